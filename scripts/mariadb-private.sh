@@ -1,0 +1,67 @@
+# Sourced, not run: starts and stops a private MariaDB server in a folder of its own.
+# It never touches a system server: every client and the server start with --no-defaults,
+# and the server listens only on 127.0.0.1 and on its own socket.
+
+# Prints a free TCP port on 127.0.0.1.
+mariadb_free_port() {
+  perl -MIO::Socket::INET -e 'my $s = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => 0, Listen => 1) or die "no free port: $!"; print $s->sockport, "
+"'
+}
+
+# True when something already listens on 127.0.0.1:$1.
+mariadb_port_in_use() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+# mariadb_start DIR PORT [extra server options...]
+# Initialises DIR/data once, starts the server and waits until its own socket answers.
+mariadb_start() {
+  local dir=$1 port=$2; shift 2
+  mkdir -p "$dir"
+  dir=$(cd "$dir" && pwd)
+  if [ ! -d "$dir/data/mysql" ]; then
+    mariadb-install-db --no-defaults --datadir="$dir/data" --user=root \
+      --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1 \
+      || { cat "$dir/install.log" >&2; return 1; }
+  fi
+  if mariadb_port_in_use "$port"; then
+    echo "mariadb-private: port $port is taken" >&2
+    return 1
+  fi
+  local sock=${MARIADB_SOCKET:-$dir/mysqld.sock}
+  mariadbd --no-defaults --user=root --datadir="$dir/data" --port="$port" \
+    --bind-address=127.0.0.1 --socket="$sock" --pid-file="$dir/mysqld.pid" \
+    --log-error="$dir/error.log" --skip-name-resolve --innodb-buffer-pool-size=${MARIADB_BUFFER_POOL:-64M} \
+    --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci "$@" \
+    </dev/null >/dev/null 2>&1 &
+  local i
+  for i in $(seq 1 300); do
+    if mariadb-admin --no-defaults -S "$sock" -uroot --connect-timeout=1 ping >/dev/null 2>&1; then
+      MARIADB_DIR=$dir MARIADB_PORT=$port MARIADB_SOCK=$sock
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "mariadb-private: the server did not start; its log:" >&2
+  tail -n 30 "$dir/error.log" >&2
+  return 1
+}
+
+# mariadb_stop DIR: stops the server of DIR by its own process id and waits for its pid file to go.
+mariadb_stop() {
+  local dir=$1 pid i
+  [ -f "$dir/mysqld.pid" ] || return 0
+  pid=$(cat "$dir/mysqld.pid" 2>/dev/null) || return 0
+  [ -n "$pid" ] && kill -TERM "$pid" 2>/dev/null
+  for i in $(seq 1 600); do
+    [ -f "$dir/mysqld.pid" ] || return 0
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null
+  rm -f "$dir/mysqld.pid"
+}
+
+# mariadb_root DIR: a client on the private socket as root, further arguments passed on.
+mariadb_root() {
+  mariadb --no-defaults -S "$MARIADB_SOCK" -uroot "$@"
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "Currency.h"
+
+// Texts of money values and numbers under the current decimal separator; no thousands separator.
+std::string MoedaParaTexto(Currency c);
+std::string NumeroParaTexto(double v);
+// Raises "'%s' is not a valid floating point value" for a text outside the number grammar.
+long double TextoParaNumero(std::string_view t);
