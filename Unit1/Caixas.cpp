@@ -1,0 +1,42 @@
+#include "Caixas.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace {
+
+void CaixaPadrao(TipoCaixa tipo, const QString& titulo, const QString& texto) {
+    QMessageBox caixa(tipo == TipoCaixa::Erro ? QMessageBox::Critical : QMessageBox::NoIcon, titulo, texto,
+                      QMessageBox::Ok);
+    caixa.exec();
+}
+
+Caixa& CaixaAtual() {
+    static Caixa atual = CaixaPadrao;
+    return atual;
+}
+
+}  // namespace
+
+Caixa TrocarCaixa(Caixa nova) {
+    Caixa antiga = std::move(CaixaAtual());
+    CaixaAtual() = std::move(nova);
+    return antiga;
+}
+
+QString TituloDoPrograma() {
+    QString nome = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    nome = nome.left(nome.indexOf('.') < 0 ? nome.size() : nome.indexOf('.'));
+    if (nome.isEmpty()) return nome;
+    return nome.left(1).toUpper() + nome.mid(1).toLower();
+}
+
+void MostrarMensagem(const QString& texto) { CaixaAtual()(TipoCaixa::Mensagem, TituloDoPrograma(), texto); }
+
+void MostrarErro(const QString& mensagem) {
+    QString texto = mensagem;
+    // A message that already ends in a full stop, a blank, a line break or the like keeps its end.
+    if (!texto.isEmpty() && texto.back().unicode() > u'.') texto += u'.';
+    CaixaAtual()(TipoCaixa::Erro, TituloDoPrograma(), texto);
+}

@@ -1,0 +1,429 @@
+#include "Unit1.h"
+
+#include <exception>
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+
+#include "Caixas.h"
+#include "ConsultasVendas.h"
+#include "Erro.h"
+#include "Porta.h"
+#include "SenhaPadrao.h"
+#include "Separador.h"
+#include "TCalculo.h"
+#include "Textos.h"
+
+
+namespace {
+
+const QColor clGreen(0, 128, 0);
+const QColor clYellow(255, 255, 0);
+const QColor clRed(255, 0, 0);
+
+QString Texto(Currency c) { return QString::fromStdString(MoedaParaTexto(c)); }
+
+void PintarTexto(QLineEdit* campo, const QColor& cor) {
+    QPalette p = campo->palette();
+    p.setColor(QPalette::Text, cor);
+    campo->setPalette(p);
+}
+
+}  // namespace
+
+TRadioGroup::TRadioGroup(const QString& titulo, const QStringList& itens, QWidget* pai) : QWidget(pai) {
+    grupo_ = new QGroupBox(titulo, this);
+    auto* linha = new QHBoxLayout(grupo_);
+    linha->setContentsMargins(8, 2, 8, 2);
+    for (const QString& t : itens) {
+        auto* b = new QRadioButton(t, grupo_);
+        b->setObjectName(QString("item%1").arg(itens_.size()));
+        linha->addWidget(b, 1);
+        itens_.append(b);
+        // The group is one stop of the Tab key: only its checked item takes the focus by Tab.
+        b->setFocusPolicy(Qt::ClickFocus);
+        connect(b, &QRadioButton::toggled, this, [this, b](bool marcado) {
+            b->setFocusPolicy(marcado ? Qt::StrongFocus : Qt::ClickFocus);
+        });
+    }
+    auto* fora = new QHBoxLayout(this);
+    fora->setContentsMargins(0, 0, 0, 0);
+    fora->addWidget(grupo_);
+}
+
+int TRadioGroup::ItemIndex() const {
+    for (int i = 0; i < itens_.size(); ++i)
+        if (itens_[i]->isChecked()) return i;
+    return -1;
+}
+
+void TRadioGroup::SetItemIndex(int i) { itens_.at(i)->setChecked(true); }
+
+QRadioButton* TRadioGroup::Item(int i) const { return itens_.at(i); }
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    setObjectName("Form1");
+    setWindowTitle(QString::fromUtf8("Verificação de Movimentação ECF"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(750, 272);
+    QFont fonte("Tahoma");
+    fonte.setPixelSize(13);
+    setFont(fonte);
+
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName("Panel2");
+    Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel2->setGeometry(0, 0, 750, 51);
+    edtHostNameDestino = CampoRotulado(Panel2, "edtHostNameDestino", "Host Name", 3, 21, 156, false);
+    edtUsuarioDestino = CampoRotulado(Panel2, "edtUsuarioDestino", QString::fromUtf8("Usuário"), 163, 21, 106, false);
+    edtSenhaDestino = CampoRotulado(Panel2, "edtSenhaDestino", "Senha", 275, 21, 159, false);
+    edtDBDestino = CampoRotulado(Panel2, "edtDBDestino", "Data Base", 437, 21, 196, false);
+    lbledtiPorta = CampoRotulado(Panel2, "lbledtiPorta", "Porta", 639, 21, 106, false);
+    edtHostNameDestino->setText("localhost");
+    edtUsuarioDestino->setText("root");
+    edtSenhaDestino->setEchoMode(QLineEdit::Password);
+    edtSenhaDestino->setStyleSheet("lineedit-password-character: 42");
+    edtSenhaDestino->setText(QString::fromUtf8(kSenhaPadrao));
+    edtDBDestino->setText("quiralo_s");
+    lbledtiPorta->setText("3306");
+    lbledtiPorta->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), lbledtiPorta));
+
+    DateTimePicker1 = new TDateTimePicker(QDate(2017, 1, 13), this);
+    DateTimePicker1->setObjectName("DateTimePicker1");
+    DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1->setGeometry(49, 75, 86, 24);
+
+    edtNumero = new QLineEdit(this);
+    edtNumero->setObjectName("edtNumero");
+    edtNumero->setGeometry(141, 74, 156, 24);
+
+    rgIAT = new TRadioGroup("IAT", {"Arredondamento", "Truncamento"}, this);
+    rgIAT->setObjectName("rgIAT");
+    rgIAT->setGeometry(303, 59, 248, 40);
+    rgIAT->setToolTip("Daruma: Arredondamento; Bematech: Truncamento");
+    rgIAT->SetItemIndex(0);
+
+    CheckBox1 = new QCheckBox("Cupons Faltando", this);
+    CheckBox1->setObjectName("CheckBox1");
+    CheckBox1->setGeometry(557, 56, 121, 17);
+
+    Button1 = new QPushButton("Filtrar", this);
+    Button1->setObjectName("Button1");
+    Button1->setGeometry(557, 74, 121, 25);
+
+    edtVBECF = CampoRotulado(this, "edtVBECF", "VB ECF", 49, 124, 121, true);
+    edtCanECF = CampoRotulado(this, "edtCanECF", "Cancelamentos ECF", 176, 124, 121, true);
+    edtDescECF = CampoRotulado(this, "edtDescECF", "Descontos ECF", 303, 124, 121, true);
+    edtAcresECF = CampoRotulado(this, "edtAcresECF", QString::fromUtf8("Acréscimos ECF"), 430, 124, 121, true);
+    edtLiquidoECF = CampoRotulado(this, "edtLiquidoECF", QString::fromUtf8("Líquido ECF"), 557, 124, 121, true);
+    edtVB = CampoRotulado(this, "edtVB", "VB", 49, 179, 121, true);
+    edtCan = CampoRotulado(this, "edtCan", "Cancelamentos", 176, 179, 121, true);
+    edtDesc = CampoRotulado(this, "edtDesc", "Descontos", 303, 179, 121, true);
+    edtAcres = CampoRotulado(this, "edtAcres", QString::fromUtf8("Acréscimos"), 430, 179, 121, true);
+    edtLiquido = CampoRotulado(this, "edtLiquido", QString::fromUtf8("Líquido"), 557, 179, 121, true);
+
+    lVB = RotuloDiferenca("lVB", 170);
+    lCanc = RotuloDiferenca("lCanc", 297);
+    lDesc = RotuloDiferenca("lDesc", 424);
+    lAcres = RotuloDiferenca("lAcres", 551);
+    lLiquido = RotuloDiferenca("lLiquido", 680);
+
+    Button2 = new QPushButton("Corrigir", this);
+    Button2->setObjectName("Button2");
+    Button2->setGeometry(303, 238, 120, 25);
+
+    // Keyboard order: the window's controls by number, the connection strip in Panel2's place.
+    QWidget* ordem[] = {Button1, DateTimePicker1, edtNumero, edtVB, edtCan, edtDesc, edtAcres, edtLiquido,
+                        edtVBECF, edtCanECF, edtDescECF, edtAcresECF, edtLiquidoECF, edtHostNameDestino,
+                        edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta, rgIAT->Item(0), rgIAT->Item(1),
+                        Button2, CheckBox1};
+    for (std::size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
+
+    connect(Button1, &QPushButton::clicked, this, [this] { Executar(&TForm1::Button1Click); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Executar(&TForm1::Button2Click); });
+
+    ZConnection1.HostName = "localhost";
+    ZConnection1.Port = 3306;
+    ZConnection1.Database = ZConnection1.Catalog = "quiralo_s";
+    ZConnection1.User = "root";
+    ZConnection1.Password = kSenhaPadrao;
+
+    LerSeparador();
+}
+
+TForm1::~TForm1() = default;
+
+QLineEdit* TForm1::CampoRotulado(QWidget* pai, const char* nome, const QString& rotulo, int x, int y, int w,
+                                 bool direitaParaEsquerda) {
+    auto* campo = new QLineEdit(pai);
+    campo->setObjectName(nome);
+    campo->setGeometry(x, y, w, 24);
+    auto* l = new QLabel(rotulo, pai);
+    l->setObjectName(QString(nome) + "Label");
+    l->setBuddy(campo);
+    l->adjustSize();
+    const int largura = l->width();
+    if (direitaParaEsquerda) {
+        campo->setLayoutDirection(Qt::RightToLeft);
+        campo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setLayoutDirection(Qt::RightToLeft);
+        l->setGeometry(x + w - largura, y - 3 - 16, largura, 16);
+    } else {
+        l->setGeometry(x, y - 3 - 16, largura, 16);
+    }
+    return campo;
+}
+
+QLabel* TForm1::RotuloDe(const QLineEdit* campo) const {
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->buddy() == campo) return l;
+    return nullptr;
+}
+
+QLabel* TForm1::RotuloDiferenca(const char* nome, int direita) {
+    auto* l = new QLabel(this);
+    l->setObjectName(nome);
+    l->setLayoutDirection(Qt::RightToLeft);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setProperty("direita", direita);
+    EscreverDiferenca(l, "0,00");
+    return l;
+}
+
+void TForm1::EscreverDiferenca(QLabel* rotulo, const QString& texto) {
+    // The label is sized to its text and keeps its right edge under the field above it.
+    rotulo->setText(texto);
+    const int largura = rotulo->fontMetrics().horizontalAdvance(texto);
+    const int direita = rotulo->property("direita").toInt();
+    rotulo->setGeometry(direita - largura, 203, largura, 16);
+}
+
+void TForm1::LerSeparador() {
+    const QString ponto = QLocale::system().decimalPoint();
+    SetDecimalSeparator(ponto.size() == 1 && ponto[0].unicode() < 128 ? static_cast<char>(ponto[0].unicode()) : ',');
+}
+
+bool TForm1::event(QEvent* e) {
+    if (e->type() == QEvent::LocaleChange) {
+        LerSeparador();
+        DateTimePicker1->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
+    } else if (e->type() == QEvent::WindowActivate && !ativadaUmaVez_) {
+        ativadaUmaVez_ = true;
+        Button1->setFocus();
+    }
+    return QWidget::event(e);
+}
+
+void TForm1::Executar(void (TForm1::*acao)()) {
+    try {
+        (this->*acao)();
+    } catch (const std::exception& e) {
+        MostrarErro(QString::fromUtf8(e.what()));
+    }
+}
+
+void TForm1::Button1Click() {
+    cooInicial = 0;
+    cooFinal = 0;
+    verificacaoCompleta_ = false;
+    const bool cuponsFaltando = CheckBox1->isChecked();
+
+    ZConnection1.Disconnect();
+    ZConnection1.HostName = edtHostNameDestino->text().toStdString();
+    ZConnection1.Catalog = edtDBDestino->text().toStdString();
+    ZConnection1.Database = edtDBDestino->text().toStdString();
+    ZConnection1.Password = edtSenhaDestino->text().toStdString();
+    ZConnection1.User = edtUsuarioDestino->text().toStdString();
+    ZConnection1.Port = PortaDoTexto(lbledtiPorta->text().toStdString());
+    ZConnection1.Connect();
+
+    const std::string numero = edtNumero->text().toStdString();
+    numeroVerificado_ = numero;
+    const QDate dia = DateTimePicker1->date();
+    CarregarConsultaReducao(ZQuery2, numero,
+                            std::chrono::year_month_day{std::chrono::year(dia.year()),
+                                                        std::chrono::month(static_cast<unsigned>(dia.month())),
+                                                        std::chrono::day(static_cast<unsigned>(dia.day()))});
+    ZQuery2.Open();
+    if (ZQuery2.RecordCount() == 0) {
+        MostrarZeros();
+        DateTimePicker1->setFocus();
+        return;
+    }
+    cooInicial = ZQuery2.FieldByName("cooInicial").AsInteger();
+    cooFinal = ZQuery2.FieldByName("cooFinal").AsInteger();
+
+    CarregarConsultaItens(ZQuery1, numero, cooInicial, cooFinal);
+    ZQuery1.Open();
+    vVB = vCanc = vDesc = vAcres = vLiquido = Currency();
+
+    struct Soma {
+        Currency& total;
+        TZField& campo;
+    };
+    Soma somas[] = {{vVB, ZQuery1.FieldByName("TotalBruto")},
+                    {vCanc, ZQuery1.FieldByName("TotalCancelamento")},
+                    {vDesc, ZQuery1.FieldByName("TotalDesconto")},
+                    {vAcres, ZQuery1.FieldByName("TotalAcrescimo")},
+                    {vLiquido, ZQuery1.FieldByName("TotalLiquido")}};
+    std::int64_t anterior = 0;
+    for (ZQuery1.First(); !ZQuery1.Eof(); ZQuery1.Next()) {
+        for (Soma& s : somas) {
+            const double valor = s.campo.AsVariant().ToDouble();
+            const Variant duasCasas = rgIAT->ItemIndex() == 0 ? TCalculo::Arredondamento(valor, -2)
+                                                              : TCalculo::Truncamento(valor, -2);
+            s.total = s.total + duasCasas.ToCurrency();
+        }
+        // A coupon with no item rows shows here as a gap between its neighbours.
+        if (cuponsFaltando && anterior > 0) {
+            const std::int64_t atual = ZQuery1.FieldByName("CCF").AsInteger();
+            if (atual - anterior > 1)
+                MostrarMensagem(QString::fromUtf8("Os itens ou o Cupom CCF :%1 Está faltando.").arg(anterior + 1));
+        }
+        anterior = ZQuery1.FieldByName("CCF").AsInteger();
+    }
+    verificacaoCompleta_ = true;
+
+    Comparar();
+
+    if (cuponsFaltando) {
+        CarregarConsultaCupons(ZQuery3, numero, cooInicial, cooFinal);
+        ZQuery3.Open();
+        anterior = 0;
+        for (ZQuery3.First(); !ZQuery3.Eof(); ZQuery3.Next()) {
+            if (anterior > 0) {
+                const std::int64_t atual = ZQuery3.FieldByName("CCF").AsInteger();
+                if (atual - anterior > 1)
+                    MostrarMensagem(QString::fromUtf8("CCF :%1 Está faltando.").arg(anterior + 1));
+            }
+            anterior = ZQuery3.FieldByName("CCF").AsInteger();
+        }
+    }
+    DateTimePicker1->setFocus();
+}
+
+void TForm1::Comparar() {
+    struct Total {
+        const char* campoReducao;
+        QLineEdit* ecf;
+        const Currency& calculado;
+        QLineEdit* campo;
+        QLabel* diferenca;
+    };
+    const Total totais[] = {{"vendaBruta", edtVBECF, vVB, edtVB, lVB},
+                            {"cancelamentos", edtCanECF, vCanc, edtCan, lCanc},
+                            {"descontos", edtDescECF, vDesc, edtDesc, lDesc},
+                            {"acrescimos", edtAcresECF, vAcres, edtAcres, lAcres},
+                            {"VendaLiquida", edtLiquidoECF, vLiquido, edtLiquido, lLiquido}};
+    auto reducao = [&](const Total& t) { return ZQuery2.FieldByName(t.campoReducao).AsCurrency(); };
+    for (const Total& t : totais) t.ecf->setText(Texto(reducao(t)));
+    for (const Total& t : totais) t.campo->setText(Texto(t.calculado));
+    for (const Total& t : totais) {
+        if (t.ecf->text() == t.campo->text()) PintarTexto(t.campo, clGreen);
+        else PintarTexto(t.campo, t.calculado > reducao(t) ? clYellow : clRed);
+    }
+    for (const Total& t : totais) EscreverDiferenca(t.diferenca, Texto(reducao(t) - t.calculado));
+}
+
+void TForm1::MostrarZeros() {
+    const QString zero = Texto(Currency());
+    QLineEdit* ecf[] = {edtVBECF, edtCanECF, edtDescECF, edtAcresECF, edtLiquidoECF};
+    QLineEdit* calculados[] = {edtVB, edtCan, edtDesc, edtAcres, edtLiquido};
+    for (QLineEdit* c : ecf) c->setText(zero);
+    for (QLineEdit* c : calculados) c->setText(zero);
+    for (QLabel* l : {lVB, lCanc, lDesc, lAcres, lLiquido}) EscreverDiferenca(l, zero);
+    for (std::size_t i = 0; i < std::size(ecf); ++i)
+        if (ecf[i]->text() == calculados[i]->text()) PintarTexto(calculados[i], clGreen);
+}
+
+void TForm1::Button2Click() {
+    std::exception_ptr erro;
+    try {
+        struct Correcao {
+            const char* campoReducao;
+            const Currency& calculado;
+            const char* coluna;
+        };
+        const Correcao correcoes[] = {{"cancelamentos", vCanc, "valUn"},
+                                      {"descontos", vDesc, "valDesconto"},
+                                      {"acrescimos", vAcres, "valAcrecimo"},
+                                      {"VendaLiquida", vLiquido, "valUn"}};
+        auto difere = [&](const Correcao& c) { return ZQuery2.FieldByName(c.campoReducao).AsCurrency() != c.calculado; };
+
+        bool algumaDifere = false;
+        for (const Correcao& c : correcoes)
+            if (difere(c)) {
+                algumaDifere = true;
+                break;
+            }
+        if (!algumaDifere) {
+            MostrarMensagem("Dados Ok");
+        } else if (verificacaoCompleta_) {
+            // Only the totals of a "Filtrar" that added every item of its reduction are corrected,
+            // and only in the rows of the printer that "Filtrar" checked.
+            CarregarConsultaItensEditaveis(ZQuery1, numeroVerificado_, cooInicial, cooFinal);
+            ZQuery1.Open();
+            CarregarConsultaStatus(ZQuery3);
+            ZQuery3.Open();
+
+            bool pendente[4];
+            Currency diferenca[4];
+            for (int k = 0; k < 4; ++k) {
+                pendente[k] = difere(correcoes[k]);
+                if (pendente[k]) diferenca[k] = ZQuery2.FieldByName(correcoes[k].campoReducao).AsCurrency() - correcoes[k].calculado;
+            }
+            TZField& cancelado = ZQuery1.FieldByName("cancelado");
+            TZField& idMovimentacao = ZQuery1.FieldByName("idMovimentacao");
+            for (ZQuery1.First(); !ZQuery1.Eof(); ZQuery1.Next()) {
+                for (int k = 0; k < 4; ++k) {
+                    if (!pendente[k]) continue;
+                    if (cancelado.Text() == "N") {
+                        ZQuery3.ParamByName("idMovimentacao").Value = idMovimentacao.AsVariant();
+                        ZQuery3.Refresh();
+                    }
+                    auto status = [&] { return ZQuery3.FieldByName("stMov").Text(); };
+                    bool qualifica;
+                    switch (k) {
+                        case 0:
+                            qualifica = cancelado.Text() == "S" || status() != "E";
+                            break;
+                        case 1:
+                        case 2:
+                            qualifica = ZQuery1.FieldByName(correcoes[k].coluna).AsVariant() > Variant(0) &&
+                                        cancelado.Text() == "N" && status() == "E";
+                            break;
+                        default:
+                            qualifica = cancelado.Text() == "N" && status() == "E";
+                    }
+                    if (!qualifica) continue;
+                    TZField& coluna = ZQuery1.FieldByName(correcoes[k].coluna);
+                    Variant soma = coluna.AsVariant();
+                    soma += Variant(diferenca[k]);
+                    const Currency novo = soma.ToCurrency();
+                    if (novo > Currency()) {
+                        ZQuery1.Edit();
+                        coluna.SetValue(Variant(novo));
+                        ZQuery1.Post();
+                        pendente[k] = false;
+                    }
+                }
+                if (!pendente[0] && !pendente[1] && !pendente[2] && !pendente[3]) break;
+            }
+        }
+    } catch (...) {
+        erro = std::current_exception();
+    }
+    Button1Click();
+    if (erro) std::rethrow_exception(erro);
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <QDateEdit>
+#include <QWidget>
+
+#include "Currency.h"
+#include "TZConnection.h"
+#include "TZQuery.h"
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// The radio group "IAT": the printer's rounding mode, by index.
+class TRadioGroup;
+class TDateTimePicker;
+
+// The main window: connection settings, the printer and day to check, the two actions and the
+// totals they show. It owns the connection, the three queries and the verification state.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    QFrame* Panel2;
+    QLineEdit* edtHostNameDestino;
+    QLineEdit* edtUsuarioDestino;
+    QLineEdit* edtSenhaDestino;
+    QLineEdit* edtDBDestino;
+    QLineEdit* lbledtiPorta;
+    TDateTimePicker* DateTimePicker1;
+    QLineEdit* edtNumero;
+    TRadioGroup* rgIAT;
+    QCheckBox* CheckBox1;
+    QPushButton* Button1;
+    QLineEdit* edtVBECF;
+    QLineEdit* edtCanECF;
+    QLineEdit* edtDescECF;
+    QLineEdit* edtAcresECF;
+    QLineEdit* edtLiquidoECF;
+    QLineEdit* edtVB;
+    QLineEdit* edtCan;
+    QLineEdit* edtDesc;
+    QLineEdit* edtAcres;
+    QLineEdit* edtLiquido;
+    QLabel* lVB;
+    QLabel* lCanc;
+    QLabel* lDesc;
+    QLabel* lAcres;
+    QLabel* lLiquido;
+    QPushButton* Button2;
+
+    TZConnection ZConnection1;
+    TZQuery ZQuery1{"ZQuery1", ZConnection1};
+    TZQuery ZQuery2{"ZQuery2", ZConnection1};
+    TZQuery ZQuery3{"ZQuery3", ZConnection1};
+
+    // "Filtrar": the reduction, the item totals, the comparison and the missing coupons.
+    void Button1Click();
+    // "Corrigir": moves item rows towards the reduction, then runs "Filtrar" again.
+    void Button2Click();
+
+    // The labeled edit field's caption, for the fields that have one.
+    QLabel* RotuloDe(const QLineEdit* campo) const;
+
+    // The verification state, read by tests.
+    int CooInicial() const { return cooInicial; }
+    int CooFinal() const { return cooFinal; }
+    Currency VB() const { return vVB; }
+    Currency Canc() const { return vCanc; }
+    Currency Desc() const { return vDesc; }
+    Currency Acres() const { return vAcres; }
+    Currency Liquido() const { return vLiquido; }
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    QLineEdit* CampoRotulado(QWidget* pai, const char* nome, const QString& rotulo, int x, int y, int w,
+                             bool direitaParaEsquerda);
+    QLabel* RotuloDiferenca(const char* nome, int direita);
+    void EscreverDiferenca(QLabel* rotulo, const QString& texto);
+    void MostrarZeros();
+    void Comparar();
+    // Runs an action and shows the error that leaves it; the window stays usable.
+    void Executar(void (TForm1::*acao)());
+    void LerSeparador();
+
+    int cooInicial = 0;
+    int cooFinal = 0;
+    Currency vVB, vCanc, vDesc, vAcres, vLiquido;
+
+    // What "Corrigir" works on: the serial number of the last "Filtrar", and whether that
+    // "Filtrar" finished adding the items of the reduction it found.
+    std::string numeroVerificado_;
+    bool verificacaoCompleta_ = false;
+    bool ativadaUmaVez_ = false;
+};
+
+class TRadioGroup : public QWidget {
+    Q_OBJECT
+
+public:
+    TRadioGroup(const QString& titulo, const QStringList& itens, QWidget* pai);
+    int ItemIndex() const;
+    void SetItemIndex(int i);
+    QRadioButton* Item(int i) const;
+
+private:
+    QGroupBox* grupo_;
+    QList<QRadioButton*> itens_;
+};
+
+// A date field whose Tab key leaves the field instead of walking its day, month and year.
+class TDateTimePicker : public QDateEdit {
+    Q_OBJECT
+
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};

@@ -1,0 +1,99 @@
+#include "ConsultasVendas.h"
+
+#include <cstdio>
+
+#include "TZQuery.h"
+#include "Variant.h"
+
+namespace {
+
+std::string SomaTotalizador(char codigo) {
+    return std::string("(SELECT SUM(t.valor) FROM totalizadores AS t WHERE t.idReducao = r.idReducao "
+                       "AND SUBSTRING(t.codTotalizador, 1, 1) = \"") + codigo + "\")";
+}
+
+std::string Faixa(const char* coluna, int cooInicial, int cooFinal) {
+    return std::string(coluna) + " BETWEEN " + std::to_string(cooInicial) + " AND " + std::to_string(cooFinal);
+}
+
+void Numero(TZQuery& q, const std::string& numFabricacao) {
+    q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
+}
+
+}  // namespace
+
+void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day data) {
+    char dia[16];
+    std::snprintf(dia, sizeof dia, "'%04d%02u%02u'", static_cast<int>(data.year()),
+                  static_cast<unsigned>(data.month()), static_cast<unsigned>(data.day()));
+    q.SQL.Clear();
+    q.SQL.Add("SELECT");
+    q.SQL.Add("(COALESCE((SELECT r1.COO + 1 FROM reducoes r1 WHERE r1.CRZ < r.CRZ AND r1.idEcf = r.idEcf "
+              "ORDER BY r1.CRZ DESC LIMIT 1), 0)) AS cooInicial,");
+    q.SQL.Add("(r.COO - 1) AS cooFinal,");
+    q.SQL.Add("(r.gt - r.gtInicial) AS vendaBruta,");
+    q.SQL.Add("((r.gt - r.gtInicial) - COALESCE(" + SomaTotalizador('C') + ", 0) - COALESCE(" +
+              SomaTotalizador('D') + ", 0)) AS VendaLiquida,");
+    q.SQL.Add(SomaTotalizador('C') + " AS cancelamentos,");
+    q.SQL.Add(SomaTotalizador('A') + " AS acrescimos,");
+    q.SQL.Add(SomaTotalizador('D') + " AS descontos");
+    q.SQL.Add("FROM reducoes AS r");
+    q.SQL.Add(std::string("WHERE r.numFabricacao = :numFabricacao AND r.dtMovimento = ") + dia);
+    Numero(q, numFabricacao);
+}
+
+void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT");
+    q.SQL.Add("i.idMovimentacao,");
+    q.SQL.Add("m.CCF,");
+    q.SQL.Add("i.idItem,");
+    q.SQL.Add("i.qtde,");
+    q.SQL.Add("i.valUn,");
+    q.SQL.Add("COALESCE((i.qtde * i.valUn) + i.valAcrecimo, 0) AS TotalBruto,");
+    q.SQL.Add("COALESCE(IF(m.stMov <> \"E\", (i.qtde * i.valUn) + i.valAcrecimo,");
+    q.SQL.Add("  IF(i.cancelado = \"S\", (i.qtde * i.valUn) + i.valAcrecimo, 0)), 0) AS TotalCancelamento,");
+    q.SQL.Add("COALESCE(IF(m.stMov = \"E\", IF(i.cancelado = \"N\", i.valDesconto, 0), 0), 0) AS TotalDesconto,");
+    q.SQL.Add("COALESCE(IF(m.stMov = \"E\", IF(i.cancelado = \"N\", i.valAcrecimo, 0), 0), 0) AS TotalAcrescimo,");
+    q.SQL.Add("COALESCE(IF(m.stMov = \"E\", IF(i.cancelado = \"N\",");
+    q.SQL.Add("  (i.qtde * i.valUn) + i.valAcrecimo - i.valDesconto, 0), 0), 0) AS TotalLiquido");
+    q.SQL.Add("FROM itens i");
+    q.SQL.Add("JOIN movimentacao m ON(m.idMovimentacao = i.idMovimentacao)");
+    q.SQL.Add("WHERE m.tpNota = \"CF\"");
+    q.SQL.Add("AND m.numFabricacao = :numFabricacao");
+    q.SQL.Add("AND m.stMov <> \"M\"");
+    q.SQL.Add("AND " + Faixa("m.numNF", cooInicial, cooFinal));
+    q.SQL.Add("ORDER BY m.CCF");
+    Numero(q, numFabricacao);
+}
+
+void CarregarConsultaCupons(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT CCF FROM movimentacao");
+    q.SQL.Add("WHERE tpNota = \"CF\"");
+    q.SQL.Add("AND numFabricacao = :numFabricacao");
+    q.SQL.Add("AND stMov <> \"M\"");
+    q.SQL.Add("AND " + Faixa("numNF", cooInicial, cooFinal));
+    q.SQL.Add("ORDER BY CCF");
+    Numero(q, numFabricacao);
+}
+
+void CarregarConsultaItensEditaveis(TZQuery& q, const std::string& numFabricacao, int cooInicial,
+                                    int cooFinal) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT");
+    for (const char* coluna : {"idMovimentacao,", "idItem,", "idProduto,", "qtde,", "valUn,", "valAcrecimo,",
+                               "valDesconto,", "subTotal,", "cancelado"})
+        q.SQL.Add(std::string("   ") + coluna);
+    q.SQL.Add("FROM itens");
+    q.SQL.Add("WHERE idMovimentacao IN (SELECT idMovimentacao FROM movimentacao");
+    q.SQL.Add("  WHERE tpNota = \"CF\" AND numFabricacao = :numFabricacao AND stMov <> \"M\"");
+    q.SQL.Add("  AND " + Faixa("numNF", cooInicial, cooFinal) + ")");
+    q.SQL.Add("ORDER BY qtde");
+    Numero(q, numFabricacao);
+}
+
+void CarregarConsultaStatus(TZQuery& q) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT stMov FROM movimentacao WHERE idMovimentacao = :idMovimentacao");
+}

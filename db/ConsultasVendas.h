@@ -1,0 +1,23 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+class TZQuery;
+
+// The texts of the queries on the reductions and the sales tables, each built here and only
+// here. The serial number always travels as the bound parameter :numFabricacao; the COO bounds
+// and the date, which the system formats itself, stand in the text as digits.
+
+// The reduction of one printer and date: COO range and the five totals.
+void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao,
+                             std::chrono::year_month_day data);
+// Every item row of the selected coupons with its five values, by coupon number.
+void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
+// The coupon numbers of the selected coupons, items or not.
+void CarregarConsultaCupons(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
+// The item rows of the selected coupons from itens alone, so that each row can be written.
+void CarregarConsultaItensEditaveis(TZQuery& q, const std::string& numFabricacao, int cooInicial,
+                                    int cooFinal);
+// A movement's status by the parameter :idMovimentacao, left without a value.
+void CarregarConsultaStatus(TZQuery& q);

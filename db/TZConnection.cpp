@@ -1,0 +1,68 @@
+#include "TZConnection.h"
+
+#include <algorithm>
+
+#include "Erro.h"
+#include "TZQuery.h"
+
+TZConnection::~TZConnection() {
+    Disconnect();
+    for (TZQuery* q : consultas_) q->connection_ = nullptr;
+}
+
+void TZConnection::Connect() {
+    if (conexao_) return;
+    mysql::Conexao m(mysql_init(nullptr));
+    if (!m) throw Erro("SQL Error: out of memory");
+    // The port the user sees must be the port used, so "localhost" must not mean the socket.
+    const unsigned protocolo = MYSQL_PROTOCOL_TCP;
+    mysql_optionsv(m.get(), MYSQL_OPT_PROTOCOL, &protocolo);
+    mysql_optionsv(m.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const unsigned espera = 10;
+    mysql_optionsv(m.get(), MYSQL_OPT_CONNECT_TIMEOUT, &espera);
+    if (!mysql_real_connect(m.get(), HostName.c_str(), User.c_str(), Password.c_str(),
+                            Database.empty() ? nullptr : Database.c_str(),
+                            static_cast<unsigned>(Port), nullptr, 0)) {
+        throw Erro(std::string("SQL Error: ") + mysql_error(m.get()));
+    }
+    // Every posted change is committed by itself; the system never opens a transaction.
+    if (mysql_autocommit(m.get(), 1)) throw Erro(std::string("SQL Error: ") + mysql_error(m.get()));
+    conexao_ = std::move(m);
+}
+
+void TZConnection::Disconnect() {
+    for (TZQuery* q : consultas_) q->Close();
+    conexao_.reset();
+    chaves_.clear();
+}
+
+void TZConnection::Falha() const {
+    throw Erro(std::string("SQL Error: ") + (conexao_ ? mysql_error(conexao_.get()) : "not connected"));
+}
+
+const std::vector<std::string>& TZConnection::ChavePrimaria(const std::string& banco,
+                                                             const std::string& tabela) {
+    const std::string chave = banco + '.' + tabela;
+    if (auto it = chaves_.find(chave); it != chaves_.end()) return it->second;
+    if (!conexao_) Falha();
+    // Names come from the server's own result metadata; they are still escaped as values.
+    auto escapar = [&](const std::string& s) {
+        std::string r(s.size() * 2 + 1, '\0');
+        r.resize(mysql_real_escape_string(conexao_.get(), r.data(), s.c_str(), s.size()));
+        return r;
+    };
+    const std::string sql =
+        "SELECT COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = '" +
+        escapar(banco) + "' AND TABLE_NAME = '" + escapar(tabela) +
+        "' AND CONSTRAINT_NAME = 'PRIMARY' ORDER BY ORDINAL_POSITION";
+    if (mysql_real_query(conexao_.get(), sql.data(), sql.size())) Falha();
+    mysql::Resultado r(mysql_store_result(conexao_.get()));
+    if (!r) Falha();
+    std::vector<std::string> colunas;
+    while (MYSQL_ROW linha = mysql_fetch_row(r.get())) colunas.emplace_back(linha[0]);
+    return chaves_.emplace(chave, std::move(colunas)).first->second;
+}
+
+void TZConnection::Registrar(TZQuery* q) { consultas_.push_back(q); }
+
+void TZConnection::Esquecer(TZQuery* q) { std::erase(consultas_, q); }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Mysql.h"
+
+class TZQuery;
+
+// The one connection to the point-of-sale database. It never connects by itself.
+class TZConnection {
+public:
+    TZConnection() = default;
+    TZConnection(const TZConnection&) = delete;
+    TZConnection& operator=(const TZConnection&) = delete;
+    ~TZConnection();
+
+    std::string HostName;
+    int Port = 3306;
+    std::string Database;
+    std::string Catalog;
+    std::string User;
+    std::string Password;
+
+    // Opens with the current settings over TCP; raises "SQL Error: ..." and stays closed on failure.
+    void Connect();
+    // Closes every query on the connection, then the connection.
+    void Disconnect();
+    bool Connected() const { return static_cast<bool>(conexao_); }
+
+    MYSQL* Handle() const { return conexao_.get(); }
+    // Raises "SQL Error: ..." with the library's text for the connection.
+    [[noreturn]] void Falha() const;
+    // The primary-key columns of a table as the server describes it (cached per connection).
+    const std::vector<std::string>& ChavePrimaria(const std::string& banco, const std::string& tabela);
+
+private:
+    friend class TZQuery;
+    void Registrar(TZQuery* q);
+    void Esquecer(TZQuery* q);
+
+    mysql::Conexao conexao_;
+    std::vector<TZQuery*> consultas_;
+    std::map<std::string, std::vector<std::string>> chaves_;
+};

@@ -1,0 +1,519 @@
+#include "TZQuery.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "Erro.h"
+#include "Parametros.h"
+#include "Porta.h"
+#include "Textos.h"
+#include "TZConnection.h"
+
+namespace {
+
+bool MesmoNome(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto baixa = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+               return baixa(x) == baixa(y);
+           });
+}
+
+// The exact decimal text of a money count, as the server reads decimal constants.
+std::string TextoDecimal(Currency c) {
+    const std::int64_t n = c.Count();
+    const std::uint64_t m = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    std::string r = std::to_string(m / 10000) + '.';
+    const std::string frac = std::to_string(m % 10000);
+    r.append(4 - frac.size(), '0');
+    r += frac;
+    return n < 0 ? '-' + r : r;
+}
+
+// Holds the buffers that a set of bound values points into while a statement runs.
+struct Valores {
+    std::vector<MYSQL_BIND> ligacoes;
+    std::vector<std::string> textos;
+    std::vector<std::int64_t> inteiros;
+    std::vector<double> reais;
+
+    explicit Valores(std::size_t n) : ligacoes(n), textos(n), inteiros(n), reais(n) {}
+
+    void Definir(std::size_t i, const Variant& v) {
+        MYSQL_BIND& b = ligacoes[i];
+        std::memset(&b, 0, sizeof b);
+        switch (v.tipo()) {
+            case Variant::Tipo::Null:
+                b.buffer_type = MYSQL_TYPE_NULL;
+                break;
+            case Variant::Tipo::Integer:
+                inteiros[i] = v.Inteiro();
+                b.buffer_type = MYSQL_TYPE_LONGLONG;
+                b.buffer = &inteiros[i];
+                break;
+            case Variant::Tipo::Double:
+                reais[i] = v.Real();
+                b.buffer_type = MYSQL_TYPE_DOUBLE;
+                b.buffer = &reais[i];
+                break;
+            case Variant::Tipo::Currency:
+                textos[i] = TextoDecimal(v.Moeda());
+                b.buffer_type = MYSQL_TYPE_NEWDECIMAL;
+                b.buffer = textos[i].data();
+                b.buffer_length = textos[i].size();
+                break;
+            case Variant::Tipo::Text:
+                textos[i] = v.Texto();
+                b.buffer_type = MYSQL_TYPE_STRING;
+                b.buffer = textos[i].data();
+                b.buffer_length = textos[i].size();
+                break;
+        }
+    }
+};
+
+std::string Citar(std::string_view nome) {
+    std::string r = "`";
+    for (char c : nome) {
+        if (c == '`') r += '`';
+        r += c;
+    }
+    return r + '`';
+}
+
+}  // namespace
+
+// ---- TZField ----
+
+const std::string& TZField::FieldName() const { return q_->colunas_[i_].nome; }
+
+bool TZField::IsNull() const { return q_->Nulo(i_); }
+
+int TZField::AsInteger() const {
+    const Variant v = q_->Valor(i_);
+    switch (v.tipo()) {
+        case Variant::Tipo::Null:
+            return 0;
+        case Variant::Tipo::Integer:
+            if (v.Inteiro() < INT32_MIN || v.Inteiro() > INT32_MAX)
+                throw Erro("'" + std::to_string(v.Inteiro()) + "' is not a valid integer value");
+            return static_cast<int>(v.Inteiro());
+        case Variant::Tipo::Text: {
+            int r = 0;
+            if (!LerInteiro32(v.Texto(), r)) throw Erro("'" + v.Texto() + "' is not a valid integer value");
+            return r;
+        }
+        default: {
+            const long double x = std::nearbyint(static_cast<long double>(v.ToDouble()));
+            if (!(x >= INT32_MIN && x <= INT32_MAX)) throw Erro(kInvalidOp);
+            return static_cast<int>(x);
+        }
+    }
+}
+
+Currency TZField::AsCurrency() const {
+    const Variant v = q_->Valor(i_);
+    return v.IsNull() ? Currency() : v.ToCurrency();
+}
+
+Variant TZField::AsVariant() const { return q_->Valor(i_); }
+
+std::string TZField::Text() const {
+    const Variant v = q_->Valor(i_);
+    switch (v.tipo()) {
+        case Variant::Tipo::Null: return {};
+        case Variant::Tipo::Integer: return std::to_string(v.Inteiro());
+        case Variant::Tipo::Double: return NumeroParaTexto(v.Real());
+        case Variant::Tipo::Currency: return MoedaParaTexto(v.Moeda());
+        case Variant::Tipo::Text: return v.Texto();
+    }
+    return {};
+}
+
+void TZField::SetValue(const Variant& v) {
+    if (!q_->editando_) throw Erro(q_->nome_ + ": Dataset not in edit or insert mode");
+    q_->pendentes_[i_] = v;
+}
+
+// ---- TZQuery ----
+
+TZQuery::TZQuery(std::string nome, TZConnection& conexao) : nome_(std::move(nome)), connection_(&conexao) {
+    connection_->Registrar(this);
+}
+
+TZQuery::~TZQuery() {
+    Close();
+    if (connection_) connection_->Esquecer(this);
+}
+
+void TZQuery::Linhas::Clear() {
+    linhas_.clear();
+    q_.TextoMudou();
+}
+
+void TZQuery::Linhas::Add(std::string_view linha) {
+    linhas_.emplace_back(linha);
+    q_.TextoMudou();
+}
+
+std::string TZQuery::Linhas::Text() const {
+    std::string r;
+    for (std::size_t i = 0; i < linhas_.size(); ++i) {
+        if (i) r += "\r\n";
+        r += linhas_[i];
+    }
+    return r;
+}
+
+void TZQuery::TextoMudou() {
+    Close();
+    comando_.reset();
+    TextoComParametros t = AnalisarParametros(SQL.Text());
+    std::vector<TZParam> novos;
+    for (const std::string& n : t.nomes) {
+        if (std::any_of(novos.begin(), novos.end(), [&](const TZParam& p) { return MesmoNome(p.Name, n); }))
+            continue;
+        TZParam p{n, {}};
+        for (const TZParam& antigo : parametros_)
+            if (MesmoNome(antigo.Name, n)) p.Value = antigo.Value;
+        novos.push_back(std::move(p));
+    }
+    parametros_ = std::move(novos);
+    marcadores_ = std::move(t.nomes);
+    sqlServidor_ = std::move(t.sql);
+}
+
+TZParam& TZQuery::ParamByName(std::string_view nome) {
+    for (TZParam& p : parametros_)
+        if (MesmoNome(p.Name, nome)) return p;
+    throw Erro(nome_ + ": Parameter '" + std::string(nome) + "' not found");
+}
+
+void TZQuery::FalhaDoComando() const {
+    throw Erro(std::string("SQL Error: ") + mysql_stmt_error(comando_.get()));
+}
+
+void TZQuery::Close() {
+    ativa_ = false;
+    eof_ = true;
+    linhas_ = atual_ = 0;
+    editando_ = false;
+    pendentes_.clear();
+    gravados_.clear();
+    campos_.clear();
+    colunas_.clear();
+    ligacoes_.clear();
+    comando_.reset();
+}
+
+void TZQuery::Open() {
+    if (ativa_) return;
+    if (!connection_ || !connection_->Connected()) throw Erro("SQL Error: not connected to the database");
+    if (!comando_) {
+        comando_.reset(mysql_stmt_init(connection_->Handle()));
+        if (!comando_) connection_->Falha();
+        if (mysql_stmt_prepare(comando_.get(), sqlServidor_.data(), sqlServidor_.size())) {
+            const std::string erro = mysql_stmt_error(comando_.get());
+            comando_.reset();
+            throw Erro("SQL Error: " + erro);
+        }
+        const my_bool sim = 1;
+        mysql_stmt_attr_set(comando_.get(), STMT_ATTR_UPDATE_MAX_LENGTH, &sim);
+        mysql::Resultado meta(mysql_stmt_result_metadata(comando_.get()));
+        if (!meta) {
+            comando_.reset();
+            throw Erro("SQL Error: the query returns no rows");
+        }
+        const unsigned n = mysql_num_fields(meta.get());
+        const MYSQL_FIELD* f = mysql_fetch_fields(meta.get());
+        colunas_.resize(n);
+        for (unsigned i = 0; i < n; ++i) {
+            Coluna& c = colunas_[i];
+            c.nome = f[i].name;
+            c.origem = f[i].org_name ? f[i].org_name : "";
+            c.tabela = f[i].org_table ? f[i].org_table : "";
+            c.banco = f[i].db ? f[i].db : "";
+            c.semSinal = f[i].flags & UNSIGNED_FLAG;
+            switch (f[i].type) {
+                case MYSQL_TYPE_TINY: case MYSQL_TYPE_SHORT: case MYSQL_TYPE_INT24:
+                case MYSQL_TYPE_LONG: case MYSQL_TYPE_LONGLONG: case MYSQL_TYPE_YEAR:
+                    c.tipo = Tipo::Inteiro;
+                    break;
+                case MYSQL_TYPE_DECIMAL: case MYSQL_TYPE_NEWDECIMAL:
+                    c.tipo = f[i].decimals > 0 ? Tipo::Decimal : Tipo::DecimalInteiro;
+                    break;
+                case MYSQL_TYPE_FLOAT: case MYSQL_TYPE_DOUBLE:
+                    c.tipo = Tipo::Real;
+                    break;
+                case MYSQL_TYPE_TINY_BLOB: case MYSQL_TYPE_MEDIUM_BLOB: case MYSQL_TYPE_LONG_BLOB:
+                case MYSQL_TYPE_BLOB: case MYSQL_TYPE_JSON: case MYSQL_TYPE_GEOMETRY:
+                    c.tipo = Tipo::Texto;
+                    c.binario = true;
+                    break;
+                default:
+                    c.tipo = Tipo::Texto;
+            }
+        }
+        campos_.clear();
+        for (std::size_t i = 0; i < n; ++i) campos_.push_back(TZField(*this, i));
+    }
+    Executar();
+    ativa_ = true;
+    First();
+}
+
+void TZQuery::Executar() {
+    Valores valores(marcadores_.size());
+    for (std::size_t i = 0; i < marcadores_.size(); ++i) valores.Definir(i, ParamByName(marcadores_[i]).Value);
+    mysql_stmt_free_result(comando_.get());
+    if (!marcadores_.empty() && mysql_stmt_bind_param(comando_.get(), valores.ligacoes.data())) FalhaDoComando();
+    if (mysql_stmt_execute(comando_.get())) FalhaDoComando();
+    if (mysql_stmt_store_result(comando_.get())) FalhaDoComando();
+    linhas_ = mysql_stmt_num_rows(comando_.get());
+    gravados_.clear();
+    Ligar();
+}
+
+void TZQuery::Ligar() {
+    mysql::Resultado meta(mysql_stmt_result_metadata(comando_.get()));
+    const MYSQL_FIELD* f = meta ? mysql_fetch_fields(meta.get()) : nullptr;
+    ligacoes_.assign(colunas_.size(), MYSQL_BIND{});
+    for (std::size_t i = 0; i < colunas_.size(); ++i) {
+        Coluna& c = colunas_[i];
+        MYSQL_BIND& b = ligacoes_[i];
+        b.is_null = &c.nulo;
+        b.error = &c.erro;
+        b.length = &c.comprimento;
+        if (c.tipo == Tipo::Inteiro) {
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = &c.inteiro;
+            b.is_unsigned = c.semSinal;
+        } else if (c.tipo == Tipo::Real) {
+            b.buffer_type = MYSQL_TYPE_DOUBLE;
+            b.buffer = &c.real;
+        } else {
+            // Decimals come as the server's exact text, never through the C runtime's locale.
+            const std::size_t maior = f ? f[i].max_length : 0;
+            if (c.texto.size() < maior + 1) c.texto.resize(maior + 1);
+            b.buffer_type = MYSQL_TYPE_STRING;
+            b.buffer = c.texto.data();
+            b.buffer_length = c.texto.size();
+        }
+    }
+    if (mysql_stmt_bind_result(comando_.get(), ligacoes_.data())) FalhaDoComando();
+}
+
+void TZQuery::LerLinha() {
+    const int r = mysql_stmt_fetch(comando_.get());
+    if (r == MYSQL_NO_DATA) {
+        eof_ = true;
+        return;
+    }
+    if (r == 1) FalhaDoComando();
+    if (r == MYSQL_DATA_TRUNCATED) throw Erro("SQL Error: a value did not fit its buffer");
+    eof_ = false;
+}
+
+int TZQuery::RecordCount() const { return ativa_ ? static_cast<int>(linhas_) : 0; }
+
+void TZQuery::First() {
+    if (!ativa_) throw Erro(nome_ + ": Cannot perform this operation on a closed dataset");
+    editando_ = false;
+    pendentes_.clear();
+    atual_ = 0;
+    if (linhas_ == 0) {
+        eof_ = true;
+        return;
+    }
+    mysql_stmt_data_seek(comando_.get(), 0);
+    LerLinha();
+}
+
+void TZQuery::Next() {
+    if (!ativa_) throw Erro(nome_ + ": Cannot perform this operation on a closed dataset");
+    editando_ = false;
+    pendentes_.clear();
+    if (eof_) return;
+    if (atual_ + 1 >= linhas_) {
+        eof_ = true;
+        return;
+    }
+    ++atual_;
+    LerLinha();
+}
+
+TZField& TZQuery::FieldByName(std::string_view nome) {
+    for (std::size_t i = 0; i < colunas_.size(); ++i)
+        if (MesmoNome(colunas_[i].nome, nome)) return campos_[i];
+    throw Erro(nome_ + ": Field '" + std::string(nome) + "' not found");
+}
+
+bool TZQuery::Nulo(std::size_t i) const { return Valor(i).IsNull(); }
+
+Variant TZQuery::Valor(std::size_t i) const {
+    if (auto linha = gravados_.find(atual_); linha != gravados_.end()) {
+        if (auto v = linha->second.find(i); v != linha->second.end()) {
+            if (colunas_[i].tipo == Tipo::Decimal || colunas_[i].tipo == Tipo::Real) {
+                if (v->second.IsNull()) return {};
+                return Variant(v->second.ToDouble());
+            }
+            return v->second;
+        }
+    }
+    const Coluna& c = colunas_[i];
+    if (linhas_ == 0 || c.nulo) return {};
+    switch (c.tipo) {
+        case Tipo::Inteiro:
+            if (c.semSinal && c.inteiro < 0) throw Erro("SQL Error: value out of range in " + c.nome);
+            return Variant(c.inteiro);
+        case Tipo::Real:
+            return Variant(c.real);
+        case Tipo::Decimal: {
+            double d = 0;
+            std::from_chars(c.texto.data(), c.texto.data() + c.comprimento, d);
+            return Variant(d);
+        }
+        case Tipo::DecimalInteiro: {
+            std::int64_t n = 0;
+            const auto [fim, erro] = std::from_chars(c.texto.data(), c.texto.data() + c.comprimento, n);
+            if (erro != std::errc() || fim != c.texto.data() + c.comprimento) {
+                double d = 0;
+                std::from_chars(c.texto.data(), c.texto.data() + c.comprimento, d);
+                return Variant(d);
+            }
+            return Variant(n);
+        }
+        case Tipo::Texto:
+            return Variant(std::string(c.texto.data(), c.comprimento));
+    }
+    return {};
+}
+
+void TZQuery::Refresh() {
+    if (!ativa_) {
+        Open();
+        return;
+    }
+    // The row to come back to, by its key values when the result carries them.
+    std::vector<std::pair<std::size_t, std::string>> chave;
+    if (linhas_ > 1 && !eof_ && !colunas_.empty() && !colunas_[0].tabela.empty()) {
+        for (const std::string& k : connection_->ChavePrimaria(colunas_[0].banco, colunas_[0].tabela)) {
+            auto it = std::find_if(colunas_.begin(), colunas_.end(),
+                                   [&](const Coluna& c) { return MesmoNome(c.origem, k); });
+            if (it == colunas_.end()) {
+                chave.clear();
+                break;
+            }
+            const std::size_t i = static_cast<std::size_t>(it - colunas_.begin());
+            chave.emplace_back(i, campos_[i].Text());
+        }
+    }
+    editando_ = false;
+    pendentes_.clear();
+    Executar();
+    First();
+    if (!chave.empty()) Localizar(chave);
+}
+
+void TZQuery::Localizar(const std::vector<std::pair<std::size_t, std::string>>& chave) {
+    for (; !eof_; Next()) {
+        if (std::all_of(chave.begin(), chave.end(),
+                        [&](const auto& k) { return campos_[k.first].Text() == k.second; }))
+            return;
+    }
+    First();
+}
+
+void TZQuery::Edit() {
+    if (!ativa_) throw Erro(nome_ + ": Cannot perform this operation on a closed dataset");
+    if (eof_ && linhas_ == 0) throw Erro(nome_ + ": Cannot perform this operation on an empty dataset");
+    editando_ = true;
+    pendentes_.clear();
+}
+
+void TZQuery::Post() {
+    if (!editando_) throw Erro(nome_ + ": Dataset not in edit or insert mode");
+    // Only the columns whose value differs from the one read are written.
+    std::vector<std::pair<std::size_t, Variant>> mudadas;
+    for (const auto& [i, novo] : pendentes_) {
+        const Variant antigo = Valor(i);
+        bool igual;
+        if (antigo.IsNull() || novo.IsNull()) igual = antigo.IsNull() && novo.IsNull();
+        else if (antigo.tipo() == Variant::Tipo::Text || novo.tipo() == Variant::Tipo::Text)
+            igual = campos_[i].Text() == (novo.tipo() == Variant::Tipo::Text ? novo.Texto() : "");
+        else if (novo.tipo() == Variant::Tipo::Currency || antigo.tipo() == Variant::Tipo::Currency)
+            igual = antigo.ToCurrency() == novo.ToCurrency();
+        else
+            igual = antigo.ToDouble() == novo.ToDouble();
+        if (!igual) mudadas.emplace_back(i, novo);
+    }
+    if (mudadas.empty()) {
+        editando_ = false;
+        pendentes_.clear();
+        return;
+    }
+    const Coluna& primeira = colunas_[mudadas.front().first];
+    for (const Coluna& c : colunas_)
+        if (c.tabela != primeira.tabela || c.banco != primeira.banco || c.origem.empty())
+            throw Erro(nome_ + ": the row cannot be written: its columns do not all come from one table");
+
+    std::vector<std::size_t> onde;
+    const auto& chave = connection_->ChavePrimaria(primeira.banco, primeira.tabela);
+    for (const std::string& k : chave) {
+        auto it = std::find_if(colunas_.begin(), colunas_.end(),
+                               [&](const Coluna& c) { return MesmoNome(c.origem, k); });
+        if (it == colunas_.end()) {
+            onde.clear();
+            break;
+        }
+        onde.push_back(static_cast<std::size_t>(it - colunas_.begin()));
+    }
+    if (onde.empty()) {
+        for (std::size_t i = 0; i < colunas_.size(); ++i)
+            if (!colunas_[i].binario) onde.push_back(i);
+    }
+
+    std::string sql = "UPDATE " + Citar(primeira.banco) + "." + Citar(primeira.tabela) + " SET ";
+    std::vector<Variant> valores;
+    for (std::size_t k = 0; k < mudadas.size(); ++k) {
+        sql += (k ? ", " : "") + Citar(colunas_[mudadas[k].first].origem) + " = ?";
+        valores.push_back(mudadas[k].second);
+    }
+    sql += " WHERE ";
+    for (std::size_t k = 0; k < onde.size(); ++k) {
+        const std::size_t i = onde[k];
+        Variant lido = Valor(i);
+        if (colunas_[i].tipo == Tipo::Decimal && !lido.IsNull()) {
+            // Match a decimal column by its exact text, not by a double near it.
+            auto g = gravados_.find(atual_);
+            if (g != gravados_.end() && g->second.count(i))
+                lido = Variant(g->second.at(i).ToCurrency());
+            else
+                lido = Variant(std::string(colunas_[i].texto.data(), colunas_[i].comprimento));
+        }
+        sql += (k ? " AND " : "") + Citar(colunas_[i].origem);
+        if (lido.IsNull()) {
+            sql += " IS NULL";
+        } else {
+            sql += " = ?";
+            valores.push_back(lido);
+        }
+    }
+    // Without a key, identical rows would all match: a post changes one row at most.
+    sql += " LIMIT 1";
+
+    mysql::Comando cmd(mysql_stmt_init(connection_->Handle()));
+    if (!cmd) connection_->Falha();
+    auto falha = [&] { throw Erro(std::string("SQL Error: ") + mysql_stmt_error(cmd.get())); };
+    if (mysql_stmt_prepare(cmd.get(), sql.data(), sql.size())) falha();
+    Valores v(valores.size());
+    for (std::size_t i = 0; i < valores.size(); ++i) v.Definir(i, valores[i]);
+    if (mysql_stmt_bind_param(cmd.get(), v.ligacoes.data())) falha();
+    if (mysql_stmt_execute(cmd.get())) falha();
+
+    for (auto& [i, novo] : mudadas) gravados_[atual_][i] = novo;
+    editando_ = false;
+    pendentes_.clear();
+}

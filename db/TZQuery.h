@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Currency.h"
+#include "Mysql.h"
+#include "Variant.h"
+
+class TZConnection;
+class TZQuery;
+
+// A named parameter of a query text; a parameter never given a value binds as NULL.
+struct TZParam {
+    std::string Name;
+    Variant Value;
+};
+
+// One column of an open query, read at the query's current row.
+class TZField {
+public:
+    const std::string& FieldName() const;
+    bool IsNull() const;
+    // Integer columns as they are, fractional ones rounded half to even, texts read as whole numbers.
+    int AsInteger() const;
+    // The value times 10000 to the nearest count; NULL gives 0.
+    Currency AsCurrency() const;
+    // A double, an integer or a text by the column's kind; NULL gives null.
+    Variant AsVariant() const;
+    // NULL gives the empty text.
+    std::string Text() const;
+    // Only between Edit and Post.
+    void SetValue(const Variant& v);
+
+private:
+    friend class TZQuery;
+    TZField(TZQuery& q, std::size_t i) : q_(&q), i_(i) {}
+    TZQuery* q_;
+    std::size_t i_;
+};
+
+// A query text with named parameters, run as a server-side prepared statement. Opening it
+// fetches every row into the client library; a field is converted only when it is read.
+class TZQuery {
+public:
+    TZQuery(std::string nome, TZConnection& conexao);
+    TZQuery(const TZQuery&) = delete;
+    TZQuery& operator=(const TZQuery&) = delete;
+    ~TZQuery();
+
+    const std::string& Name() const { return nome_; }
+
+    // The text as lines; every change closes the query and rebuilds its parameters.
+    class Linhas {
+    public:
+        void Clear();
+        void Add(std::string_view linha);
+        std::string Text() const;
+
+    private:
+        friend class TZQuery;
+        explicit Linhas(TZQuery& q) : q_(q) {}
+        TZQuery& q_;
+        std::vector<std::string> linhas_;
+    };
+    Linhas SQL{*this};
+
+    TZParam& ParamByName(std::string_view nome);
+
+    void Open();
+    void Close();
+    bool Active() const { return ativa_; }
+    int RecordCount() const;
+    void First();
+    void Next();
+    bool Eof() const { return !ativa_ || eof_; }
+    TZField& FieldByName(std::string_view nome);
+    // Runs the text again with the parameters' current values, keeping the prepared statement.
+    void Refresh();
+    void Edit();
+    // One UPDATE of the changed columns of the current row, found by the table's key.
+    void Post();
+
+private:
+    friend class TZField;
+    friend class TZConnection;
+
+    enum class Tipo { Inteiro, Decimal, DecimalInteiro, Real, Texto };
+    struct Coluna {
+        std::string nome, tabela, banco, origem;
+        Tipo tipo;
+        bool binario = false;       // TEXT and BLOB columns never identify a row
+        bool semSinal = false;
+        std::int64_t inteiro = 0;
+        double real = 0;
+        std::vector<char> texto;
+        unsigned long comprimento = 0;
+        my_bool nulo = 0;
+        my_bool erro = 0;
+    };
+
+    void TextoMudou();
+    void Executar();
+    void LerLinha();
+    void Ligar();
+    [[noreturn]] void FalhaDoComando() const;
+    void Verificar(std::size_t coluna) const;
+    // The value of the current row, with the changes posted to it.
+    Variant Valor(std::size_t coluna) const;
+    bool Nulo(std::size_t coluna) const;
+    void Localizar(const std::vector<std::pair<std::size_t, std::string>>& chave);
+
+    std::string nome_;
+    TZConnection* connection_;
+    std::vector<TZParam> parametros_;
+    std::vector<std::string> marcadores_;  // parameter name of each "?" in order
+    std::string sqlServidor_;
+
+    mysql::Comando comando_;
+    std::vector<Coluna> colunas_;
+    std::vector<TZField> campos_;
+    std::vector<MYSQL_BIND> ligacoes_;
+    bool ativa_ = false;
+    bool eof_ = true;
+    std::uint64_t linhas_ = 0;
+    std::uint64_t atual_ = 0;
+    bool editando_ = false;
+    std::map<std::size_t, Variant> pendentes_;
+    std::map<std::uint64_t, std::map<std::size_t, Variant>> gravados_;
+};

@@ -1,0 +1,160 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "JanelaDeTeste.h"
+#include "Separador.h"
+#include "Unit1.h"
+
+namespace {
+
+TEST(Janela, EstadoInicial) {
+    TForm1 j;
+    EXPECT_EQ(j.windowTitle(), QString::fromUtf8("Verificação de Movimentação ECF"));
+    EXPECT_EQ(j.size(), QSize(750, 272));
+    EXPECT_EQ(j.minimumSize(), j.maximumSize());
+    EXPECT_FALSE(j.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(j.windowFlags() & Qt::WindowMinimizeButtonHint);
+
+    EXPECT_EQ(j.edtHostNameDestino->text(), "localhost");
+    EXPECT_EQ(j.edtUsuarioDestino->text(), "root");
+    EXPECT_EQ(j.edtSenhaDestino->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(j.edtDBDestino->text(), "quiralo_s");
+    EXPECT_EQ(j.lbledtiPorta->text(), "3306");
+    EXPECT_EQ(j.DateTimePicker1->date(), QDate(2017, 1, 13));
+    EXPECT_TRUE(j.DateTimePicker1->calendarPopup());
+    EXPECT_EQ(j.edtNumero->text(), "");
+    EXPECT_EQ(j.rgIAT->ItemIndex(), 0);
+    EXPECT_EQ(j.rgIAT->Item(0)->text(), "Arredondamento");
+    EXPECT_EQ(j.rgIAT->Item(1)->text(), "Truncamento");
+    EXPECT_EQ(j.rgIAT->toolTip(), "Daruma: Arredondamento; Bematech: Truncamento");
+    EXPECT_FALSE(j.CheckBox1->isChecked());
+    EXPECT_EQ(j.CheckBox1->text(), "Cupons Faltando");
+    EXPECT_EQ(j.Button1->text(), "Filtrar");
+    EXPECT_EQ(j.Button2->text(), "Corrigir");
+    for (QLineEdit* c : {j.edtVBECF, j.edtCanECF, j.edtDescECF, j.edtAcresECF, j.edtLiquidoECF, j.edtVB, j.edtCan,
+                         j.edtDesc, j.edtAcres, j.edtLiquido})
+        EXPECT_EQ(c->text(), "") << c->objectName().toStdString();
+    EXPECT_EQ(TextosDiferencas(j), QStringList({"0,00", "0,00", "0,00", "0,00", "0,00"}));
+    EXPECT_EQ(j.VB().Count(), 0);
+    EXPECT_EQ(j.CooInicial(), 0);
+}
+
+TEST(Janela, PosicoesRotulosELeituraDaDireita) {
+    TForm1 j;
+    const struct {
+        QLineEdit* campo;
+        QRect geometria;
+        const char* rotulo;
+        bool direita;
+    } campos[] = {
+        {j.edtHostNameDestino, {3, 21, 156, 24}, "Host Name", false},
+        {j.edtUsuarioDestino, {163, 21, 106, 24}, "Usuário", false},
+        {j.edtSenhaDestino, {275, 21, 159, 24}, "Senha", false},
+        {j.edtDBDestino, {437, 21, 196, 24}, "Data Base", false},
+        {j.lbledtiPorta, {639, 21, 106, 24}, "Porta", false},
+        {j.edtVBECF, {49, 124, 121, 24}, "VB ECF", true},
+        {j.edtCanECF, {176, 124, 121, 24}, "Cancelamentos ECF", true},
+        {j.edtDescECF, {303, 124, 121, 24}, "Descontos ECF", true},
+        {j.edtAcresECF, {430, 124, 121, 24}, "Acréscimos ECF", true},
+        {j.edtLiquidoECF, {557, 124, 121, 24}, "Líquido ECF", true},
+        {j.edtVB, {49, 179, 121, 24}, "VB", true},
+        {j.edtCan, {176, 179, 121, 24}, "Cancelamentos", true},
+        {j.edtDesc, {303, 179, 121, 24}, "Descontos", true},
+        {j.edtAcres, {430, 179, 121, 24}, "Acréscimos", true},
+        {j.edtLiquido, {557, 179, 121, 24}, "Líquido", true},
+    };
+    for (const auto& c : campos) {
+        SCOPED_TRACE(c.rotulo);
+        EXPECT_EQ(c.campo->geometry(), c.geometria);
+        QLabel* l = j.RotuloDe(c.campo);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->text(), QString::fromUtf8(c.rotulo));
+        EXPECT_EQ(l->geometry().bottom() + 1 + 3, c.geometria.top());
+        if (c.direita) {
+            EXPECT_EQ(c.campo->layoutDirection(), Qt::RightToLeft);
+            EXPECT_EQ(l->geometry().right(), c.geometria.right());
+        } else {
+            EXPECT_EQ(l->geometry().left(), c.geometria.left());
+        }
+    }
+    EXPECT_EQ(j.edtHostNameDestino->parentWidget(), j.Panel2);
+    EXPECT_EQ(j.Panel2->geometry(), QRect(0, 0, 750, 51));
+    EXPECT_EQ(j.DateTimePicker1->geometry(), QRect(49, 75, 86, 24));
+    EXPECT_EQ(j.edtNumero->geometry(), QRect(141, 74, 156, 24));
+    EXPECT_EQ(j.rgIAT->geometry(), QRect(303, 59, 248, 40));
+    EXPECT_EQ(j.CheckBox1->geometry(), QRect(557, 56, 121, 17));
+    EXPECT_EQ(j.Button1->geometry(), QRect(557, 74, 121, 25));
+    EXPECT_EQ(j.Button2->geometry(), QRect(303, 238, 120, 25));
+    const int direitas[] = {170, 297, 424, 551, 680};
+    QLabel* rotulos[] = {j.lVB, j.lCanc, j.lDesc, j.lAcres, j.lLiquido};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(rotulos[i]->geometry().right() + 1, direitas[i]);
+        EXPECT_EQ(rotulos[i]->y(), 203);
+    }
+}
+
+TEST(Janela, OrdemDeTabulacaoEFocoInicial) {
+    TForm1 j;
+    j.show();
+    QApplication::setActiveWindow(&j);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
+    EXPECT_EQ(QApplication::focusWidget(), j.Button1);
+    QWidget* esperado[] = {j.DateTimePicker1, j.edtNumero, j.edtVB, j.edtCan, j.edtDesc, j.edtAcres, j.edtLiquido,
+                           j.edtVBECF, j.edtCanECF, j.edtDescECF, j.edtAcresECF, j.edtLiquidoECF,
+                           j.edtHostNameDestino, j.edtUsuarioDestino, j.edtSenhaDestino, j.edtDBDestino,
+                           j.lbledtiPorta, j.rgIAT->Item(0), j.Button2, j.CheckBox1, j.Button1};
+    for (QWidget* w : esperado) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), w) << w->objectName().toStdString() << " got " << QApplication::focusWidget()->objectName().toStdString() << " " << QApplication::focusWidget()->metaObject()->className();
+    }
+}
+
+TEST(Janela, PortaAceitaSoDigitosESenhaMostraAsteriscos) {
+    TForm1 j;
+    j.lbledtiPorta->clear();
+    QTest::keyClicks(j.lbledtiPorta, "33a0-6x");
+    EXPECT_EQ(j.lbledtiPorta->text(), "3306");
+    QTest::keyClicks(j.edtSenhaDestino, "abc");
+    EXPECT_EQ(j.edtSenhaDestino->displayText(), "***");
+}
+
+TEST(Janela, SeparadorDecimalSegueOsAjustesRegionais) {
+    // The test run fixes LANG to pt_BR, so the system's separator is ",".
+    ASSERT_EQ(QLocale::system().decimalPoint(), ",");
+    TForm1 j;
+    SetDecimalSeparator('.');
+    QEvent mudanca(QEvent::LocaleChange);
+    QApplication::sendEvent(&j, &mudanca);
+    EXPECT_EQ(DecimalSeparator(), ',');
+}
+
+TEST(Janela, TituloDoProgramaVemDoNomeDoArquivo) {
+    // The test binary is test_Unit1: everything from the first "." dropped, then capitalised.
+    EXPECT_EQ(TituloDoPrograma(), "Test_unit1");
+}
+
+TEST(Janela, CaixaDeErroAcrescentaPontoFinal) {
+    CaixasVistas caixas;
+    const struct {
+        const char* mensagem;
+        const char* mostrada;
+    } casos[] = {{"SQL Error: x", "SQL Error: x."}, {"Fim.", "Fim."}, {"Fim!", "Fim!"}, {"a)", "a)"},
+                 {"a\r", "a\r"}, {"a ", "a "}, {"", ""}, {"abc/", "abc/."}};
+    for (const auto& c : casos) MostrarErro(QString::fromUtf8(c.mensagem));
+    ASSERT_EQ(caixas.Todas().size(), std::size(casos));
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        EXPECT_EQ(caixas.Todas()[i].texto, QString::fromUtf8(casos[i].mostrada));
+        EXPECT_EQ(caixas.Todas()[i].tipo, TipoCaixa::Erro);
+        EXPECT_EQ(caixas.Todas()[i].titulo, TituloDoPrograma());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#include "BancoDeTeste.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Variavel(const char* nome) {
+    const char* v = std::getenv(nome);
+    if (!v || !*v)
+        throw std::runtime_error(std::string("the test server is not running: ") + nome +
+                                 " is not set (run the tests through scripts/test.sh)");
+    return v;
+}
+
+[[noreturn]] void Falha(MYSQL* m, const std::string& sql) {
+    throw std::runtime_error("test database: " + std::string(mysql_error(m)) + " in: " + sql);
+}
+
+}  // namespace
+
+const ServidorDeTeste& Servidor() {
+    static const ServidorDeTeste s{Variavel("VERIFICAECF_TEST_HOST"), std::stoi(Variavel("VERIFICAECF_TEST_PORT")),
+                                   Variavel("VERIFICAECF_TEST_USER"), Variavel("VERIFICAECF_TEST_PASSWORD"),
+                                   Variavel("VERIFICAECF_TEST_SOCKET")};
+    return s;
+}
+
+BancoDeTeste::BancoDeTeste(const std::string& sufixo) {
+    const ServidorDeTeste& s = Servidor();
+    static std::atomic<int> contador{0};
+    const auto* teste = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string base = teste ? std::string(teste->test_suite_name()) + "_" + teste->name() : "t";
+    for (char& c : base)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    nome_ = "t" + std::to_string(getpid()) + "_" + std::to_string(contador++) + "_" + base.substr(0, 30) + sufixo;
+    conexao_.reset(mysql_init(nullptr));
+    const unsigned tcp = MYSQL_PROTOCOL_SOCKET;
+    mysql_optionsv(conexao_.get(), MYSQL_OPT_PROTOCOL, &tcp);
+    mysql_optionsv(conexao_.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (!mysql_real_connect(conexao_.get(), nullptr, "root", "", nullptr, 0, s.socket.c_str(),
+                            CLIENT_MULTI_STATEMENTS))
+        Falha(conexao_.get(), "connect");
+    Executar("DROP DATABASE IF EXISTS `" + nome_ + "`; CREATE DATABASE `" + nome_ + "`; USE `" + nome_ + "`");
+}
+
+BancoDeTeste::~BancoDeTeste() {
+    const std::string sql = "DROP DATABASE IF EXISTS `" + nome_ + "`";
+    if (conexao_ && mysql_ping(conexao_.get()) == 0) mysql_real_query(conexao_.get(), sql.data(), sql.size());
+}
+
+void BancoDeTeste::Executar(const std::string& sql) {
+    MYSQL* m = conexao_.get();
+    if (mysql_ping(m) == 0) {
+        const std::string usar = "USE `" + nome_ + "`";
+        mysql_real_query(m, usar.data(), usar.size());
+    }
+    if (mysql_real_query(m, sql.data(), sql.size())) Falha(m, sql);
+    do {
+        mysql::Resultado r(mysql_store_result(m));
+        if (!r && mysql_field_count(m)) Falha(m, sql);
+    } while (mysql_next_result(m) == 0);
+    if (mysql_errno(m)) Falha(m, sql);
+}
+
+std::vector<std::string> BancoDeTeste::Linhas(const std::string& sql) {
+    MYSQL* m = conexao_.get();
+    if (mysql_real_query(m, sql.data(), sql.size())) Falha(m, sql);
+    mysql::Resultado r(mysql_store_result(m));
+    if (!r) Falha(m, sql);
+    std::vector<std::string> linhas;
+    const unsigned n = mysql_num_fields(r.get());
+    while (MYSQL_ROW row = mysql_fetch_row(r.get())) {
+        const unsigned long* tamanhos = mysql_fetch_lengths(r.get());
+        std::string linha;
+        for (unsigned i = 0; i < n; ++i) {
+            if (i) linha += '|';
+            linha += row[i] ? std::string(row[i], tamanhos[i]) : "NULL";
+        }
+        linhas.push_back(std::move(linha));
+    }
+    return linhas;
+}
+
+std::optional<std::string> BancoDeTeste::Valor(const std::string& sql) {
+    MYSQL* m = conexao_.get();
+    if (mysql_real_query(m, sql.data(), sql.size())) Falha(m, sql);
+    mysql::Resultado r(mysql_store_result(m));
+    if (!r) Falha(m, sql);
+    MYSQL_ROW row = mysql_fetch_row(r.get());
+    if (!row || !row[0]) return std::nullopt;
+    return std::string(row[0], mysql_fetch_lengths(r.get())[0]);
+}
+
+void BancoDeTeste::CriarTabelas() {
+    Executar(R"(
+CREATE TABLE reducoes (
+  idReducao INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  idEcf INT NOT NULL,
+  numFabricacao VARCHAR(21) NOT NULL,
+  dtMovimento DATE NOT NULL,
+  CRZ INT NOT NULL,
+  COO INT NOT NULL,
+  gt DECIMAL(18,2) NOT NULL,
+  gtInicial DECIMAL(18,2) NOT NULL);
+CREATE TABLE totalizadores (
+  idTotalizador INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  idReducao INT NOT NULL,
+  codTotalizador VARCHAR(8) NOT NULL,
+  valor DECIMAL(18,2) NOT NULL);
+CREATE TABLE movimentacao (
+  idMovimentacao INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  tpNota CHAR(2) NOT NULL,
+  numFabricacao VARCHAR(21),
+  dtMovimento DATE,
+  numNF INT,
+  CCF INT,
+  stMov CHAR(1));
+CREATE TABLE itens (
+  idItem INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  idMovimentacao INT NOT NULL,
+  idProduto INT,
+  qtde DECIMAL(12,3),
+  valUn DECIMAL(12,4),
+  valAcrecimo DECIMAL(12,2),
+  valDesconto DECIMAL(12,2),
+  subTotal DECIMAL(12,2),
+  cancelado CHAR(1),
+  KEY (idMovimentacao)))");
+}

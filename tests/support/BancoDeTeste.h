@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Mysql.h"
+
+// The private server that scripts/test.sh starts for the tests. A test that needs it fails
+// loudly when the environment does not name it; nothing is skipped.
+struct ServidorDeTeste {
+    std::string host;
+    int porta = 0;
+    std::string usuario;
+    std::string senha;
+    std::string socket;
+};
+const ServidorDeTeste& Servidor();
+
+// A database of its own for one test, created empty and dropped at the end.
+class BancoDeTeste {
+public:
+    explicit BancoDeTeste(const std::string& sufixo = {});
+    ~BancoDeTeste();
+    BancoDeTeste(const BancoDeTeste&) = delete;
+    BancoDeTeste& operator=(const BancoDeTeste&) = delete;
+
+    const std::string& Nome() const { return nome_; }
+    // Runs one or more statements separated by ";" as root of the test server.
+    void Executar(const std::string& sql);
+    // The first column of the first row, or nothing for NULL or an empty result.
+    std::optional<std::string> Valor(const std::string& sql);
+    // Every row, its columns joined by "|", NULL written as "NULL".
+    std::vector<std::string> Linhas(const std::string& sql);
+    // The four tables of a point-of-sale database, as the tests use them.
+    void CriarTabelas();
+
+private:
+    mysql::Conexao conexao_;
+    std::string nome_;
+};

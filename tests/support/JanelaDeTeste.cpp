@@ -1,0 +1,68 @@
+#include "JanelaDeTeste.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+CaixasVistas::CaixasVistas() {
+    anterior_ = TrocarCaixa([this](TipoCaixa tipo, const QString& titulo, const QString& texto) {
+        vistas_.push_back({tipo, titulo, texto});
+    });
+}
+
+CaixasVistas::~CaixasVistas() { TrocarCaixa(std::move(anterior_)); }
+
+QStringList CaixasVistas::Textos() const {
+    QStringList r;
+    for (const Vista& v : vistas_) r << v.texto;
+    return r;
+}
+
+QStringList CaixasVistas::Erros() const {
+    QStringList r;
+    for (const Vista& v : vistas_)
+        if (v.tipo == TipoCaixa::Erro) r << v.texto;
+    return r;
+}
+
+QStringList CaixasVistas::Mensagens() const {
+    QStringList r;
+    for (const Vista& v : vistas_)
+        if (v.tipo == TipoCaixa::Mensagem) r << v.texto;
+    return r;
+}
+
+void Conectar(TForm1& j, const BancoDeTeste& banco) {
+    const ServidorDeTeste& s = Servidor();
+    j.edtHostNameDestino->setText(QString::fromStdString(s.host));
+    j.lbledtiPorta->setText(QString::number(s.porta));
+    j.edtUsuarioDestino->setText(QString::fromStdString(s.usuario));
+    j.edtSenhaDestino->setText(QString::fromStdString(s.senha));
+    j.edtDBDestino->setText(QString::fromStdString(banco.Nome()));
+}
+
+QStringList TextosEcf(const TForm1& j) {
+    return {j.edtVBECF->text(), j.edtCanECF->text(), j.edtDescECF->text(), j.edtAcresECF->text(),
+            j.edtLiquidoECF->text()};
+}
+
+QStringList TextosCalculados(const TForm1& j) {
+    return {j.edtVB->text(), j.edtCan->text(), j.edtDesc->text(), j.edtAcres->text(), j.edtLiquido->text()};
+}
+
+QStringList TextosDiferencas(const TForm1& j) {
+    return {j.lVB->text(), j.lCanc->text(), j.lDesc->text(), j.lAcres->text(), j.lLiquido->text()};
+}
+
+QString Cor(const QLineEdit* campo) {
+    const QColor c = campo->palette().color(QPalette::Text);
+    if (c == QColor(0, 128, 0)) return "verde";
+    if (c == QColor(255, 255, 0)) return "amarelo";
+    if (c == QColor(255, 0, 0)) return "vermelho";
+    return c.name();
+}
+
+QStringList Cores(const TForm1& j) {
+    return {Cor(j.edtVB), Cor(j.edtCan), Cor(j.edtDesc), Cor(j.edtAcres), Cor(j.edtLiquido)};
+}

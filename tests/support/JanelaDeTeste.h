@@ -1,0 +1,45 @@
+#pragma once
+
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "BancoDeTeste.h"
+#include "Caixas.h"
+#include "Unit1.h"
+
+// Collects every box the window would show, for as long as it lives.
+class CaixasVistas {
+public:
+    struct Vista {
+        TipoCaixa tipo;
+        QString titulo;
+        QString texto;
+    };
+    CaixasVistas();
+    ~CaixasVistas();
+    CaixasVistas(const CaixasVistas&) = delete;
+    CaixasVistas& operator=(const CaixasVistas&) = delete;
+
+    const std::vector<Vista>& Todas() const { return vistas_; }
+    QStringList Textos() const;
+    QStringList Erros() const;
+    QStringList Mensagens() const;
+    void Limpar() { vistas_.clear(); }
+
+private:
+    std::vector<Vista> vistas_;
+    Caixa anterior_;
+};
+
+// Points the window's connection fields at a test database.
+void Conectar(TForm1& janela, const BancoDeTeste& banco);
+
+// The five texts of a row of value fields, and of the difference labels.
+QStringList TextosEcf(const TForm1& j);
+QStringList TextosCalculados(const TForm1& j);
+QStringList TextosDiferencas(const TForm1& j);
+// The text colour of a field as a name: "verde", "amarelo", "vermelho" or its #rrggbb.
+QString Cor(const QLineEdit* campo);
+QStringList Cores(const TForm1& j);
