@@ -50,6 +50,18 @@ inline long double ParteInteira(long double x) {
     return Compor(p);
 }
 
+// 2^63: from this magnitude up the extended format holds whole numbers only.
+inline constexpr long double kDoisA63 = 0x1p63L;
+
+// The nearest whole number to 0 ≤ x < 2^63, ties to even, without leaving the FPU's registers.
+inline long double InteiroMaisProximoPositivo(long double x) { return (x + kDoisA63) - kDoisA63; }
+
+// The whole part of 0 ≤ x < 2^63, also without a trip through memory.
+inline long double ParteInteiraPositiva(long double x) {
+    const long double maisProximo = InteiroMaisProximoPositivo(x);
+    return maisProximo - (maisProximo > x ? 1.0L : 0.0L);
+}
+
 // The whole part of x as a 64-bit integer; false when it does not fit (INF and NAN included).
 inline bool TruncarSemErro(long double x, std::int64_t& inteiro) {
     const Partes p = Decompor(x);
@@ -69,12 +81,6 @@ inline bool TruncarSemErro(long double x, std::int64_t& inteiro) {
         return true;
     }
     return false;
-}
-
-inline std::int64_t Truncar(long double x) {
-    std::int64_t inteiro;
-    if (!TruncarSemErro(x, inteiro)) throw Erro(kInvalidOp);
-    return inteiro;
 }
 
 // The nearest 64-bit integer to x, ties to the even one; false when it does not fit.

@@ -14,8 +14,10 @@
 
 namespace {
 
+using estendido::InteiroMaisProximoPositivo;
+using estendido::kDoisA63;
 using estendido::ParteInteira;
-using estendido::Truncar;
+using estendido::ParteInteiraPositiva;
 
 // 10^k by square and multiply, every product rounded to extended.
 constexpr long double QuadradoEMultiplica(unsigned k) {
@@ -38,6 +40,7 @@ constexpr auto kPotencias = [] {
 
 // The step of the nine-decimal rounding that takes away the double representation's error.
 constexpr long double kPassoNano = 1 / QuadradoEMultiplica(9);
+static_assert(kPassoNano == 0x89705f4136b4a597p-93L, "the extended nearest to 10^-9");
 
 // The printer's tolerance for the digits that follow a dropped half.
 constexpr double kTolerancia = 0.00001;
@@ -68,7 +71,8 @@ double ParaDouble(long double x) {
 
 // Cut on the digits of the number text, so the cut falls on the decimal point whatever its character.
 double CortarDecimais(double valor, unsigned casas) {
-    if (!std::isfinite(valor)) return ParaDouble(TextoParaNumero(NumeroParaTexto(valor)));  // raises: INF and NAN do not read back
+    // INF and NAN have texts that do not read back: this raises the reading error.
+    if (!std::isfinite(valor)) return ParaDouble(TextoParaNumero(NumeroParaTexto(valor)));
     if (valor == 0) return 0;
     const estendido::Digitos d = estendido::DigitosSignificativos(std::fabs(valor));
     const int decimais = d.quantos - d.expoente;
@@ -83,11 +87,23 @@ double CortarDecimais(double valor, unsigned casas) {
         // Below 0.0001 too, as its plain text would be cut: a zero keeps the value's sign.
         const unsigned lidas = std::min(casas, static_cast<unsigned>(decimais));
         const unsigned cortadas = static_cast<unsigned>(decimais) - lidas;
-        const std::uint64_t inteiro = cortadas >= static_cast<unsigned>(d.quantos) ? 0 : d.valor / kPot10Inteira[cortadas];
+        const std::uint64_t inteiro =
+            cortadas >= static_cast<unsigned>(d.quantos) ? 0 : d.valor / kPot10Inteira[cortadas];
         x = static_cast<long double>(inteiro);
         estendido::EscalarPorDez(x, -static_cast<std::int64_t>(lidas));  // a division never overflows
     }
     return ParaDouble(std::signbit(valor) ? -x : x);
+}
+
+// A dropped half goes up after an odd last digit, after an even one only when its tail exceeds the tolerance.
+bool SobeNaMetade(long double y, long double mantidos, double tolerancia) {
+    const long double decimo = mantidos / 10;
+    const long double ultimo = InteiroMaisProximoPositivo((decimo - ParteInteiraPositiva(decimo)) * 10);
+    if (ParteInteiraPositiva(ultimo / 2) * 2 != ultimo) return true;
+    const long double y10 = y * 10;
+    const auto cauda = static_cast<double>(y10 - ParteInteira(y10));
+    if (std::isnan(tolerancia)) throw Erro(kInvalidOp);
+    return cauda > tolerancia;
 }
 
 [[noreturn]] void Envolver(const char* funcao, const std::exception& e) {
@@ -111,31 +127,24 @@ double ArredondamentoPar(double Value, TRoundToRange Digit, double Tolerance) {
     if (std::isnan(Value)) throw Erro(kInvalidOp);
     const bool negativo = Value < 0;
     const long double pot = kPotencias[static_cast<unsigned>(std::abs(Digit))];
+    // Whole numbers stay in extended below 2^63, where they are exact and equal the 64-bit integers.
     const long double x = static_cast<long double>(std::fabs(Value)) / 10;
-    const std::int64_t dezenas = Truncar(x);
-    const long double f = x - static_cast<long double>(dezenas);
-    const long double s = (f * 10) * pot;
-    const long double y = SimplesCom(s, kPassoNano);
-    std::int64_t mantidos = Truncar(y);
-    const std::int64_t par = Truncar((y - static_cast<long double>(mantidos)) * 100);
-    bool sobe = par > 50;
-    if (par == 50) {
-        const long double decimo = static_cast<long double>(mantidos) / 10;
-        const std::int64_t ultimo = estendido::ArredondarParaInteiro((decimo - ParteInteira(decimo)) * 10);
-        if (ultimo % 2 != 0) {
-            sobe = true;
-        } else {
-            const long double y10 = y * 10;
-            const auto cauda = static_cast<double>(y10 - ParteInteira(y10));
-            if (std::isnan(Tolerance)) throw Erro(kInvalidOp);
-            sobe = cauda > Tolerance;
-        }
+    if (!(x < kDoisA63)) throw Erro(kInvalidOp);
+    const long double dezenas = ParteInteiraPositiva(x);
+    const long double s = ((x - dezenas) * 10) * pot;
+    const long double q = s / kPassoNano + 0.5L;
+    const long double y = (q < kDoisA63 ? ParteInteiraPositiva(q) : q) * kPassoNano;
+    if (!(y < kDoisA63)) throw Erro(kInvalidOp);
+    long double mantidos = ParteInteiraPositiva(y);
+    const long double par = ParteInteiraPositiva((y - mantidos) * 100);
+    if (par > 50 || (par == 50 && SobeNaMetade(y, mantidos, Tolerance))) {
+        mantidos += 1;
+        if (!(mantidos < kDoisA63)) throw Erro(kInvalidOp);
     }
-    if (sobe && __builtin_add_overflow(mantidos, 1, &mantidos)) throw Erro(kInvalidOp);
     // Beyond 9.2 × 10^18 the tens times ten leave the 64-bit range.
-    std::int64_t dezenasVezesDez;
-    if (__builtin_mul_overflow(dezenas, 10, &dezenasVezesDez)) throw Erro(kInvalidOp);
-    const auto r = static_cast<double>(static_cast<long double>(dezenasVezesDez) + static_cast<long double>(mantidos) / pot);
+    const long double dezenasVezesDez = dezenas * 10;
+    if (!(dezenasVezesDez < kDoisA63)) throw Erro(kInvalidOp);
+    const auto r = static_cast<double>(dezenasVezesDez + mantidos / pot);
     return negativo ? -r : r;
 }
 

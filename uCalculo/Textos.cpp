@@ -278,7 +278,8 @@ Digitos DigitosSignificativos(double magnitude) {
 
 bool EscalarPorDez(long double& x, std::int64_t escala) {
     const bool dividir = escala < 0;
-    const std::uint64_t magnitude = dividir ? 0 - static_cast<std::uint64_t>(escala) : static_cast<std::uint64_t>(escala);
+    const std::uint64_t magnitude =
+        dividir ? 0 - static_cast<std::uint64_t>(escala) : static_cast<std::uint64_t>(escala);
     auto aplicar = [&](long double fator) { x = dividir ? x / fator : x * fator; };
     if (magnitude < kPot10.size()) {
         aplicar(kPot10[magnitude]);

@@ -56,7 +56,8 @@ Currency Variant::ToCurrency() const {
         case Tipo::Null: NaoConverte(Tipo::Null, Tipo::Currency);
         case Tipo::Integer: {
             std::int64_t contagem;
-            if (__builtin_mul_overflow(Inteiro(), std::int64_t{10000}, &contagem)) Transborda(Tipo::Integer, Tipo::Currency);
+            if (__builtin_mul_overflow(Inteiro(), std::int64_t{10000}, &contagem))
+                Transborda(Tipo::Integer, Tipo::Currency);
             return Currency::FromCount(contagem);
         }
         case Tipo::Double: return ParaMoeda(Real(), Tipo::Double);

@@ -89,7 +89,7 @@ TEST(Arredondamento, HugeValuesWhoseTensTimesTenStillFit) {
     EXPECT_EQ(TCalculo::Arredondamento(1.5, -18).Real(), 1.5);
 }
 
-// The printer's rounding step by step on the standard library's whole parts, for |Value| < 2^63 × 10.
+// The printer's rounding step by step on the standard library's whole parts, for |Value| below 9.2 × 10^18.
 double ArredondamentoPasso(double valor, int digit, double tolerancia) {
     const bool negativo = valor < 0;
     const long double pot = PotenciaDeDez(std::abs(digit));
@@ -108,7 +108,8 @@ double ArredondamentoPasso(double valor, int digit, double tolerancia) {
         const long double y10 = y * 10;
         if (ultimo % 2 != 0 || static_cast<double>(y10 - std::trunc(y10)) > tolerancia) ++mantidos;
     }
-    const auto r = static_cast<double>(static_cast<long double>(dezenas * 10) + static_cast<long double>(mantidos) / pot);
+    const auto r =
+        static_cast<double>(static_cast<long double>(dezenas * 10) + static_cast<long double>(mantidos) / pot);
     return negativo ? -r : r;
 }
 
@@ -126,14 +127,15 @@ std::vector<double> ValoresDeItens(std::size_t quantos) {
         v.push_back(sinal * meio);
         v.push_back(std::nextafter(meio, 0.0));
         v.push_back(std::nextafter(meio, 1e300));
-        v.push_back(sinal * std::ldexp(static_cast<double>(inteiro(1, 1ULL << 53)), -static_cast<int>(inteiro(20, 60))));
+        const auto expoente = 10 - static_cast<int>(inteiro(0, 70));
+        v.push_back(sinal * std::ldexp(static_cast<double>(inteiro(1, 1ULL << 53)), expoente));
     }
     return v;
 }
 
 TEST(Arredondamento, MatchesTheStepByStepRoundingOverItemValues) {
     for (double v : ValoresDeItens(200000)) {
-        for (int digit : {-2, -3}) {
+        for (int digit : {-2, -3, 0, -9}) {
             const double r = TCalculo::Arredondamento(v, static_cast<TRoundToRange>(digit)).Real();
             const double esperado = ArredondamentoPasso(v, digit, 0.00001);
             ASSERT_EQ(r, esperado) << v << " digit " << digit;
