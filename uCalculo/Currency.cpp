@@ -17,7 +17,6 @@ Currency operator-(Currency a, Currency b) {
 
 Currency NumeroParaMoeda(double d) { return NumeroParaMoeda(static_cast<long double>(d)); }
 
-// Beyond the count's range (INF and NAN included) it is a failed rounding to a 64-bit integer.
 Currency NumeroParaMoeda(long double x) {
     return Currency::FromCount(estendido::ArredondarParaInteiro(x * 10000));
 }

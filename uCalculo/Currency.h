@@ -22,7 +22,8 @@ private:
     std::int64_t count_ = 0;
 };
 
-// The nearest count to d × 10000 (formed in extended), ties to even.
+// The nearest count to d × 10000 (formed in extended), ties to even. Beyond the count's range (INF and
+// NAN included) it raises "Invalid floating point operation", as any rounding to a 64-bit integer does.
 Currency NumeroParaMoeda(double d);
 // The same from an extended value, for readers of decimal texts that never round to double first.
 Currency NumeroParaMoeda(long double x);

@@ -86,8 +86,7 @@ constexpr std::uint64_t k10a17 = 100000000000000000ULL;
 constexpr std::uint64_t k10a18 = 1000000000000000000ULL;
 constexpr std::uint64_t k10a15 = 1000000000000000ULL;
 
-// The 18 leading digits exactly from the double's significand times 5^k, for 1e-10 ≤ v < 1e18;
-// false outside that range.
+// The 18 leading digits, exact from the significand times 5^k; false outside 1e-10 ≤ v < 1e18.
 bool Digitos18Rapido(double v, std::uint64_t& n18, int& expoente) {
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
@@ -149,7 +148,7 @@ std::size_t EscreverDigitos(char* p, std::uint64_t valor, int quantos) {
     return static_cast<std::size_t>(quantos);
 }
 
-// The number text into p (at least 32 characters); returns its length.
+// Writes the number text at `inicio` (room for 32 characters) and returns its length.
 std::size_t EscreverNumero(char* inicio, double v, char separador) {
     char* p = inicio;
     if (std::isnan(v)) {
