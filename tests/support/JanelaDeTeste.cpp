@@ -66,3 +66,22 @@ QString Cor(const QLineEdit* campo) {
 QStringList Cores(const TForm1& j) {
     return {Cor(j.edtVB), Cor(j.edtCan), Cor(j.edtDesc), Cor(j.edtAcres), Cor(j.edtLiquido)};
 }
+
+std::string Decimal(Currency c) {
+    const long long n = c.Count();
+    const unsigned long long m = n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    std::string frac = std::to_string(m % 10000);
+    frac.insert(0, 4 - frac.size(), '0');
+    return (n < 0 ? "-" : "") + std::to_string(m / 10000) + "." + frac;
+}
+
+void DefinirDiferencas(BancoDeTeste& banco, const TForm1& j, int idReducao, Currency canc, Currency desc,
+                       Currency acres, Currency liquido) {
+    const Currency c = j.Canc() + canc, d = j.Desc() + desc, a = j.Acres() + acres;
+    const Currency bruto = j.Liquido() + liquido + c + d;
+    const std::string id = std::to_string(idReducao);
+    banco.Executar("DELETE FROM totalizadores WHERE idReducao = " + id +
+                   "; INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES (" + id + ", 'Can-T', " +
+                   Decimal(c) + "), (" + id + ", 'DT', " + Decimal(d) + "), (" + id + ", 'AT', " + Decimal(a) +
+                   "); UPDATE reducoes SET gt = gtInicial + " + Decimal(bruto) + " WHERE idReducao = " + id);
+}

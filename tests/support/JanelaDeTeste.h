@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <vector>
 
 #include <QString>
@@ -8,6 +9,9 @@
 #include "BancoDeTeste.h"
 #include "Caixas.h"
 #include "Unit1.h"
+
+// Readable failure output for Qt texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 // Collects every box the window would show, for as long as it lives.
 class CaixasVistas {
@@ -43,3 +47,13 @@ QStringList TextosDiferencas(const TForm1& j);
 // The text colour of a field as a name: "verde", "amarelo", "vermelho" or its #rrggbb.
 QString Cor(const QLineEdit* campo);
 QStringList Cores(const TForm1& j);
+
+// A money amount as the server reads a decimal constant: "12.3400".
+std::string Decimal(Currency c);
+// A money amount from its cents, for tables of expected values.
+constexpr Currency Centavos(long long c) { return Currency::FromCount(c * 100); }
+
+// Rewrites a reduction's totals so that each of cancellations, discounts, surcharges and net
+// sales differs from the window's computed totals by the amount given (reduction minus computed).
+void DefinirDiferencas(BancoDeTeste& banco, const TForm1& j, int idReducao, Currency canc, Currency desc,
+                       Currency acres, Currency liquido);

@@ -1,0 +1,224 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "JanelaDeTeste.h"
+#include "Separador.h"
+
+namespace {
+
+class Filtrar : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetDecimalSeparator(',');
+        banco.CriarTabelas();
+        Conectar(j, banco);
+        j.edtNumero->setText("BE01");
+        j.show();
+        QApplication::setActiveWindow(&j);
+    }
+
+    // The printer's previous reduction (COO 9) and the day's one (COO 100): the range is 10 to 99.
+    void Reducao(const std::string& bruto, const std::string& totalizadores) {
+        banco.Executar("INSERT INTO reducoes VALUES (1, 1, 'BE01', '2017-01-12', 1, 9, 100, 0),"
+                       " (2, 1, 'BE01', '2017-01-13', 2, 100, 100 + " + bruto + ", 100)");
+        if (!totalizadores.empty())
+            banco.Executar("INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES " + totalizadores);
+    }
+
+    BancoDeTeste banco;
+    TForm1 j;
+    CaixasVistas caixas;
+};
+
+TEST_F(Filtrar, ValoresDosItensPorEstadoDoDocumentoEDoItem) {
+    Reducao("44", "(2, 'Can-T', 12), (2, 'DT', 0.8), (2, 'AT', 1)");
+    banco.Executar(R"(
+INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES
+ (1, 'CF', 'BE01', 10, 1, 'E'), (2, 'CF', 'BE01', 11, 2, 'C'), (3, 'CF', 'BE01', 12, 3, 'E'),
+ (4, 'CF', 'BE01', 13, 4, 'M'), (5, 'CF', 'BE01', 14, 5, NULL), (6, 'CF', 'BE02', 15, 6, 'E'),
+ (7, 'CF', 'BE01', 100, 7, 'E'), (8, 'NF', 'BE01', 16, 8, 'E'), (9, 'CF', 'BE01', 9, 9, 'E');
+INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES
+ (1, 2, 10, 1, 0.5, 'N'), (1, 1, 5, 0, 0, 'S'), (1, 1, 3, 0, 0, 'X'), (1, 1, 2, 0, 0, NULL),
+ (2, 1, 7, 0, 1, 'N'),
+ (3, 1, 4, NULL, 0.3, 'N'), (3, 1, 6, 0, NULL, 'N'), (3, NULL, 9, 0, 0, 'N'),
+ (4, 1, 1000, 0, 0, 'N'), (5, 1, 1000, 0, 0, 'N'), (6, 1, 1000, 0, 0, 'N'),
+ (7, 1, 1000, 0, 0, 'N'), (8, 1, 1000, 0, 0, 'N'), (9, 1, 1000, 0, 0, 'N'))");
+    j.Button1->click();
+    EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
+    EXPECT_EQ(j.CooInicial(), 10);
+    EXPECT_EQ(j.CooFinal(), 99);
+    EXPECT_EQ(TextosEcf(j), QStringList({"44", "12", "0,8", "1", "31,2"}));
+    EXPECT_EQ(TextosCalculados(j), QStringList({"44", "12", "0,8", "1", "20,5"}));
+    EXPECT_EQ(Cores(j), QStringList({"verde", "verde", "verde", "verde", "vermelho"}));
+    EXPECT_EQ(TextosDiferencas(j), QStringList({"0", "0", "0", "0", "10,7"}));
+    EXPECT_EQ(j.focusWidget(), j.DateTimePicker1);
+}
+
+TEST_F(Filtrar, CadaValorVaiADuasCasasNoModoDaImpressora) {
+    Reducao("17.02", "");
+    banco.Executar("INSERT INTO movimentacao VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E');"
+                   "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES "
+                   "(1, 1, 0.333, 0, 0, 'N'), (1, 1, 0.333, 0, 0, 'N'), (1, 1, 0.333, 0, 0, 'N'),"
+                   "(1, 1, 12.349, 0, 0, 'N'), (1, 3, 0.3333, 0, 0, 'N'), (1, 1, 2.675, 0, 0, 'N')");
+    const struct {
+        int modo;
+        const char* bruto;
+        const char* cor;
+        const char* diferenca;
+    } casos[] = {
+        // 0.33 x 3 + 12.35 + 1.00 + 2.68 against 0.33 x 3 + 12.34 + 0.99 + 2.67.
+        {0, "17,02", "verde", "0"},
+        {1, "16,99", "vermelho", "0,03"},
+    };
+    for (const auto& c : casos) {
+        j.rgIAT->SetItemIndex(c.modo);
+        j.Button1->click();
+        EXPECT_EQ(j.edtVB->text(), c.bruto);
+        EXPECT_EQ(Cor(j.edtVB), c.cor);
+        EXPECT_EQ(j.lVB->text(), c.diferenca);
+    }
+    EXPECT_TRUE(caixas.Todas().empty());
+}
+
+TEST_F(Filtrar, CoresEDiferencasEZerosQueGuardamOsTotais) {
+    Reducao("100", "(2, 'Can-T', 12.50)");
+    banco.Executar("INSERT INTO movimentacao VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E');"
+                   "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES "
+                   "(1, 1, 100.05, 0, 0, 'N')");
+    j.Button1->click();
+    EXPECT_EQ(TextosEcf(j), QStringList({"100", "12,5", "0", "0", "87,5"}));
+    EXPECT_EQ(TextosCalculados(j), QStringList({"100,05", "0", "0", "0", "100,05"}));
+    EXPECT_EQ(Cores(j), QStringList({"amarelo", "vermelho", "verde", "verde", "amarelo"}));
+    EXPECT_EQ(TextosDiferencas(j), QStringList({"-0,05", "12,5", "0", "0", "-12,55"}));
+    // A longer difference text grows to the left; the right edge stays under its field.
+    EXPECT_EQ(j.lLiquido->geometry().right() + 1, 680);
+    EXPECT_GT(j.lLiquido->width(), 25);
+
+    // No reduction on the next day: the window shows zeros, the totals of the last run stay.
+    j.DateTimePicker1->setDate(QDate(2017, 1, 14));
+    j.Button1->click();
+    EXPECT_TRUE(caixas.Todas().empty());
+    const QStringList zeros({"0", "0", "0", "0", "0"});
+    EXPECT_EQ(TextosEcf(j), zeros);
+    EXPECT_EQ(TextosCalculados(j), zeros);
+    EXPECT_EQ(TextosDiferencas(j), zeros);
+    EXPECT_EQ(Cores(j), QStringList({"verde", "verde", "verde", "verde", "verde"}));
+    EXPECT_EQ(j.VB(), Currency::FromCount(1000500));
+    EXPECT_EQ(j.CooInicial(), 0);
+    EXPECT_EQ(j.CooFinal(), 0);
+    EXPECT_EQ(j.focusWidget(), j.DateTimePicker1);
+}
+
+TEST_F(Filtrar, CuponsFaltandoNasDuasPassagens) {
+    Reducao("0", "");
+    const struct {
+        const char* nome;
+        const char* cupons;  // CCF of each coupon; a "-" after it: the coupon has no items
+        bool marcada;
+        QStringList mensagens;
+    } casos[] = {
+        {"lacuna de dois", "10 11 14", true,
+         {"Os itens ou o Cupom CCF :12 Está faltando.", "CCF :12 Está faltando."}},
+        {"caixa desmarcada", "10 11 14", false, {}},
+        {"cupom sem itens", "10 11- 12", true, {"Os itens ou o Cupom CCF :11 Está faltando."}},
+        {"sem lacuna", "10 11 12", true, {}},
+        {"depois de zero", "0 3 4 6", true, {"Os itens ou o Cupom CCF :5 Está faltando.", "CCF :5 Está faltando."}},
+        {"numeros repetidos e menores", "5 5 4 9", true,
+         {"Os itens ou o Cupom CCF :6 Está faltando.", "CCF :6 Está faltando."}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco.Executar("DELETE FROM itens; DELETE FROM movimentacao");
+        int nf = 10;
+        for (const QString& cupom : QString(c.cupons).split(' ')) {
+            const bool semItens = cupom.endsWith('-');
+            const std::string ccf = QString(cupom).remove('-').toStdString();
+            banco.Executar("INSERT INTO movimentacao (tpNota, numFabricacao, numNF, CCF, stMov) VALUES ('CF', 'BE01', " +
+                           std::to_string(nf++) + ", " + ccf + ", 'E')");
+            if (!semItens)
+                banco.Executar("INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) "
+                               "SELECT LAST_INSERT_ID(), 1, 1, 0, 0, 'N' UNION ALL SELECT LAST_INSERT_ID(), 2, 1, 0, 0, 'N'");
+        }
+        j.CheckBox1->setChecked(c.marcada);
+        caixas.Limpar();
+        j.Button1->click();
+        QStringList esperadas;
+        for (const QString& m : c.mensagens) esperadas << m;
+        EXPECT_EQ(caixas.Mensagens(), esperadas);
+        EXPECT_TRUE(caixas.Erros().empty()) << caixas.Erros().join("|").toStdString();
+        for (const auto& v : caixas.Todas()) EXPECT_EQ(v.titulo, TituloDoPrograma());
+    }
+}
+
+TEST_F(Filtrar, PrimeiraPassagemAntesDaTelaSegundaDepois) {
+    Reducao("6", "");
+    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES "
+                   "(1, 'CF', 'BE01', 10, 10, 'E'), (2, 'CF', 'BE01', 11, 11, 'E'), (3, 'CF', 'BE01', 12, 14, 'E');"
+                   "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES "
+                   "(1, 1, 1, 0, 0, 'N'), (2, 1, 2, 0, 0, 'N'), (3, 1, 3, 0, 0, 'N')");
+    j.CheckBox1->setChecked(true);
+    QStringList vistos;
+    Caixa anterior = TrocarCaixa([&](TipoCaixa, const QString&, const QString& texto) {
+        vistos << texto + " / " + j.edtVB->text();
+    });
+    j.Button1->click();
+    TrocarCaixa(std::move(anterior));
+    EXPECT_EQ(vistos, QStringList({"Os itens ou o Cupom CCF :12 Está faltando. / ", "CCF :12 Está faltando. / 6"}));
+}
+
+TEST_F(Filtrar, ErroNoMeioDosItensDeixaATelaAnterior) {
+    Reducao("10", "");
+    banco.Executar("ALTER TABLE itens MODIFY valUn DOUBLE;"
+                   "INSERT INTO movimentacao VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E');"
+                   "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES "
+                   "(1, 1, 10, 0, 0, 'N')");
+    j.Button1->click();
+    ASSERT_EQ(TextosCalculados(j), QStringList({"10", "0", "0", "0", "10"}));
+    banco.Executar("INSERT INTO movimentacao VALUES (2, 'CF', 'BE01', '2017-01-13', 11, 2, 'E');"
+                   "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES "
+                   "(2, 1, 1e300, 0, 0, 'N')");
+    const struct {
+        int modo;
+        const char* erro;
+    } casos[] = {
+        {0, "TCalculo.Arredondamento: \rInvalid floating point operation."},
+        // Truncation keeps a value this large whole; it is the money conversion that refuses it.
+        {1, "Overflow while converting variant of type (Double) into type (Currency)"},
+    };
+    for (const auto& c : casos) {
+        caixas.Limpar();
+        j.rgIAT->SetItemIndex(c.modo);
+        j.Button1->click();
+        EXPECT_EQ(caixas.Erros(), QStringList({c.erro}));
+        EXPECT_EQ(TextosCalculados(j), QStringList({"10", "0", "0", "0", "10"}));
+        EXPECT_EQ(Cores(j), QStringList({"verde", "verde", "verde", "verde", "verde"}));
+    }
+    // The window stays usable: with the bad row gone the next run completes.
+    banco.Executar("DELETE FROM itens WHERE idMovimentacao = 2");
+    caixas.Limpar();
+    j.Button1->click();
+    EXPECT_TRUE(caixas.Todas().empty());
+}
+
+TEST_F(Filtrar, SenhaErradaMostraErroEAJanelaContinua) {
+    Reducao("0", "");
+    j.edtSenhaDestino->setText("errada");
+    j.Button1->click();
+    ASSERT_EQ(caixas.Erros().size(), 1);
+    EXPECT_TRUE(caixas.Erros()[0].startsWith("SQL Error: Access denied for user")) << caixas.Erros()[0].toStdString();
+    EXPECT_FALSE(j.ZConnection1.Connected());
+    EXPECT_FALSE(j.ZQuery2.Active());
+    Conectar(j, banco);
+    caixas.Limpar();
+    j.Button1->click();
+    EXPECT_TRUE(caixas.Todas().empty());
+    EXPECT_EQ(j.CooInicial(), 10);
+}
+
+}  // namespace
