@@ -13,16 +13,6 @@ namespace {
 
 __extension__ typedef unsigned __int128 U128;
 
-constexpr std::array<std::uint64_t, 20> kPot10Inteira = [] {
-    std::array<std::uint64_t, 20> t{};
-    std::uint64_t p = 1;
-    for (auto& v : t) {
-        v = p;
-        p *= 10;
-    }
-    return t;
-}();
-
 constexpr std::array<std::uint64_t, 28> kPot5 = [] {
     std::array<std::uint64_t, 28> t{};
     std::uint64_t p = 1;
