@@ -102,6 +102,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     DateTimePicker1 = new TDateTimePicker(QDate(2017, 1, 13), this);
     DateTimePicker1->setObjectName("DateTimePicker1");
     DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
+    // A narrow drop-down button, so that a four-digit year fits the field's 86 pixels.
+    DateTimePicker1->setStyleSheet("QDateEdit { padding-left: 0px; padding-right: 0px; } QDateEdit::drop-down { width: 11px; }");
     DateTimePicker1->setGeometry(49, 75, 86, 24);
 
     edtNumero = new QLineEdit(this);
@@ -218,6 +221,8 @@ bool TForm1::event(QEvent* e) {
     if (e->type() == QEvent::LocaleChange) {
         LerSeparador();
         DateTimePicker1->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
+    // A narrow drop-down button, so that a four-digit year fits the field's 86 pixels.
+    DateTimePicker1->setStyleSheet("QDateEdit { padding-left: 0px; padding-right: 0px; } QDateEdit::drop-down { width: 11px; }");
     } else if (e->type() == QEvent::WindowActivate && !ativadaUmaVez_) {
         ativadaUmaVez_ = true;
         Button1->setFocus();
