@@ -1,0 +1,485 @@
+// Writes the data of the demo point-of-sale database "quiralo_s" as SQL on standard output.
+//
+// Each day comes about as it does at a checkout: the coupons are sold, the printer brings every
+// item value to the cent by its own rule and adds it to its totals, and the end-of-day reduction
+// records those totals. The database keeps its own copy of the coupons, and only that copy gets
+// the faults seeded for the day. Standard error receives what "Filtrar" should show for each day.
+//
+//   gerador_demo                   the SQL on standard output
+//   gerador_demo --conferir FILE   fails when FILE differs from what it would write
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Centavos = std::int64_t;
+// A quantity in thousandths times a price in cents: an exact amount in hundred-thousandths.
+using Fino = std::int64_t;
+
+enum class Regra { Arredondamento, Truncamento };
+
+[[noreturn]] void Falhar(const std::string& motivo) {
+    std::cerr << "gerador_demo: " << motivo << "\n";
+    std::exit(1);
+}
+
+// The printer's rule from an exact amount to cents: cut, or round with an exact half going to the
+// even cent (the fiscal rounding of both printer makes).
+Centavos ParaCentavos(Fino v, Regra r) {
+    if (v < 0) Falhar("negative item amount");
+    Centavos c = v / 1000;
+    const Fino resto = v % 1000;
+    if (r == Regra::Arredondamento && (resto > 500 || (resto == 500 && c % 2 == 1))) ++c;
+    return c;
+}
+
+struct Produto {
+    int id;
+    Centavos preco;
+    bool pesado;
+    const char* totalizador;
+};
+
+const std::vector<Produto> kProdutos = {
+    {1001, 1790, false, "01T1800"},  // arroz tipo 1, 5 kg
+    {1002, 749, false, "01T1800"},   // feijão carioca, 1 kg
+    {1003, 1298, false, "01T1800"},  // café torrado e moído, 500 g
+    {1004, 1439, false, "02T1200"},  // açúcar cristal, 5 kg
+    {1005, 379, false, "I1"},        // leite UHT integral, 1 l
+    {1006, 629, false, "01T1800"},   // óleo de soja, 900 ml
+    {1007, 345, false, "01T1800"},   // macarrão espaguete, 500 g
+    {1008, 299, false, "F1"},        // biscoito recheado, 140 g
+    {1009, 799, false, "F1"},        // refrigerante, 2 l
+    {1010, 289, false, "F1"},        // cerveja, lata 350 ml
+    {1011, 199, false, "01T1800"},   // detergente, 500 ml
+    {1012, 990, false, "01T1800"},   // sabão em pó, 1 kg
+    {1013, 1290, false, "01T1800"},  // papel higiênico, 12 rolos
+    {1014, 249, false, "F1"},        // água mineral, 1,5 l
+    {2001, 1190, true, "I1"},        // pão francês, kg
+    {2002, 3990, true, "01T1800"},   // queijo muçarela, kg
+    {2003, 2990, true, "01T1800"},   // presunto cozido, kg
+    {2004, 499, true, "I1"},         // banana prata, kg
+    {2005, 649, true, "I1"},         // tomate, kg
+    {2006, 2790, true, "02T1200"},   // carne moída, kg
+    {2007, 1249, true, "02T1200"},   // frango resfriado, kg
+};
+const int kUnitarios = 14;  // the first ones, sold by the unit
+
+// splitmix64: the same numbers on every machine and compiler, unlike the standard distributions.
+class Sorteio {
+public:
+    explicit Sorteio(std::uint64_t semente) : s_(semente) {}
+    int Entre(int de, int ate) {
+        std::uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        return de + static_cast<int>(z % static_cast<std::uint64_t>(ate - de + 1));
+    }
+    bool Chance(int porCento) { return Entre(1, 100) <= porCento; }
+
+private:
+    std::uint64_t s_;
+};
+
+struct Item {
+    int idProduto;
+    int qtde;  // thousandths
+    Centavos valUn;
+    Centavos acrescimo = 0;
+    Centavos desconto = 0;
+    bool cancelado = false;
+    const char* totalizador;
+
+    Fino Produto() const { return Fino{qtde} * valUn; }
+};
+
+struct Cupom {
+    int coo;
+    int ccf;
+    int segundos;  // time of day
+    bool cancelado = false;
+    std::vector<Item> itens;
+};
+
+struct Impressora {
+    int idEcf;
+    const char* numero;
+    Regra regra;
+    int crz;  // of the last reduction
+    int coo;  // of the last document
+    int ccf;  // of the last coupon
+    Centavos gt;
+    bool noBanco = false;  // whether the database holds an earlier reduction of it
+};
+
+enum class Caso { Comum, PrimeiraReducao, ConfereTudo, SoArredondamento, CupomCancelado, DiferencasEmTudo, CuponsFaltando };
+
+struct Dia {
+    Impressora* ecf;
+    int ano, mes, dia;
+    Caso caso;
+    bool pesados;  // whether the checkout sells by weight that day
+};
+
+struct Totais {
+    Centavos bruto = 0, canc = 0, desc = 0, acres = 0, liquido = 0;
+    bool operator==(const Totais&) const = default;
+};
+
+// The reduction's totals, summed the way the printer sums them: the item's line total to the cent
+// by the printer's rule, the surcharge and discount already in cents.
+struct Reducao {
+    Totais totais;
+    std::map<std::string, Centavos> porAliquota;
+};
+
+Reducao ReducaoDoDia(const std::vector<Cupom>& cupons, Regra regra) {
+    Reducao r;
+    for (const Cupom& c : cupons)
+        for (const Item& i : c.itens) {
+            const Centavos bruto = ParaCentavos(i.Produto(), regra) + i.acrescimo;
+            r.totais.bruto += bruto;
+            if (c.cancelado || i.cancelado) {
+                r.totais.canc += bruto;
+            } else {
+                r.totais.desc += i.desconto;
+                r.totais.acres += i.acrescimo;
+                r.porAliquota[i.totalizador] += bruto - i.desconto;
+            }
+        }
+    r.totais.liquido = r.totais.bruto - r.totais.canc - r.totais.desc;
+    return r;
+}
+
+// What "Filtrar" adds up from the database copy: each of the five values of an item brought to the
+// cent on its own, in the chosen mode.
+Totais TotaisDoBanco(const std::vector<Cupom>& cupons, Regra modo) {
+    Totais t;
+    for (const Cupom& c : cupons)
+        for (const Item& i : c.itens) {
+            const Fino bruto = i.Produto() + i.acrescimo * 1000;
+            t.bruto += ParaCentavos(bruto, modo);
+            if (c.cancelado || i.cancelado) {
+                t.canc += ParaCentavos(bruto, modo);
+            } else {
+                t.desc += i.desconto;
+                t.acres += i.acrescimo;
+                t.liquido += ParaCentavos(bruto - i.desconto * 1000, modo);
+            }
+        }
+    return t;
+}
+
+std::string Decimais(std::int64_t v, int casas, char separador) {
+    std::int64_t escala = 1;
+    for (int k = 0; k < casas; ++k) escala *= 10;
+    const std::int64_t m = v < 0 ? -v : v;
+    std::string fracao = std::to_string(m % escala);
+    fracao.insert(0, static_cast<std::size_t>(casas) - fracao.size(), '0');
+    return (v < 0 ? "-" : "") + std::to_string(m / escala) + separador + fracao;
+}
+
+std::string Dinheiro(Centavos c) { return Decimais(c, 2, '.'); }
+
+// A money amount as the window writes it: every decimal it has and no more, with ",".
+std::string TextoDaJanela(Centavos c) {
+    std::string t = Decimais(c, 2, ',');
+    while (t.back() == '0') t.pop_back();
+    if (t.back() == ',') t.pop_back();
+    return t == "-0" ? "0" : t;
+}
+
+std::string Hora(int segundos) {
+    char t[16];
+    std::snprintf(t, sizeof t, "%02d:%02d:%02d", segundos / 3600, segundos / 60 % 60, segundos % 60);
+    return t;
+}
+
+std::string Data(const Dia& d) {
+    char t[16];
+    std::snprintf(t, sizeof t, "%04d-%02d-%02d", d.ano, d.mes, d.dia);
+    return t;
+}
+
+std::string DataDaJanela(const Dia& d) {
+    char t[16];
+    std::snprintf(t, sizeof t, "%02d/%02d/%04d", d.dia, d.mes, d.ano);
+    return t;
+}
+
+std::string Aspas(const char* t) { return t ? std::string("'") + t + "'" : "NULL"; }
+
+// The coupons that the printer issues in one day, with their COO and CCF.
+std::vector<Cupom> Vender(const Dia& d, Sorteio& s) {
+    Impressora& e = *d.ecf;
+    ++e.coo;  // the day opens with a Leitura X, a document with a COO and no coupon
+    std::vector<Cupom> cupons;
+    int segundos = 8 * 3600 + s.Entre(60, 900);
+    const int quantos = s.Entre(18, 26);
+    for (int n = 0; n < quantos; ++n) {
+        Cupom c{++e.coo, ++e.ccf, segundos, false, {}};
+        segundos += s.Entre(120, 1200);
+        const int itens = s.Entre(1, 5);
+        for (int k = 0; k < itens; ++k) {
+            const bool pesado = d.pesados && s.Chance(35);
+            const Produto& p = kProdutos[pesado ? s.Entre(kUnitarios, static_cast<int>(kProdutos.size()) - 1) : s.Entre(0, kUnitarios - 1)];
+            const int unidades = s.Entre(1, 10);
+            const int qtde = pesado ? s.Entre(150, 2500) : 1000 * (unidades <= 7 ? 1 : unidades <= 9 ? 2 : 3);
+            Item i{p.id, qtde, p.preco, 0, 0, false, p.totalizador};
+            if (s.Chance(4)) {
+                i.cancelado = true;
+            } else if (!pesado && s.Chance(8)) {
+                i.desconto = i.Produto() / 1000 * s.Entre(5, 10) / 100;
+            } else if (!pesado && s.Chance(3)) {
+                i.acrescimo = s.Entre(10, 99);
+            }
+            c.itens.push_back(i);
+        }
+        cupons.push_back(c);
+    }
+    return cupons;
+}
+
+// The cancelled coupon of the day: its sale is undone whole, and the printer issues a receipt of
+// the cancellation right after it, which takes a COO of its own.
+void CancelarCupom(std::vector<Cupom>& cupons, Impressora& e) {
+    Cupom& c = cupons[cupons.size() / 2];
+    c.cancelado = true;
+    for (Item& i : c.itens) i.acrescimo = i.desconto = 0;
+    for (std::size_t k = cupons.size() / 2 + 1; k < cupons.size(); ++k) ++cupons[k].coo;
+    ++e.coo;
+}
+
+// The items of completed coupons, with quantity 1, not cancelled, with no discount or surcharge.
+std::vector<Item*> ItensSimples(std::vector<Cupom>& cupons) {
+    std::vector<Item*> r;
+    for (Cupom& c : cupons)
+        for (Item& i : c.itens)
+            if (!c.cancelado && !i.cancelado && i.qtde == 1000 && i.acrescimo == 0 && i.desconto == 0)
+                r.push_back(&i);
+    return r;
+}
+
+struct Saida {
+    std::ostringstream sql;
+    std::ostringstream resumo;
+    int idReducao = 0, idTotalizador = 0, idMovimentacao = 0, idItem = 0;
+};
+
+void EscreverCupons(Saida& out, const Dia& d, const std::vector<Cupom>& cupons, Regra regra) {
+    std::ostringstream movimentos, itens;
+    for (const Cupom& c : cupons) {
+        const int id = ++out.idMovimentacao;
+        Centavos total = 0;
+        int numItem = 0;
+        for (const Item& i : c.itens) {
+            const Centavos linha = ParaCentavos(i.Produto(), regra);
+            if (!i.cancelado) total += linha + i.acrescimo - i.desconto;
+            itens << (itens.tellp() > 0 ? ",\n" : "") << "(" << ++out.idItem << ", " << id << ", " << ++numItem << ", "
+                  << i.idProduto << ", " << Decimais(i.qtde, 3, '.') << ", " << Decimais(i.valUn * 100, 4, '.')
+                  << ", " << Dinheiro(i.acrescimo) << ", " << Dinheiro(i.desconto) << ", " << Dinheiro(linha)
+                  << ", " << (i.cancelado ? "'S'" : "'N'") << ")";
+        }
+        movimentos << (movimentos.tellp() > 0 ? ",\n" : "") << "(" << id << ", 'CF', " << Aspas(d.ecf->numero) << ", "
+                   << c.coo << ", " << c.ccf << ", '" << Data(d) << "', '" << Hora(c.segundos) << "', "
+                   << Dinheiro(total) << ", " << (c.cancelado ? "'C'" : "'E'") << ")";
+    }
+    out.sql << "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, dtMovimento, "
+               "hrMovimento, valTotal, stMov) VALUES\n"
+            << movimentos.str() << ";\n";
+    const std::string linhas = itens.str();
+    if (!linhas.empty())
+        out.sql << "INSERT INTO itens (idItem, idMovimentacao, numItem, idProduto, qtde, valUn, valAcrecimo, "
+                   "valDesconto, subTotal, cancelado) VALUES\n"
+                << linhas << ";\n";
+}
+
+// An invoice written at the office on the same day: no printer, never part of a reduction.
+void EscreverNotaFiscal(Saida& out, const Dia& d, int numero) {
+    const int id = ++out.idMovimentacao;
+    out.sql << "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, dtMovimento, "
+               "hrMovimento, valTotal, stMov) VALUES\n"
+            << "(" << id << ", 'NF', NULL, " << numero << ", NULL, '" << Data(d) << "', '10:42:00', 358.00, 'E');\n"
+            << "INSERT INTO itens (idItem, idMovimentacao, numItem, idProduto, qtde, valUn, valAcrecimo, "
+               "valDesconto, subTotal, cancelado) VALUES\n"
+            << "(" << ++out.idItem << ", " << id << ", 1, 1001, 20.000, 17.9000, 0.00, 0.00, 358.00, 'N');\n";
+}
+
+void EscreverReducao(Saida& out, const Dia& d, const Reducao& r, Centavos gtInicial) {
+    const Impressora& e = *d.ecf;
+    const int id = ++out.idReducao;
+    out.sql << "INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, dtEmissao, CRZ, COO, gt, "
+               "gtInicial) VALUES\n"
+            << "(" << id << ", " << e.idEcf << ", " << Aspas(e.numero) << ", '" << Data(d) << "', '" << Data(d)
+            << " 21:5" << e.idEcf << ":00', " << e.crz << ", " << e.coo << ", " << Dinheiro(e.gt) << ", "
+            << Dinheiro(gtInicial) << ");\n";
+    std::vector<std::pair<std::string, Centavos>> valores(r.porAliquota.begin(), r.porAliquota.end());
+    valores.insert(valores.end(), {{"Can-T", r.totais.canc}, {"DT", r.totais.desc}, {"AT", r.totais.acres}});
+    out.sql << "INSERT INTO totalizadores (idTotalizador, idReducao, codTotalizador, valor) VALUES\n";
+    for (std::size_t k = 0; k < valores.size(); ++k)
+        out.sql << (k ? ",\n" : "") << "(" << ++out.idTotalizador << ", " << id << ", '" << valores[k].first
+                << "', " << Dinheiro(valores[k].second) << ")";
+    out.sql << ";\n";
+}
+
+// "Filtrar"'s gap test over a list of coupon numbers: the first missing number of each gap.
+std::vector<int> Lacunas(const std::vector<int>& ccfs) {
+    std::vector<int> r;
+    for (std::size_t k = 1; k < ccfs.size(); ++k)
+        if (ccfs[k - 1] > 0 && ccfs[k] - ccfs[k - 1] > 1) r.push_back(ccfs[k - 1] + 1);
+    return r;
+}
+
+void Resumir(Saida& out, const Dia& d, int cooInicial, const Reducao& r, const std::vector<Cupom>& banco) {
+    auto linha = [](const Totais& t) {
+        return TextoDaJanela(t.bruto) + " | " + TextoDaJanela(t.canc) + " | " + TextoDaJanela(t.desc) + " | " +
+               TextoDaJanela(t.acres) + " | " + TextoDaJanela(t.liquido);
+    };
+    auto diferencas = [](const Totais& ecf, const Totais& t) {
+        return Totais{ecf.bruto - t.bruto, ecf.canc - t.canc, ecf.desc - t.desc, ecf.acres - t.acres,
+                      ecf.liquido - t.liquido};
+    };
+    out.resumo << d.ecf->numero << " " << DataDaJanela(d) << "  COO " << cooInicial << " to " << d.ecf->coo - 1
+               << "\n  ECF:            " << linha(r.totais) << "\n";
+    for (Regra modo : {Regra::Arredondamento, Regra::Truncamento}) {
+        const Totais t = TotaisDoBanco(banco, modo);
+        out.resumo << (modo == Regra::Arredondamento ? "  Arredondamento: " : "  Truncamento:    ") << linha(t)
+                   << "\n    differences:  " << linha(diferencas(r.totais, t)) << "\n";
+    }
+    std::vector<int> comItens, todos;
+    for (const Cupom& c : banco) {
+        todos.push_back(c.ccf);
+        if (!c.itens.empty()) comItens.push_back(c.ccf);
+    }
+    for (int n : Lacunas(comItens)) out.resumo << "  Os itens ou o Cupom CCF :" << n << " Está faltando.\n";
+    for (int n : Lacunas(todos)) out.resumo << "  CCF :" << n << " Está faltando.\n";
+}
+
+const char* Descricao(Caso c) {
+    switch (c) {
+        case Caso::PrimeiraReducao: return "the printer's first reduction: no earlier one, so its COO range starts at 0";
+        case Caso::ConfereTudo: return "everything agrees";
+        case Caso::SoArredondamento: return "items sold by weight: the totals agree only by rounding, as this printer does";
+        case Caso::CupomCancelado: return "a cancelled coupon (stMov 'C') and cancelled items (cancelado 'S')";
+        case Caso::DiferencasEmTudo:
+            return "the database lost 1.50 of a surcharge and of a discount, and two unit prices are too high in it";
+        case Caso::CuponsFaltando: return "one coupon lost with its items, and the items of another coupon lost";
+        case Caso::Comum: break;
+    }
+    return "an ordinary day";
+}
+
+void Gerar(Saida& out, Dia& d) {
+    Impressora& e = *d.ecf;
+    Sorteio s(static_cast<std::uint64_t>(e.idEcf) * 100000000u + static_cast<std::uint64_t>(d.ano * 10000 + d.mes * 100 + d.dia));
+    const int cooInicial = e.noBanco ? e.coo + 1 : 0;
+    e.noBanco = true;
+    std::vector<Cupom> cupons = Vender(d, s);
+    if (d.caso == Caso::CupomCancelado) CancelarCupom(cupons, e);
+
+    // The faults of the database copy; the printer's values of the same items come first.
+    std::vector<std::pair<Item*, Item>> mudancas;
+    if (d.caso == Caso::DiferencasEmTudo) {
+        std::vector<Item*> simples = ItensSimples(cupons);
+        if (simples.size() < 4) Falhar("too few simple items for the seeded differences");
+        Item* cancelado = nullptr;
+        for (Cupom& c : cupons)
+            for (Item& i : c.itens)
+                if (!cancelado && !c.cancelado && i.cancelado && i.qtde == 1000) cancelado = &i;
+        if (!cancelado) {
+            cancelado = simples[3];
+            cancelado->cancelado = true;
+        }
+        simples[0]->acrescimo = 200;
+        simples[1]->desconto = 200;
+        Item comAcrescimo = *simples[0], comDesconto = *simples[1], vendido = *simples[2], desistido = *cancelado;
+        comAcrescimo.acrescimo = 50;
+        comDesconto.desconto = 50;
+        vendido.valUn += 90;
+        desistido.valUn += 35;
+        mudancas = {{simples[0], comAcrescimo}, {simples[1], comDesconto}, {simples[2], vendido}, {cancelado, desistido}};
+    }
+
+    const Reducao r = ReducaoDoDia(cupons, e.regra);
+    const Centavos gtInicial = e.gt;
+    e.gt += r.totais.bruto;
+    ++e.crz;
+    ++e.coo;  // the reduction itself
+
+    for (auto& [item, noBanco] : mudancas) *item = noBanco;
+    if (d.caso == Caso::CuponsFaltando) {
+        std::size_t perdido = 6, semItens = 14;
+        auto limpo = [&](std::size_t k) {
+            for (const Item& i : cupons[k].itens)
+                if (i.cancelado) return false;
+            return !cupons[k].cancelado;
+        };
+        while (!limpo(perdido)) ++perdido;
+        while (!limpo(semItens)) ++semItens;
+        if (semItens <= perdido + 1 || semItens >= cupons.size()) Falhar("no room for the missing coupons");
+        cupons[semItens].itens.clear();
+        cupons.erase(cupons.begin() + static_cast<std::ptrdiff_t>(perdido));
+    }
+
+    const bool semFalhas = d.caso != Caso::DiferencasEmTudo && d.caso != Caso::CuponsFaltando;
+    if (semFalhas && TotaisDoBanco(cupons, e.regra) != r.totais) Falhar("an unfaulted day does not agree");
+    if (d.caso == Caso::SoArredondamento && TotaisDoBanco(cupons, Regra::Truncamento) == r.totais)
+        Falhar("the rounding day agrees by truncation too");
+
+    out.sql << "\n-- " << e.numero << ", " << DataDaJanela(d) << ", CRZ " << e.crz << ": " << Descricao(d.caso) << "\n";
+    EscreverCupons(out, d, cupons, e.regra);
+    if (d.caso == Caso::ConfereTudo) EscreverNotaFiscal(out, d, 1187);
+    EscreverReducao(out, d, r, gtInicial);
+    Resumir(out, d, cooInicial, r, cupons);
+}
+
+// The SQL, and what the window should show for each day.
+std::pair<std::string, std::string> Gerar() {
+    // A new printer that rounds, and a printer that truncates and has been in service for two years.
+    Impressora dr{1, "DR0911BR000000275349", Regra::Arredondamento, 0, 0, 0, 0};
+    Impressora be{2, "BE091310100011207412", Regra::Truncamento, 411, 23870, 21543, 183456721};
+    Dia dias[] = {
+        {&dr, 2017, 1, 9, Caso::PrimeiraReducao, false},
+        {&dr, 2017, 1, 10, Caso::ConfereTudo, false},
+        {&be, 2017, 1, 10, Caso::Comum, true},
+        {&dr, 2017, 1, 11, Caso::SoArredondamento, true},
+        {&be, 2017, 1, 11, Caso::Comum, true},
+        {&dr, 2017, 1, 12, Caso::CupomCancelado, false},
+        {&be, 2017, 1, 12, Caso::Comum, true},
+        {&dr, 2017, 1, 13, Caso::DiferencasEmTudo, false},
+        {&be, 2017, 1, 13, Caso::CuponsFaltando, true},
+    };
+    Saida out;
+    out.sql << "-- Data of the demo point-of-sale database \"quiralo_s\": two fiscal printers, several days each.\n"
+               "-- Written by demo/gerador.cpp; regenerate it rather than edit it:\n"
+               "--   cmake --build build --target gerador_demo && build/demo/gerador_demo > demo/dados.sql\n"
+               "-- Loaded after demo/esquema.sql into the database that is current: no CREATE DATABASE, no USE.\n";
+    for (Dia& d : dias) Gerar(out, d);
+    return {out.sql.str(), out.resumo.str()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto [sql, resumo] = Gerar();
+    if (argc == 3 && std::string(argv[1]) == "--conferir") {
+        std::ifstream arquivo(argv[2], std::ios::binary);
+        std::ostringstream lido;
+        lido << arquivo.rdbuf();
+        if (lido.str() != sql) Falhar(std::string(argv[2]) + " is not what the generator writes; regenerate it");
+        return 0;
+    }
+    if (argc != 1) Falhar("usage: gerador_demo [--conferir FILE]");
+    std::cout << sql;
+    std::cerr << resumo;
+    return 0;
+}
