@@ -1,0 +1,304 @@
+#include "Gerador.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "TCalculo.h"
+
+namespace {
+
+// A document of this kind and state, with its share of all documents in ten-thousandths.
+constexpr int kNaoFiscais = 50;     // tpNota "NF": never selected
+constexpr int kMarcados = 100;      // stMov "M": left out of every selection
+constexpr int kCancelados = 150;    // stMov "C": every item counts as cancelled
+constexpr int kItensCancelados = 300;
+constexpr int kComDesconto = 1000;
+constexpr int kComAcrescimo = 200;
+constexpr int kLacunasPorDia = 5;
+constexpr int kCuponsSemItensPorDia = 2;
+
+struct Impressora {
+    int idEcf;
+    const char* numero;
+    int crz, coo, ccf;
+    std::int64_t gt;  // grand total in cents
+};
+
+// One printer's day: its documents go out interleaved with those of the other printers.
+struct Tarefa {
+    Impressora* impressora;
+    std::string dia;
+    std::int64_t itensRestantes;
+    std::int64_t cupons = 0, lacunas = 0, semItens = 0;
+    std::int64_t intervalo = 0;  // coupons between two gaps
+    TotaisDoDia totais{};
+};
+
+// Appends to a file buffer and writes it out in large blocks.
+class Arquivo {
+public:
+    explicit Arquivo(const std::string& caminho) : f_(std::fopen(caminho.c_str(), "wb")) {
+        if (!f_) throw std::runtime_error("cannot write " + caminho);
+        buf_.reserve(1 << 20);
+    }
+    ~Arquivo() { Fechar(); }
+    void Fechar() {
+        if (!f_) return;
+        Descarregar();
+        std::fclose(f_);
+        f_ = nullptr;
+    }
+    Arquivo& operator<<(std::string_view s) {
+        buf_ += s;
+        if (buf_.size() > (1 << 20)) Descarregar();
+        return *this;
+    }
+    Arquivo& operator<<(std::int64_t n) {
+        char t[24];
+        return *this << std::string_view(t, static_cast<std::size_t>(std::to_chars(t, t + sizeof t, n).ptr - t));
+    }
+    // A count of 10^-escala units as decimal text.
+    Arquivo& Decimal(std::int64_t n, int escala) { return *this << TextoDecimal(n, escala); }
+
+    static std::string TextoDecimal(std::int64_t n, int escala) {
+        std::int64_t p = 1;
+        for (int i = 0; i < escala; ++i) p *= 10;
+        const std::uint64_t m = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+        std::string frac = std::to_string(m % static_cast<std::uint64_t>(p));
+        frac.insert(0, static_cast<std::size_t>(escala) - frac.size(), '0');
+        return (n < 0 ? "-" : "") + std::to_string(m / static_cast<std::uint64_t>(p)) + "." + frac;
+    }
+
+private:
+    void Descarregar() {
+        if (std::fwrite(buf_.data(), 1, buf_.size(), f_) != buf_.size()) throw std::runtime_error("write failed");
+        buf_.clear();
+    }
+    std::FILE* f_;
+    std::string buf_;
+};
+
+// An item value as the items query hands it over (seven decimals), brought to two decimals
+// as "Filtrar" does in "Arredondamento".
+Currency Arredondado(std::int64_t dezMilionesimos) {
+    const std::string texto = Arquivo::TextoDecimal(dezMilionesimos, 7);
+    double d = 0;
+    std::from_chars(texto.data(), texto.data() + texto.size(), d);
+    return TCalculo::Arredondamento(d, -2).ToCurrency();
+}
+
+std::string Texto(Currency c) { return Arquivo::TextoDecimal(c.Count(), 4); }
+
+}  // namespace
+
+void ExecutarSql(MYSQL* m, const std::string& sql) {
+    if (mysql_real_query(m, sql.data(), sql.size()))
+        throw std::runtime_error(std::string(mysql_error(m)) + " in: " + sql.substr(0, 200));
+    mysql::Resultado r(mysql_store_result(m));
+    if (!r && mysql_field_count(m)) throw std::runtime_error(mysql_error(m));
+}
+
+std::string ValorSql(MYSQL* m, const std::string& sql) {
+    if (mysql_real_query(m, sql.data(), sql.size()))
+        throw std::runtime_error(std::string(mysql_error(m)) + " in: " + sql);
+    mysql::Resultado r(mysql_store_result(m));
+    if (!r) throw std::runtime_error(mysql_error(m));
+    MYSQL_ROW linha = mysql_fetch_row(r.get());
+    return linha && linha[0] ? std::string(linha[0]) : std::string();
+}
+
+DiaGerado GerarDia(MYSQL* root, const std::string& banco, std::int64_t itens, std::uint64_t semente,
+                   const std::string& pastaTemporaria) {
+    const auto inicio = std::chrono::steady_clock::now();
+    std::mt19937_64 rng(semente);
+    auto sorteio = [&](std::int64_t n) { return static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(n)); };
+    auto chance = [&](int dezMilesimos) { return sorteio(10000) < dezMilesimos; };
+
+    ExecutarSql(root, "DROP DATABASE IF EXISTS `" + banco + "`");
+    ExecutarSql(root, "CREATE DATABASE `" + banco + "`");
+    ExecutarSql(root, "USE `" + banco + "`");
+    // The model schema; the secondary indexes come after the load, built in one sorted pass.
+    ExecutarSql(root, R"(CREATE TABLE reducoes (
+  idReducao INT NOT NULL AUTO_INCREMENT PRIMARY KEY, idEcf INT NOT NULL, numFabricacao VARCHAR(21) NOT NULL,
+  dtMovimento DATE NOT NULL, CRZ INT NOT NULL, COO INT NOT NULL, gt DECIMAL(18,2) NOT NULL,
+  gtInicial DECIMAL(18,2) NOT NULL, KEY (numFabricacao, dtMovimento), KEY (idEcf, CRZ)))");
+    ExecutarSql(root, R"(CREATE TABLE totalizadores (
+  idTotalizador INT NOT NULL AUTO_INCREMENT PRIMARY KEY, idReducao INT NOT NULL,
+  codTotalizador VARCHAR(8) NOT NULL, valor DECIMAL(18,2) NOT NULL, KEY (idReducao)))");
+    ExecutarSql(root, R"(CREATE TABLE movimentacao (
+  idMovimentacao INT NOT NULL AUTO_INCREMENT PRIMARY KEY, tpNota CHAR(2) NOT NULL, numFabricacao VARCHAR(21),
+  dtMovimento DATE, numNF INT, CCF INT, stMov CHAR(1)))");
+    ExecutarSql(root, R"(CREATE TABLE itens (
+  idItem INT NOT NULL AUTO_INCREMENT PRIMARY KEY, idMovimentacao INT NOT NULL, idProduto INT,
+  qtde DECIMAL(12,3), valUn DECIMAL(12,4), valAcrecimo DECIMAL(12,2), valDesconto DECIMAL(12,2),
+  subTotal DECIMAL(12,2), cancelado CHAR(1)))");
+
+    Impressora impressoras[] = {{1, kNumeroBench, 200, 50000, 41000, 5000000000},
+                                {2, "BE091010100011201718", 80, 12000, 9000, 900000000},
+                                {3, "DR0508BR000000044444", 310, 70000, 60000, 7000000000}};
+    std::vector<std::string> reducoes;
+    auto reducao = [&](Impressora& p, const std::string& dia, const TotaisDoDia& t) {
+        const std::int64_t inicial = p.gt;
+        p.gt += t.bruto.Count() / 100;
+        reducoes.push_back("INSERT INTO reducoes (idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) VALUES (" +
+                    std::to_string(p.idEcf) + ", '" + p.numero + "', '" + dia + "', " + std::to_string(p.crz++) +
+                    ", " + std::to_string(p.coo++) + ", " + Arquivo::TextoDecimal(p.gt, 2) + ", " +
+                    Arquivo::TextoDecimal(inicial, 2) + ")");
+        const std::pair<const char*, Currency> totalizadores[] = {
+            {"Can-T", t.cancelamentos}, {"DT", t.descontos}, {"AT", t.acrescimos},
+            {"T01", Currency::FromCount(t.liquido.Count() / 100 * 70 / 100 * 100)},
+            {"F1", Currency::FromCount(t.liquido.Count() - t.liquido.Count() / 100 * 70 / 100 * 100)}};
+        for (const auto& [codigo, valor] : totalizadores)
+            reducoes.push_back("INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES "
+                               "(LAST_INSERT_ID(), '" + std::string(codigo) + "', " + Texto(valor) + ")");
+    };
+    // Each printer's reduction before the first generated day fixes the first COO of that day.
+    reducao(impressoras[0], "2017-01-11", {});
+    reducao(impressoras[1], "2017-01-12", {});
+    reducao(impressoras[2], "2017-01-12", {});
+
+    Arquivo movimentos(pastaTemporaria + "/movimentacao.tsv");
+    Arquivo linhas(pastaTemporaria + "/itens.tsv");
+    std::int64_t idMov = 0, idItem = 0;
+    DiaGerado r;
+
+    auto gerarDocumentos = [&](std::vector<Tarefa>& tarefas) {
+        for (Tarefa& t : tarefas) {
+            t.intervalo = std::max<std::int64_t>(4, t.itensRestantes / 5 / (kLacunasPorDia + 1));
+        }
+        for (;;) {
+            std::int64_t total = 0;
+            for (const Tarefa& t : tarefas) total += t.itensRestantes;
+            if (total == 0) break;
+            // Printers of one day take turns in proportion to what each still has to sell.
+            std::int64_t escolha = sorteio(total);
+            Tarefa* t = &tarefas.front();
+            for (Tarefa& candidata : tarefas) {
+                t = &candidata;
+                if (escolha < candidata.itensRestantes) break;
+                escolha -= candidata.itensRestantes;
+            }
+            Impressora& p = *t->impressora;
+            ++idMov;
+            const char* tpNota = "CF";
+            const char* stMov = "E";
+            bool temCcf = true;
+            if (chance(kNaoFiscais)) {
+                tpNota = "NF";
+                temCcf = false;
+            } else if (chance(kMarcados)) {
+                stMov = "M";
+                temCcf = false;
+            } else if (chance(kCancelados)) {
+                stMov = "C";
+            }
+            const bool selecionado = temCcf;
+            std::int64_t ccf = 0;
+            bool semItens = false;
+            if (temCcf) {
+                ++t->cupons;
+                if (t->cupons % t->intervalo == 0 && t->lacunas < kLacunasPorDia) {
+                    ++p.ccf;  // a coupon number that never reached the database
+                    ++t->lacunas;
+                }
+                semItens = t->cupons % t->intervalo == t->intervalo / 2 && t->semItens < kCuponsSemItensPorDia;
+                if (semItens) ++t->semItens;
+                ccf = p.ccf++;
+            }
+            movimentos << std::int64_t{idMov} << "\t" << tpNota << "\t" << p.numero << "\t" << t->dia << "\t"
+                       << std::int64_t{p.coo++} << "\t";
+            if (temCcf) movimentos << ccf;
+            else movimentos << "\\N";
+            movimentos << "\t" << stMov << "\n";
+            if (semItens) continue;
+
+            const std::int64_t quantos = std::min<std::int64_t>(1 + sorteio(9), t->itensRestantes);
+            t->itensRestantes -= quantos;
+            for (std::int64_t k = 0; k < quantos; ++k) {
+                const std::int64_t qtdeMil = chance(7000) ? (1 + sorteio(5)) * 1000 : 50 + sorteio(4951);
+                const std::int64_t valUnDezMil = chance(9000) ? (99 + sorteio(19900)) * 100 : (3000 + sorteio(4000)) * 10;
+                const std::int64_t produto = qtdeMil * valUnDezMil;  // ten-millionths
+                // Discounts in even cents keep the parity of the cent that the rounding of a half looks at,
+                // so the reduction's net (gross less cancellations and discounts) equals the items' net.
+                const std::int64_t desconto = chance(kComDesconto) ? produto * (1 + sorteio(10)) / 20000000 * 2 : 0;
+                const std::int64_t acrescimo = chance(kComAcrescimo) ? 1 + sorteio(500) : 0;
+                const bool cancelado = chance(kItensCancelados);
+                ++idItem;
+                linhas << idItem << "\t" << idMov << "\t" << std::int64_t{1 + sorteio(5000)} << "\t";
+                linhas.Decimal(qtdeMil, 3) << "\t";
+                linhas.Decimal(valUnDezMil, 4) << "\t";
+                linhas.Decimal(acrescimo, 2) << "\t";
+                linhas.Decimal(desconto, 2) << "\t";
+                linhas.Decimal((produto + 50000) / 100000, 2) << "\t" << (cancelado ? "S" : "N") << "\n";
+                if (!selecionado) continue;
+                const std::int64_t bruto = produto + acrescimo * 100000;
+                TotaisDoDia& s = t->totais;
+                s.bruto += Arredondado(bruto);
+                if (stMov[0] != 'E' || cancelado) {
+                    s.cancelamentos += Arredondado(bruto);
+                } else {
+                    s.descontos += Arredondado(desconto * 100000);
+                    s.acrescimos += Arredondado(acrescimo * 100000);
+                    s.liquido += Arredondado(bruto - desconto * 100000);
+                }
+            }
+        }
+        for (Tarefa& t : tarefas) reducao(*t.impressora, t.dia, t.totais);
+    };
+
+    std::vector<Tarefa> antes{{&impressoras[0], "2017-01-12", itens / 2}};
+    gerarDocumentos(antes);
+    std::vector<Tarefa> dia{{&impressoras[0], "2017-01-13", itens},
+                            {&impressoras[1], "2017-01-13", itens / 2},
+                            {&impressoras[2], "2017-01-13", itens / 2}};
+    gerarDocumentos(dia);
+    std::vector<Tarefa> depois{{&impressoras[0], "2017-01-14", itens / 2}};
+    gerarDocumentos(depois);
+    movimentos.Fechar();
+    linhas.Fechar();
+
+    r.itens = itens;
+    r.cupons = dia[0].cupons;
+    r.lacunas = dia[0].lacunas;
+    r.cuponsSemItens = dia[0].semItens;
+    r.itensOutros = idItem - itens;
+    r.totais = dia[0].totais;
+
+    ExecutarSql(root, "SET SESSION unique_checks = 0, foreign_key_checks = 0");
+    ExecutarSql(root, "LOAD DATA LOCAL INFILE '" + pastaTemporaria +
+                          "/movimentacao.tsv' INTO TABLE movimentacao "
+                          "(idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov)");
+    ExecutarSql(root, "LOAD DATA LOCAL INFILE '" + pastaTemporaria +
+                          "/itens.tsv' INTO TABLE itens (idItem, idMovimentacao, idProduto, qtde, valUn, "
+                          "valAcrecimo, valDesconto, subTotal, cancelado)");
+    std::remove((pastaTemporaria + "/movimentacao.tsv").c_str());
+    std::remove((pastaTemporaria + "/itens.tsv").c_str());
+    for (const std::string& sql : reducoes) ExecutarSql(root, sql);
+    ExecutarSql(root, "ALTER TABLE itens ADD KEY (idMovimentacao)");
+    ExecutarSql(root, "ALTER TABLE movimentacao ADD KEY (numFabricacao, tpNota, numNF)");
+    ExecutarSql(root, "ANALYZE TABLE reducoes, totalizadores, movimentacao, itens");
+
+    // Measure against a server at rest: every page written out before the first timing.
+    const std::string limite = ValorSql(root, "SELECT @@innodb_max_dirty_pages_pct");
+    const std::string capacidade = ValorSql(root, "SELECT @@innodb_io_capacity");
+    const std::string capacidadeMaxima = ValorSql(root, "SELECT @@innodb_io_capacity_max");
+    ExecutarSql(root, "SET GLOBAL innodb_io_capacity_max = 200000, innodb_io_capacity = 100000");
+    ExecutarSql(root, "SET GLOBAL innodb_max_dirty_pages_pct = 0");
+    for (int espera = 0; espera < 1200; ++espera) {
+        if (ValorSql(root, "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+                           "WHERE VARIABLE_NAME = 'INNODB_BUFFER_POOL_PAGES_DIRTY'") == "0")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ExecutarSql(root, "SET GLOBAL innodb_max_dirty_pages_pct = " + limite);
+    ExecutarSql(root, "SET GLOBAL innodb_io_capacity = " + capacidade + ", innodb_io_capacity_max = " +
+                          capacidadeMaxima);
+    r.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    return r;
+}

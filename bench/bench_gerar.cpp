@@ -1,0 +1,55 @@
+// Fills a private server with one printer-day of N item rows for the benchmarks:
+//   bench_gerar --socket PATH --banco NAME --itens N [--semente S] [--pasta DIR]
+// Connects as root through the socket and prints what it generated.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "Gerador.h"
+#include "Textos.h"
+
+int main(int argc, char** argv) {
+    std::string socket, banco, pasta = "/tmp";
+    long long itens = 0;
+    unsigned long long semente = 20170113;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string opcao = argv[i], valor = argv[i + 1];
+        if (opcao == "--socket") socket = valor;
+        else if (opcao == "--banco") banco = valor;
+        else if (opcao == "--itens") itens = std::stoll(valor);
+        else if (opcao == "--semente") semente = std::stoull(valor);
+        else if (opcao == "--pasta") pasta = valor;
+        else {
+            std::fprintf(stderr, "unknown option %s\n", opcao.c_str());
+            return 2;
+        }
+    }
+    if (socket.empty() || banco.empty() || itens <= 0) {
+        std::fprintf(stderr, "usage: %s --socket PATH --banco NAME --itens N [--semente S] [--pasta DIR]\n", argv[0]);
+        return 2;
+    }
+    try {
+        mysql::Conexao m(mysql_init(nullptr));
+        const unsigned protocolo = MYSQL_PROTOCOL_SOCKET;
+        const my_bool local = 1;
+        mysql_optionsv(m.get(), MYSQL_OPT_PROTOCOL, &protocolo);
+        mysql_optionsv(m.get(), MYSQL_OPT_LOCAL_INFILE, &local);
+        if (!mysql_real_connect(m.get(), nullptr, "root", "", nullptr, 0, socket.c_str(), 0))
+            throw std::runtime_error(mysql_error(m.get()));
+        const DiaGerado d = GerarDia(m.get(), banco, itens, semente, pasta);
+        std::printf("%s: %lld items of the checked day in %lld coupons (%lld gaps, %lld coupons without items), "
+                    "%lld items of other printers and days; loaded, indexed and flushed in %.1f s\n",
+                    banco.c_str(), static_cast<long long>(d.itens), static_cast<long long>(d.cupons),
+                    static_cast<long long>(d.lacunas), static_cast<long long>(d.cuponsSemItens),
+                    static_cast<long long>(d.itensOutros), d.segundos);
+        std::printf("  reduction: gross %s, cancellations %s, discounts %s, surcharges %s, net %s\n",
+                    MoedaParaTexto(d.totais.bruto).c_str(), MoedaParaTexto(d.totais.cancelamentos).c_str(),
+                    MoedaParaTexto(d.totais.descontos).c_str(), MoedaParaTexto(d.totais.acrescimos).c_str(),
+                    MoedaParaTexto(d.totais.liquido).c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_gerar: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
