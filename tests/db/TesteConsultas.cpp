@@ -22,10 +22,10 @@ protected:
         conexao.Database = conexao.Catalog = banco.Nome();
     }
 
-    void Abrir(TZQuery& q, const std::string& sql) {
-        q.SQL.Clear();
-        q.SQL.Add(sql);
-        q.Open();
+    void Abrir(TZQuery& consulta, const std::string& sql) {
+        consulta.SQL.Clear();
+        consulta.SQL.Add(sql);
+        consulta.Open();
     }
 
     template <class F>
@@ -179,7 +179,7 @@ TEST_F(Consultas, NumeroComAspasEPalavrasSqlEhSoUmValor) {
 TEST_F(Consultas, PostGravaSoAColunaMudadaPelaChave) {
     banco.Executar("INSERT INTO movimentacao (tpNota, numFabricacao, numNF, CCF, stMov) VALUES ('CF', 'A', 1, 1, 'E');"
                    "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado) VALUES "
-                   "(1, 1, 10, 0, 1, 10, 'N'), (1, 1, 10, 0, 1, 10, 'N')");
+                   "(1, 1, 10, 0, 1, 10, 'N'), (1, 2, 10, 0, 1, 10, 'N')");
     conexao.Connect();
     CarregarConsultaItensEditaveis(q, "A", 0, 10);
     q.Open();
