@@ -21,8 +21,16 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   echo "setup: installing ${missing[*]}"
   "${sudo_cmd[@]}" apt-get update -qq
-  # A fresh install must not start a system database server; policy-rc.d keeps it down.
-  DEBIAN_FRONTEND=noninteractive RUNLEVEL=1 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Installing mariadb-server must not start a system database server: a policy-rc.d that
+  # refuses every service start holds it down for the length of the install.
+  politica=""
+  if [ ! -e /usr/sbin/policy-rc.d ]; then
+    politica=/usr/sbin/policy-rc.d
+    printf '#!/bin/sh\nexit 101\n' | "${sudo_cmd[@]}" tee "$politica" >/dev/null
+    "${sudo_cmd[@]}" chmod +x "$politica"
+  fi
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  [ -z "$politica" ] || "${sudo_cmd[@]}" rm -f "$politica"
 fi
 
 if ! locale -a 2>/dev/null | grep -qi '^pt_BR\.utf-\?8$'; then
