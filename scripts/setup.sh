@@ -26,6 +26,7 @@ if ((${#missing[@]})); then
   politica=""
   if [ ! -e /usr/sbin/policy-rc.d ]; then
     politica=/usr/sbin/policy-rc.d
+    trap '"${sudo_cmd[@]}" rm -f "$politica"' EXIT
     printf '#!/bin/sh\nexit 101\n' | "${sudo_cmd[@]}" tee "$politica" >/dev/null
     "${sudo_cmd[@]}" chmod +x "$politica"
   fi
