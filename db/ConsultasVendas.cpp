@@ -12,11 +12,14 @@ std::string SomaTotalizador(char codigo) {
                        "AND SUBSTRING(t.codTotalizador, 1, 1) = \"") + codigo + "\")";
 }
 
-std::string Faixa(const char* coluna, int cooInicial, int cooFinal) {
-    return std::string(coluna) + " BETWEEN " + std::to_string(cooInicial) + " AND " + std::to_string(cooFinal);
-}
-
-void Numero(TZQuery& q, const std::string& numFabricacao) {
+// The selected coupons: the printer's fiscal coupons inside the reduction's COO range that are
+// not marked "M". Every query on the day's documents filters with these same lines.
+void FiltroCupons(TZQuery& q, const std::string& prefixo, const std::string& numFabricacao, int cooInicial,
+                  int cooFinal) {
+    q.SQL.Add("WHERE " + prefixo + "tpNota = \"CF\"");
+    q.SQL.Add("AND " + prefixo + "numFabricacao = :numFabricacao");
+    q.SQL.Add("AND " + prefixo + "stMov <> \"M\"");
+    q.SQL.Add("AND " + prefixo + "numNF BETWEEN " + std::to_string(cooInicial) + " AND " + std::to_string(cooFinal));
     q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
 }
 
@@ -39,7 +42,7 @@ void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao, std::
     q.SQL.Add(SomaTotalizador('D') + " AS descontos");
     q.SQL.Add("FROM reducoes AS r");
     q.SQL.Add(std::string("WHERE r.numFabricacao = :numFabricacao AND r.dtMovimento = ") + dia);
-    Numero(q, numFabricacao);
+    q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
 }
 
 void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal) {
@@ -59,23 +62,15 @@ void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int coo
     q.SQL.Add("  (i.qtde * i.valUn) + i.valAcrecimo - i.valDesconto, 0), 0), 0) AS TotalLiquido");
     q.SQL.Add("FROM itens i");
     q.SQL.Add("JOIN movimentacao m ON(m.idMovimentacao = i.idMovimentacao)");
-    q.SQL.Add("WHERE m.tpNota = \"CF\"");
-    q.SQL.Add("AND m.numFabricacao = :numFabricacao");
-    q.SQL.Add("AND m.stMov <> \"M\"");
-    q.SQL.Add("AND " + Faixa("m.numNF", cooInicial, cooFinal));
+    FiltroCupons(q, "m.", numFabricacao, cooInicial, cooFinal);
     q.SQL.Add("ORDER BY m.CCF");
-    Numero(q, numFabricacao);
 }
 
 void CarregarConsultaCupons(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal) {
     q.SQL.Clear();
     q.SQL.Add("SELECT CCF FROM movimentacao");
-    q.SQL.Add("WHERE tpNota = \"CF\"");
-    q.SQL.Add("AND numFabricacao = :numFabricacao");
-    q.SQL.Add("AND stMov <> \"M\"");
-    q.SQL.Add("AND " + Faixa("numNF", cooInicial, cooFinal));
+    FiltroCupons(q, "", numFabricacao, cooInicial, cooFinal);
     q.SQL.Add("ORDER BY CCF");
-    Numero(q, numFabricacao);
 }
 
 void CarregarConsultaItensEditaveis(TZQuery& q, const std::string& numFabricacao, int cooInicial,
@@ -87,10 +82,9 @@ void CarregarConsultaItensEditaveis(TZQuery& q, const std::string& numFabricacao
         q.SQL.Add(std::string("   ") + coluna);
     q.SQL.Add("FROM itens");
     q.SQL.Add("WHERE idMovimentacao IN (SELECT idMovimentacao FROM movimentacao");
-    q.SQL.Add("  WHERE tpNota = \"CF\" AND numFabricacao = :numFabricacao AND stMov <> \"M\"");
-    q.SQL.Add("  AND " + Faixa("numNF", cooInicial, cooFinal) + ")");
+    FiltroCupons(q, "", numFabricacao, cooInicial, cooFinal);
+    q.SQL.Add(")");
     q.SQL.Add("ORDER BY qtde");
-    Numero(q, numFabricacao);
 }
 
 void CarregarConsultaStatus(TZQuery& q) {

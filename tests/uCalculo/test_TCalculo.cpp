@@ -12,25 +12,13 @@
 
 #include "Currency.h"
 #include "Erro.h"
+#include "ComSeparador.h"
 #include "Separador.h"
 #include "TCalculo.h"
 #include "Textos.h"
 
 namespace {
 
-class ComSeparador {
-public:
-    explicit ComSeparador(char separador) : anterior_(DecimalSeparator()) { SetDecimalSeparator(separador); }
-    ~ComSeparador() { SetDecimalSeparator(anterior_); }
-    ComSeparador(const ComSeparador&) = delete;
-    ComSeparador& operator=(const ComSeparador&) = delete;
-
-private:
-    char anterior_;
-};
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 double Arredonda(double v) { return TCalculo::Arredondamento(v, -2).Real(); }
 double Trunca(double v, TRoundToRange digit = -2) { return TCalculo::Truncamento(v, digit).Real(); }

@@ -11,23 +11,12 @@
 #include "Currency.h"
 #include "Erro.h"
 #include "Estendido.h"
+#include "ComSeparador.h"
 #include "Separador.h"
 #include "Textos.h"
 
 namespace {
 
-class ComSeparador {
-public:
-    explicit ComSeparador(char separador) : anterior_(DecimalSeparator()) { SetDecimalSeparator(separador); }
-    ~ComSeparador() { SetDecimalSeparator(anterior_); }
-    ComSeparador(const ComSeparador&) = delete;
-    ComSeparador& operator=(const ComSeparador&) = delete;
-
-private:
-    char anterior_;
-};
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST(MoedaParaTexto, ShowsEveryDecimalTheValueHasAndNoMore) {
     ComSeparador virgula(',');

@@ -8,21 +8,11 @@
 
 #include "Currency.h"
 #include "Erro.h"
+#include "ComSeparador.h"
 #include "Separador.h"
 #include "Variant.h"
 
 namespace {
-
-class ComSeparador {
-public:
-    explicit ComSeparador(char separador) : anterior_(DecimalSeparator()) { SetDecimalSeparator(separador); }
-    ~ComSeparador() { SetDecimalSeparator(anterior_); }
-    ComSeparador(const ComSeparador&) = delete;
-    ComSeparador& operator=(const ComSeparador&) = delete;
-
-private:
-    char anterior_;
-};
 
 std::string Mensagem(const std::function<void()>& chamada) {
     try {
