@@ -25,3 +25,4 @@ if ! cat "$demo/esquema.sql" "$demo/dados.sql" | cliente "$banco"; then
   apagar_tabelas
   exit 1
 fi
+echo "The demo data is loaded into \"$banco\"."

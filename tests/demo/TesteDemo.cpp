@@ -1,0 +1,235 @@
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "JanelaDeTeste.h"
+#include "Unit1.h"
+
+// The demo database of scripts/run.sh, loaded into a test database, against the outcome of each
+// seeded day that README.md promises.
+
+namespace {
+
+const char* const DR = "DR0911BR000000275349";  // rounds
+const char* const BE = "BE091310100011207412";  // truncates
+
+std::string Arquivo(const std::string& relativo) {
+    std::ifstream f(std::string(VERIFICAECF_SOURCE_DIR) + "/" + relativo, std::ios::binary);
+    if (!f) throw std::runtime_error("cannot read " + relativo);
+    std::ostringstream t;
+    t << f.rdbuf();
+    return t.str();
+}
+
+QStringList Cinco(const char* texto) { return QStringList(5, texto); }
+
+// One printer-day in one IAT mode, as "Filtrar" shows it with "Cupons Faltando" ticked.
+struct Dia {
+    const char* caso;
+    const char* serie;
+    QDate data;
+    int iat;
+    int cooInicial, cooFinal;
+    QStringList ecf, calculados, cores, diferencas, mensagens;
+};
+
+// A day whose computed totals agree with the reduction.
+Dia Confere(const char* caso, const char* serie, QDate data, int iat, int cooInicial, int cooFinal,
+            const QStringList& totais) {
+    return {caso, serie, data, iat, cooInicial, cooFinal, totais, totais, Cinco("verde"), Cinco("0"), {}};
+}
+
+const Dia kDias[] = {
+    Confere("first reduction", DR, QDate(2017, 1, 9), 0, 0, 27, {"927,68", "25,36", "6,59", "2,84", "895,73"}),
+    Confere("everything agrees", DR, QDate(2017, 1, 10), 0, 29, 55, {"835,77", "62,34", "5,93", "1,05", "767,5"}),
+    Confere("by weight, rounded", DR, QDate(2017, 1, 11), 0, 57, 77, {"855,07", "19,11", "0,6", "0,25", "835,36"}),
+    {"by weight, truncated", DR, QDate(2017, 1, 11), 1, 57, 77,
+     {"855,07", "19,11", "0,6", "0,25", "835,36"}, {"854,94", "19,1", "0,6", "0,25", "835,24"},
+     {"vermelho", "vermelho", "verde", "verde", "vermelho"}, {"0,13", "0,01", "0", "0", "0,12"}, {}},
+    Confere("cancelled coupon and items", DR, QDate(2017, 1, 12), 0, 79, 104, {"978,7", "84,6", "5,65", "0", "888,45"}),
+    {"differences in all five totals", DR, QDate(2017, 1, 13), 0, 106, 125,
+     {"522,44", "3,79", "7,79", "2", "510,86"}, {"522,19", "4,14", "6,29", "0,5", "511,76"},
+     {"vermelho", "amarelo", "vermelho", "vermelho", "amarelo"}, {"0,25", "-0,35", "1,5", "1,5", "-0,9"}, {}},
+    {"missing coupons", BE, QDate(2017, 1, 13), 1, 23939, 23958,
+     {"996,17", "28,45", "1,67", "0,1", "966,05"}, {"826,65", "28,45", "1,67", "0,1", "796,53"},
+     {"vermelho", "verde", "verde", "verde", "vermelho"}, {"169,52", "0", "0", "0", "169,52"},
+     {"Os itens ou o Cupom CCF :21612 Está faltando.", "Os itens ou o Cupom CCF :21620 Está faltando.",
+      "CCF :21612 Está faltando."}},
+};
+const Dia& kMisto = kDias[5];
+
+class Demo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Conectar(janela, banco);
+        janela.CheckBox1->setChecked(true);
+    }
+
+    void CarregarDemo() { banco.Executar(Arquivo("demo/esquema.sql") + Arquivo("demo/dados.sql")); }
+
+    void Filtrar(const char* serie, QDate data, int iat) {
+        janela.edtNumero->setText(serie);
+        janela.DateTimePicker1->setDate(data);
+        janela.rgIAT->SetItemIndex(iat);
+        caixas.Limpar();
+        janela.Button1->click();
+    }
+
+    void Corrigir() {
+        caixas.Limpar();
+        janela.Button2->click();
+    }
+
+    // The three columns that "Corrigir" writes, of every item row.
+    std::vector<std::string> Valores() {
+        return banco.Linhas("SELECT idItem, cancelado, valUn, valDesconto, valAcrecimo FROM itens ORDER BY idItem");
+    }
+
+    BancoDeTeste banco;
+    TForm1 janela;
+    CaixasVistas caixas;
+};
+
+TEST_F(Demo, CadaDiaSemeadoMostraOQueOLeiaMePromete) {
+    CarregarDemo();
+    for (const Dia& d : kDias) {
+        SCOPED_TRACE(d.caso);
+        Filtrar(d.serie, d.data, d.iat);
+        EXPECT_EQ(janela.CooInicial(), d.cooInicial);
+        EXPECT_EQ(janela.CooFinal(), d.cooFinal);
+        EXPECT_EQ(TextosEcf(janela), d.ecf);
+        EXPECT_EQ(TextosCalculados(janela), d.calculados);
+        EXPECT_EQ(Cores(janela), d.cores);
+        EXPECT_EQ(TextosDiferencas(janela), d.diferencas);
+        EXPECT_EQ(caixas.Textos(), d.mensagens);
+    }
+}
+
+TEST_F(Demo, DiasSemFalhaConferemNoModoDaImpressora) {
+    CarregarDemo();
+    const auto dias = banco.Linhas("SELECT numFabricacao, dtMovimento FROM reducoes ORDER BY idReducao");
+    ASSERT_EQ(dias.size(), 9u);
+    for (const std::string& linha : dias) {
+        const QStringList campos = QString::fromStdString(linha).split('|');
+        SCOPED_TRACE(linha);
+        if (campos[1] == "2017-01-13") continue;  // the two faulty days, checked above
+        const QByteArray serie = campos[0].toUtf8();
+        Filtrar(serie.constData(), QDate::fromString(campos[1], Qt::ISODate), campos[0].startsWith("BE") ? 1 : 0);
+        EXPECT_EQ(Cores(janela), Cinco("verde"));
+        EXPECT_EQ(TextosCalculados(janela), TextosEcf(janela));
+        EXPECT_NE(TextosEcf(janela)[0], "0");
+        EXPECT_TRUE(caixas.Textos().isEmpty()) << caixas.Textos().join('\n').toStdString();
+    }
+}
+
+TEST_F(Demo, CorrigirDeixaODiaDasDiferencasTodoVerde) {
+    CarregarDemo();
+    Filtrar(kMisto.serie, kMisto.data, kMisto.iat);
+    const auto antes = Valores();
+
+    Corrigir();
+    EXPECT_TRUE(caixas.Textos().isEmpty()) << caixas.Textos().join('\n').toStdString();
+    EXPECT_EQ(Cores(janela), Cinco("verde"));
+    EXPECT_EQ(TextosEcf(janela), kMisto.ecf);
+    EXPECT_EQ(TextosCalculados(janela), kMisto.ecf);
+    EXPECT_EQ(TextosDiferencas(janela), Cinco("0"));
+
+    // One column of one row per differing total, each moved by that total's whole difference.
+    const auto depois = Valores();
+    ASSERT_EQ(depois.size(), antes.size());
+    const char* colunas[] = {"valUn", "valDesconto", "valAcrecimo"};
+    QStringList mudancas;
+    for (std::size_t k = 0; k < antes.size(); ++k) {
+        const QStringList a = QString::fromStdString(antes[k]).split('|');
+        const QStringList b = QString::fromStdString(depois[k]).split('|');
+        for (int c = 0; c < 3; ++c)
+            if (a[2 + c] != b[2 + c])
+                mudancas << QString("%1 %2 %3").arg(colunas[c], a[1]).arg(b[2 + c].toDouble() - a[2 + c].toDouble(), 0, 'f', 2);
+    }
+    mudancas.sort();
+    EXPECT_EQ(mudancas, QStringList({"valAcrecimo N 1.50", "valDesconto N 1.50", "valUn N -0.90", "valUn S -0.35"}));
+
+    Corrigir();
+    EXPECT_EQ(caixas.Textos(), QStringList({"Dados Ok"}));
+    EXPECT_EQ(Valores(), depois);
+}
+
+// The loader that scripts/run.sh calls: it keeps a loaded database, and --reset loads it afresh.
+TEST_F(Demo, CarregarGuardaAsCorrecoesEResetDesfaz) {
+    auto carregar = [&](const std::string& opcao) {
+        const std::string comando = std::string("'") + VERIFICAECF_SOURCE_DIR + "/demo/carregar.sh' '" +
+                                    Servidor().socket + "' '" + banco.Nome() + "' " + opcao;
+        ASSERT_EQ(std::system(comando.c_str()), 0) << comando;
+    };
+    auto filtrarMisto = [&] { Filtrar(kMisto.serie, kMisto.data, kMisto.iat); };
+
+    carregar("");
+    filtrarMisto();
+    EXPECT_EQ(TextosDiferencas(janela), kMisto.diferencas);
+    Corrigir();
+    EXPECT_EQ(Cores(janela), Cinco("verde"));
+
+    carregar("");
+    filtrarMisto();
+    EXPECT_EQ(Cores(janela), Cinco("verde"));
+
+    carregar("--reset");
+    filtrarMisto();
+    EXPECT_EQ(Cores(janela), kMisto.cores);
+    EXPECT_EQ(TextosDiferencas(janela), kMisto.diferencas);
+}
+
+// Every reduction is a printer's: its day opens where the previous one closed, its tax totalizers
+// add up to its net sales, and its coupons lie inside its COO range.
+TEST_F(Demo, ReducoesEncadeadasComoNumaImpressora) {
+    CarregarDemo();
+    EXPECT_EQ(banco.Linhas(R"(
+SELECT r.numFabricacao, r.CRZ FROM reducoes r JOIN reducoes p ON p.idEcf = r.idEcf AND p.CRZ = r.CRZ - 1
+WHERE r.gtInicial <> p.gt OR r.dtMovimento <= p.dtMovimento)"),
+              std::vector<std::string>{});
+    EXPECT_EQ(banco.Linhas(R"(
+SELECT r.numFabricacao, r.CRZ FROM reducoes r
+WHERE r.gt - r.gtInicial
+      - (SELECT COALESCE(SUM(valor), 0) FROM totalizadores t
+         WHERE t.idReducao = r.idReducao AND LEFT(t.codTotalizador, 1) IN ('C', 'D'))
+   <> (SELECT SUM(valor) FROM totalizadores t
+       WHERE t.idReducao = r.idReducao AND LEFT(t.codTotalizador, 1) NOT IN ('C', 'D', 'A')))"),
+              std::vector<std::string>{});
+    EXPECT_EQ(banco.Linhas(R"(
+SELECT m.idMovimentacao FROM movimentacao m
+JOIN reducoes r ON r.numFabricacao = m.numFabricacao AND r.dtMovimento = m.dtMovimento
+LEFT JOIN reducoes p ON p.idEcf = r.idEcf AND p.CRZ = r.CRZ - 1
+WHERE m.tpNota = 'CF' AND m.numNF NOT BETWEEN COALESCE(p.COO + 1, 0) AND r.COO - 1)"),
+              std::vector<std::string>{});
+}
+
+// README.md's table of seeded days states, for each row of kDias, the five verdicts and the five
+// differences in the same words and texts, and the messages of the missing coupons.
+TEST(DemoLeiaMe, TabelaDosDiasSemeadosBateComOPrograma) {
+    const QStringList linhas = QString::fromStdString(Arquivo("README.md")).split('\n');
+    const QMap<QString, QString> cor = {{"verde", "green"}, {"amarelo", "yellow"}, {"vermelho", "red"}};
+    for (const Dia& d : kDias) {
+        SCOPED_TRACE(d.caso);
+        const QString modo = d.iat == 0 ? "Arredondamento" : "Truncamento";
+        QStringList achadas;
+        for (const QString& l : linhas)
+            if (l.startsWith('|') && l.contains(QString("`%1`").arg(d.serie)) &&
+                l.contains(d.data.toString("dd/MM/yyyy")) && l.contains(modo))
+                achadas << l;
+        ASSERT_EQ(achadas.size(), 1);
+        QStringList cores;
+        for (const QString& c : d.cores) cores << cor.value(c);
+        EXPECT_TRUE(achadas[0].contains("`" + cores.join(' ') + "`")) << achadas[0].toStdString();
+        EXPECT_TRUE(achadas[0].contains("`" + d.diferencas.join(' ') + "`")) << achadas[0].toStdString();
+        for (const QString& m : d.mensagens) EXPECT_TRUE(achadas[0].contains(m)) << m.toStdString();
+    }
+}
+
+}  // namespace
