@@ -150,13 +150,14 @@ DiaGerado GerarDia(MYSQL* root, const std::string& banco, std::int64_t itens, st
                     std::to_string(p.idEcf) + ", '" + p.numero + "', '" + dia + "', " + std::to_string(p.crz++) +
                     ", " + std::to_string(p.coo++) + ", " + Arquivo::TextoDecimal(p.gt, 2) + ", " +
                     Arquivo::TextoDecimal(inicial, 2) + ")");
+        reducoes.push_back("SET @reducao = LAST_INSERT_ID()");
         const std::pair<const char*, Currency> totalizadores[] = {
             {"Can-T", t.cancelamentos}, {"DT", t.descontos}, {"AT", t.acrescimos},
             {"T01", Currency::FromCount(t.liquido.Count() / 100 * 70 / 100 * 100)},
             {"F1", Currency::FromCount(t.liquido.Count() - t.liquido.Count() / 100 * 70 / 100 * 100)}};
         for (const auto& [codigo, valor] : totalizadores)
             reducoes.push_back("INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES "
-                               "(LAST_INSERT_ID(), '" + std::string(codigo) + "', " + Texto(valor) + ")");
+                               "(@reducao, '" + std::string(codigo) + "', " + Texto(valor) + ")");
     };
     // Each printer's reduction before the first generated day fixes the first COO of that day.
     reducao(impressoras[0], "2017-01-11", {});

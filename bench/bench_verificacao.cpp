@@ -1,0 +1,668 @@
+// End-to-end benchmark of "Filtrar" and "Corrigir" on days that bench_gerar loaded, against the
+// floor of the client library (the same queries run and fetched with Connector/C alone):
+//   bench_verificacao --host H --port P --user U --password S --socket PATH --bancos DB[,DB...]
+//                     [--rodadas R]
+// The socket is the server's, for root, which sets up the worst case of "Corrigir" and checks that
+// it wrote nothing. The window runs in this process; message boxes are answered at once.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Caixas.h"
+#include "ConsultasVendas.h"
+#include "Gerador.h"
+#include "Parametros.h"
+#include "TZConnection.h"
+#include "TZQuery.h"
+#include "Unit1.h"
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+
+struct Opcoes {
+    std::string host = "127.0.0.1", usuario, senha, socket;
+    int porta = 0;
+    std::vector<std::string> bancos;
+    int rodadas = 9;
+    std::string filho;  // one measure of memory, in a process of its own
+};
+Opcoes opcoes;
+
+// Numbers in the report never depend on the C runtime's locale, which the window sets.
+std::string Fixo(double v, int casas) {
+    char t[64];
+    const auto r = std::to_chars(t, t + sizeof t, v, std::chars_format::fixed, casas);
+    return std::string(t, r.ptr);
+}
+
+[[noreturn]] void Falhar(const std::string& o_que) { throw std::runtime_error(o_que); }
+
+// A connection made as the window's layer makes it: TCP, utf8mb4, auto-commit.
+mysql::Conexao Conectar(const std::string& banco) {
+    mysql::Conexao m(mysql_init(nullptr));
+    const unsigned protocolo = MYSQL_PROTOCOL_TCP, espera = 10;
+    mysql_optionsv(m.get(), MYSQL_OPT_PROTOCOL, &protocolo);
+    mysql_optionsv(m.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    mysql_optionsv(m.get(), MYSQL_OPT_CONNECT_TIMEOUT, &espera);
+    if (!mysql_real_connect(m.get(), opcoes.host.c_str(), opcoes.usuario.c_str(), opcoes.senha.c_str(),
+                            banco.c_str(), static_cast<unsigned>(opcoes.porta), nullptr, 0))
+        Falhar(std::string("connect: ") + mysql_error(m.get()));
+    if (mysql_autocommit(m.get(), 1)) Falhar(mysql_error(m.get()));
+    return m;
+}
+
+mysql::Conexao ConectarRoot(const std::string& banco) {
+    mysql::Conexao m(mysql_init(nullptr));
+    const unsigned protocolo = MYSQL_PROTOCOL_SOCKET;
+    mysql_optionsv(m.get(), MYSQL_OPT_PROTOCOL, &protocolo);
+    if (!mysql_real_connect(m.get(), nullptr, "root", "", banco.c_str(), 0, opcoes.socket.c_str(), 0))
+        Falhar(std::string("connect as root: ") + mysql_error(m.get()));
+    return m;
+}
+
+// Output buffers for one result row: integers as integers, everything else as text, as the
+// layer binds them; nothing is converted.
+struct Linha {
+    struct Coluna {
+        std::int64_t inteiro = 0;
+        char texto[80];
+        unsigned long comprimento = 0;
+        my_bool nulo = 0, erro = 0;
+    };
+    std::vector<Coluna> colunas;
+    std::vector<MYSQL_BIND> ligacoes;
+
+    void Ligar(MYSQL_STMT* s) {
+        mysql::Resultado meta(mysql_stmt_result_metadata(s));
+        const unsigned n = mysql_num_fields(meta.get());
+        const MYSQL_FIELD* f = mysql_fetch_fields(meta.get());
+        colunas.assign(n, {});
+        ligacoes.assign(n, MYSQL_BIND{});
+        for (unsigned i = 0; i < n; ++i) {
+            MYSQL_BIND& b = ligacoes[i];
+            Coluna& c = colunas[i];
+            b.is_null = &c.nulo;
+            b.error = &c.erro;
+            b.length = &c.comprimento;
+            if (f[i].type == MYSQL_TYPE_LONG || f[i].type == MYSQL_TYPE_LONGLONG || f[i].type == MYSQL_TYPE_TINY ||
+                f[i].type == MYSQL_TYPE_SHORT || f[i].type == MYSQL_TYPE_INT24) {
+                b.buffer_type = MYSQL_TYPE_LONGLONG;
+                b.buffer = &c.inteiro;
+            } else {
+                b.buffer_type = MYSQL_TYPE_STRING;
+                b.buffer = c.texto;
+                b.buffer_length = sizeof c.texto;
+            }
+        }
+        if (mysql_stmt_bind_result(s, ligacoes.data())) Falhar(mysql_stmt_error(s));
+    }
+};
+
+void Buscar(MYSQL_STMT* s, std::int64_t& linhas) {
+    int r;
+    while ((r = mysql_stmt_fetch(s)) == 0) ++linhas;
+    if (r != MYSQL_NO_DATA) Falhar(std::string("fetch: ") + mysql_stmt_error(s));
+}
+
+// The floor of one query: prepared, the serial number bound, run, stored and every row fetched.
+std::int64_t BuscarTudo(MYSQL* m, const std::string& sql, const std::string& numero) {
+    mysql::Comando s(mysql_stmt_init(m));
+    if (mysql_stmt_prepare(s.get(), sql.data(), sql.size())) Falhar(mysql_stmt_error(s.get()));
+    MYSQL_BIND p{};
+    p.buffer_type = MYSQL_TYPE_STRING;
+    p.buffer = const_cast<char*>(numero.data());
+    p.buffer_length = numero.size();
+    if (mysql_stmt_bind_param(s.get(), &p)) Falhar(mysql_stmt_error(s.get()));
+    if (mysql_stmt_execute(s.get()) || mysql_stmt_store_result(s.get())) Falhar(mysql_stmt_error(s.get()));
+    Linha l;
+    l.Ligar(s.get());
+    std::int64_t linhas = 0;
+    Buscar(s.get(), linhas);
+    return linhas;
+}
+
+// One prepared statement run again and again with an integer parameter or none.
+class Repetida {
+public:
+    Repetida(MYSQL* m, const std::string& sql) : s_(mysql_stmt_init(m)) {
+        if (mysql_stmt_prepare(s_.get(), sql.data(), sql.size())) Falhar(mysql_stmt_error(s_.get()));
+        if (mysql_stmt_param_count(s_.get()) > 0) {
+            p_.buffer_type = MYSQL_TYPE_LONGLONG;
+            p_.buffer = &valor_;
+            if (mysql_stmt_bind_param(s_.get(), &p_)) Falhar(mysql_stmt_error(s_.get()));
+        }
+        l_.Ligar(s_.get());
+    }
+    std::int64_t Executar(std::int64_t valor) {
+        valor_ = valor;
+        if (mysql_stmt_execute(s_.get()) || mysql_stmt_store_result(s_.get())) Falhar(mysql_stmt_error(s_.get()));
+        std::int64_t linhas = 0;
+        Buscar(s_.get(), linhas);
+        return linhas;
+    }
+
+private:
+    mysql::Comando s_;
+    MYSQL_BIND p_{};
+    std::int64_t valor_ = 0;
+    Linha l_;
+};
+
+// What one database holds for the benchmarks, read before any measure.
+struct Dia {
+    std::string banco;
+    int cooInicial = 0, cooFinal = 0;
+    std::string idReducao;
+    std::string sqlReducao, sqlItens, sqlCupons;  // the server's texts, "?" for the serial number
+    std::int64_t linhasItens = 0, linhasCupons = 0;
+    std::vector<std::int64_t> idsConsultados;  // the status lookups of "Corrigir", in its order
+    std::int64_t linhasVisitadas = 0;
+    std::int64_t mensagensEsperadas = 0;
+};
+
+std::string TextoDoServidor(TZQuery& q) { return AnalisarParametros(q.SQL.Text()).sql; }
+
+// A measure of memory reads only the reduction: its baseline must not hold freed rows of a read before.
+Dia LerDia(const std::string& banco, bool completo) {
+    Dia d;
+    d.banco = banco;
+    mysql::Conexao m = Conectar(banco);
+    TZConnection semConexao;
+    TZQuery q("q", semConexao);
+    const std::chrono::year_month_day dia{std::chrono::year(kAnoBench), std::chrono::month(kMesBench),
+                                          std::chrono::day(kDiaBench)};
+    CarregarConsultaReducao(q, kNumeroBench, dia);
+    d.sqlReducao = TextoDoServidor(q);
+    {
+        mysql::Comando s(mysql_stmt_init(m.get()));
+        if (mysql_stmt_prepare(s.get(), d.sqlReducao.data(), d.sqlReducao.size())) Falhar(mysql_stmt_error(s.get()));
+        MYSQL_BIND p{};
+        p.buffer_type = MYSQL_TYPE_STRING;
+        p.buffer = const_cast<char*>(kNumeroBench);
+        p.buffer_length = std::char_traits<char>::length(kNumeroBench);
+        mysql_stmt_bind_param(s.get(), &p);
+        if (mysql_stmt_execute(s.get()) || mysql_stmt_store_result(s.get())) Falhar(mysql_stmt_error(s.get()));
+        Linha l;
+        l.Ligar(s.get());
+        if (mysql_stmt_fetch(s.get()) != 0) Falhar(banco + ": no reduction for the checked day");
+        d.cooInicial = static_cast<int>(l.colunas[0].inteiro);
+        d.cooFinal = static_cast<int>(l.colunas[1].inteiro);
+    }
+    CarregarConsultaItens(q, kNumeroBench, d.cooInicial, d.cooFinal);
+    d.sqlItens = TextoDoServidor(q);
+    CarregarConsultaCupons(q, kNumeroBench, d.cooInicial, d.cooFinal);
+    d.sqlCupons = TextoDoServidor(q);
+    if (!completo) return d;
+    d.linhasItens = BuscarTudo(m.get(), d.sqlItens, kNumeroBench);
+    d.linhasCupons = BuscarTudo(m.get(), d.sqlCupons, kNumeroBench);
+
+    // The rows "Corrigir" visits, in its order; it looks the status up for every row marked "N".
+    CarregarConsultaItensEditaveis(q, kNumeroBench, d.cooInicial, d.cooFinal);
+    const std::string editaveis = TextoDoServidor(q);
+    mysql::Comando s(mysql_stmt_init(m.get()));
+    if (mysql_stmt_prepare(s.get(), editaveis.data(), editaveis.size())) Falhar(mysql_stmt_error(s.get()));
+    MYSQL_BIND p{};
+    p.buffer_type = MYSQL_TYPE_STRING;
+    p.buffer = const_cast<char*>(kNumeroBench);
+    p.buffer_length = std::char_traits<char>::length(kNumeroBench);
+    mysql_stmt_bind_param(s.get(), &p);
+    if (mysql_stmt_execute(s.get()) || mysql_stmt_store_result(s.get())) Falhar(mysql_stmt_error(s.get()));
+    Linha l;
+    l.Ligar(s.get());
+    while (mysql_stmt_fetch(s.get()) == 0) {
+        ++d.linhasVisitadas;
+        const auto& cancelado = l.colunas[8];
+        if (!cancelado.nulo && std::string_view(cancelado.texto, cancelado.comprimento) == "N")
+            d.idsConsultados.push_back(l.colunas[0].inteiro);
+    }
+
+    mysql::Conexao root = ConectarRoot(banco);
+    d.idReducao = ValorSql(root.get(), "SELECT idReducao FROM reducoes WHERE numFabricacao = '" +
+                                           std::string(kNumeroBench) + "' AND dtMovimento = '2017-01-13'");
+    // Both passes of the missing-coupon check name one number per gap.
+    const std::string selecao = "FROM movimentacao m WHERE m.tpNota = 'CF' AND m.numFabricacao = '" +
+                                std::string(kNumeroBench) + "' AND m.stMov <> 'M' AND m.numNF BETWEEN " +
+                                std::to_string(d.cooInicial) + " AND " + std::to_string(d.cooFinal);
+    const std::string lacunasItens = ValorSql(
+        root.get(), "SELECT COUNT(*) FROM (SELECT m.CCF - LAG(m.CCF) OVER (ORDER BY m.CCF) AS salto " + selecao +
+                        " AND EXISTS (SELECT 1 FROM itens i WHERE i.idMovimentacao = m.idMovimentacao)) x "
+                        "WHERE salto > 1");
+    const std::string lacunasCupons = ValorSql(
+        root.get(), "SELECT COUNT(*) FROM (SELECT m.CCF - LAG(m.CCF) OVER (ORDER BY m.CCF) AS salto " + selecao +
+                        ") x WHERE salto > 1");
+    d.mensagensEsperadas = std::stoll(lacunasItens) + std::stoll(lacunasCupons);
+    return d;
+}
+
+// Every box the window shows during a measure; a measure that shows an error is a failure.
+struct Caixas {
+    std::int64_t mensagens = 0;
+    std::vector<std::string> erros;
+};
+Caixas caixas;
+
+void Preparar(TForm1& j, const Dia& d) {
+    j.edtHostNameDestino->setText(QString::fromStdString(opcoes.host));
+    j.lbledtiPorta->setText(QString::number(opcoes.porta));
+    j.edtUsuarioDestino->setText(QString::fromStdString(opcoes.usuario));
+    j.edtSenhaDestino->setText(QString::fromStdString(opcoes.senha));
+    j.edtDBDestino->setText(QString::fromStdString(d.banco));
+    j.edtNumero->setText(kNumeroBench);
+    j.DateTimePicker1->setDate(QDate(kAnoBench, kMesBench, kDiaBench));
+    j.CheckBox1->setChecked(true);
+}
+
+void ConferirCaixas(const char* acao, std::int64_t mensagens) {
+    if (!caixas.erros.empty()) Falhar(std::string(acao) + " showed the error: " + caixas.erros.front());
+    if (caixas.mensagens != mensagens)
+        Falhar(std::string(acao) + " showed " + std::to_string(caixas.mensagens) + " messages, not " +
+               std::to_string(mensagens));
+    caixas = {};
+}
+
+// The worst case of "Corrigir": cancellations 10^9 below what the items add up to, so that every
+// new unit value would be zero or less and no row takes the correction. The gross total moves
+// with them, so the net total, and with it every other correction, still agrees.
+void DesfazerCancelamentos(MYSQL* root, const Dia& d, bool desfazer) {
+    const std::string sinal = desfazer ? " - " : " + ";
+    ExecutarSql(root, "UPDATE totalizadores SET valor = valor" + sinal + "1000000000 WHERE idReducao = " +
+                          d.idReducao + " AND codTotalizador = 'Can-T'");
+    ExecutarSql(root, "UPDATE reducoes SET gt = gt" + sinal + "1000000000 WHERE idReducao = " + d.idReducao);
+}
+
+// ---- the measures ----
+
+enum Medida { kPiso, kCaminho, kArredondamento, kTruncamento, kCorrigir, kStatusPiso, kStatusCamada, kSelect1,
+              kMedidas };
+const char* const kNomes[] = {"a  floor: items query, Connector/C",
+                              "a' floor: Filtrar's query path, Connector/C",
+                              "b  Filtrar, Arredondamento",
+                              "c  Filtrar, Truncamento",
+                              "d  Corrigir, worst case",
+                              "status lookup floor, Connector/C (all)",
+                              "status lookup through TZQuery (all)",
+                              "prepared SELECT 1 (up to 100 000)"};
+// The round trip of a statement that reads nothing is the same for any count: it is sampled.
+constexpr std::size_t kVezesSelect1 = 100000;
+
+void Caminho(const Dia& d) {
+    mysql::Conexao m = Conectar(d.banco);
+    BuscarTudo(m.get(), d.sqlReducao, kNumeroBench);
+    BuscarTudo(m.get(), d.sqlItens, kNumeroBench);
+    BuscarTudo(m.get(), d.sqlCupons, kNumeroBench);
+}
+
+
+class Bancada {
+public:
+    Bancada(const Dia& d) : d_(d), root_(ConectarRoot(d.banco)) { Preparar(janela_, d_); janela_.show(); }
+
+    // Runs one measure and gives its time in seconds; the window's checks run outside the time.
+    double Medir(Medida m) {
+        QApplication::processEvents();
+        double t = 0;
+        switch (m) {
+            case kPiso: {
+                mysql::Conexao c = Conectar(d_.banco);
+                const auto t0 = Relogio::now();
+                const std::int64_t n = BuscarTudo(c.get(), d_.sqlItens, kNumeroBench);
+                t = Segundos(t0);
+                if (n != d_.linhasItens) Falhar("the items query changed its rows");
+                break;
+            }
+            case kCaminho: {
+                const auto t0 = Relogio::now();
+                Caminho(d_);
+                t = Segundos(t0);
+                break;
+            }
+            case kArredondamento:
+            case kTruncamento:
+                janela_.rgIAT->SetItemIndex(m == kArredondamento ? 0 : 1);
+                t = Clicar(janela_.Button1);
+                ConferirCaixas("Filtrar", d_.mensagensEsperadas);
+                if (m == kArredondamento) ConferirVerde();
+                break;
+            case kCorrigir: {
+                janela_.rgIAT->SetItemIndex(0);
+                DesfazerCancelamentos(root_.get(), d_, true);
+                Clicar(janela_.Button1);
+                t = Clicar(janela_.Button2);
+                DesfazerCancelamentos(root_.get(), d_, false);
+                // The "Filtrar" before and the one that "Corrigir" ends with.
+                ConferirCaixas("Corrigir", 2 * d_.mensagensEsperadas);
+                break;
+            }
+            case kStatusPiso: {
+                mysql::Conexao c = Conectar(d_.banco);
+                Repetida status(c.get(), "SELECT stMov FROM movimentacao WHERE idMovimentacao = ?");
+                const auto t0 = Relogio::now();
+                for (std::int64_t id : d_.idsConsultados) status.Executar(id);
+                t = Segundos(t0);
+                break;
+            }
+            case kStatusCamada: {
+                // As "Corrigir" looks a status up: the parameter from a dynamic value, then Refresh.
+                TZConnection c;
+                c.HostName = opcoes.host;
+                c.Port = opcoes.porta;
+                c.User = opcoes.usuario;
+                c.Password = opcoes.senha;
+                c.Database = c.Catalog = d_.banco;
+                c.Connect();
+                TZQuery q("ZQuery3", c);
+                CarregarConsultaStatus(q);
+                q.Open();
+                std::size_t vendas = 0;
+                const auto t0 = Relogio::now();
+                for (std::int64_t id : d_.idsConsultados) {
+                    q.ParamByName("idMovimentacao").Value = Variant(id);
+                    q.Refresh();
+                    vendas += q.FieldByName("stMov").Text() == "E";
+                }
+                t = Segundos(t0);
+                if (vendas == 0 && !d_.idsConsultados.empty()) Falhar("the status lookups found no completed sale");
+                break;
+            }
+            case kSelect1: {
+                mysql::Conexao c = Conectar(d_.banco);
+                Repetida um(c.get(), "SELECT 1");
+                const auto t0 = Relogio::now();
+                for (std::size_t i = 0; i < VezesSelect1(); ++i) um.Executar(0);
+                t = Segundos(t0);
+                break;
+            }
+            case kMedidas:
+                break;
+        }
+        QApplication::processEvents();
+        return t;
+    }
+
+    std::string Checksum() { return ValorSql(root_.get(), "CHECKSUM TABLE itens", 1); }
+
+    std::size_t VezesSelect1() const { return std::min(kVezesSelect1, d_.idsConsultados.size()); }
+
+private:
+    static double Segundos(Relogio::time_point t0) {
+        return std::chrono::duration<double>(Relogio::now() - t0).count();
+    }
+    double Clicar(QPushButton* b) {
+        const auto t0 = Relogio::now();
+        b->click();
+        return Segundos(t0);
+    }
+    void ConferirVerde() {
+        for (QLineEdit* e : {janela_.edtVB, janela_.edtCan, janela_.edtDesc, janela_.edtAcres, janela_.edtLiquido})
+            if (e->palette().color(QPalette::Text) != QColor(0, 128, 0))
+                Falhar("Filtrar in Arredondamento does not agree with the reduction in " +
+                       e->objectName().toStdString() + ": " + e->text().toStdString());
+    }
+    static std::string ValorSql(MYSQL* m, const std::string& sql, unsigned coluna) {
+        if (mysql_real_query(m, sql.data(), sql.size())) Falhar(mysql_error(m));
+        mysql::Resultado r(mysql_store_result(m));
+        MYSQL_ROW linha = r ? mysql_fetch_row(r.get()) : nullptr;
+        return linha && linha[coluna] ? linha[coluna] : "";
+    }
+
+    const Dia& d_;
+    mysql::Conexao root_;
+    TForm1 janela_;
+};
+
+// ---- peak memory, each measure in a process of its own ----
+
+long LerStatus(const char* campo) {
+    std::ifstream f("/proc/self/status");
+    std::string linha;
+    const std::size_t n = std::char_traits<char>::length(campo);
+    while (std::getline(f, linha))
+        if (linha.compare(0, n, campo) == 0) return std::stol(linha.substr(n + 1));
+    return -1;
+}
+
+// Starts the high-water mark afresh at the current resident size and gives that size in kB.
+long ZerarPico() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return LerStatus("VmHWM:");
+}
+
+int Filho(const Dia& d, Medida m) {
+    long base = 0;
+    switch (m) {
+        case kPiso: {
+            mysql::Conexao c = Conectar(d.banco);
+            base = ZerarPico();
+            BuscarTudo(c.get(), d.sqlItens, kNumeroBench);
+            break;
+        }
+        case kCaminho:
+            base = ZerarPico();
+            Caminho(d);
+            break;
+        case kArredondamento:
+        case kTruncamento:
+        case kCorrigir: {
+            TForm1 j;
+            Preparar(j, d);
+            j.show();
+            j.rgIAT->SetItemIndex(m == kTruncamento ? 1 : 0);
+            QApplication::processEvents();
+            // "Corrigir" works on what a "Filtrar" left behind: its baseline holds that.
+            if (m == kCorrigir) j.Button1->click();
+            base = ZerarPico();
+            (m == kCorrigir ? j.Button2 : j.Button1)->click();
+            if (!caixas.erros.empty()) Falhar(caixas.erros.front());
+            break;
+        }
+        default:
+            return 2;
+    }
+    std::printf("%ld %ld\n", base, LerStatus("VmHWM:"));
+    return 0;
+}
+
+// Peak resident memory above the process's own baseline, in kB.
+long Memoria(const std::string& programa, const Dia& d, Medida m) {
+    std::string cmd = "'" + programa + "' --filho " + std::to_string(m) + " --host " + opcoes.host + " --port " +
+                      std::to_string(opcoes.porta) + " --user '" + opcoes.usuario + "' --password '" + opcoes.senha +
+                      "' --socket '" + opcoes.socket + "' --bancos " + d.banco;
+    std::FILE* p = popen(cmd.c_str(), "r");
+    if (!p) Falhar("cannot start " + programa);
+    long base = -1, pico = -1;
+    const int lidos = std::fscanf(p, "%ld %ld", &base, &pico);
+    if (pclose(p) != 0 || lidos != 2) Falhar("the memory measure " + std::to_string(m) + " failed");
+    return pico - base;
+}
+
+// ---- the report ----
+
+struct Resultado {
+    const Dia* dia;
+    std::vector<double> tempos[kMedidas];
+    long memoria[kMedidas] = {};
+    double Min(Medida m) const { return *std::min_element(tempos[m].begin(), tempos[m].end()); }
+    double Mediana(Medida m) const {
+        std::vector<double> v = tempos[m];
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+};
+
+std::string Marca(bool ok) { return ok ? "met" : "MISSED"; }
+
+void Relatar(const Resultado& r, std::int64_t itens) {
+    const Dia& d = *r.dia;
+    std::printf("\n## N = %lld (%s): %lld item rows selected, %lld coupons, %lld rows visited and %zu status "
+                "lookups by Corrigir, %d rounds\n\n",
+                static_cast<long long>(itens), d.banco.c_str(), static_cast<long long>(d.linhasItens),
+                static_cast<long long>(d.linhasCupons), static_cast<long long>(d.linhasVisitadas),
+                d.idsConsultados.size(), opcoes.rodadas);
+    std::printf("| measure | min (ms) | median (ms) | per row or lookup (us) | peak memory over baseline (MB) |\n");
+    std::printf("|---|---:|---:|---:|---:|\n");
+    for (int m = 0; m < kMedidas; ++m) {
+        const Medida k = static_cast<Medida>(m);
+        const std::size_t vezes = k == kSelect1 ? std::min(kVezesSelect1, d.idsConsultados.size()) : d.idsConsultados.size();
+        const double porLinha = k >= kStatusPiso
+                                    ? r.Min(k) / static_cast<double>(std::max<std::size_t>(1, vezes))
+                                    : r.Min(k) / static_cast<double>(std::max<std::int64_t>(1, d.linhasItens));
+        std::printf("| %s | %s | %s | %s | %s |\n", kNomes[m], Fixo(r.Min(k) * 1e3, 1).c_str(),
+                    Fixo(r.Mediana(k) * 1e3, 1).c_str(), Fixo(porLinha * 1e6, 3).c_str(),
+                    k <= kCorrigir ? Fixo(static_cast<double>(r.memoria[m]) / 1024, 1).c_str() : "");
+    }
+    const double a = r.Min(kPiso), a2 = r.Min(kCaminho), b = r.Min(kArredondamento), c = r.Min(kTruncamento),
+                 dd = r.Min(kCorrigir);
+    const double consultas = static_cast<double>(std::max<std::size_t>(1, d.idsConsultados.size()));
+    const double piso = r.Min(kStatusPiso) / consultas;
+    const double camada = r.Min(kStatusCamada) / consultas;
+    const double um = r.Min(kSelect1) / static_cast<double>(std::max<std::size_t>(1, std::min(kVezesSelect1, d.idsConsultados.size())));
+    const double linha = (dd - b) / static_cast<double>(std::max<std::int64_t>(1, d.linhasVisitadas));
+    const bool grande = itens >= 100000;
+    auto meta = [&](double v, double limite) {
+        return Fixo(v, 3) + (grande ? " (goal <= " + Fixo(limite, 2) + ": " + Marca(v <= limite) + ")" : "");
+    };
+    const double mb = r.memoria[kArredondamento] > 0 ? static_cast<double>(r.memoria[kArredondamento]) : 0;
+    const double mc = r.memoria[kTruncamento] > 0 ? static_cast<double>(r.memoria[kTruncamento]) : 0;
+    const double ma = static_cast<double>(std::max(1L, r.memoria[kPiso]));
+    std::printf("\n| ratio | value |\n|---|---|\n");
+    std::printf("| b/a | %s |\n| b/a' | %s |\n| c/a | %s |\n| c/a' | %s |\n| d/b | %s |\n",
+                meta(b / a, 1.25).c_str(), meta(b / a2, 1.1).c_str(), meta(c / a, 1.25).c_str(),
+                meta(c / a2, 1.1).c_str(), Fixo(dd / b, 3).c_str());
+    std::printf("| memory b/a | %s |\n| memory c/a | %s |\n", meta(mb / ma, 2).c_str(), meta(mc / ma, 2).c_str());
+    std::printf("| one status lookup: floor | %s us |\n", Fixo(piso * 1e6, 2).c_str());
+    std::printf("| one lookup through TZQuery / floor | %s |\n", meta(camada / piso, 1.2).c_str());
+    std::printf("| one visited row of Corrigir, (d - b) / rows, / floor | %s |\n", meta(linha / piso, 1.3).c_str());
+    std::printf("| lookup floor / prepared SELECT 1 | %s |\n", Fixo(piso / um, 3).c_str());
+    std::fflush(stdout);
+}
+
+void Escala(const std::vector<Resultado>& rs, const std::vector<std::int64_t>& ns) {
+    if (rs.size() < 2) return;
+    std::printf("\n## Growth with N: time per selected item row (us), min of the rounds\n\n| N |");
+    for (int m = 0; m <= kCorrigir; ++m) std::printf(" %c%s |", kNomes[m][0], kNomes[m][1] == '\'' ? "'" : "");
+    std::printf("\n|---:|");
+    for (int m = 0; m <= kCorrigir; ++m) std::printf("---:|");
+    std::printf("\n");
+    for (std::size_t i = 0; i < rs.size(); ++i) {
+        std::printf("| %lld |", static_cast<long long>(ns[i]));
+        for (int m = 0; m <= kCorrigir; ++m)
+            std::printf(" %s |",
+                        Fixo(rs[i].Min(static_cast<Medida>(m)) / static_cast<double>(rs[i].dia->linhasItens) * 1e6, 3)
+                            .c_str());
+        std::printf("\n");
+    }
+    // Linear: the time per row of the largest day within a quarter of that of the one before.
+    std::printf("\n| measure | time per row, largest N / previous N |\n|---|---|\n");
+    const Resultado& ultimo = rs.back();
+    const Resultado& antes = rs[rs.size() - 2];
+    for (int m = 0; m <= kCorrigir; ++m) {
+        const Medida k = static_cast<Medida>(m);
+        const double v = (ultimo.Min(k) / static_cast<double>(ultimo.dia->linhasItens)) /
+                         (antes.Min(k) / static_cast<double>(antes.dia->linhasItens));
+        std::printf("| %s | %s (linear within 1.25: %s) |\n", kNomes[m], Fixo(v, 3).c_str(),
+                    Marca(v <= 1.25).c_str());
+    }
+}
+
+std::vector<std::string> Separar(const std::string& s) {
+    std::vector<std::string> r;
+    for (std::size_t i = 0, j; i <= s.size(); i = j + 1) {
+        j = s.find(',', i);
+        if (j == std::string::npos) j = s.size();
+        if (j > i) r.push_back(s.substr(i, j - i));
+    }
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string o = argv[i], v = argv[i + 1];
+        if (o == "--host") opcoes.host = v;
+        else if (o == "--port") opcoes.porta = std::stoi(v);
+        else if (o == "--user") opcoes.usuario = v;
+        else if (o == "--password") opcoes.senha = v;
+        else if (o == "--socket") opcoes.socket = v;
+        else if (o == "--bancos") opcoes.bancos = Separar(v);
+        else if (o == "--rodadas") opcoes.rodadas = std::stoi(v);
+        else if (o == "--filho") opcoes.filho = v;
+        else {
+            std::fprintf(stderr, "unknown option %s\n", o.c_str());
+            return 2;
+        }
+    }
+    if (opcoes.porta == 0 || opcoes.usuario.empty() || opcoes.socket.empty() || opcoes.bancos.empty()) {
+        std::fprintf(stderr, "usage: %s --host H --port P --user U --password S --socket PATH --bancos DB[,DB...] "
+                             "[--rodadas R]\n", argv[0]);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    TrocarCaixa([](TipoCaixa tipo, const QString&, const QString& texto) {
+        if (tipo == TipoCaixa::Erro) caixas.erros.push_back(texto.toStdString());
+        else ++caixas.mensagens;
+    });
+    try {
+        if (!opcoes.filho.empty()) return Filho(LerDia(opcoes.bancos.front(), false), static_cast<Medida>(std::stoi(opcoes.filho)));
+
+        std::vector<Dia> dias;
+        std::vector<std::int64_t> ns;
+        for (const std::string& banco : opcoes.bancos) {
+            dias.push_back(LerDia(banco, true));
+            mysql::Conexao root = ConectarRoot(banco);
+            ns.push_back(std::stoll(ValorSql(root.get(), "SELECT COUNT(*) FROM itens i JOIN movimentacao m USING "
+                                                         "(idMovimentacao) WHERE m.numFabricacao = '" +
+                                                             std::string(kNumeroBench) +
+                                                             "' AND m.dtMovimento = '2017-01-13'")));
+        }
+        std::vector<Resultado> resultados;
+        for (std::size_t i = 0; i < dias.size(); ++i) {
+            Resultado r;
+            r.dia = &dias[i];
+            {
+                Bancada bancada(dias[i]);
+                const std::string antes = bancada.Checksum();
+                // The reads of one round warm the server's and the program's caches, then the measured rounds.
+                for (int m = 0; m <= kTruncamento; ++m) bancada.Medir(static_cast<Medida>(m));
+                for (int rodada = 0; rodada < opcoes.rodadas; ++rodada)
+                    for (int m = 0; m < kMedidas; ++m) r.tempos[m].push_back(bancada.Medir(static_cast<Medida>(m)));
+                if (bancada.Checksum() != antes) Falhar(dias[i].banco + ": Corrigir changed item rows");
+            }
+            for (int m = 0; m <= kCorrigir; ++m) {
+                if (m == kCorrigir) {
+                    mysql::Conexao root = ConectarRoot(dias[i].banco);
+                    DesfazerCancelamentos(root.get(), dias[i], true);
+                    r.memoria[m] = Memoria(argv[0], dias[i], static_cast<Medida>(m));
+                    DesfazerCancelamentos(root.get(), dias[i], false);
+                } else {
+                    r.memoria[m] = Memoria(argv[0], dias[i], static_cast<Medida>(m));
+                }
+            }
+            Relatar(r, ns[i]);
+            resultados.push_back(std::move(r));
+        }
+        Escala(resultados, ns);
+        std::printf("\nNo item row changed in any run of Corrigir (CHECKSUM TABLE itens before and after).\n");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_verificacao: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
