@@ -32,7 +32,7 @@ enum class Regra { Arredondamento, Truncamento };
 }
 
 // The printer's rule from an exact amount to cents: cut, or round with an exact half going to the
-// even cent (the fiscal rounding of both printer makes).
+// even cent.
 Centavos ParaCentavos(Fino v, Regra r) {
     if (v < 0) Falhar("negative item amount");
     Centavos c = v / 1000;
@@ -399,6 +399,8 @@ void Gerar(Saida& out, Dia& d) {
             cancelado = simples[3];
             cancelado->cancelado = true;
         }
+        // Surcharge and discount lost by the same amount, and every row of the day with quantity 1 or
+        // more: one "Corrigir" then brings all five totals back.
         simples[0]->acrescimo = 200;
         simples[1]->desconto = 200;
         Item comAcrescimo = *simples[0], comDesconto = *simples[1], vendido = *simples[2], desistido = *cancelado;
