@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds, starts a private MariaDB server with a buffer pool that holds every generated day,
+# loads one printer-day of N item rows for each N, runs the end-to-end benchmark of "Filtrar"
+# and "Corrigir" and stops the server again, also when a step fails.
+#   scripts/bench.sh [N ...]          (default: 10000 100000 1000000)
+# Environment: BUILD_DIR (default build-bench), RODADAS (rounds, default 9), MARIADB_BUFFER_POOL (default 4G).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=${BUILD_DIR:-build-bench}
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build_dir" -j2 --target bench_gerar bench_verificacao
+
+. scripts/mariadb-private.sh
+dir=$(mktemp -d /tmp/verificaecf-bench-db.XXXXXX)
+cleanup() { mariadb_stop "$dir"; rm -rf "$dir"; }
+trap cleanup EXIT INT TERM
+
+port=$(mariadb_free_port)
+# A bench server: no durability needed, the redo log and the flushing sized for bulk loads.
+MARIADB_BUFFER_POOL=${MARIADB_BUFFER_POOL:-4G} mariadb_start "$dir" "$port" \
+  --innodb-log-file-size=1G --innodb-flush-log-at-trx-commit=2 --innodb-doublewrite=0 \
+  --innodb-io-capacity=20000 --innodb-io-capacity-max=40000 --local-infile=1
+mariadb_root -e "CREATE USER 'bench'@'127.0.0.1' IDENTIFIED BY 'bench';
+                 GRANT ALL PRIVILEGES ON *.* TO 'bench'@'127.0.0.1';"
+
+ns=("$@")
+((${#ns[@]})) || ns=(10000 100000 1000000)
+bancos=()
+for n in "${ns[@]}"; do
+  "$build_dir/bench/bench_gerar" --socket "$MARIADB_SOCK" --banco "bench_$n" --itens "$n" --pasta "$dir"
+  bancos+=("bench_$n")
+done
+
+echo
+echo "# Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), \
+$(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo) of memory; \
+$(mariadbd --version | awk '{print $3}'), buffer pool ${MARIADB_BUFFER_POOL:-4G}"
+export QT_QPA_PLATFORM=offscreen LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8 XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$dir}
+"$build_dir/bench/bench_verificacao" --host 127.0.0.1 --port "$port" --user bench --password bench \
+  --socket "$MARIADB_SOCK" --bancos "$(IFS=,; echo "${bancos[*]}")" --rodadas "${RODADAS:-9}"
