@@ -1,0 +1,88 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "Mysql.h"
+
+class TForm1;
+
+// A client session of its own, beside the window's connection: to break, lock, kill or read back.
+class Sessao {
+public:
+    // Over TCP with a user and password, or as root over a server's socket (host empty).
+    Sessao(const std::string& host, int porta, const std::string& usuario, const std::string& senha,
+           const std::string& socket, const std::string& banco);
+    Sessao(const Sessao&) = delete;
+    Sessao& operator=(const Sessao&) = delete;
+
+    // One or more statements separated by ";"; raises with the server's text on failure.
+    void Executar(const std::string& sql);
+    // Every row, its columns joined by "|", NULL written as "NULL".
+    std::vector<std::string> Linhas(const std::string& sql);
+
+private:
+    mysql::Conexao conexao_;
+};
+
+// A MariaDB server of the test's own, in a temporary folder and on a free port, for faults that
+// would disturb the shared test server (stopping it, changing its global SQL mode). It has the
+// same test user as the shared server.
+class ServidorProprio {
+public:
+    ServidorProprio();
+    ~ServidorProprio();
+    ServidorProprio(const ServidorProprio&) = delete;
+    ServidorProprio& operator=(const ServidorProprio&) = delete;
+
+    int Porta() const { return porta_; }
+    // Stops the server and waits until its pid file is gone; starts it again on the same port.
+    void Parar();
+    void Iniciar();
+    // A session as root over the server's socket, in the given database ("" for none).
+    Sessao Raiz(const std::string& banco = {}) const;
+    // Creates a database with the four point-of-sale tables, as the shared server's tests have them.
+    void CriarBanco(const std::string& nome);
+
+private:
+    void Script(const std::string& comandos) const;
+
+    std::string pasta_;
+    int porta_ = 0;
+    bool ligado_ = false;
+};
+
+// Every row of the four tables in key order, to compare a database before and after an action.
+template <class Banco>
+std::vector<std::string> Foto(Banco& banco) {
+    std::vector<std::string> r;
+    for (const char* sql : {"SELECT * FROM reducoes ORDER BY idReducao", "SELECT * FROM totalizadores ORDER BY 1",
+                            "SELECT * FROM movimentacao ORDER BY idMovimentacao", "SELECT * FROM itens ORDER BY idItem"})
+        for (std::string& linha : banco.Linhas(sql)) r.push_back(std::move(linha));
+    return r;
+}
+
+// One day of printer BE01 whose items differ from its reduction in cancellations (+1) and in
+// net sales (+2), so that "Corrigir" has two posts to make: valUn of item 1 (cancelled, qtde 1)
+// from 5 to 6, then valUn of item 2 (valid, qtde 2) from 10 to 12.
+inline const char* kMovimento = R"(
+INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) VALUES
+ (1, 1, 'BE01', '2017-01-12', 1, 9, 100, 0), (2, 1, 'BE01', '2017-01-13', 2, 100, 140.5, 100);
+INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES (2, 'Can-T', 6), (2, 'DT', 1), (2, 'AT', 0.5);
+INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) VALUES
+ (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E'), (2, 'CF', 'BE01', '2017-01-13', 11, 2, 'E');
+INSERT INTO itens (idItem, idMovimentacao, idProduto, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado) VALUES
+ (1, 1, 101, 1, 5, 0, 0, 5, 'S'), (2, 1, 102, 2, 10, 0, 1, 20, 'N'), (3, 2, 103, 3, 4, 0.5, 0, 12, 'N'))";
+
+// What "Filtrar" shows for kMovimento before any correction.
+inline const QStringList kEcfDoMovimento{"40,5", "6", "1", "0,5", "33,5"};
+inline const QStringList kCalculadosDoMovimento{"37,5", "5", "1", "0,5", "31,5"};
+
+// Points the window at a server of the test's own.
+void ConectarProprio(TForm1& j, const ServidorProprio& s, const std::string& banco);
+
+// The error boxes as one text, for failure messages.
+std::string Juntar(const QStringList& textos);

@@ -1,0 +1,119 @@
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "Falhas.h"
+#include "JanelaDeTeste.h"
+#include "Separador.h"
+
+namespace {
+
+// What a second session saw and did while "Corrigir" ran.
+struct Vigia {
+    std::string comandoMorto;  // the statement the window's connection waited in
+    std::vector<std::string> itensNaHora;
+    std::string erro;
+};
+
+// The connection of the window is killed from a second session in the middle of "Corrigir": that
+// session holds a lock on item 2, so the first post (item 1) completes and the second one waits
+// on the lock until the kill, whatever the speed of the machine.
+TEST(ConexaoMorta, KillNoMeioDaCorrecaoGuardaOQueFoiGravado) {
+    SetDecimalSeparator(',');
+    const struct {
+        const char* nome;
+        const char* antesDoKill;  // run by a third session while the window waits, or ""
+        const char* erro;         // the one error box
+    } casos[] = {
+        // The closing "Filtrar" reconnects and works: the kill's own error is the one shown (the
+        // library reports the closed socket, or the server its kill, as the race between them goes).
+        {"Filtrar final funciona", "", "^SQL Error: (Lost connection to server during query|Connection was killed)\\.$"},
+        // The closing "Filtrar" fails too: its error takes the place of the kill's.
+        {"Filtrar final falha", "RENAME TABLE totalizadores TO totalizadores_fora",
+         "^SQL Error: Table '[^']*\\.totalizadores' doesn't exist\\.$"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        BancoDeTeste banco;
+        banco.CriarTabelas();
+        banco.Executar(kMovimento);
+        TForm1 j;
+        CaixasVistas caixas;
+        Conectar(j, banco);
+        j.edtNumero->setText("BE01");
+        j.Button1->click();
+        ASSERT_TRUE(caixas.Todas().empty()) << Juntar(caixas.Textos());
+        ASSERT_EQ(TextosCalculados(j), kCalculadosDoMovimento);
+        const std::vector<std::string> antes = Foto(banco);
+        const unsigned long idJanela = mysql_thread_id(j.ZConnection1.Handle());
+
+        const ServidorDeTeste& s = Servidor();
+        Sessao trava("", 0, "root", "", s.socket, banco.Nome());
+        Sessao terceira("", 0, "root", "", s.socket, banco.Nome());
+        trava.Executar("START TRANSACTION; SELECT idItem FROM itens WHERE idItem = 2 FOR UPDATE");
+        std::atomic<bool> fim{false};
+        Vigia vigia;
+        std::thread segunda([&] {
+            try {
+                const std::string id = std::to_string(idJanela);
+                while (!fim) {
+                    const auto espera = terceira.Linhas(
+                        "SELECT p.INFO FROM information_schema.INNODB_TRX t JOIN information_schema.PROCESSLIST p "
+                        "ON p.ID = t.trx_mysql_thread_id WHERE t.trx_state = 'LOCK WAIT' AND p.ID = " + id);
+                    if (espera.empty()) {
+                        // The server refreshes its transaction table only when nobody read it for 0.1 s.
+                        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                        continue;
+                    }
+                    vigia.comandoMorto = espera[0];
+                    vigia.itensNaHora = terceira.Linhas("SELECT idItem, valUn FROM itens ORDER BY idItem");
+                    if (*c.antesDoKill) terceira.Executar(c.antesDoKill);
+                    trava.Executar("KILL CONNECTION " + id + "; ROLLBACK");
+                    return;
+                }
+            } catch (const std::exception& e) {
+                vigia.erro = e.what();
+            }
+        });
+        caixas.Limpar();
+        j.Button2->click();
+        fim = true;
+        segunda.join();
+
+        ASSERT_EQ(vigia.erro, "");
+        // The window waited in the post of item 2's valUn, and item 1 was already written then.
+        EXPECT_EQ(vigia.comandoMorto.rfind("UPDATE `" + banco.Nome() + "`.`itens` SET `valUn` = ? WHERE `idItem` = ?", 0),
+                  0u)
+            << vigia.comandoMorto;
+        EXPECT_EQ(vigia.itensNaHora, (std::vector<std::string>{"1|6.0000", "2|10.0000", "3|4.0000"}));
+
+        ASSERT_EQ(caixas.Erros().size(), 1) << Juntar(caixas.Textos());
+        EXPECT_TRUE(QRegularExpression(c.erro).match(caixas.Erros()[0]).hasMatch()) << Juntar(caixas.Erros());
+        EXPECT_TRUE(caixas.Mensagens().empty()) << Juntar(caixas.Mensagens());
+
+        // Row by row: the post before the kill stays, the one it interrupted left nothing.
+        std::vector<std::string> esperado = antes;
+        for (std::string& linha : esperado)
+            if (linha == "1|1|101|1.000|5.0000|0.00|0.00|5.00|S") linha = "1|1|101|1.000|6.0000|0.00|0.00|5.00|S";
+        if (*c.antesDoKill) banco.Executar("RENAME TABLE totalizadores_fora TO totalizadores");
+        EXPECT_EQ(Foto(banco), esperado);
+
+        // Nothing is lost: the window works again, and a new correction finishes the job.
+        caixas.Limpar();
+        j.Button1->click();
+        EXPECT_TRUE(caixas.Todas().empty()) << Juntar(caixas.Textos());
+        EXPECT_EQ(TextosCalculados(j), QStringList({"38,5", "6", "1", "0,5", "31,5"}));
+        j.Button2->click();
+        EXPECT_TRUE(caixas.Todas().empty()) << Juntar(caixas.Textos());
+        EXPECT_EQ(banco.Linhas("SELECT idItem, valUn FROM itens ORDER BY idItem"),
+                  (std::vector<std::string>{"1|6.0000", "2|12.0000", "3|4.0000"}));
+    }
+}
+
+}  // namespace
