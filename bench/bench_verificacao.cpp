@@ -1,7 +1,7 @@
 // End-to-end benchmark of "Filtrar" and "Corrigir" on days that bench_gerar loaded, against the
 // floor of the client library (the same queries run and fetched with Connector/C alone):
 //   bench_verificacao --host H --port P --user U --password S --socket PATH --bancos DB[,DB...]
-//                     [--rodadas R]
+//                     [--rodadas R] [--perfil 1]
 // The socket is the server's, for root, which sets up the worst case of "Corrigir" and checks that
 // it wrote nothing. The window runs in this process; message boxes are answered at once.
 #include <QApplication>
@@ -41,6 +41,9 @@ struct Opcoes {
     std::vector<std::string> bancos;
     int rodadas = 9;
     std::string filho;  // one measure of memory, in a process of its own
+    // Under valgrind long double runs at double precision: the totals then need not agree with
+    // the reduction, which is reported instead of failing, and memory is not measured.
+    bool perfil = false;
 };
 Opcoes opcoes;
 
@@ -276,15 +279,6 @@ void ConferirCaixas(const char* acao, std::int64_t mensagens) {
     caixas = {};
 }
 
-// The worst case of "Corrigir": cancellations 10^9 below what the items add up to, so that every
-// new unit value would be zero or less and no row takes the correction. The gross total moves
-// with them, so the net total, and with it every other correction, still agrees.
-void DesfazerCancelamentos(MYSQL* root, const Dia& d, bool desfazer) {
-    const std::string sinal = desfazer ? " - " : " + ";
-    ExecutarSql(root, "UPDATE totalizadores SET valor = valor" + sinal + "1000000000 WHERE idReducao = " +
-                          d.idReducao + " AND codTotalizador = 'Can-T'");
-    ExecutarSql(root, "UPDATE reducoes SET gt = gt" + sinal + "1000000000 WHERE idReducao = " + d.idReducao);
-}
 
 // ---- the measures ----
 
@@ -311,7 +305,31 @@ void Caminho(const Dia& d) {
 
 class Bancada {
 public:
-    Bancada(const Dia& d) : d_(d), root_(ConectarRoot(d.banco)) { Preparar(janela_, d_); janela_.show(); }
+    Bancada(const Dia& d) : d_(d), root_(ConectarRoot(d.banco)) {
+        Preparar(janela_, d_);
+        janela_.show();
+        const std::string reducao = " WHERE idReducao = " + d_.idReducao;
+        gt_ = ::ValorSql(root_.get(), "SELECT gt FROM reducoes" + reducao);
+        for (int i = 0; i < 3; ++i)
+            totalizadores_[i] = ::ValorSql(root_.get(), "SELECT valor FROM totalizadores" + reducao +
+                                                            " AND codTotalizador = '" + kTotalizadores[i] + "'");
+    }
+
+    // The worst case of "Corrigir": the reduction's cancellations 10^9 below the items' total in
+    // "Arredondamento", so that every new unit value would be zero or less and no row takes the
+    // correction, while discounts, surcharges and net sales agree; or the reduction as generated.
+    void PiorCaso(bool ligar) {
+        const std::string reducao = " WHERE idReducao = " + d_.idReducao;
+        const Currency desvio = Currency::FromCount(-1000000000LL * 10000);
+        const Currency valores[] = {t_.cancelamentos + desvio, t_.descontos, t_.acrescimos};
+        for (int i = 0; i < 3; ++i)
+            ExecutarSql(root_.get(), "UPDATE totalizadores SET valor = " +
+                                         (ligar ? Decimal(valores[i]) : totalizadores_[i]) + reducao +
+                                         " AND codTotalizador = '" + kTotalizadores[i] + "'");
+        ExecutarSql(root_.get(),
+                    "UPDATE reducoes SET gt = " +
+                        (ligar ? "gtInicial + " + Decimal(t_.liquido + valores[0] + t_.descontos) : gt_) + reducao);
+    }
 
     // Runs one measure and gives its time in seconds; the window's checks run outside the time.
     double Medir(Medida m) {
@@ -337,14 +355,17 @@ public:
                 janela_.rgIAT->SetItemIndex(m == kArredondamento ? 0 : 1);
                 t = Clicar(janela_.Button1);
                 ConferirCaixas("Filtrar", d_.mensagensEsperadas);
-                if (m == kArredondamento) ConferirVerde();
+                if (m == kArredondamento) {
+                    ConferirVerde();
+                    t_ = {janela_.VB(), janela_.Canc(), janela_.Desc(), janela_.Acres(), janela_.Liquido()};
+                }
                 break;
             case kCorrigir: {
                 janela_.rgIAT->SetItemIndex(0);
-                DesfazerCancelamentos(root_.get(), d_, true);
+                PiorCaso(true);
                 Clicar(janela_.Button1);
                 t = Clicar(janela_.Button2);
-                DesfazerCancelamentos(root_.get(), d_, false);
+                PiorCaso(false);
                 // The "Filtrar" before and the one that "Corrigir" ends with.
                 ConferirCaixas("Corrigir", 2 * d_.mensagensEsperadas);
                 break;
@@ -410,10 +431,21 @@ private:
     }
     void ConferirVerde() {
         for (QLineEdit* e : {janela_.edtVB, janela_.edtCan, janela_.edtDesc, janela_.edtAcres, janela_.edtLiquido})
-            if (e->palette().color(QPalette::Text) != QColor(0, 128, 0))
-                Falhar("Filtrar in Arredondamento does not agree with the reduction in " +
-                       e->objectName().toStdString() + ": " + e->text().toStdString());
+            if (e->palette().color(QPalette::Text) != QColor(0, 128, 0)) {
+                const std::string o_que = "Filtrar in Arredondamento does not agree with the reduction in " +
+                                          e->objectName().toStdString() + ": " + e->text().toStdString();
+                if (!opcoes.perfil) Falhar(o_que);
+                std::fprintf(stderr, "%s\n", o_que.c_str());
+            }
     }
+    static std::string Decimal(Currency c) {
+        const std::int64_t n = c.Count();
+        const std::uint64_t m = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+        std::string frac = std::to_string(m % 10000);
+        frac.insert(0, 4 - frac.size(), '0');
+        return (n < 0 ? "-" : "") + std::to_string(m / 10000) + "." + frac;
+    }
+    static constexpr const char* kTotalizadores[] = {"Can-T", "DT", "AT"};
     static std::string ValorSql(MYSQL* m, const std::string& sql, unsigned coluna) {
         if (mysql_real_query(m, sql.data(), sql.size())) Falhar(mysql_error(m));
         mysql::Resultado r(mysql_store_result(m));
@@ -424,6 +456,8 @@ private:
     const Dia& d_;
     mysql::Conexao root_;
     TForm1 janela_;
+    TotaisDoDia t_;  // of the last "Filtrar" in "Arredondamento"
+    std::string gt_, totalizadores_[3];
 };
 
 // ---- peak memory, each measure in a process of its own ----
@@ -604,6 +638,7 @@ int main(int argc, char** argv) {
         else if (o == "--bancos") opcoes.bancos = Separar(v);
         else if (o == "--rodadas") opcoes.rodadas = std::stoi(v);
         else if (o == "--filho") opcoes.filho = v;
+        else if (o == "--perfil") opcoes.perfil = v == "1";
         else {
             std::fprintf(stderr, "unknown option %s\n", o.c_str());
             return 2;
@@ -611,7 +646,7 @@ int main(int argc, char** argv) {
     }
     if (opcoes.porta == 0 || opcoes.usuario.empty() || opcoes.socket.empty() || opcoes.bancos.empty()) {
         std::fprintf(stderr, "usage: %s --host H --port P --user U --password S --socket PATH --bancos DB[,DB...] "
-                             "[--rodadas R]\n", argv[0]);
+                             "[--rodadas R] [--perfil 1]\n", argv[0]);
         return 2;
     }
     QApplication app(argc, argv);
@@ -636,25 +671,18 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < dias.size(); ++i) {
             Resultado r;
             r.dia = &dias[i];
-            {
-                Bancada bancada(dias[i]);
-                const std::string antes = bancada.Checksum();
-                // The reads of one round warm the server's and the program's caches, then the measured rounds.
-                for (int m = 0; m <= kTruncamento; ++m) bancada.Medir(static_cast<Medida>(m));
-                for (int rodada = 0; rodada < opcoes.rodadas; ++rodada)
-                    for (int m = 0; m < kMedidas; ++m) r.tempos[m].push_back(bancada.Medir(static_cast<Medida>(m)));
-                if (bancada.Checksum() != antes) Falhar(dias[i].banco + ": Corrigir changed item rows");
+            Bancada bancada(dias[i]);
+            const std::string antes = bancada.Checksum();
+            // The reads of one round warm the server's and the program's caches, then the measured rounds.
+            for (int m = 0; m <= kTruncamento; ++m) bancada.Medir(static_cast<Medida>(m));
+            for (int rodada = 0; rodada < opcoes.rodadas; ++rodada)
+                for (int m = 0; m < kMedidas; ++m) r.tempos[m].push_back(bancada.Medir(static_cast<Medida>(m)));
+            for (int m = 0; m <= kCorrigir && !opcoes.perfil; ++m) {
+                bancada.PiorCaso(m == kCorrigir);
+                r.memoria[m] = Memoria(argv[0], dias[i], static_cast<Medida>(m));
+                bancada.PiorCaso(false);
             }
-            for (int m = 0; m <= kCorrigir; ++m) {
-                if (m == kCorrigir) {
-                    mysql::Conexao root = ConectarRoot(dias[i].banco);
-                    DesfazerCancelamentos(root.get(), dias[i], true);
-                    r.memoria[m] = Memoria(argv[0], dias[i], static_cast<Medida>(m));
-                    DesfazerCancelamentos(root.get(), dias[i], false);
-                } else {
-                    r.memoria[m] = Memoria(argv[0], dias[i], static_cast<Medida>(m));
-                }
-            }
+            if (bancada.Checksum() != antes) Falhar(dias[i].banco + ": Corrigir changed item rows");
             Relatar(r, ns[i]);
             resultados.push_back(std::move(r));
         }
