@@ -65,6 +65,18 @@ std::vector<std::string> Foto(Banco& banco) {
     return r;
 }
 
+// The same without the column that "Corrigir" writes, itens.valUn.
+template <class Banco>
+std::vector<std::string> ForaDoValUn(Banco& banco) {
+    std::vector<std::string> r;
+    for (const char* sql : {"SELECT * FROM reducoes ORDER BY idReducao", "SELECT * FROM totalizadores ORDER BY 1",
+                            "SELECT * FROM movimentacao ORDER BY idMovimentacao",
+                            "SELECT idItem, idMovimentacao, idProduto, qtde, valAcrecimo, valDesconto, subTotal, cancelado "
+                            "FROM itens ORDER BY idItem"})
+        for (std::string& linha : banco.Linhas(sql)) r.push_back(std::move(linha));
+    return r;
+}
+
 // One day of printer BE01 whose items differ from its reduction in cancellations (+1) and in
 // net sales (+2), so that "Corrigir" has two posts to make: valUn of item 1 (cancelled, qtde 1)
 // from 5 to 6, then valUn of item 2 (valid, qtde 2) from 10 to 12.
