@@ -74,6 +74,39 @@ struct Valores {
     }
 };
 
+// The server's decimal text as the nearest double. A text of at most 2^53 as digits and at most
+// 22 decimals is one exact integer divided by one exact power of ten, a single correctly rounded
+// division that gives what std::from_chars gives, several times faster; other texts go to it.
+double LerDecimal(const char* p, const char* fim) {
+    static constexpr double kPotencias[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* const inicio = p;
+    const bool negativo = p != fim && *p == '-';
+    if (negativo) ++p;
+    std::uint64_t m = 0;
+    int digitos = 0, decimais = 0;
+    bool ponto = false;
+    for (; p != fim; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            if (m > (std::uint64_t{1} << 53)) break;
+            m = m * 10 + static_cast<unsigned>(*p - '0');
+            ++digitos;
+            decimais += ponto;
+        } else if (*p == '.' && !ponto) {
+            ponto = true;
+        } else {
+            break;
+        }
+    }
+    if (p != fim || digitos == 0 || m > (std::uint64_t{1} << 53) || decimais > 22) {
+        double d = 0;
+        std::from_chars(inicio, fim, d);
+        return d;
+    }
+    const double d = static_cast<double>(m) / kPotencias[decimais];
+    return negativo ? -d : d;
+}
+
 std::string Citar(std::string_view nome) {
     std::string r = "`";
     for (char c : nome) {
@@ -370,11 +403,8 @@ Variant TZQuery::Valor(std::size_t i) const {
             return Variant(c.inteiro);
         case Tipo::Real:
             return Variant(c.real);
-        case Tipo::Decimal: {
-            double d = 0;
-            std::from_chars(c.texto.data(), c.texto.data() + c.comprimento, d);
-            return Variant(d);
-        }
+        case Tipo::Decimal:
+            return Variant(LerDecimal(c.texto.data(), c.texto.data() + c.comprimento));
         case Tipo::DecimalInteiro: {
             std::int64_t n = 0;
             const auto [fim, erro] = std::from_chars(c.texto.data(), c.texto.data() + c.comprimento, n);
