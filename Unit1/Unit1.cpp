@@ -282,21 +282,24 @@ void TForm1::Button1Click() {
                     {vDesc, ZQuery1.FieldByName("TotalDesconto")},
                     {vAcres, ZQuery1.FieldByName("TotalAcrescimo")},
                     {vLiquido, ZQuery1.FieldByName("TotalLiquido")}};
+    // The field is found by name at its first read, as before, and then kept for the other rows.
+    TZField* ccf = nullptr;
     std::int64_t anterior = 0;
     for (ZQuery1.First(); !ZQuery1.Eof(); ZQuery1.Next()) {
+        // No event is handled between two values of a row, so the mode is read once per row.
+        const bool arredondar = rgIAT->ItemIndex() == 0;
         for (Soma& s : somas) {
             const double valor = s.campo.AsVariant().ToDouble();
-            const Variant duasCasas = rgIAT->ItemIndex() == 0 ? TCalculo::Arredondamento(valor, -2)
-                                                              : TCalculo::Truncamento(valor, -2);
+            const Variant duasCasas =
+                arredondar ? TCalculo::Arredondamento(valor, -2) : TCalculo::Truncamento(valor, -2);
             s.total = s.total + duasCasas.ToCurrency();
         }
+        if (!ccf) ccf = &ZQuery1.FieldByName("CCF");
         // A coupon with no item rows shows here as a gap between its neighbours.
-        if (cuponsFaltando && anterior > 0) {
-            const std::int64_t atual = ZQuery1.FieldByName("CCF").AsInteger();
-            if (atual - anterior > 1)
-                MostrarMensagem(QString::fromUtf8("Os itens ou o Cupom CCF :%1 Está faltando.").arg(anterior + 1));
-        }
-        anterior = ZQuery1.FieldByName("CCF").AsInteger();
+        const std::int64_t atual = ccf->AsInteger();
+        if (cuponsFaltando && anterior > 0 && atual - anterior > 1)
+            MostrarMensagem(QString::fromUtf8("Os itens ou o Cupom CCF :%1 Está faltando.").arg(anterior + 1));
+        anterior = atual;
     }
     verificacaoCompleta_ = true;
 
