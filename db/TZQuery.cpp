@@ -82,29 +82,28 @@ double LerDecimal(const char* p, const char* fim) {
                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* const inicio = p;
     const bool negativo = p != fim && *p == '-';
-    if (negativo) ++p;
-    std::uint64_t m = 0;
-    int digitos = 0, decimais = 0;
-    bool ponto = false;
-    for (; p != fim; ++p) {
-        if (*p >= '0' && *p <= '9') {
-            if (m > (std::uint64_t{1} << 53)) break;
-            m = m * 10 + static_cast<unsigned>(*p - '0');
-            ++digitos;
-            decimais += ponto;
-        } else if (*p == '.' && !ponto) {
-            ponto = true;
-        } else {
-            break;
+    p += negativo;
+    // Up to 19 digits never overflow the 64-bit count.
+    if (fim - p <= 19) {
+        auto digito = [&] { return p != fim && static_cast<unsigned>(*p - '0') < 10U; };
+        std::uint64_t m = 0;
+        const char* const inteira = p;
+        while (digito()) m = m * 10 + static_cast<unsigned>(*p++ - '0');
+        const bool temInteira = p != inteira;
+        std::ptrdiff_t decimais = 0;
+        if (p != fim && *p == '.') {
+            const char* const fracao = ++p;
+            while (digito()) m = m * 10 + static_cast<unsigned>(*p++ - '0');
+            decimais = p - fracao;
+        }
+        if (p == fim && (temInteira || decimais > 0) && m <= (std::uint64_t{1} << 53)) {
+            const double d = static_cast<double>(m) / kPotencias[decimais];
+            return negativo ? -d : d;
         }
     }
-    if (p != fim || digitos == 0 || m > (std::uint64_t{1} << 53) || decimais > 22) {
-        double d = 0;
-        std::from_chars(inicio, fim, d);
-        return d;
-    }
-    const double d = static_cast<double>(m) / kPotencias[decimais];
-    return negativo ? -d : d;
+    double d = 0;
+    std::from_chars(inicio, fim, d);
+    return d;
 }
 
 std::string Citar(std::string_view nome) {
