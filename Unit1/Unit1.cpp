@@ -289,7 +289,7 @@ void TForm1::Button1Click() {
         // No event is handled between two values of a row, so the mode is read once per row.
         const bool arredondar = rgIAT->ItemIndex() == 0;
         for (Soma& s : somas) {
-            const double valor = s.campo.AsVariant().ToDouble();
+            const double valor = s.campo.AsDouble();
             const Variant duasCasas =
                 arredondar ? TCalculo::Arredondamento(valor, -2) : TCalculo::Truncamento(valor, -2);
             s.total = s.total + duasCasas.ToCurrency();

@@ -152,6 +152,13 @@ Currency TZField::AsCurrency() const {
 
 Variant TZField::AsVariant() const { return q_->Valor(i_); }
 
+double TZField::AsDouble() const {
+    const TZQuery::Coluna& c = q_->colunas_[i_];
+    if (c.tipo == TZQuery::Tipo::Decimal && q_->linhas_ != 0 && !c.nulo && q_->gravados_.empty())
+        return LerDecimal(c.texto.data(), c.texto.data() + c.comprimento);
+    return AsVariant().ToDouble();
+}
+
 std::string TZField::Text() const {
     const Variant v = q_->Valor(i_);
     switch (v.tipo()) {

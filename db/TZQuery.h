@@ -30,6 +30,8 @@ public:
     Currency AsCurrency() const;
     // A double, an integer or a text by the column's kind; NULL gives null.
     Variant AsVariant() const;
+    // AsVariant().ToDouble(), without building the dynamic value for a decimal read as it came.
+    double AsDouble() const;
     // NULL gives the empty text.
     std::string Text() const;
     // Only between Edit and Post.
