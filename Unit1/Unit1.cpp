@@ -233,6 +233,8 @@ bool TForm1::event(QEvent* e) {
 void TForm1::Executar(void (TForm1::*acao)()) {
     try {
         (this->*acao)();
+    } catch (const Erro& e) {
+        MostrarErro(QString::fromStdString(e.Texto()));
     } catch (const std::exception& e) {
         MostrarErro(QString::fromUtf8(e.what()));
     }

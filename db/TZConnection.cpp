@@ -12,6 +12,9 @@ TZConnection::~TZConnection() {
 
 void TZConnection::Connect() {
     if (conexao_) return;
+    // The library keeps only the low 16 bits of a port: 104771 would reach the server on 39235.
+    if (Port < 0 || Port > 65535)
+        throw Erro("SQL Error: Port " + std::to_string(Port) + " is outside the range of TCP ports (1 to 65535)");
     mysql::Conexao m(mysql_init(nullptr));
     if (!m) throw Erro("SQL Error: out of memory");
     // The port the user sees must be the port used, so "localhost" must not mean the socket.
