@@ -23,3 +23,7 @@ export VERIFICAECF_TEST_SOCKET=$MARIADB_SOCK VERIFICAECF_TEST_DATADIR=$dir
 export QT_QPA_PLATFORM=offscreen LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8
 
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" "$@"
+
+# Short fuzzing of every target, then the whole suite again under the address and
+# undefined-behaviour sanitizers (the long fuzz runs are fuzz/run.sh with more seconds).
+scripts/reliability-smoke.sh
