@@ -65,3 +65,17 @@ mariadb_stop() {
 mariadb_root() {
   mariadb --no-defaults -S "$MARIADB_SOCK" -uroot "$@"
 }
+
+# mariadb_test_server DIR: a private server on a free port with the tests' user, and the
+# environment the tests read to find it (Brazilian regional settings, Qt's offscreen platform).
+mariadb_test_server() {
+  local dir=$1 port
+  port=$(mariadb_free_port)
+  mariadb_start "$dir" "$port"
+  mariadb_root -e "CREATE USER 'teste'@'127.0.0.1' IDENTIFIED BY 'senha-de-teste';
+                   GRANT ALL PRIVILEGES ON *.* TO 'teste'@'127.0.0.1' WITH GRANT OPTION;"
+  export VERIFICAECF_TEST_HOST=127.0.0.1 VERIFICAECF_TEST_PORT=$port
+  export VERIFICAECF_TEST_USER=teste VERIFICAECF_TEST_PASSWORD=senha-de-teste
+  export VERIFICAECF_TEST_SOCKET=$MARIADB_SOCK VERIFICAECF_TEST_DATADIR=$dir
+  export QT_QPA_PLATFORM=offscreen LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8
+}

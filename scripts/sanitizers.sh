@@ -20,15 +20,7 @@ cmake --build "$build" -j"$jobs"
 dir=$(mktemp -d /tmp/verificaecf-sanitizers-db.XXXXXX)
 cleanup() { mariadb_stop "$dir"; rm -rf "$dir"; }
 trap cleanup EXIT INT TERM
-port=$(mariadb_free_port)
-mariadb_start "$dir" "$port"
-mariadb_root -e "CREATE USER 'teste'@'127.0.0.1' IDENTIFIED BY 'senha-de-teste';
-                 GRANT ALL PRIVILEGES ON *.* TO 'teste'@'127.0.0.1' WITH GRANT OPTION;"
-
-export VERIFICAECF_TEST_HOST=127.0.0.1 VERIFICAECF_TEST_PORT=$port
-export VERIFICAECF_TEST_USER=teste VERIFICAECF_TEST_PASSWORD=senha-de-teste
-export VERIFICAECF_TEST_SOCKET=$MARIADB_SOCK VERIFICAECF_TEST_DATADIR=$dir
-export QT_QPA_PLATFORM=offscreen LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8
+mariadb_test_server "$dir"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 

@@ -43,35 +43,9 @@ Sessao::Sessao(const std::string& host, int porta, const std::string& usuario, c
         throw std::runtime_error("session: " + std::string(mysql_error(conexao_.get())));
 }
 
-void Sessao::Executar(const std::string& sql) {
-    MYSQL* m = conexao_.get();
-    if (mysql_real_query(m, sql.data(), sql.size()))
-        throw std::runtime_error("session: " + std::string(mysql_error(m)) + " in: " + sql);
-    do {
-        mysql::Resultado r(mysql_store_result(m));
-    } while (mysql_next_result(m) == 0);
-    if (mysql_errno(m)) throw std::runtime_error("session: " + std::string(mysql_error(m)) + " in: " + sql);
-}
+void Sessao::Executar(const std::string& sql) { ExecutarSql(conexao_.get(), sql); }
 
-std::vector<std::string> Sessao::Linhas(const std::string& sql) {
-    MYSQL* m = conexao_.get();
-    if (mysql_real_query(m, sql.data(), sql.size()))
-        throw std::runtime_error("session: " + std::string(mysql_error(m)) + " in: " + sql);
-    mysql::Resultado r(mysql_store_result(m));
-    if (!r) throw std::runtime_error("session: " + std::string(mysql_error(m)) + " in: " + sql);
-    std::vector<std::string> linhas;
-    const unsigned n = mysql_num_fields(r.get());
-    while (MYSQL_ROW row = mysql_fetch_row(r.get())) {
-        const unsigned long* tamanhos = mysql_fetch_lengths(r.get());
-        std::string linha;
-        for (unsigned i = 0; i < n; ++i) {
-            if (i) linha += '|';
-            linha += row[i] ? std::string(row[i], tamanhos[i]) : "NULL";
-        }
-        linhas.push_back(std::move(linha));
-    }
-    return linhas;
-}
+std::vector<std::string> Sessao::Linhas(const std::string& sql) { return LinhasSql(conexao_.get(), sql); }
 
 ServidorProprio::ServidorProprio() {
     char modelo[] = "/tmp/verificaecf-falhas.XXXXXX";

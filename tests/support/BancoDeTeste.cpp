@@ -18,7 +18,7 @@ std::string Variavel(const char* nome) {
 }
 
 [[noreturn]] void Falha(MYSQL* m, const std::string& sql) {
-    throw std::runtime_error("test database: " + std::string(mysql_error(m)) + " in: " + sql);
+    throw std::runtime_error("test server: " + std::string(mysql_error(m)) + " in: " + sql);
 }
 
 }  // namespace
@@ -53,12 +53,7 @@ BancoDeTeste::~BancoDeTeste() {
     if (conexao_ && mysql_ping(conexao_.get()) == 0) mysql_real_query(conexao_.get(), sql.data(), sql.size());
 }
 
-void BancoDeTeste::Executar(const std::string& sql) {
-    MYSQL* m = conexao_.get();
-    if (mysql_ping(m) == 0) {
-        const std::string usar = "USE `" + nome_ + "`";
-        mysql_real_query(m, usar.data(), usar.size());
-    }
+void ExecutarSql(MYSQL* m, const std::string& sql) {
     if (mysql_real_query(m, sql.data(), sql.size())) Falha(m, sql);
     do {
         mysql::Resultado r(mysql_store_result(m));
@@ -67,8 +62,7 @@ void BancoDeTeste::Executar(const std::string& sql) {
     if (mysql_errno(m)) Falha(m, sql);
 }
 
-std::vector<std::string> BancoDeTeste::Linhas(const std::string& sql) {
-    MYSQL* m = conexao_.get();
+std::vector<std::string> LinhasSql(MYSQL* m, const std::string& sql) {
     if (mysql_real_query(m, sql.data(), sql.size())) Falha(m, sql);
     mysql::Resultado r(mysql_store_result(m));
     if (!r) Falha(m, sql);
@@ -85,6 +79,17 @@ std::vector<std::string> BancoDeTeste::Linhas(const std::string& sql) {
     }
     return linhas;
 }
+
+void BancoDeTeste::Executar(const std::string& sql) {
+    MYSQL* m = conexao_.get();
+    if (mysql_ping(m) == 0) {
+        const std::string usar = "USE `" + nome_ + "`";
+        mysql_real_query(m, usar.data(), usar.size());
+    }
+    ExecutarSql(m, sql);
+}
+
+std::vector<std::string> BancoDeTeste::Linhas(const std::string& sql) { return LinhasSql(conexao_.get(), sql); }
 
 std::optional<std::string> BancoDeTeste::Valor(const std::string& sql) {
     MYSQL* m = conexao_.get();

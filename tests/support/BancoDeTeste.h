@@ -17,6 +17,12 @@ struct ServidorDeTeste {
 };
 const ServidorDeTeste& Servidor();
 
+// One or more statements separated by ";" on a connection opened with CLIENT_MULTI_STATEMENTS;
+// raises with the server's text on failure.
+void ExecutarSql(MYSQL* m, const std::string& sql);
+// Every row of a query, its columns joined by "|", NULL written as "NULL".
+std::vector<std::string> LinhasSql(MYSQL* m, const std::string& sql);
+
 // A database of its own for one test, created empty and dropped at the end.
 class BancoDeTeste {
 public:
