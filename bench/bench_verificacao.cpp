@@ -673,15 +673,16 @@ int main(int argc, char** argv) {
             r.dia = &dias[i];
             Bancada bancada(dias[i]);
             const std::string antes = bancada.Checksum();
-            // The reads of one round warm the server's and the program's caches, then the measured rounds.
+            // The reads of one round warm the server's and the program's caches; memory comes before
+            // the long measured rounds, so that a failing child stops the run early.
             for (int m = 0; m <= kTruncamento; ++m) bancada.Medir(static_cast<Medida>(m));
-            for (int rodada = 0; rodada < opcoes.rodadas; ++rodada)
-                for (int m = 0; m < kMedidas; ++m) r.tempos[m].push_back(bancada.Medir(static_cast<Medida>(m)));
             for (int m = 0; m <= kCorrigir && !opcoes.perfil; ++m) {
                 bancada.PiorCaso(m == kCorrigir);
                 r.memoria[m] = Memoria(argv[0], dias[i], static_cast<Medida>(m));
                 bancada.PiorCaso(false);
             }
+            for (int rodada = 0; rodada < opcoes.rodadas; ++rodada)
+                for (int m = 0; m < kMedidas; ++m) r.tempos[m].push_back(bancada.Medir(static_cast<Medida>(m)));
             if (bancada.Checksum() != antes) Falhar(dias[i].banco + ": Corrigir changed item rows");
             Relatar(r, ns[i]);
             resultados.push_back(std::move(r));
