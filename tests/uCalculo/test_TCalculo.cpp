@@ -12,7 +12,7 @@
 
 #include "Currency.h"
 #include "Erro.h"
-#include "ComSeparador.h"
+#include "Apoio.h"
 #include "Separador.h"
 #include "TCalculo.h"
 #include "Textos.h"
@@ -22,15 +22,6 @@ namespace {
 
 double Arredonda(double v) { return TCalculo::Arredondamento(v, -2).Real(); }
 double Trunca(double v, TRoundToRange digit = -2) { return TCalculo::Truncamento(v, digit).Real(); }
-
-std::string Mensagem(const std::function<void()>& chamada) {
-    try {
-        chamada();
-    } catch (const Erro& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 struct Caso {
     double valor;

@@ -11,7 +11,7 @@
 #include "Currency.h"
 #include "Erro.h"
 #include "Estendido.h"
-#include "ComSeparador.h"
+#include "Apoio.h"
 #include "Separador.h"
 #include "Textos.h"
 

@@ -8,20 +8,11 @@
 
 #include "Currency.h"
 #include "Erro.h"
-#include "ComSeparador.h"
+#include "Apoio.h"
 #include "Separador.h"
 #include "Variant.h"
 
 namespace {
-
-std::string Mensagem(const std::function<void()>& chamada) {
-    try {
-        chamada();
-    } catch (const Erro& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 Variant Moeda(std::int64_t contagem) { return Variant(Currency::FromCount(contagem)); }
 
