@@ -121,8 +121,6 @@ std::string Citar(std::string_view nome) {
 
 const std::string& TZField::FieldName() const { return q_->colunas_[i_].nome; }
 
-bool TZField::IsNull() const { return q_->Nulo(i_); }
-
 int TZField::AsInteger() const {
     const Variant v = q_->Valor(i_);
     switch (v.tipo()) {
@@ -388,8 +386,6 @@ TZField& TZQuery::FieldByName(std::string_view nome) {
         if (MesmoNome(colunas_[i].nome, nome)) return campos_[i];
     throw Erro(nome_ + ": Field '" + std::string(nome) + "' not found");
 }
-
-bool TZQuery::Nulo(std::size_t i) const { return Valor(i).IsNull(); }
 
 Variant TZQuery::Valor(std::size_t i) const {
     if (auto linha = gravados_.find(atual_); linha != gravados_.end()) {

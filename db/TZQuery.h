@@ -23,7 +23,6 @@ struct TZParam {
 class TZField {
 public:
     const std::string& FieldName() const;
-    bool IsNull() const;
     // Integer columns as they are, fractional ones rounded half to even, texts read as whole numbers.
     int AsInteger() const;
     // The value times 10000 to the nearest count; NULL gives 0.
@@ -112,7 +111,6 @@ private:
     void Verificar(std::size_t coluna) const;
     // The value of the current row, with the changes posted to it.
     Variant Valor(std::size_t coluna) const;
-    bool Nulo(std::size_t coluna) const;
     void Localizar(const std::vector<std::pair<std::size_t, std::string>>& chave);
 
     std::string nome_;
