@@ -123,8 +123,8 @@ void Buscar(MYSQL_STMT* s, std::int64_t& linhas) {
     if (r != MYSQL_NO_DATA) Falhar(std::string("fetch: ") + mysql_stmt_error(s));
 }
 
-// The floor of one query: prepared, the serial number bound, run, stored and every row fetched.
-std::int64_t BuscarTudo(MYSQL* m, const std::string& sql, const std::string& numero) {
+// A query prepared, the serial number bound, run and stored.
+mysql::Comando Executar(MYSQL* m, const std::string& sql, const std::string& numero) {
     mysql::Comando s(mysql_stmt_init(m));
     if (mysql_stmt_prepare(s.get(), sql.data(), sql.size())) Falhar(mysql_stmt_error(s.get()));
     MYSQL_BIND p{};
@@ -133,6 +133,12 @@ std::int64_t BuscarTudo(MYSQL* m, const std::string& sql, const std::string& num
     p.buffer_length = numero.size();
     if (mysql_stmt_bind_param(s.get(), &p)) Falhar(mysql_stmt_error(s.get()));
     if (mysql_stmt_execute(s.get()) || mysql_stmt_store_result(s.get())) Falhar(mysql_stmt_error(s.get()));
+    return s;
+}
+
+// The floor of one query: prepared, the serial number bound, run, stored and every row fetched.
+std::int64_t BuscarTudo(MYSQL* m, const std::string& sql, const std::string& numero) {
+    mysql::Comando s = Executar(m, sql, numero);
     Linha l;
     l.Ligar(s.get());
     std::int64_t linhas = 0;
@@ -193,14 +199,7 @@ Dia LerDia(const std::string& banco, bool completo) {
     CarregarConsultaReducao(q, kNumeroBench, dia);
     d.sqlReducao = TextoDoServidor(q);
     {
-        mysql::Comando s(mysql_stmt_init(m.get()));
-        if (mysql_stmt_prepare(s.get(), d.sqlReducao.data(), d.sqlReducao.size())) Falhar(mysql_stmt_error(s.get()));
-        MYSQL_BIND p{};
-        p.buffer_type = MYSQL_TYPE_STRING;
-        p.buffer = const_cast<char*>(kNumeroBench);
-        p.buffer_length = std::char_traits<char>::length(kNumeroBench);
-        mysql_stmt_bind_param(s.get(), &p);
-        if (mysql_stmt_execute(s.get()) || mysql_stmt_store_result(s.get())) Falhar(mysql_stmt_error(s.get()));
+        mysql::Comando s = Executar(m.get(), d.sqlReducao, kNumeroBench);
         Linha l;
         l.Ligar(s.get());
         if (mysql_stmt_fetch(s.get()) != 0) Falhar(banco + ": no reduction for the checked day");
@@ -218,14 +217,7 @@ Dia LerDia(const std::string& banco, bool completo) {
     // The rows "Corrigir" visits, in its order; it looks the status up for every row marked "N".
     CarregarConsultaItensEditaveis(q, kNumeroBench, d.cooInicial, d.cooFinal);
     const std::string editaveis = TextoDoServidor(q);
-    mysql::Comando s(mysql_stmt_init(m.get()));
-    if (mysql_stmt_prepare(s.get(), editaveis.data(), editaveis.size())) Falhar(mysql_stmt_error(s.get()));
-    MYSQL_BIND p{};
-    p.buffer_type = MYSQL_TYPE_STRING;
-    p.buffer = const_cast<char*>(kNumeroBench);
-    p.buffer_length = std::char_traits<char>::length(kNumeroBench);
-    mysql_stmt_bind_param(s.get(), &p);
-    if (mysql_stmt_execute(s.get()) || mysql_stmt_store_result(s.get())) Falhar(mysql_stmt_error(s.get()));
+    mysql::Comando s = Executar(m.get(), editaveis, kNumeroBench);
     Linha l;
     l.Ligar(s.get());
     while (mysql_stmt_fetch(s.get()) == 0) {
