@@ -119,8 +119,6 @@ std::string Citar(std::string_view nome) {
 
 // ---- TZField ----
 
-const std::string& TZField::FieldName() const { return q_->colunas_[i_].nome; }
-
 int TZField::AsInteger() const {
     const Variant v = q_->Valor(i_);
     switch (v.tipo()) {

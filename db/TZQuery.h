@@ -22,7 +22,6 @@ struct TZParam {
 // One column of an open query, read at the query's current row.
 class TZField {
 public:
-    const std::string& FieldName() const;
     // Integer columns as they are, fractional ones rounded half to even, texts read as whole numbers.
     int AsInteger() const;
     // The value times 10000 to the nearest count; NULL gives 0.
