@@ -9,16 +9,16 @@ namespace {
 
 std::string SomaTotalizador(char codigo) {
     return std::string("(SELECT SUM(t.valor) FROM totalizadores AS t WHERE t.idReducao = r.idReducao "
-                       "AND SUBSTRING(t.codTotalizador, 1, 1) = \"") + codigo + "\")";
+                       "AND SUBSTRING(t.codTotalizador, 1, 1) = '") + codigo + "')";
 }
 
 // The selected coupons: the printer's fiscal coupons inside the reduction's COO range that are
 // not marked "M". Every query on the day's documents filters with these same lines.
 void FiltroCupons(TZQuery& q, const std::string& prefixo, const std::string& numFabricacao, int cooInicial,
                   int cooFinal) {
-    q.SQL.Add("WHERE " + prefixo + "tpNota = \"CF\"");
+    q.SQL.Add("WHERE " + prefixo + "tpNota = 'CF'");
     q.SQL.Add("AND " + prefixo + "numFabricacao = :numFabricacao");
-    q.SQL.Add("AND " + prefixo + "stMov <> \"M\"");
+    q.SQL.Add("AND " + prefixo + "stMov <> 'M'");
     q.SQL.Add("AND " + prefixo + "numNF BETWEEN " + std::to_string(cooInicial) + " AND " + std::to_string(cooFinal));
     q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
 }
@@ -54,11 +54,11 @@ void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int coo
     q.SQL.Add("i.qtde,");
     q.SQL.Add("i.valUn,");
     q.SQL.Add("COALESCE((i.qtde * i.valUn) + i.valAcrecimo, 0) AS TotalBruto,");
-    q.SQL.Add("COALESCE(IF(m.stMov <> \"E\", (i.qtde * i.valUn) + i.valAcrecimo,");
-    q.SQL.Add("  IF(i.cancelado = \"S\", (i.qtde * i.valUn) + i.valAcrecimo, 0)), 0) AS TotalCancelamento,");
-    q.SQL.Add("COALESCE(IF(m.stMov = \"E\", IF(i.cancelado = \"N\", i.valDesconto, 0), 0), 0) AS TotalDesconto,");
-    q.SQL.Add("COALESCE(IF(m.stMov = \"E\", IF(i.cancelado = \"N\", i.valAcrecimo, 0), 0), 0) AS TotalAcrescimo,");
-    q.SQL.Add("COALESCE(IF(m.stMov = \"E\", IF(i.cancelado = \"N\",");
+    q.SQL.Add("COALESCE(IF(m.stMov <> 'E', (i.qtde * i.valUn) + i.valAcrecimo,");
+    q.SQL.Add("  IF(i.cancelado = 'S', (i.qtde * i.valUn) + i.valAcrecimo, 0)), 0) AS TotalCancelamento,");
+    q.SQL.Add("COALESCE(IF(m.stMov = 'E', IF(i.cancelado = 'N', i.valDesconto, 0), 0), 0) AS TotalDesconto,");
+    q.SQL.Add("COALESCE(IF(m.stMov = 'E', IF(i.cancelado = 'N', i.valAcrecimo, 0), 0), 0) AS TotalAcrescimo,");
+    q.SQL.Add("COALESCE(IF(m.stMov = 'E', IF(i.cancelado = 'N',");
     q.SQL.Add("  (i.qtde * i.valUn) + i.valAcrecimo - i.valDesconto, 0), 0), 0) AS TotalLiquido");
     q.SQL.Add("FROM itens i");
     q.SQL.Add("JOIN movimentacao m ON(m.idMovimentacao = i.idMovimentacao)");

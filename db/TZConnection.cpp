@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Erro.h"
+#include "ErroSql.h"
 #include "TZQuery.h"
 
 TZConnection::~TZConnection() {
@@ -14,9 +14,9 @@ void TZConnection::Connect() {
     if (conexao_) return;
     // The library keeps only the low 16 bits of a port: 104771 would reach the server on 39235.
     if (Port < 0 || Port > 65535)
-        throw Erro("SQL Error: Port " + std::to_string(Port) + " is outside the range of TCP ports (1 to 65535)");
+        FalhaSql(TipoErro::Conexao, "Port " + std::to_string(Port) + " is outside the range of TCP ports (1 to 65535)");
     mysql::Conexao m(mysql_init(nullptr));
-    if (!m) throw Erro("SQL Error: out of memory");
+    if (!m) FalhaSql(TipoErro::Conexao, "out of memory");
     // The port the user sees must be the port used, so "localhost" must not mean the socket.
     const unsigned protocolo = MYSQL_PROTOCOL_TCP;
     mysql_optionsv(m.get(), MYSQL_OPT_PROTOCOL, &protocolo);
@@ -26,10 +26,10 @@ void TZConnection::Connect() {
     if (!mysql_real_connect(m.get(), HostName.c_str(), User.c_str(), Password.c_str(),
                             Database.empty() ? nullptr : Database.c_str(),
                             static_cast<unsigned>(Port), nullptr, 0)) {
-        throw Erro(std::string("SQL Error: ") + mysql_error(m.get()));
+        FalhaSql(mysql_errno(m.get()), mysql_error(m.get()));
     }
     // Every posted change is committed by itself; the system never opens a transaction.
-    if (mysql_autocommit(m.get(), 1)) throw Erro(std::string("SQL Error: ") + mysql_error(m.get()));
+    if (mysql_autocommit(m.get(), 1)) FalhaSql(mysql_errno(m.get()), mysql_error(m.get()));
     conexao_ = std::move(m);
 }
 
@@ -40,7 +40,8 @@ void TZConnection::Disconnect() {
 }
 
 void TZConnection::Falha() const {
-    throw Erro(std::string("SQL Error: ") + (conexao_ ? mysql_error(conexao_.get()) : "not connected"));
+    if (!conexao_) FalhaSql(TipoErro::Conexao, "not connected");
+    FalhaSql(mysql_errno(conexao_.get()), mysql_error(conexao_.get()));
 }
 
 const std::vector<std::string>& TZConnection::ChavePrimaria(const std::string& banco,

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Erro.h"
+#include "ErroSql.h"
 #include "Parametros.h"
 #include "Porta.h"
 #include "Textos.h"
@@ -227,7 +228,7 @@ TZParam& TZQuery::ParamByName(std::string_view nome) {
 }
 
 void TZQuery::FalhaDoComando() const {
-    throw Erro(std::string("SQL Error: ") + mysql_stmt_error(comando_.get()));
+    FalhaSql(mysql_stmt_errno(comando_.get()), mysql_stmt_error(comando_.get()));
 }
 
 void TZQuery::Close() {
@@ -245,21 +246,22 @@ void TZQuery::Close() {
 
 void TZQuery::Open() {
     if (ativa_) return;
-    if (!connection_ || !connection_->Connected()) throw Erro("SQL Error: not connected to the database");
+    if (!connection_ || !connection_->Connected()) FalhaSql(TipoErro::Conexao, "not connected to the database");
     if (!comando_) {
         comando_.reset(mysql_stmt_init(connection_->Handle()));
         if (!comando_) connection_->Falha();
         if (mysql_stmt_prepare(comando_.get(), sqlServidor_.data(), sqlServidor_.size())) {
+            const unsigned codigo = mysql_stmt_errno(comando_.get());
             const std::string erro = mysql_stmt_error(comando_.get());
             comando_.reset();
-            throw Erro("SQL Error: " + erro);
+            FalhaSql(codigo, erro);
         }
         const my_bool sim = 1;
         mysql_stmt_attr_set(comando_.get(), STMT_ATTR_UPDATE_MAX_LENGTH, &sim);
         mysql::Resultado meta(mysql_stmt_result_metadata(comando_.get()));
         if (!meta) {
             comando_.reset();
-            throw Erro("SQL Error: the query returns no rows");
+            FalhaSql(TipoErro::Sql, "the query returns no rows");
         }
         const unsigned n = mysql_num_fields(meta.get());
         const MYSQL_FIELD* f = mysql_fetch_fields(meta.get());
@@ -347,7 +349,7 @@ void TZQuery::LerLinha() {
         return;
     }
     if (r == 1) FalhaDoComando();
-    if (r == MYSQL_DATA_TRUNCATED) throw Erro("SQL Error: a value did not fit its buffer");
+    if (r == MYSQL_DATA_TRUNCATED) FalhaSql(TipoErro::Dados, "a value did not fit its buffer");
     eof_ = false;
 }
 
@@ -399,7 +401,7 @@ Variant TZQuery::Valor(std::size_t i) const {
     if (linhas_ == 0 || c.nulo) return {};
     switch (c.tipo) {
         case Tipo::Inteiro:
-            if (c.semSinal && c.inteiro < 0) throw Erro("SQL Error: value out of range in " + c.nome);
+            if (c.semSinal && c.inteiro < 0) FalhaSql(TipoErro::Dados, "value out of range in " + c.nome);
             return Variant(c.inteiro);
         case Tipo::Real:
             return Variant(c.real);
@@ -536,7 +538,7 @@ void TZQuery::Post() {
 
     mysql::Comando cmd(mysql_stmt_init(connection_->Handle()));
     if (!cmd) connection_->Falha();
-    auto falha = [&] { throw Erro(std::string("SQL Error: ") + mysql_stmt_error(cmd.get())); };
+    auto falha = [&] { FalhaSql(mysql_stmt_errno(cmd.get()), mysql_stmt_error(cmd.get())); };
     if (mysql_stmt_prepare(cmd.get(), sql.data(), sql.size())) falha();
     Valores v(valores.size());
     for (std::size_t i = 0; i < valores.size(); ++i) v.Definir(i, valores[i]);

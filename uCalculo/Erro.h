@@ -3,16 +3,30 @@
 #include <stdexcept>
 #include <string>
 
+// What went wrong, so that a caller can tell a lost server from bad data without reading texts.
+enum class TipoErro {
+    Dados,    // a value, a field or a rule of the system
+    Sql,      // the server refused a query (a missing table or column, a syntax error)
+    Conexao,  // connecting, signing in, or the connection lost
+};
+
 // Every error of the system travels as an Erro whose message is the text the user sees.
 class Erro : public std::runtime_error {
 public:
-    explicit Erro(const std::string& texto) : std::runtime_error(texto), texto_(texto) {}
-    explicit Erro(const char* texto) : Erro(std::string(texto)) {}
+    explicit Erro(const std::string& texto, TipoErro tipo = TipoErro::Dados, unsigned codigo = 0)
+        : std::runtime_error(texto), texto_(texto), tipo_(tipo), codigo_(codigo) {}
+    explicit Erro(const char* texto, TipoErro tipo = TipoErro::Dados, unsigned codigo = 0)
+        : Erro(std::string(texto), tipo, codigo) {}
     // The whole message, also past a NUL that a value from the database may carry.
     const std::string& Texto() const { return texto_; }
+    TipoErro Tipo() const { return tipo_; }
+    // The server's or the client library's error number; 0 when the error is the system's own.
+    unsigned Codigo() const { return codigo_; }
 
 private:
     std::string texto_;
+    TipoErro tipo_;
+    unsigned codigo_;
 };
 
 // Texts of the arithmetic errors, shared by every module that raises them.

@@ -62,35 +62,21 @@ TEST_F(ServidorSo, ParadoEntreFiltrarECorrigir) {
               (std::vector<std::string>{"1|6.0000", "2|12.0000", "3|4.0000"}));
 }
 
-// A server in ANSI_QUOTES mode reads the queries' double-quoted constants as names: every query
-// fails with the server's text; no total is shown, and nothing is written.
-TEST_F(ServidorSo, AspasAnsiDaoErroClaroNuncaTotalErrado) {
+// The queries' constants are single-quoted, so a server in ANSI_QUOTES mode (double quotes mark
+// names there) checks and corrects the day exactly as one in the default mode.
+TEST_F(ServidorSo, AspasAnsiVerificaECorrigeComoNoModoPadrao) {
     servidor.Raiz().Executar("SET GLOBAL sql_mode = CONCAT(@@GLOBAL.sql_mode, ',ANSI_QUOTES')");
     Sessao raiz = servidor.Raiz("pdv");
-    const std::vector<std::string> antes = Foto(raiz);
 
-    j.Button1->click();
-    ASSERT_EQ(caixas.Erros().size(), 1) << Juntar(caixas.Textos());
-    EXPECT_TRUE(caixas.Erros()[0].startsWith("SQL Error: Unknown column 'C' in ")) << Juntar(caixas.Erros());
-    const QStringList vazios{"", "", "", "", ""};
-    EXPECT_EQ(TextosEcf(j), vazios);
-    EXPECT_EQ(TextosCalculados(j), vazios);
-    EXPECT_EQ(j.CooFinal(), 0);
-
-    caixas.Limpar();
-    j.Button2->click();
-    ASSERT_EQ(caixas.Erros().size(), 1) << Juntar(caixas.Textos());
-    EXPECT_TRUE(caixas.Erros()[0].startsWith("SQL Error: Unknown column 'C' in ")) << Juntar(caixas.Erros());
-    EXPECT_EQ(TextosCalculados(j), vazios);
-    EXPECT_EQ(Foto(raiz), antes);
-
-    // Back in the default mode, the same window checks the same day.
-    servidor.Raiz().Executar("SET GLOBAL sql_mode = REPLACE(@@GLOBAL.sql_mode, 'ANSI_QUOTES', '')");
-    caixas.Limpar();
     j.Button1->click();
     EXPECT_TRUE(caixas.Todas().empty()) << Juntar(caixas.Textos());
     EXPECT_EQ(TextosEcf(j), kEcfDoMovimento);
     EXPECT_EQ(TextosCalculados(j), kCalculadosDoMovimento);
+
+    j.Button2->click();
+    EXPECT_TRUE(caixas.Todas().empty()) << Juntar(caixas.Textos());
+    EXPECT_EQ(raiz.Linhas("SELECT idItem, valUn FROM itens ORDER BY idItem"),
+              (std::vector<std::string>{"1|6.0000", "2|12.0000", "3|4.0000"}));
 }
 
 }  // namespace
