@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include <exception>
+#include <functional>
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -16,7 +17,6 @@
 #include <QRegularExpressionValidator>
 
 #include "Caixas.h"
-#include "ConsultasVendas.h"
 #include "Erro.h"
 #include "Porta.h"
 #include "SenhaPadrao.h"
@@ -240,11 +240,36 @@ void TForm1::Executar(void (TForm1::*acao)()) {
     }
 }
 
+namespace {
+
+// The window's side of a check: the rule as the radio group shows it at each row, a message box
+// for each missing coupon as it is found, and the totals as soon as they are complete.
+class ObservadorDaJanela : public Observador {
+public:
+    ObservadorDaJanela(const TRadioGroup& iat, std::function<void(const Resultado&)> mostrar)
+        : iat_(iat), mostrar_(std::move(mostrar)) {}
+    Regra RegraDaLinha(Regra) override {
+        return iat_.ItemIndex() == 0 ? Regra::Arredondamento : Regra::Truncamento;
+    }
+    void CupomFaltando(PassoFaltando passo, std::int64_t ccf) override {
+        MostrarMensagem(QString::fromUtf8(passo == PassoFaltando::Itens ? "Os itens ou o Cupom CCF :%1 Está faltando."
+                                                                        : "CCF :%1 Está faltando.")
+                            .arg(ccf));
+    }
+    void TotaisProntos(const Resultado& r) override { mostrar_(r); }
+
+private:
+    const TRadioGroup& iat_;
+    std::function<void(const Resultado&)> mostrar_;
+};
+
+}  // namespace
+
 void TForm1::Button1Click() {
-    cooInicial = 0;
-    cooFinal = 0;
-    verificacaoCompleta_ = false;
-    const bool cuponsFaltando = CheckBox1->isChecked();
+    resultado_.reducao.reset();
+    resultado_.itensCompletos = false;
+    Pedido pedido;
+    pedido.cupons = CheckBox1->isChecked();
 
     ZConnection1.Disconnect();
     ZConnection1.HostName = edtHostNameDestino->text().toStdString();
@@ -255,95 +280,36 @@ void TForm1::Button1Click() {
     ZConnection1.Port = PortaDoTexto(lbledtiPorta->text().toStdString());
     ZConnection1.Connect();
 
-    const std::string numero = edtNumero->text().toStdString();
-    numeroVerificado_ = numero;
     const QDate dia = DateTimePicker1->date();
-    CarregarConsultaReducao(ZQuery2, numero,
-                            std::chrono::year_month_day{std::chrono::year(dia.year()),
-                                                        std::chrono::month(static_cast<unsigned>(dia.month())),
-                                                        std::chrono::day(static_cast<unsigned>(dia.day()))});
-    ZQuery2.Open();
-    if (ZQuery2.RecordCount() == 0) {
-        MostrarZeros();
-        DateTimePicker1->setFocus();
-        return;
-    }
-    cooInicial = ZQuery2.FieldByName("cooInicial").AsInteger();
-    cooFinal = ZQuery2.FieldByName("cooFinal").AsInteger();
-
-    CarregarConsultaItens(ZQuery1, numero, cooInicial, cooFinal);
-    ZQuery1.Open();
-    vVB = vCanc = vDesc = vAcres = vLiquido = Currency();
-
-    struct Soma {
-        Currency& total;
-        TZField& campo;
-    };
-    Soma somas[] = {{vVB, ZQuery1.FieldByName("TotalBruto")},
-                    {vCanc, ZQuery1.FieldByName("TotalCancelamento")},
-                    {vDesc, ZQuery1.FieldByName("TotalDesconto")},
-                    {vAcres, ZQuery1.FieldByName("TotalAcrescimo")},
-                    {vLiquido, ZQuery1.FieldByName("TotalLiquido")}};
-    // The field is found by name at its first read, as before, and then kept for the other rows.
-    TZField* ccf = nullptr;
-    std::int64_t anterior = 0;
-    for (ZQuery1.First(); !ZQuery1.Eof(); ZQuery1.Next()) {
-        // No event is handled between two values of a row, so the mode is read once per row.
-        const bool arredondar = rgIAT->ItemIndex() == 0;
-        for (Soma& s : somas) {
-            const double valor = s.campo.AsDouble();
-            const Variant duasCasas =
-                arredondar ? TCalculo::Arredondamento(valor, -2) : TCalculo::Truncamento(valor, -2);
-            s.total = s.total + duasCasas.ToCurrency();
-        }
-        if (!ccf) ccf = &ZQuery1.FieldByName("CCF");
-        // A coupon with no item rows shows here as a gap between its neighbours.
-        const std::int64_t atual = ccf->AsInteger();
-        if (cuponsFaltando && anterior > 0 && atual - anterior > 1)
-            MostrarMensagem(QString::fromUtf8("Os itens ou o Cupom CCF :%1 Está faltando.").arg(anterior + 1));
-        anterior = atual;
-    }
-    verificacaoCompleta_ = true;
-
-    Comparar();
-
-    if (cuponsFaltando) {
-        CarregarConsultaCupons(ZQuery3, numero, cooInicial, cooFinal);
-        ZQuery3.Open();
-        anterior = 0;
-        for (ZQuery3.First(); !ZQuery3.Eof(); ZQuery3.Next()) {
-            if (anterior > 0) {
-                const std::int64_t atual = ZQuery3.FieldByName("CCF").AsInteger();
-                if (atual - anterior > 1)
-                    MostrarMensagem(QString::fromUtf8("CCF :%1 Está faltando.").arg(anterior + 1));
-            }
-            anterior = ZQuery3.FieldByName("CCF").AsInteger();
-        }
-    }
+    pedido.dia = {edtNumero->text().toStdString(),
+                  std::chrono::year_month_day{std::chrono::year(dia.year()),
+                                              std::chrono::month(static_cast<unsigned>(dia.month())),
+                                              std::chrono::day(static_cast<unsigned>(dia.day()))}};
+    pedido.regra = rgIAT->ItemIndex() == 0 ? Regra::Arredondamento : Regra::Truncamento;
+    ObservadorDaJanela observador(*rgIAT, [this](const Resultado& r) { MostrarTotais(r); });
+    Verificar(fonte_, pedido, resultado_, observador);
+    if (!resultado_.reducao) MostrarZeros();
     DateTimePicker1->setFocus();
 }
 
-void TForm1::Comparar() {
-    struct Total {
-        const char* campoReducao;
+void TForm1::MostrarTotais(const Resultado& r) {
+    struct Campos {
         QLineEdit* ecf;
-        const Currency& calculado;
-        QLineEdit* campo;
+        QLineEdit* calculado;
         QLabel* diferenca;
     };
-    const Total totais[] = {{"vendaBruta", edtVBECF, vVB, edtVB, lVB},
-                            {"cancelamentos", edtCanECF, vCanc, edtCan, lCanc},
-                            {"descontos", edtDescECF, vDesc, edtDesc, lDesc},
-                            {"acrescimos", edtAcresECF, vAcres, edtAcres, lAcres},
-                            {"VendaLiquida", edtLiquidoECF, vLiquido, edtLiquido, lLiquido}};
-    auto reducao = [&](const Total& t) { return ZQuery2.FieldByName(t.campoReducao).AsCurrency(); };
-    for (const Total& t : totais) t.ecf->setText(Texto(reducao(t)));
-    for (const Total& t : totais) t.campo->setText(Texto(t.calculado));
-    for (const Total& t : totais) {
-        if (t.ecf->text() == t.campo->text()) PintarTexto(t.campo, clGreen);
-        else PintarTexto(t.campo, t.calculado > reducao(t) ? clYellow : clRed);
+    const Campos campos[kTotais] = {{edtVBECF, edtVB, lVB},
+                                    {edtCanECF, edtCan, lCanc},
+                                    {edtDescECF, edtDesc, lDesc},
+                                    {edtAcresECF, edtAcres, lAcres},
+                                    {edtLiquidoECF, edtLiquido, lLiquido}};
+    for (int k = 0; k < kTotais; ++k) campos[k].ecf->setText(Texto(r.totaisReducao[k]));
+    for (int k = 0; k < kTotais; ++k) campos[k].calculado->setText(Texto(r.totaisItens[k]));
+    for (int k = 0; k < kTotais; ++k) {
+        const Veredito v = r.VereditoDe(static_cast<Total>(k));
+        PintarTexto(campos[k].calculado, v == Veredito::Igual ? clGreen : v == Veredito::Maior ? clYellow : clRed);
     }
-    for (const Total& t : totais) EscreverDiferenca(t.diferenca, Texto(reducao(t) - t.calculado));
+    for (int k = 0; k < kTotais; ++k) EscreverDiferenca(campos[k].diferenca, Texto(r.Diferenca(static_cast<Total>(k))));
 }
 
 void TForm1::MostrarZeros() {
@@ -360,77 +326,9 @@ void TForm1::MostrarZeros() {
 void TForm1::Button2Click() {
     std::exception_ptr erro;
     try {
-        struct Correcao {
-            const char* campoReducao;
-            const Currency& calculado;
-            const char* coluna;
-        };
-        const Correcao correcoes[] = {{"cancelamentos", vCanc, "valUn"},
-                                      {"descontos", vDesc, "valDesconto"},
-                                      {"acrescimos", vAcres, "valAcrecimo"},
-                                      {"VendaLiquida", vLiquido, "valUn"}};
-        auto difere = [&](const Correcao& c) { return ZQuery2.FieldByName(c.campoReducao).AsCurrency() != c.calculado; };
-
-        bool algumaDifere = false;
-        for (const Correcao& c : correcoes)
-            if (difere(c)) {
-                algumaDifere = true;
-                break;
-            }
-        if (!algumaDifere) {
-            MostrarMensagem("Dados Ok");
-        } else if (verificacaoCompleta_) {
-            // Only the totals of a "Filtrar" that added every item of its reduction are corrected,
-            // and only in the rows of the printer that "Filtrar" checked.
-            CarregarConsultaItensEditaveis(ZQuery1, numeroVerificado_, cooInicial, cooFinal);
-            ZQuery1.Open();
-            CarregarConsultaStatus(ZQuery3);
-            ZQuery3.Open();
-
-            bool pendente[4];
-            Currency diferenca[4];
-            for (int k = 0; k < 4; ++k) {
-                pendente[k] = difere(correcoes[k]);
-                if (pendente[k]) diferenca[k] = ZQuery2.FieldByName(correcoes[k].campoReducao).AsCurrency() - correcoes[k].calculado;
-            }
-            TZField& cancelado = ZQuery1.FieldByName("cancelado");
-            TZField& idMovimentacao = ZQuery1.FieldByName("idMovimentacao");
-            for (ZQuery1.First(); !ZQuery1.Eof(); ZQuery1.Next()) {
-                for (int k = 0; k < 4; ++k) {
-                    if (!pendente[k]) continue;
-                    if (cancelado.Text() == "N") {
-                        ZQuery3.ParamByName("idMovimentacao").Value = idMovimentacao.AsVariant();
-                        ZQuery3.Refresh();
-                    }
-                    auto status = [&] { return ZQuery3.FieldByName("stMov").Text(); };
-                    bool qualifica;
-                    switch (k) {
-                        case 0:
-                            qualifica = cancelado.Text() == "S" || status() != "E";
-                            break;
-                        case 1:
-                        case 2:
-                            qualifica = ZQuery1.FieldByName(correcoes[k].coluna).AsVariant() > Variant(0) &&
-                                        cancelado.Text() == "N" && status() == "E";
-                            break;
-                        default:
-                            qualifica = cancelado.Text() == "N" && status() == "E";
-                    }
-                    if (!qualifica) continue;
-                    TZField& coluna = ZQuery1.FieldByName(correcoes[k].coluna);
-                    Variant soma = coluna.AsVariant();
-                    soma += Variant(diferenca[k]);
-                    const Currency novo = soma.ToCurrency();
-                    if (novo > Currency()) {
-                        ZQuery1.Edit();
-                        coluna.SetValue(Variant(novo));
-                        ZQuery1.Post();
-                        pendente[k] = false;
-                    }
-                }
-                if (!pendente[0] && !pendente[1] && !pendente[2] && !pendente[3]) break;
-            }
-        }
+        const PlanoComErro plano = PlanejarCorrecao(fonte_, resultado_);
+        if (plano.dadosOk) MostrarMensagem("Dados Ok");
+        else AplicarCorrecao(fonte_, plano);
     } catch (...) {
         erro = std::current_exception();
     }

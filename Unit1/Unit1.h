@@ -7,8 +7,10 @@
 #include <QWidget>
 
 #include "Currency.h"
+#include "FonteMariaDB.h"
 #include "TZConnection.h"
 #include "TZQuery.h"
+#include "Verificacao.h"
 
 class QCheckBox;
 class QFrame;
@@ -73,13 +75,15 @@ public:
     QLabel* RotuloDe(const QLineEdit* campo) const;
 
     // The verification state, read by tests.
-    int CooInicial() const { return cooInicial; }
-    int CooFinal() const { return cooFinal; }
-    Currency VB() const { return vVB; }
-    Currency Canc() const { return vCanc; }
-    Currency Desc() const { return vDesc; }
-    Currency Acres() const { return vAcres; }
-    Currency Liquido() const { return vLiquido; }
+    int CooInicial() const { return resultado_.Faixa().cooInicial; }
+    int CooFinal() const { return resultado_.Faixa().cooFinal; }
+    Currency VB() const { return resultado_.totaisItens[kVB]; }
+    Currency Canc() const { return resultado_.totaisItens[kCanc]; }
+    Currency Desc() const { return resultado_.totaisItens[kDesc]; }
+    Currency Acres() const { return resultado_.totaisItens[kAcres]; }
+    Currency Liquido() const { return resultado_.totaisItens[kLiquido]; }
+    // The last check, as far as it went.
+    const Resultado& UltimaVerificacao() const { return resultado_; }
 
 protected:
     bool event(QEvent* e) override;
@@ -90,19 +94,15 @@ private:
     QLabel* RotuloDiferenca(const char* nome, int direita);
     void EscreverDiferenca(QLabel* rotulo, const QString& texto);
     void MostrarZeros();
-    void Comparar();
+    void MostrarTotais(const Resultado& r);
     // Runs an action and shows the error that leaves it; the window stays usable.
     void Executar(void (TForm1::*acao)());
     void LerSeparador();
 
-    int cooInicial = 0;
-    int cooFinal = 0;
-    Currency vVB, vCanc, vDesc, vAcres, vLiquido;
-
-    // What "Corrigir" works on: the serial number of the last "Filtrar", and whether that
-    // "Filtrar" finished adding the items of the reduction it found.
-    std::string numeroVerificado_;
-    bool verificacaoCompleta_ = false;
+    // What "Corrigir" works on: the printer-day, range and item totals of the last "Filtrar", and
+    // whether it finished adding the items of the reduction it found.
+    Resultado resultado_;
+    FonteMariaDB fonte_{ZQuery2, ZQuery1, ZQuery3};
     bool ativadaUmaVez_ = false;
 };
 

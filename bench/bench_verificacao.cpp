@@ -519,7 +519,7 @@ long Memoria(const std::string& programa, const Dia& d, Medida m) {
 
 // ---- the report ----
 
-struct Resultado {
+struct Medidas {
     const Dia* dia;
     std::vector<double> tempos[kMedidas];
     long memoria[kMedidas] = {};
@@ -533,7 +533,7 @@ struct Resultado {
 
 std::string Marca(bool ok) { return ok ? "met" : "MISSED"; }
 
-void Relatar(const Resultado& r, std::int64_t itens) {
+void Relatar(const Medidas& r, std::int64_t itens) {
     const Dia& d = *r.dia;
     std::printf("\n## N = %lld (%s): %lld item rows selected, %lld coupons, %lld rows visited and %zu status "
                 "lookups by Corrigir, %d rounds\n\n",
@@ -578,7 +578,7 @@ void Relatar(const Resultado& r, std::int64_t itens) {
     std::fflush(stdout);
 }
 
-void Escala(const std::vector<Resultado>& rs, const std::vector<std::int64_t>& ns) {
+void Escala(const std::vector<Medidas>& rs, const std::vector<std::int64_t>& ns) {
     if (rs.size() < 2) return;
     std::printf("\n## Growth with N: time per selected item row (us), min of the rounds\n\n| N |");
     for (int m = 0; m <= kCorrigir; ++m) std::printf(" %c%s |", kNomes[m][0], kNomes[m][1] == '\'' ? "'" : "");
@@ -595,8 +595,8 @@ void Escala(const std::vector<Resultado>& rs, const std::vector<std::int64_t>& n
     }
     // Linear: the time per row of the largest day within a quarter of that of the one before.
     std::printf("\n| measure | time per row, largest N / previous N |\n|---|---|\n");
-    const Resultado& ultimo = rs.back();
-    const Resultado& antes = rs[rs.size() - 2];
+    const Medidas& ultimo = rs.back();
+    const Medidas& antes = rs[rs.size() - 2];
     for (int m = 0; m <= kCorrigir; ++m) {
         const Medida k = static_cast<Medida>(m);
         const double v = (ultimo.Min(k) / static_cast<double>(ultimo.dia->linhasItens)) /
@@ -659,9 +659,9 @@ int main(int argc, char** argv) {
                                                              std::string(kNumeroBench) +
                                                              "' AND m.dtMovimento = '2017-01-13'")));
         }
-        std::vector<Resultado> resultados;
+        std::vector<Medidas> resultados;
         for (std::size_t i = 0; i < dias.size(); ++i) {
-            Resultado r;
+            Medidas r;
             r.dia = &dias[i];
             Bancada bancada(dias[i]);
             const std::string antes = bancada.Checksum();

@@ -34,6 +34,7 @@ void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao, std::
     q.SQL.Add("(COALESCE((SELECT r1.COO + 1 FROM reducoes r1 WHERE r1.CRZ < r.CRZ AND r1.idEcf = r.idEcf "
               "ORDER BY r1.CRZ DESC LIMIT 1), 0)) AS cooInicial,");
     q.SQL.Add("(r.COO - 1) AS cooFinal,");
+    q.SQL.Add("r.CRZ AS crz,");
     q.SQL.Add("(r.gt - r.gtInicial) AS vendaBruta,");
     q.SQL.Add("((r.gt - r.gtInicial) - COALESCE(" + SomaTotalizador('C') + ", 0) - COALESCE(" +
               SomaTotalizador('D') + ", 0)) AS VendaLiquida,");

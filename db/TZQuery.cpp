@@ -381,6 +381,19 @@ void TZQuery::Next() {
     LerLinha();
 }
 
+void TZQuery::IrPara(std::uint64_t linha) {
+    if (!ativa_) throw Erro(nome_ + ": Cannot perform this operation on a closed dataset");
+    editando_ = false;
+    pendentes_.clear();
+    if (linha >= linhas_) {
+        eof_ = true;
+        return;
+    }
+    atual_ = linha;
+    mysql_stmt_data_seek(comando_.get(), linha);
+    LerLinha();
+}
+
 TZField& TZQuery::FieldByName(std::string_view nome) {
     for (std::size_t i = 0; i < colunas_.size(); ++i)
         if (MesmoNome(colunas_[i].nome, nome)) return campos_[i];

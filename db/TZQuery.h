@@ -77,6 +77,9 @@ public:
     void First();
     void Next();
     bool Eof() const { return !ativa_ || eof_; }
+    // The current row's position from 0, and a move back to a row already passed.
+    std::uint64_t RecNo() const { return atual_; }
+    void IrPara(std::uint64_t linha);
     TZField& FieldByName(std::string_view nome);
     // Runs the text again with the parameters' current values, keeping the prepared statement.
     void Refresh();

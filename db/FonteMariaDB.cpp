@@ -1,0 +1,128 @@
+#include "FonteMariaDB.h"
+
+#include "ConsultasVendas.h"
+
+const char* NomeDaColuna(ColunaItem c) {
+    switch (c) {
+        case ColunaItem::valUn: return "valUn";
+        case ColunaItem::valDesconto: return "valDesconto";
+        case ColunaItem::valAcrecimo: return "valAcrecimo";
+    }
+    return "";
+}
+
+FonteMariaDB::FonteMariaDB(TZQuery& reducao, TZQuery& itens, TZQuery& cupons)
+    : reducao_(reducao), itensQ_(itens), cuponsQ_(cupons) {}
+
+std::optional<ReducaoEncontrada> FonteMariaDB::BuscarReducao(const std::string& serie,
+                                                             std::chrono::year_month_day dia) {
+    CarregarConsultaReducao(reducao_, serie, dia);
+    reducao_.Open();
+    if (reducao_.RecordCount() == 0) return std::nullopt;
+    ReducaoEncontrada r;
+    r.faixa.cooInicial = reducao_.FieldByName("cooInicial").AsInteger();
+    r.faixa.cooFinal = reducao_.FieldByName("cooFinal").AsInteger();
+    r.crz = reducao_.FieldByName("crz").AsInteger();
+    return r;
+}
+
+Totais FonteMariaDB::TotaisDaReducao() {
+    Totais t;
+    // Gross sales last: a correction, which never uses it, meets a closed query at cancellations.
+    t[kCanc] = reducao_.FieldByName("cancelamentos").AsCurrency();
+    t[kDesc] = reducao_.FieldByName("descontos").AsCurrency();
+    t[kAcres] = reducao_.FieldByName("acrescimos").AsCurrency();
+    t[kLiquido] = reducao_.FieldByName("VendaLiquida").AsCurrency();
+    t[kVB] = reducao_.FieldByName("vendaBruta").AsCurrency();
+    return t;
+}
+
+CursorDeItens& FonteMariaDB::AbrirItens(const std::string& serie, FaixaCoo faixa) {
+    CarregarConsultaItens(itensQ_, serie, faixa.cooInicial, faixa.cooFinal);
+    itens_.Abrir();
+    return itens_;
+}
+
+void FonteMariaDB::Itens::Abrir() {
+    q_.Open();
+    const char* campos[kTotais] = {"TotalBruto", "TotalCancelamento", "TotalDesconto", "TotalAcrescimo",
+                                   "TotalLiquido"};
+    for (int k = 0; k < kTotais; ++k) valores_[k] = &q_.FieldByName(campos[k]);
+    ccf_ = nullptr;
+    primeira_ = true;
+}
+
+bool FonteMariaDB::Itens::Proxima() {
+    if (primeira_) {
+        primeira_ = false;
+        q_.First();
+    } else {
+        q_.Next();
+    }
+    return !q_.Eof();
+}
+
+std::int64_t FonteMariaDB::Itens::Ccf() {
+    // Found by name at its first read, after the first row's values, and then kept.
+    if (!ccf_) ccf_ = &q_.FieldByName("CCF");
+    return ccf_->AsInteger();
+}
+
+CursorDeCupons& FonteMariaDB::AbrirCupons(const std::string& serie, FaixaCoo faixa) {
+    CarregarConsultaCupons(cuponsQ_, serie, faixa.cooInicial, faixa.cooFinal);
+    cupons_.Abrir();
+    return cupons_;
+}
+
+void FonteMariaDB::Cupons::Abrir() {
+    q_.Open();
+    primeira_ = true;
+}
+
+bool FonteMariaDB::Cupons::Proxima() {
+    if (primeira_) {
+        primeira_ = false;
+        q_.First();
+    } else {
+        q_.Next();
+    }
+    return !q_.Eof();
+}
+
+CursorDeItensEditaveis& FonteMariaDB::AbrirItensEditaveis(const std::string& serie, FaixaCoo faixa) {
+    CarregarConsultaItensEditaveis(itensQ_, serie, faixa.cooInicial, faixa.cooFinal);
+    editaveis_.Abrir();
+    CarregarConsultaStatus(cuponsQ_);
+    cuponsQ_.Open();
+    return editaveis_;
+}
+
+void FonteMariaDB::Editaveis::Abrir() {
+    q_.Open();
+    cancelado_ = &q_.FieldByName("cancelado");
+    idMovimentacao_ = &q_.FieldByName("idMovimentacao");
+    primeira_ = true;
+}
+
+bool FonteMariaDB::Editaveis::Proxima() {
+    if (primeira_) {
+        primeira_ = false;
+        q_.First();
+    } else {
+        q_.Next();
+    }
+    return !q_.Eof();
+}
+
+std::string FonteMariaDB::StatusDoMovimento(const Variant& idMovimentacao) {
+    cuponsQ_.ParamByName("idMovimentacao").Value = idMovimentacao;
+    cuponsQ_.Refresh();
+    return cuponsQ_.FieldByName("stMov").Text();
+}
+
+void FonteMariaDB::Gravar(std::uint64_t linha, ColunaItem coluna, Currency valor) {
+    itensQ_.IrPara(linha);
+    itensQ_.Edit();
+    itensQ_.FieldByName(NomeDaColuna(coluna)).SetValue(Variant(valor));
+    itensQ_.Post();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "FonteDeVendas.h"
+#include "TZQuery.h"
+
+// The sales data of the point-of-sale database, through three queries of one connection: the
+// reduction stays open on the first, the items and then the editable items use the second, the
+// coupon list and the status lookup the third.
+class FonteMariaDB : public FonteDeVendas {
+public:
+    FonteMariaDB(TZQuery& reducao, TZQuery& itens, TZQuery& cupons);
+
+    std::optional<ReducaoEncontrada> BuscarReducao(const std::string& serie, std::chrono::year_month_day dia) override;
+    Totais TotaisDaReducao() override;
+    CursorDeItens& AbrirItens(const std::string& serie, FaixaCoo faixa) override;
+    CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) override;
+    CursorDeItensEditaveis& AbrirItensEditaveis(const std::string& serie, FaixaCoo faixa) override;
+    std::string StatusDoMovimento(const Variant& idMovimentacao) override;
+    void Gravar(std::uint64_t linha, ColunaItem coluna, Currency valor) override;
+
+private:
+    class Itens : public CursorDeItens {
+    public:
+        explicit Itens(TZQuery& q) : q_(q) {}
+        void Abrir();
+        bool Proxima() override;
+        double Valor(Total k) override { return valores_[k]->AsDouble(); }
+        std::int64_t Ccf() override;
+
+    private:
+        TZQuery& q_;
+        bool primeira_ = true;
+        TZField* valores_[kTotais] = {};
+        TZField* ccf_ = nullptr;
+    };
+    class Cupons : public CursorDeCupons {
+    public:
+        explicit Cupons(TZQuery& q) : q_(q) {}
+        void Abrir();
+        bool Proxima() override;
+        std::int64_t Ccf() override { return q_.FieldByName("CCF").AsInteger(); }
+
+    private:
+        TZQuery& q_;
+        bool primeira_ = true;
+    };
+    class Editaveis : public CursorDeItensEditaveis {
+    public:
+        explicit Editaveis(TZQuery& q) : q_(q) {}
+        void Abrir();
+        bool Proxima() override;
+        std::uint64_t Linha() const override { return q_.RecNo(); }
+        std::string Cancelado() override { return cancelado_->Text(); }
+        Variant IdMovimentacao() override { return idMovimentacao_->AsVariant(); }
+        Variant IdItem() override { return q_.FieldByName("idItem").AsVariant(); }
+        Variant Qtde() override { return q_.FieldByName("qtde").AsVariant(); }
+        Variant Valor(ColunaItem c) override { return q_.FieldByName(NomeDaColuna(c)).AsVariant(); }
+
+    private:
+        TZQuery& q_;
+        bool primeira_ = true;
+        TZField* cancelado_ = nullptr;
+        TZField* idMovimentacao_ = nullptr;
+    };
+
+    TZQuery& reducao_;
+    TZQuery& itensQ_;
+    TZQuery& cuponsQ_;
+    Itens itens_{itensQ_};
+    Cupons cupons_{cuponsQ_};
+    Editaveis editaveis_{itensQ_};
+    bool statusPreparado_ = false;
+};

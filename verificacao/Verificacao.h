@@ -1,0 +1,107 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FonteDeVendas.h"
+
+// The printer's rule for bringing each item value to two decimals (its IAT).
+enum class Regra { Arredondamento, Truncamento };
+const char* NomeDaRegra(Regra r);
+
+// One printer's day.
+struct DiaDeEcf {
+    std::string serie;
+    std::chrono::year_month_day dia;
+};
+
+// How an item total compares with the reduction's.
+enum class Veredito {
+    Igual,
+    Maior,  // the items add up to more than the reduction
+    Menor,  // the items add up to less
+};
+Veredito Comparar(Currency reducao, Currency itens);
+
+// The two passes that look for missing coupon numbers.
+enum class PassoFaltando {
+    Itens,   // a gap between the CCF of consecutive item rows
+    Cupons,  // a gap in the list of the selected coupons
+};
+
+// What a verification tells its caller while it runs, at the moment it happens.
+class Observador {
+public:
+    virtual ~Observador() = default;
+    // The rule for the next item row: a caller may let the user change it while a message waits.
+    virtual Regra RegraDaLinha(Regra pedida) { return pedida; }
+    virtual void CupomFaltando(PassoFaltando, std::int64_t /*ccf*/) {}
+    // The item totals and the reduction's are complete, before the coupon list is read.
+    virtual void TotaisProntos(const struct Resultado&) {}
+};
+
+// What is asked: the printer-day, the rule, and whether to look for missing coupons.
+struct Pedido {
+    DiaDeEcf dia;
+    Regra regra = Regra::Arredondamento;
+    bool cupons = false;
+};
+
+// The outcome of one verification, filled as it runs: after an error it holds what was reached.
+struct Resultado {
+    DiaDeEcf dia;
+    Regra regra = Regra::Arredondamento;
+    std::optional<ReducaoEncontrada> reducao;
+    Totais totaisReducao{};
+    Totais totaisItens{};
+    // Every item of the reduction's coupons was added.
+    bool itensCompletos = false;
+    std::vector<std::int64_t> faltandoItens;
+    std::vector<std::int64_t> faltandoCupons;
+
+    FaixaCoo Faixa() const { return reducao ? reducao->faixa : FaixaCoo{}; }
+    Currency Diferenca(Total k) const { return totaisReducao[k] - totaisItens[k]; }
+    Veredito VereditoDe(Total k) const { return Comparar(totaisReducao[k], totaisItens[k]); }
+    bool TodosIguais() const;
+    bool FaltamCupons() const { return !faltandoItens.empty() || !faltandoCupons.empty(); }
+};
+
+// A value of an item brought to two decimals by the rule, as money.
+Currency DuasCasas(double valor, Regra regra);
+
+// Finds the reduction, adds its items by the rule, compares, and with `cupons` looks for missing
+// coupons. `r` keeps the item totals it had when no reduction is found.
+void Verificar(FonteDeVendas& fonte, const Pedido& pedido, Resultado& r, Observador& obs);
+Resultado Verificar(FonteDeVendas& fonte, const Pedido& pedido);
+
+// ---- Correction ----
+
+// One column of one item row to write.
+struct Alteracao {
+    std::uint64_t linha = 0;  // the row's position among the editable items
+    Variant idItem;
+    Variant idMovimentacao;
+    ColunaItem coluna = ColunaItem::valUn;
+    Variant antigo;
+    Currency novo;
+    Total total = kLiquido;  // the total the write moves
+};
+
+struct PlanoDeCorrecao {
+    // None of cancellations, discounts, surcharges and net sales differs.
+    bool dadosOk = false;
+    std::vector<Alteracao> alteracoes;
+};
+
+// Every write that brings the four totals of `r` towards its reduction's current totals. An
+// error while planning ends the plan: `erro` holds it, `alteracoes` the writes decided before it.
+struct PlanoComErro : PlanoDeCorrecao {
+    std::exception_ptr erro;
+};
+PlanoComErro PlanejarCorrecao(FonteDeVendas& fonte, const Resultado& r);
+
+// Writes the plan's changes in order; then raises the planning error, if any.
+void AplicarCorrecao(FonteDeVendas& fonte, const PlanoComErro& plano);
