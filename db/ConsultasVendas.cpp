@@ -23,12 +23,27 @@ void FiltroCupons(TZQuery& q, const std::string& prefixo, const std::string& num
     q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
 }
 
-}  // namespace
-
-void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day data) {
+// A day as the program writes it into a query text: 'yyyymmdd'.
+std::string TextoDoDia(std::chrono::year_month_day data) {
     char dia[16];
     std::snprintf(dia, sizeof dia, "'%04d%02u%02u'", static_cast<int>(data.year()),
                   static_cast<unsigned>(data.month()), static_cast<unsigned>(data.day()));
+    return dia;
+}
+
+}  // namespace
+
+void CarregarConsultaReducoesDoPeriodo(TZQuery& q, std::chrono::year_month_day de, std::chrono::year_month_day ate) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT DISTINCT numFabricacao,");
+    q.SQL.Add("YEAR(dtMovimento) * 10000 + MONTH(dtMovimento) * 100 + DAYOFMONTH(dtMovimento) AS dia");
+    q.SQL.Add("FROM reducoes");
+    q.SQL.Add("WHERE dtMovimento BETWEEN " + TextoDoDia(de) + " AND " + TextoDoDia(ate));
+    q.SQL.Add("ORDER BY numFabricacao, dtMovimento");
+}
+
+void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day data) {
+    const std::string dia = TextoDoDia(data);
     q.SQL.Clear();
     q.SQL.Add("SELECT");
     q.SQL.Add("(COALESCE((SELECT r1.COO + 1 FROM reducoes r1 WHERE r1.CRZ < r.CRZ AND r1.idEcf = r.idEcf "

@@ -12,6 +12,8 @@ class TZQuery;
 // The reduction of one printer and date: COO range and the five totals.
 void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao,
                              std::chrono::year_month_day data);
+// The serial number and day (as the number yyyymmdd) of every reduction of a period, in order.
+void CarregarConsultaReducoesDoPeriodo(TZQuery& q, std::chrono::year_month_day de, std::chrono::year_month_day ate);
 // Every item row of the selected coupons with its five values, by coupon number.
 void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
 // The coupon numbers of the selected coupons, items or not.

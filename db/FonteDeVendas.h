@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Currency.h"
 #include "Variant.h"
@@ -13,6 +14,12 @@
 enum Total { kVB, kCanc, kDesc, kAcres, kLiquido };
 inline constexpr int kTotais = 5;
 using Totais = std::array<Currency, kTotais>;
+
+// One printer's day.
+struct DiaDeEcf {
+    std::string serie;
+    std::chrono::year_month_day dia;
+};
 
 // The documents a reduction covers: from the COO after the previous reduction's to its own minus 1.
 struct FaixaCoo {
@@ -67,6 +74,9 @@ public:
     virtual ~FonteDeVendas() = default;
     virtual std::optional<ReducaoEncontrada> BuscarReducao(const std::string& serie,
                                                            std::chrono::year_month_day dia) = 0;
+    // Every printer-day with a reduction from `de` to `ate`, by serial number and then day.
+    virtual std::vector<DiaDeEcf> ReducoesDoPeriodo(std::chrono::year_month_day de,
+                                                    std::chrono::year_month_day ate) = 0;
     // The five totals of the current reduction.
     virtual Totais TotaisDaReducao() = 0;
     // The items of the selected coupons, by CCF.

@@ -26,6 +26,23 @@ std::optional<ReducaoEncontrada> FonteMariaDB::BuscarReducao(const std::string& 
     return r;
 }
 
+std::vector<DiaDeEcf> FonteMariaDB::ReducoesDoPeriodo(std::chrono::year_month_day de,
+                                                     std::chrono::year_month_day ate) {
+    CarregarConsultaReducoesDoPeriodo(cuponsQ_, de, ate);
+    cuponsQ_.Open();
+    std::vector<DiaDeEcf> dias;
+    TZField& serie = cuponsQ_.FieldByName("numFabricacao");
+    TZField& dia = cuponsQ_.FieldByName("dia");
+    for (cuponsQ_.First(); !cuponsQ_.Eof(); cuponsQ_.Next()) {
+        const int n = dia.AsInteger();
+        dias.push_back({serie.Text(), std::chrono::year_month_day{std::chrono::year(n / 10000),
+                                                                  std::chrono::month(static_cast<unsigned>(n / 100 % 100)),
+                                                                  std::chrono::day(static_cast<unsigned>(n % 100))}});
+    }
+    cuponsQ_.Close();
+    return dias;
+}
+
 Totais FonteMariaDB::TotaisDaReducao() {
     Totais t;
     // Gross sales last: a correction, which never uses it, meets a closed query at cancellations.

@@ -11,6 +11,7 @@ public:
     FonteMariaDB(TZQuery& reducao, TZQuery& itens, TZQuery& cupons);
 
     std::optional<ReducaoEncontrada> BuscarReducao(const std::string& serie, std::chrono::year_month_day dia) override;
+    std::vector<DiaDeEcf> ReducoesDoPeriodo(std::chrono::year_month_day de, std::chrono::year_month_day ate) override;
     Totais TotaisDaReducao() override;
     CursorDeItens& AbrirItens(const std::string& serie, FaixaCoo faixa) override;
     CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) override;

@@ -17,6 +17,13 @@ bool Resultado::TodosIguais() const {
     return true;
 }
 
+bool Resultado::TodosIguaisNaOutraRegra() const {
+    if (!totaisOutraRegra) return false;
+    for (int k = 0; k < kTotais; ++k)
+        if (Comparar(totaisReducao[k], (*totaisOutraRegra)[k]) != Veredito::Igual) return false;
+    return true;
+}
+
 Currency DuasCasas(double valor, Regra regra) {
     const Variant v = regra == Regra::Arredondamento ? TCalculo::Arredondamento(valor, -2)
                                                      : TCalculo::Truncamento(valor, -2);
@@ -27,6 +34,7 @@ void Verificar(FonteDeVendas& fonte, const Pedido& pedido, Resultado& r, Observa
     r.dia = pedido.dia;
     r.regra = pedido.regra;
     r.reducao.reset();
+    r.totaisOutraRegra.reset();
     r.itensCompletos = false;
     r.faltandoItens.clear();
     r.faltandoCupons.clear();
@@ -40,12 +48,16 @@ void Verificar(FonteDeVendas& fonte, const Pedido& pedido, Resultado& r, Observa
 
     CursorDeItens& itens = fonte.AbrirItens(pedido.dia.serie, faixa);
     r.totaisItens = Totais{};
+    Totais outra{};
     std::int64_t anterior = 0;
     while (itens.Proxima()) {
         // The rule is asked once per row: no event is handled between two values of a row.
         const Regra regra = obs.RegraDaLinha(pedido.regra);
-        for (int k = 0; k < kTotais; ++k)
-            r.totaisItens[k] = r.totaisItens[k] + DuasCasas(itens.Valor(static_cast<Total>(k)), regra);
+        for (int k = 0; k < kTotais; ++k) {
+            const double valor = itens.Valor(static_cast<Total>(k));
+            r.totaisItens[k] = r.totaisItens[k] + DuasCasas(valor, regra);
+            if (pedido.outraRegra) outra[k] = outra[k] + DuasCasas(valor, OutraRegra(regra));
+        }
         // A coupon with no item rows shows here as a gap between its neighbours.
         const std::int64_t atual = itens.Ccf();
         if (pedido.cupons && anterior > 0 && atual - anterior > 1) {
@@ -55,6 +67,7 @@ void Verificar(FonteDeVendas& fonte, const Pedido& pedido, Resultado& r, Observa
         anterior = atual;
     }
     r.itensCompletos = true;
+    if (pedido.outraRegra) r.totaisOutraRegra = outra;
     r.totaisReducao = fonte.TotaisDaReducao();
     obs.TotaisProntos(r);
 

@@ -11,12 +11,7 @@
 // The printer's rule for bringing each item value to two decimals (its IAT).
 enum class Regra { Arredondamento, Truncamento };
 const char* NomeDaRegra(Regra r);
-
-// One printer's day.
-struct DiaDeEcf {
-    std::string serie;
-    std::chrono::year_month_day dia;
-};
+inline Regra OutraRegra(Regra r) { return r == Regra::Arredondamento ? Regra::Truncamento : Regra::Arredondamento; }
 
 // How an item total compares with the reduction's.
 enum class Veredito {
@@ -48,6 +43,8 @@ struct Pedido {
     DiaDeEcf dia;
     Regra regra = Regra::Arredondamento;
     bool cupons = false;
+    // Also adds every item by the other rule, from the same rows.
+    bool outraRegra = false;
 };
 
 // The outcome of one verification, filled as it runs: after an error it holds what was reached.
@@ -57,6 +54,8 @@ struct Resultado {
     std::optional<ReducaoEncontrada> reducao;
     Totais totaisReducao{};
     Totais totaisItens{};
+    // The item totals by the other rule, when asked for.
+    std::optional<Totais> totaisOutraRegra;
     // Every item of the reduction's coupons was added.
     bool itensCompletos = false;
     std::vector<std::int64_t> faltandoItens;
@@ -66,6 +65,8 @@ struct Resultado {
     Currency Diferenca(Total k) const { return totaisReducao[k] - totaisItens[k]; }
     Veredito VereditoDe(Total k) const { return Comparar(totaisReducao[k], totaisItens[k]); }
     bool TodosIguais() const;
+    // All five agree with the reduction by the other rule (false when it was not computed).
+    bool TodosIguaisNaOutraRegra() const;
     bool FaltamCupons() const { return !faltandoItens.empty() || !faltandoCupons.empty(); }
 };
 
