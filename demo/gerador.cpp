@@ -505,16 +505,19 @@ void Gerar(Saida& out, Dia& d) {
         case Caso::DiferencasEmTudo:
         case Caso::CuponsFaltando: break;
         case Caso::CupomPerdido:
-            if (diferem != std::vector<bool>{true, false, false, false, true}) Falhar("the lost coupon shows in other totals");
+            if (diferem != std::vector<bool>{true, false, false, false, true})
+                Falhar("the lost coupon shows in other totals");
             break;
         case Caso::DescontoPerdido:
-            if (diferem != std::vector<bool>{false, false, true, false, true}) Falhar("the lost discount shows in other totals");
+            if (diferem != std::vector<bool>{false, false, true, false, true})
+                Falhar("the lost discount shows in other totals");
             break;
         case Caso::ReducaoNaOutraRegra:
             if (diferem == nenhum || TotaisDoBanco(banco, regra) != r.totais) Falhar("the day agrees by either rule");
             break;
         case Caso::SoArredondamento:
-            if (TotaisDoBanco(banco, Regra::Truncamento) == r.totais) Falhar("the rounding day agrees by truncation too");
+            if (TotaisDoBanco(banco, Regra::Truncamento) == r.totais)
+                Falhar("the rounding day agrees by truncation too");
             [[fallthrough]];
         case Caso::Comum:
         case Caso::PrimeiraReducao:
@@ -526,7 +529,8 @@ void Gerar(Saida& out, Dia& d) {
     }
 
     out.sql << "\n-- " << e.numero << ", " << DataDaJanela(d) << ", CRZ " << e.crz << ": " << Descricao(d.caso)
-            << (cobreOutrosDias ? "; the reduction also covers the sales of the day before, which has none" : "") << "\n";
+            << (cobreOutrosDias ? "; the reduction also covers the sales of the day before, which has none" : "")
+            << "\n";
     EscreverCupons(out, d, cupons, regra);
     if (d.caso == Caso::ConfereTudo) EscreverNotaFiscal(out, d, 1187);
     EscreverReducao(out, d, r, gtInicial);
