@@ -8,12 +8,14 @@
 //   gerador_demo                   the SQL on standard output
 //   gerador_demo --conferir FILE   fails when FILE differs from what it would write
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +27,8 @@ using Centavos = std::int64_t;
 using Fino = std::int64_t;
 
 enum class Regra { Arredondamento, Truncamento };
+
+Regra Outra(Regra r) { return r == Regra::Arredondamento ? Regra::Truncamento : Regra::Arredondamento; }
 
 [[noreturn]] void Falhar(const std::string& motivo) {
     std::cerr << "gerador_demo: " << motivo << "\n";
@@ -118,10 +122,23 @@ struct Impressora {
     int coo;  // of the last document
     int ccf;  // of the last coupon
     Centavos gt;
-    bool noBanco = false;  // whether the database holds an earlier reduction of it
+    std::optional<int> cooUltimaReducao = {};  // of the last reduction that the database holds of it
+    std::vector<Cupom> semReducao = {};         // sold on days that closed without a reduction, since the last one
 };
 
-enum class Caso { Comum, PrimeiraReducao, ConfereTudo, SoArredondamento, CupomCancelado, DiferencasEmTudo, CuponsFaltando };
+enum class Caso {
+    Comum,
+    PrimeiraReducao,
+    ConfereTudo,
+    SoArredondamento,
+    CupomCancelado,
+    DiferencasEmTudo,
+    CuponsFaltando,
+    CupomPerdido,
+    DescontoPerdido,
+    ReducaoNaOutraRegra,
+    SemReducao
+};
 
 struct Dia {
     Impressora* ecf;
@@ -373,18 +390,46 @@ const char* Descricao(Caso c) {
         case Caso::DiferencasEmTudo:
             return "the database lost 1.50 of a surcharge and of a discount, and two unit prices are too high in it";
         case Caso::CuponsFaltando: return "one coupon lost with its items, and the items of another coupon lost";
+        case Caso::CupomPerdido: return "one coupon lost with its items";
+        case Caso::DescontoPerdido: return "the database lost the discount of an item";
+        case Caso::ReducaoNaOutraRegra: return "the reduction was made by the other rule, not the printer's own";
+        case Caso::SemReducao: return "sales and no reduction: the next reduction covers them";
         case Caso::Comum: break;
     }
     return "an ordinary day";
 }
 
+// A completed coupon with no cancelled item, discount or surcharge, from the middle of the day on and
+// not the last: losing it changes only the gross and net sales, and its neighbours show the gap.
+std::size_t CupomSimples(const std::vector<Cupom>& cupons) {
+    for (std::size_t k = cupons.size() / 2; k + 1 < cupons.size(); ++k) {
+        bool simples = !cupons[k].cancelado;
+        for (const Item& i : cupons[k].itens) simples = simples && !i.cancelado && i.desconto == 0 && i.acrescimo == 0;
+        if (simples) return k;
+    }
+    Falhar("no simple coupon to lose");
+}
+
+// Which of the five totals differ: gross sales, cancellations, discounts, surcharges, net sales.
+std::vector<bool> Diferem(const Totais& a, const Totais& b) {
+    return {a.bruto != b.bruto, a.canc != b.canc, a.desc != b.desc, a.acres != b.acres, a.liquido != b.liquido};
+}
+
 void Gerar(Saida& out, Dia& d) {
     Impressora& e = *d.ecf;
     Sorteio s(static_cast<std::uint64_t>(e.idEcf) * 100000000u + static_cast<std::uint64_t>(d.ano * 10000 + d.mes * 100 + d.dia));
-    const int cooInicial = e.noBanco ? e.coo + 1 : 0;
-    e.noBanco = true;
+    const int cooInicial = e.cooUltimaReducao ? *e.cooUltimaReducao + 1 : 0;
     std::vector<Cupom> cupons = Vender(d, s);
     if (d.caso == Caso::CupomCancelado) CancelarCupom(cupons, e);
+
+    if (d.caso == Caso::SemReducao) {
+        out.sql << "\n-- " << e.numero << ", " << DataDaJanela(d) << ": " << Descricao(d.caso) << "\n";
+        EscreverCupons(out, d, cupons, e.regra);
+        out.resumo << e.numero << " " << DataDaJanela(d) << "  no reduction: \"Filtrar\" shows zeros; COO "
+                   << cupons.front().coo << " to " << cupons.back().coo << " belong to the next reduction\n";
+        e.semReducao.insert(e.semReducao.end(), cupons.begin(), cupons.end());
+        return;
+    }
 
     // The faults of the database copy; the printer's values of the same items come first.
     std::vector<std::pair<Item*, Item>> mudancas;
@@ -410,12 +455,27 @@ void Gerar(Saida& out, Dia& d) {
         desistido.valUn += 35;
         mudancas = {{simples[0], comAcrescimo}, {simples[1], comDesconto}, {simples[2], vendido}, {cancelado, desistido}};
     }
+    if (d.caso == Caso::DescontoPerdido) {
+        Item* comDesconto = nullptr;
+        for (Cupom& c : cupons)
+            for (Item& i : c.itens)
+                if (!comDesconto && !c.cancelado && !i.cancelado && i.desconto > 0) comDesconto = &i;
+        if (!comDesconto) Falhar("no discount to lose");
+        Item semDesconto = *comDesconto;
+        semDesconto.desconto = 0;
+        mudancas = {{comDesconto, semDesconto}};
+    }
 
-    const Reducao r = ReducaoDoDia(cupons, e.regra);
+    // A reduction covers every coupon since the last one, those of days closed without one included.
+    std::vector<Cupom> periodo = e.semReducao;
+    periodo.insert(periodo.end(), cupons.begin(), cupons.end());
+    const Regra regra = d.caso == Caso::ReducaoNaOutraRegra ? Outra(e.regra) : e.regra;
+    const Reducao r = ReducaoDoDia(periodo, regra);
     const Centavos gtInicial = e.gt;
     e.gt += r.totais.bruto;
     ++e.crz;
     ++e.coo;  // the reduction itself
+    e.cooUltimaReducao = e.coo;
 
     for (auto& [item, noBanco] : mudancas) *item = noBanco;
     if (d.caso == Caso::CuponsFaltando) {
@@ -431,17 +491,50 @@ void Gerar(Saida& out, Dia& d) {
         cupons[semItens].itens.clear();
         cupons.erase(cupons.begin() + static_cast<std::ptrdiff_t>(perdido));
     }
+    if (d.caso == Caso::CupomPerdido) cupons.erase(cupons.begin() + static_cast<std::ptrdiff_t>(CupomSimples(cupons)));
 
-    const bool semFalhas = d.caso != Caso::DiferencasEmTudo && d.caso != Caso::CuponsFaltando;
-    if (semFalhas && TotaisDoBanco(cupons, e.regra) != r.totais) Falhar("an unfaulted day does not agree");
-    if (d.caso == Caso::SoArredondamento && TotaisDoBanco(cupons, Regra::Truncamento) == r.totais)
-        Falhar("the rounding day agrees by truncation too");
+    std::vector<Cupom> banco = e.semReducao;
+    banco.insert(banco.end(), cupons.begin(), cupons.end());
+    const bool cobreOutrosDias = !e.semReducao.empty();
+    e.semReducao.clear();
 
-    out.sql << "\n-- " << e.numero << ", " << DataDaJanela(d) << ", CRZ " << e.crz << ": " << Descricao(d.caso) << "\n";
-    EscreverCupons(out, d, cupons, e.regra);
+    // In the printer's own rule, a faulty day differs in the totals of its fault and no other.
+    const std::vector<bool> diferem = Diferem(r.totais, TotaisDoBanco(banco, e.regra));
+    const std::vector<bool> nenhum(5, false);
+    switch (d.caso) {
+        case Caso::DiferencasEmTudo:
+        case Caso::CuponsFaltando: break;
+        case Caso::CupomPerdido:
+            if (diferem != std::vector<bool>{true, false, false, false, true})
+                Falhar("the lost coupon shows in other totals");
+            break;
+        case Caso::DescontoPerdido:
+            if (diferem != std::vector<bool>{false, false, true, false, true})
+                Falhar("the lost discount shows in other totals");
+            break;
+        case Caso::ReducaoNaOutraRegra:
+            if (diferem == nenhum || TotaisDoBanco(banco, regra) != r.totais) Falhar("the day agrees by either rule");
+            break;
+        case Caso::SoArredondamento:
+            if (TotaisDoBanco(banco, Regra::Truncamento) == r.totais)
+                Falhar("the rounding day agrees by truncation too");
+            [[fallthrough]];
+        case Caso::Comum:
+        case Caso::PrimeiraReducao:
+        case Caso::ConfereTudo:
+        case Caso::CupomCancelado:
+        case Caso::SemReducao:
+            if (diferem != nenhum) Falhar("an unfaulted day does not agree");
+            break;
+    }
+
+    out.sql << "\n-- " << e.numero << ", " << DataDaJanela(d) << ", CRZ " << e.crz << ": " << Descricao(d.caso)
+            << (cobreOutrosDias ? "; the reduction also covers the sales of the day before, which has none" : "")
+            << "\n";
+    EscreverCupons(out, d, cupons, regra);
     if (d.caso == Caso::ConfereTudo) EscreverNotaFiscal(out, d, 1187);
     EscreverReducao(out, d, r, gtInicial);
-    Resumir(out, d, cooInicial, r, cupons);
+    Resumir(out, d, cooInicial, r, banco);
 }
 
 // The SQL, and what the window should show for each day.
@@ -449,7 +542,7 @@ std::pair<std::string, std::string> Gerar() {
     // A new printer that rounds, and a printer that truncates and has been in service for two years.
     Impressora dr{1, "DR0911BR000000275349", Regra::Arredondamento, 0, 0, 0, 0};
     Impressora be{2, "BE091310100011207412", Regra::Truncamento, 411, 23870, 21543, 183456721};
-    Dia dias[] = {
+    std::vector<Dia> dias = {
         {&dr, 2017, 1, 9, Caso::PrimeiraReducao, false},
         {&dr, 2017, 1, 10, Caso::ConfereTudo, false},
         {&be, 2017, 1, 10, Caso::Comum, true},
@@ -460,6 +553,19 @@ std::pair<std::string, std::string> Gerar() {
         {&dr, 2017, 1, 13, Caso::DiferencasEmTudo, false},
         {&be, 2017, 1, 13, Caso::CuponsFaltando, true},
     };
+    // The rest of the month: the store is closed on Sundays, and four days have one fault each.
+    const std::map<std::pair<int, int>, Caso> falhas = {{{dr.idEcf, 17}, Caso::CupomPerdido},
+                                                        {{be.idEcf, 20}, Caso::DescontoPerdido},
+                                                        {{dr.idEcf, 24}, Caso::ReducaoNaOutraRegra},
+                                                        {{be.idEcf, 27}, Caso::SemReducao}};
+    for (int dia = 14; dia <= 31; ++dia) {
+        using namespace std::chrono;
+        if (weekday(sys_days(year(2017) / January / dia)) == Sunday) continue;
+        for (Impressora* e : {&dr, &be}) {
+            const auto falha = falhas.find({e->idEcf, dia});
+            dias.push_back({e, 2017, 1, dia, falha == falhas.end() ? Caso::Comum : falha->second, true});
+        }
+    }
     Saida out;
     out.sql << "-- Data of the demo point-of-sale database \"quiralo_s\": two fiscal printers, several days each.\n"
                "-- Written by demo/gerador.cpp; regenerate it rather than edit it:\n"

@@ -1,7 +1,9 @@
 #include <cstdlib>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -65,6 +67,30 @@ const Dia kDias[] = {
 };
 const Dia& kMisto = kDias[5];
 
+// A printer-day that "Filtrar" finds no reduction for: every total and difference 0.
+Dia Zeros(const char* caso, const char* serie, QDate data, int iat) {
+    return {caso, serie, data, iat, 0, 0, Cinco("0"), Cinco("0"), Cinco("verde"), Cinco("0"), {}};
+}
+
+// The seeded faults of the rest of the month, from 14/01/2017, one kind each, and the days they touch.
+const Dia kDiasDoMes[] = {
+    {"lost coupon", DR, QDate(2017, 1, 17), 0, 173, 196,
+     {"1016,21", "58,08", "3,18", "1,09", "954,95"}, {"1009,13", "58,08", "3,18", "1,09", "947,87"},
+     {"vermelho", "verde", "verde", "verde", "vermelho"}, {"7,08", "0", "0", "0", "7,08"},
+     {"Os itens ou o Cupom CCF :169 Está faltando.", "CCF :169 Está faltando."}},
+    {"lost discount", BE, QDate(2017, 1, 20), 1, 24081, 24105,
+     {"1124,6", "46,16", "5,89", "0,38", "1072,55"}, {"1124,6", "46,16", "5,66", "0,38", "1072,78"},
+     {"verde", "verde", "vermelho", "verde", "amarelo"}, {"0", "0", "0,23", "0", "-0,23"}, {}},
+    {"reduction by truncation, rounded", DR, QDate(2017, 1, 24), 0, 321, 347,
+     {"1014,2", "11,27", "1,62", "1,68", "1001,31"}, {"1014,37", "11,27", "1,62", "1,68", "1001,48"},
+     {"amarelo", "verde", "verde", "verde", "amarelo"}, {"-0,17", "0", "0", "0", "-0,17"}, {}},
+    Confere("reduction by truncation, truncated", DR, QDate(2017, 1, 24), 1, 321, 347,
+            {"1014,2", "11,27", "1,62", "1,68", "1001,31"}),
+    Zeros("sales without a reduction", BE, QDate(2017, 1, 27), 1),
+    Confere("the next reduction covers both days", BE, QDate(2017, 1, 28), 1, 24223, 24264,
+            {"2235,99", "111,99", "3,49", "1", "2120,51"}),
+};
+
 class Demo : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -87,6 +113,18 @@ protected:
         janela.Button2->click();
     }
 
+    void Conferir(const Dia& d) {
+        SCOPED_TRACE(d.caso);
+        Filtrar(d.serie, d.data, d.iat);
+        EXPECT_EQ(janela.CooInicial(), d.cooInicial);
+        EXPECT_EQ(janela.CooFinal(), d.cooFinal);
+        EXPECT_EQ(TextosEcf(janela), d.ecf);
+        EXPECT_EQ(TextosCalculados(janela), d.calculados);
+        EXPECT_EQ(Cores(janela), d.cores);
+        EXPECT_EQ(TextosDiferencas(janela), d.diferencas);
+        EXPECT_EQ(caixas.Textos(), d.mensagens);
+    }
+
     // The three columns that "Corrigir" writes, of every item row.
     std::vector<std::string> Valores() {
         return banco.Linhas("SELECT idItem, cancelado, valUn, valDesconto, valAcrecimo FROM itens ORDER BY idItem");
@@ -99,22 +137,60 @@ protected:
 
 TEST_F(Demo, CadaDiaSemeadoMostraOQueOLeiaMePromete) {
     CarregarDemo();
-    for (const Dia& d : kDias) {
-        SCOPED_TRACE(d.caso);
-        Filtrar(d.serie, d.data, d.iat);
-        EXPECT_EQ(janela.CooInicial(), d.cooInicial);
-        EXPECT_EQ(janela.CooFinal(), d.cooFinal);
-        EXPECT_EQ(TextosEcf(janela), d.ecf);
-        EXPECT_EQ(TextosCalculados(janela), d.calculados);
-        EXPECT_EQ(Cores(janela), d.cores);
-        EXPECT_EQ(TextosDiferencas(janela), d.diferencas);
-        EXPECT_EQ(caixas.Textos(), d.mensagens);
-    }
+    for (const Dia& d : kDias) Conferir(d);
+}
+
+TEST_F(Demo, CadaFalhaDoMesMostraSoASuaFalha) {
+    CarregarDemo();
+    for (const Dia& d : kDiasDoMes) Conferir(d);
+}
+
+// From 14/01/2017 both printers sell every day but Sunday, when the store is closed; every day
+// that is not one of kDiasDoMes agrees in the printer's mode, and a Sunday shows zeros.
+TEST_F(Demo, DemaisDiasDoMesConferemNoModoDaImpressora) {
+    CarregarDemo();
+    EXPECT_EQ(banco.Linhas("SELECT dtMovimento FROM movimentacao WHERE DAYOFWEEK(dtMovimento) = 1 "
+                           "UNION ALL SELECT dtMovimento FROM reducoes WHERE DAYOFWEEK(dtMovimento) = 1"),
+              std::vector<std::string>{});
+    // The one printer-day with sales and no reduction is the seeded one.
+    EXPECT_EQ(banco.Linhas(R"(
+SELECT DISTINCT m.numFabricacao, m.dtMovimento FROM movimentacao m
+LEFT JOIN reducoes r ON r.numFabricacao = m.numFabricacao AND r.dtMovimento = m.dtMovimento
+WHERE m.tpNota = 'CF' AND r.idReducao IS NULL)"),
+              std::vector<std::string>{std::string(BE) + "|2017-01-27"});
+
+    int conferidos = 0;
+    for (QDate dia(2017, 1, 14); dia <= QDate(2017, 1, 31); dia = dia.addDays(1))
+        for (const char* serie : {DR, BE}) {
+            const int iat = std::string_view(serie) == BE ? 1 : 0;
+            const std::string caso = std::string(serie) + " " + dia.toString("dd/MM/yyyy").toStdString();
+            bool semeado = false;
+            for (const Dia& d : kDiasDoMes)
+                semeado = semeado || (std::string_view(d.serie) == serie && d.data == dia && d.iat == iat);
+            if (semeado) continue;
+            if (dia.dayOfWeek() == Qt::Sunday) {
+                Conferir(Zeros(caso.c_str(), serie, dia, iat));
+                continue;
+            }
+            SCOPED_TRACE(caso);
+            Filtrar(serie, dia, iat);
+            EXPECT_LT(janela.CooInicial(), janela.CooFinal());
+            EXPECT_NE(TextosEcf(janela)[0], "0");
+            EXPECT_EQ(TextosCalculados(janela), TextosEcf(janela));
+            EXPECT_EQ(Cores(janela), Cinco("verde"));
+            EXPECT_EQ(TextosDiferencas(janela), Cinco("0"));
+            EXPECT_TRUE(caixas.Textos().isEmpty()) << caixas.Textos().join('\n').toStdString();
+            ++conferidos;
+        }
+    // 15 working days from 14/01, less the five of kDiasDoMes in the printer's mode.
+    EXPECT_EQ(conferidos, 2 * 15 - 5);
 }
 
 TEST_F(Demo, DiasSemFalhaConferemNoModoDaImpressora) {
     CarregarDemo();
-    const auto dias = banco.Linhas("SELECT numFabricacao, dtMovimento FROM reducoes ORDER BY idReducao");
+    // The days of README.md's table; the rest of the month has a test of its own.
+    const auto dias = banco.Linhas(
+        "SELECT numFabricacao, dtMovimento FROM reducoes WHERE dtMovimento <= '2017-01-13' ORDER BY idReducao");
     ASSERT_EQ(dias.size(), 9u);
     for (const std::string& linha : dias) {
         const QStringList campos = QString::fromStdString(linha).split('|');
@@ -187,7 +263,8 @@ TEST_F(Demo, CarregarGuardaAsCorrecoesEResetDesfaz) {
 }
 
 // Every reduction is a printer's: its day opens where the previous one closed, its tax totalizers
-// add up to its net sales, and its coupons lie inside its COO range.
+// add up to its net sales, and its coupons lie inside its COO range, those of a day closed without a
+// reduction inside the next one's.
 TEST_F(Demo, ReducoesEncadeadasComoNumaImpressora) {
     CarregarDemo();
     EXPECT_EQ(banco.Linhas(R"(
@@ -204,31 +281,40 @@ WHERE r.gt - r.gtInicial
               std::vector<std::string>{});
     EXPECT_EQ(banco.Linhas(R"(
 SELECT m.idMovimentacao FROM movimentacao m
-JOIN reducoes r ON r.numFabricacao = m.numFabricacao AND r.dtMovimento = m.dtMovimento
+LEFT JOIN reducoes r ON r.numFabricacao = m.numFabricacao
+ AND r.dtMovimento = (SELECT MIN(n.dtMovimento) FROM reducoes n
+                      WHERE n.numFabricacao = m.numFabricacao AND n.dtMovimento >= m.dtMovimento)
 LEFT JOIN reducoes p ON p.idEcf = r.idEcf AND p.CRZ = r.CRZ - 1
-WHERE m.tpNota = 'CF' AND m.numNF NOT BETWEEN COALESCE(p.COO + 1, 0) AND r.COO - 1)"),
+WHERE m.tpNota = 'CF' AND (r.idReducao IS NULL OR m.numNF NOT BETWEEN COALESCE(p.COO + 1, 0) AND r.COO - 1))"),
               std::vector<std::string>{});
 }
 
 // README.md's table of seeded days states, for each row of kDias, the five verdicts and the five
-// differences in the same words and texts, and the messages of the missing coupons.
+// differences in the same words and texts, and the messages of the missing coupons; so does its list
+// of the rest of the month's faults for each of kDiasDoMes.
 TEST(DemoLeiaMe, TabelaDosDiasSemeadosBateComOPrograma) {
     const QStringList linhas = QString::fromStdString(Arquivo("README.md")).split('\n');
     const QMap<QString, QString> cor = {{"verde", "green"}, {"amarelo", "yellow"}, {"vermelho", "red"}};
-    for (const Dia& d : kDias) {
-        SCOPED_TRACE(d.caso);
-        const QString modo = d.iat == 0 ? "Arredondamento" : "Truncamento";
-        QStringList achadas;
-        for (const QString& l : linhas)
-            if (l.startsWith('|') && l.contains(QString("`%1`").arg(d.serie)) &&
-                l.contains(d.data.toString("dd/MM/yyyy")) && l.contains(modo))
-                achadas << l;
-        ASSERT_EQ(achadas.size(), 1);
-        QStringList cores;
-        for (const QString& c : d.cores) cores << cor.value(c);
-        EXPECT_TRUE(achadas[0].contains("`" + cores.join(' ') + "`")) << achadas[0].toStdString();
-        EXPECT_TRUE(achadas[0].contains("`" + d.diferencas.join(' ') + "`")) << achadas[0].toStdString();
-        for (const QString& m : d.mensagens) EXPECT_TRUE(achadas[0].contains(m)) << m.toStdString();
+    struct Secao {
+        const char* inicio;
+        std::span<const Dia> dias;
+    };
+    for (const auto& [inicio, dias] : {Secao{"|", kDias}, Secao{"- ", kDiasDoMes}}) {
+        for (const Dia& d : dias) {
+            SCOPED_TRACE(d.caso);
+            const QString modo = d.iat == 0 ? "Arredondamento" : "Truncamento";
+            QStringList achadas;
+            for (const QString& l : linhas)
+                if (l.startsWith(inicio) && l.contains(QString("`%1`").arg(d.serie)) &&
+                    l.contains(d.data.toString("dd/MM/yyyy")) && l.contains(modo))
+                    achadas << l;
+            ASSERT_EQ(achadas.size(), 1);
+            QStringList cores;
+            for (const QString& c : d.cores) cores << cor.value(c);
+            EXPECT_TRUE(achadas[0].contains("`" + cores.join(' ') + "`")) << achadas[0].toStdString();
+            EXPECT_TRUE(achadas[0].contains("`" + d.diferencas.join(' ') + "`")) << achadas[0].toStdString();
+            for (const QString& m : d.mensagens) EXPECT_TRUE(achadas[0].contains(m)) << m.toStdString();
+        }
     }
 }
 
