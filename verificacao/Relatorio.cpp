@@ -1,0 +1,102 @@
+#include "Relatorio.h"
+
+#include <cstdio>
+#include <algorithm>
+
+std::string DecimalExato(Currency c, char separador) {
+    const std::int64_t n = c.Count();
+    // The magnitude as unsigned, so that the smallest count has one too.
+    const std::uint64_t m = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    std::string fracao = std::to_string(m % 10000);
+    fracao.insert(0, 4 - fracao.size(), '0');
+    while (fracao.size() > 2 && fracao.back() == '0') fracao.pop_back();
+    return (n < 0 ? "-" : "") + std::to_string(m / 10000) + separador + fracao;
+}
+
+std::string TextoIso(std::chrono::year_month_day d) {
+    char t[16];
+    std::snprintf(t, sizeof t, "%04d-%02u-%02u", static_cast<int>(d.year()), static_cast<unsigned>(d.month()),
+                  static_cast<unsigned>(d.day()));
+    return t;
+}
+
+std::string TextoBrasileiro(std::chrono::year_month_day d) {
+    char t[16];
+    std::snprintf(t, sizeof t, "%02u/%02u/%04d", static_cast<unsigned>(d.day()), static_cast<unsigned>(d.month()),
+                  static_cast<int>(d.year()));
+    return t;
+}
+
+const char* NomeDoVeredito(Veredito v) {
+    switch (v) {
+        case Veredito::Igual: return "igual";
+        case Veredito::Maior: return "maior";
+        case Veredito::Menor: return "menor";
+    }
+    return "";
+}
+
+const char* SituacaoDoDia(const DiaDoPeriodo& d) {
+    if (!d.erro.empty()) return "erro";
+    if (d.semReducao) return "sem redução";
+    return d.resultado.TodosIguais() ? "confere" : "diverge";
+}
+
+std::string TextoDaRegra(const DiaDoPeriodo& d) {
+    if (d.semReducao || !d.erro.empty()) return "";
+    std::string t = NomeDaRegra(d.resultado.regra);
+    if (d.automatico) t += std::string(" (auto: ") + NomeDaRegraEncontrada(*d.automatico) + ")";
+    return t;
+}
+
+namespace {
+
+std::string Campo(const std::string& s) {
+    if (s.find_first_of(";\"\r\n") == std::string::npos) return s;
+    std::string r = "\"";
+    for (char c : s) {
+        if (c == '"') r += '"';
+        r += c;
+    }
+    return r + '"';
+}
+
+const char* const kNomesDosTotais[kTotais] = {"vb", "canc", "desc", "acres", "liquido"};
+
+}  // namespace
+
+std::string CabecalhoCsv() {
+    std::string t = "serie;data;crz;coo_inicial;coo_final;regra";
+    for (const char* sufixo : {"_ecf", "_itens", "_dif", "_veredito"})
+        for (const char* total : kNomesDosTotais) t += std::string(";") + total + sufixo;
+    return t + ";ccf_faltando;situacao;erro\r\n";
+}
+
+std::string LinhaCsv(const DiaDoPeriodo& d) {
+    const Resultado& r = d.resultado;
+    const bool temTotais = !d.semReducao && d.erro.empty() && r.reducao;
+    std::vector<std::string> campos = {d.dia.serie, TextoIso(d.dia.dia)};
+    campos.push_back(r.reducao ? std::to_string(r.reducao->crz) : "");
+    campos.push_back(r.reducao ? std::to_string(r.Faixa().cooInicial) : "");
+    campos.push_back(r.reducao ? std::to_string(r.Faixa().cooFinal) : "");
+    campos.push_back(TextoDaRegra(d));
+    for (int k = 0; k < kTotais; ++k) campos.push_back(temTotais ? DecimalExato(r.totaisReducao[k], ',') : "");
+    for (int k = 0; k < kTotais; ++k) campos.push_back(temTotais ? DecimalExato(r.totaisItens[k], ',') : "");
+    for (int k = 0; k < kTotais; ++k)
+        campos.push_back(temTotais ? DecimalExato(r.Diferenca(static_cast<Total>(k)), ',') : "");
+    for (int k = 0; k < kTotais; ++k)
+        campos.push_back(temTotais ? NomeDoVeredito(r.VereditoDe(static_cast<Total>(k))) : "");
+    std::string faltando;
+    // Both passes name a coupon lost with its items: each number once, in order.
+    std::vector<std::int64_t> ccfs = r.faltandoItens;
+    ccfs.insert(ccfs.end(), r.faltandoCupons.begin(), r.faltandoCupons.end());
+    std::sort(ccfs.begin(), ccfs.end());
+    ccfs.erase(std::unique(ccfs.begin(), ccfs.end()), ccfs.end());
+    for (std::int64_t c : ccfs) faltando += (faltando.empty() ? "" : " ") + std::to_string(c);
+    campos.push_back(faltando);
+    campos.push_back(SituacaoDoDia(d));
+    campos.push_back(d.erro);
+    std::string linha;
+    for (std::size_t i = 0; i < campos.size(); ++i) linha += (i ? ";" : "") + Campo(campos[i]);
+    return linha + "\r\n";
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "Periodo.h"
+
+// Texts of a period's rows shared by every report, so that the command line and the window write
+// the same columns with the same values.
+
+// Money as an exact decimal text with at least two decimals and `separador` as the decimal
+// mark, no thousands separator: "-1234,5" with ',' is "-1234,50". Never through a double.
+std::string DecimalExato(Currency c, char separador);
+// "AAAA-MM-DD".
+std::string TextoIso(std::chrono::year_month_day d);
+// "DD/MM/AAAA".
+std::string TextoBrasileiro(std::chrono::year_month_day d);
+// "igual", "maior" (the items add up to more than the reduction) or "menor".
+const char* NomeDoVeredito(Veredito v);
+// "confere", "diverge", "sem redução" or "erro".
+const char* SituacaoDoDia(const DiaDoPeriodo& d);
+// The rule column: the rule used and, under Automático, what was found ("Truncamento (auto: Truncamento)").
+std::string TextoDaRegra(const DiaDoPeriodo& d);
+
+// CSV as Brazilian spreadsheets open it (RFC 4180 quoting, ';' between fields, ',' as the decimal
+// mark), one line each, ending in CRLF.
+std::string CabecalhoCsv();
+std::string LinhaCsv(const DiaDoPeriodo& d);
