@@ -1,6 +1,7 @@
 #include "Caixas.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -34,9 +35,35 @@ QString TituloDoPrograma() {
 
 void MostrarMensagem(const QString& texto) { CaixaAtual()(TipoCaixa::Mensagem, TituloDoPrograma(), texto); }
 
-void MostrarErro(const QString& mensagem) {
+QString TextoDoErro(const QString& mensagem) {
     QString texto = mensagem;
     // A message that already ends in a full stop, a blank, a line break or the like keeps its end.
     if (!texto.isEmpty() && texto.back().unicode() > u'.') texto += u'.';
-    CaixaAtual()(TipoCaixa::Erro, TituloDoPrograma(), texto);
+    return texto;
+}
+
+void MostrarErro(const QString& mensagem) { CaixaAtual()(TipoCaixa::Erro, TituloDoPrograma(), TextoDoErro(mensagem)); }
+
+namespace {
+
+QString EscolhaPadrao(const QString& titulo, const QString& sugestao, const QStringList& filtros, QString& filtro) {
+    return QFileDialog::getSaveFileName(nullptr, titulo, sugestao, filtros.join(";;"), &filtro);
+}
+
+EscolhaDeArquivo& EscolhaAtual() {
+    static EscolhaDeArquivo atual = EscolhaPadrao;
+    return atual;
+}
+
+}  // namespace
+
+EscolhaDeArquivo TrocarEscolhaDeArquivo(EscolhaDeArquivo nova) {
+    EscolhaDeArquivo antiga = std::move(EscolhaAtual());
+    EscolhaAtual() = std::move(nova);
+    return antiga;
+}
+
+QString EscolherArquivoParaSalvar(const QString& titulo, const QString& sugestao, const QStringList& filtros,
+                                  QString& filtro) {
+    return EscolhaAtual()(titulo, sugestao, filtros, filtro);
 }

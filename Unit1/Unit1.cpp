@@ -17,7 +17,9 @@
 #include <QRegularExpressionValidator>
 
 #include "Caixas.h"
+#include "Cores.h"
 #include "Erro.h"
+#include "JanelaPeriodo.h"
 #include "Porta.h"
 #include "SenhaPadrao.h"
 #include "Separador.h"
@@ -26,10 +28,6 @@
 
 
 namespace {
-
-const QColor clGreen(0, 128, 0);
-const QColor clYellow(255, 255, 0);
-const QColor clRed(255, 0, 0);
 
 QString Texto(Currency c) { return QString::fromStdString(MoedaParaTexto(c)); }
 
@@ -146,15 +144,20 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     Button2->setObjectName("Button2");
     Button2->setGeometry(303, 238, 120, 25);
 
+    btnPeriodo = new QPushButton(QString::fromUtf8("Período…"), this);
+    btnPeriodo->setObjectName("btnPeriodo");
+    btnPeriodo->setGeometry(430, 238, 121, 25);
+
     // Keyboard order: the window's controls by number, the connection strip in Panel2's place.
     QWidget* ordem[] = {Button1, DateTimePicker1, edtNumero, edtVB, edtCan, edtDesc, edtAcres, edtLiquido,
                         edtVBECF, edtCanECF, edtDescECF, edtAcresECF, edtLiquidoECF, edtHostNameDestino,
                         edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta, rgIAT->Item(0), rgIAT->Item(1),
-                        Button2, CheckBox1};
+                        Button2, btnPeriodo, CheckBox1};
     for (std::size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Executar(&TForm1::Button1Click); });
     connect(Button2, &QPushButton::clicked, this, [this] { Executar(&TForm1::Button2Click); });
+    connect(btnPeriodo, &QPushButton::clicked, this, [this] { AbrirJanelaPeriodo(*this); });
 
     ZConnection1.HostName = "localhost";
     ZConnection1.Port = 3306;
@@ -290,6 +293,13 @@ void TForm1::Button1Click() {
     Verificar(fonte_, pedido, resultado_, observador);
     if (!resultado_.reducao) MostrarZeros();
     DateTimePicker1->setFocus();
+}
+
+void TForm1::AbrirDia(const QString& serie, QDate dia, Regra regra) {
+    edtNumero->setText(serie);
+    DateTimePicker1->setDate(dia);
+    rgIAT->SetItemIndex(regra == Regra::Arredondamento ? 0 : 1);
+    Button1->click();
 }
 
 void TForm1::MostrarTotais(const Resultado& r) {

@@ -60,6 +60,7 @@ public:
     QLabel* lAcres;
     QLabel* lLiquido;
     QPushButton* Button2;
+    QPushButton* btnPeriodo;
 
     TZConnection ZConnection1;
     TZQuery ZQuery1{"ZQuery1", ZConnection1};
@@ -70,6 +71,9 @@ public:
     void Button1Click();
     // "Corrigir": moves item rows towards the reduction, then runs "Filtrar" again.
     void Button2Click();
+
+    // Shows a printer-day of the period window here: serial, date and rule set, then "Filtrar".
+    void AbrirDia(const QString& serie, QDate dia, Regra regra);
 
     // The labeled edit field's caption, for the fields that have one.
     QLabel* RotuloDe(const QLineEdit* campo) const;

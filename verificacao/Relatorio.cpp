@@ -49,6 +49,32 @@ std::string TextoDaRegra(const DiaDoPeriodo& d) {
     return t;
 }
 
+Veredito VereditoDoDia(const Resultado& r) {
+    const auto tamanho = [&r](int k) {
+        const std::int64_t n = r.Diferenca(static_cast<Total>(k)).Count();
+        return n < 0 ? -n : n;
+    };
+    int maior = 0;
+    for (int k = 1; k < kTotais; ++k)
+        if (tamanho(k) > tamanho(maior)) maior = k;
+    return r.VereditoDe(static_cast<Total>(maior));
+}
+
+bool Divergente(const DiaDoPeriodo& d) {
+    return !d.erro.empty() || d.FaltamCupons() || (!d.semReducao && !d.resultado.TodosIguais());
+}
+
+std::string CcfsFaltando(const Resultado& r) {
+    // Both passes name a coupon lost with its items: each number once, in order.
+    std::vector<std::int64_t> ccfs = r.faltandoItens;
+    ccfs.insert(ccfs.end(), r.faltandoCupons.begin(), r.faltandoCupons.end());
+    std::sort(ccfs.begin(), ccfs.end());
+    ccfs.erase(std::unique(ccfs.begin(), ccfs.end()), ccfs.end());
+    std::string t;
+    for (std::int64_t c : ccfs) t += (t.empty() ? "" : " ") + std::to_string(c);
+    return t;
+}
+
 namespace {
 
 std::string Campo(const std::string& s) {
@@ -86,14 +112,7 @@ std::string LinhaCsv(const DiaDoPeriodo& d) {
         campos.push_back(temTotais ? DecimalExato(r.Diferenca(static_cast<Total>(k)), ',') : "");
     for (int k = 0; k < kTotais; ++k)
         campos.push_back(temTotais ? NomeDoVeredito(r.VereditoDe(static_cast<Total>(k))) : "");
-    std::string faltando;
-    // Both passes name a coupon lost with its items: each number once, in order.
-    std::vector<std::int64_t> ccfs = r.faltandoItens;
-    ccfs.insert(ccfs.end(), r.faltandoCupons.begin(), r.faltandoCupons.end());
-    std::sort(ccfs.begin(), ccfs.end());
-    ccfs.erase(std::unique(ccfs.begin(), ccfs.end()), ccfs.end());
-    for (std::int64_t c : ccfs) faltando += (faltando.empty() ? "" : " ") + std::to_string(c);
-    campos.push_back(faltando);
+    campos.push_back(CcfsFaltando(r));
     campos.push_back(SituacaoDoDia(d));
     campos.push_back(d.erro);
     std::string linha;

@@ -20,6 +20,13 @@ std::string TextoBrasileiro(std::chrono::year_month_day d);
 const char* NomeDoVeredito(Veredito v);
 // "confere", "diverge", "sem redução" or "erro".
 const char* SituacaoDoDia(const DiaDoPeriodo& d);
+// The day's colour in a calendar: Igual when all five agree, otherwise the verdict of the total
+// with the largest difference (the first of equal ones).
+Veredito VereditoDoDia(const Resultado& r);
+// A day a technician has to look at: it differs, has missing coupons or ended in an error.
+bool Divergente(const DiaDoPeriodo& d);
+// The missing coupon numbers of both passes, each once, in order, separated by blanks.
+std::string CcfsFaltando(const Resultado& r);
 // The rule column: the rule used and, under Automático, what was found ("Truncamento (auto: Truncamento)").
 std::string TextoDaRegra(const DiaDoPeriodo& d);
 
