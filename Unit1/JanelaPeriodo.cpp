@@ -38,7 +38,7 @@ const ModoIat kModos[] = {ModoIat::Automatico, ModoIat::Arredondamento, ModoIat:
 JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window), principal_(principal) {
     setObjectName("JanelaPeriodo");
     setWindowTitle(QString::fromUtf8("Verificação do período"));
-    resize(1060, 640);
+    resize(1180, 680);
 
     const QDate dia = principal_.DateTimePicker1->date();
     edtDe = new QDateEdit(QDate(dia.year(), dia.month(), 1), this);
@@ -53,18 +53,18 @@ JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window
     rgIAT->setObjectName("rgIAT");
     rgIAT->SetItemIndex(0);
     rgIAT->setToolTip(QString::fromUtf8("Automático: verifica pelas duas regras e mostra a que confere"));
-    chkCupons = new QCheckBox("Cupons Faltando", this);
+    chkCupons = new QCheckBox("Cupons &Faltando", this);
     chkCupons->setObjectName("chkCupons");
-    btnVerificar = new QPushButton("Verificar", this);
+    btnVerificar = new QPushButton("&Verificar", this);
     btnVerificar->setObjectName("btnVerificar");
-    btnCancelar = new QPushButton("Cancelar", this);
+    btnCancelar = new QPushButton("&Cancelar", this);
     btnCancelar->setObjectName("btnCancelar");
-    btnExportar = new QPushButton(QString::fromUtf8("Exportar…"), this);
+    btnExportar = new QPushButton(QString::fromUtf8("&Exportar…"), this);
     btnExportar->setObjectName("btnExportar");
 
     lstImpressoras = new QListWidget(this);
     lstImpressoras->setObjectName("lstImpressoras");
-    lstImpressoras->setMaximumWidth(200);
+    lstImpressoras->setFixedWidth(lstImpressoras->fontMetrics().horizontalAdvance("DR0911BR000000275349") + 48);
 
     tblCalendario = new QTableView(this);
     tblCalendario->setObjectName("tblCalendario");
@@ -72,7 +72,8 @@ JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window
     tblCalendario->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblCalendario->setSelectionMode(QAbstractItemView::SingleSelection);
     tblCalendario->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    tblCalendario->horizontalHeader()->setDefaultSectionSize(26);
+    tblCalendario->horizontalHeader()->setMinimumSectionSize(20);
+    tblCalendario->horizontalHeader()->setDefaultSectionSize(22);
     tblCalendario->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tblCalendario->verticalHeader()->setDefaultSectionSize(24);
 
@@ -131,6 +132,7 @@ JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window
     divisor->addWidget(cima);
     divisor->addWidget(baixo);
     divisor->setStretchFactor(1, 1);
+    divisor->setSizes({130, 420});
 
     auto* janela = new QVBoxLayout(this);
     janela->addLayout(entradas);
@@ -237,6 +239,7 @@ void JanelaPeriodo::Cancelar() { execucao_.Cancelar(); }
 void JanelaPeriodo::Mostrar(const DiaDoPeriodo& d, int feitos, int total) {
     modelo_.Acrescentar(d);
     resumo_.Contar(d);
+    if (feitos == 1) tblDias->resizeColumnsToContents();
     // A missing table ends every printer-day alike: each error text is shown once.
     if (!d.erro.empty()) Avisar(TextoDoErro(QString::fromStdString(d.erro)));
     barProgresso->setRange(0, total);
@@ -248,6 +251,7 @@ void JanelaPeriodo::Terminar(bool cancelado) {
     segundos_ = static_cast<double>(relogio_.elapsed()) / 1000;
     if (barProgresso->maximum() == 0) barProgresso->setRange(0, 1);
     lblResumo->setText(TextoDoResumo(resumo_, segundos_) + (cancelado ? QString(" (cancelada)") : QString()));
+    tblDias->resizeColumnsToContents();
     AjustarBotoes();
     emit verificacaoTerminada();
 }
