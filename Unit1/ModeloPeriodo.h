@@ -11,8 +11,6 @@
 
 #include "Periodo.h"
 
-Q_DECLARE_METATYPE(DiaDoPeriodo)
-
 // The columns of the period's table, shared by the window and its reports.
 enum ColunaDoPeriodo {
     cSerie,
