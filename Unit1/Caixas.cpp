@@ -13,6 +13,8 @@ void CaixaPadrao(TipoCaixa tipo, const QString& titulo, const QString& texto) {
     const CursorSobreposto seta(Qt::ArrowCursor);
     QMessageBox caixa(tipo == TipoCaixa::Erro ? QMessageBox::Critical : QMessageBox::NoIcon, titulo, texto,
                       QMessageBox::Ok);
+    // A value from the database may look like markup; the error and its hint stay two plain lines.
+    caixa.setTextFormat(Qt::PlainText);
     caixa.exec();
 }
 
