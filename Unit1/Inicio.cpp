@@ -15,7 +15,7 @@ const QString kData = "data";
 void DeclararOpcoesDeInicio(QCommandLineParser& parser) {
     parser.addOption({kPadrao, QString::fromUtf8("Começa com os valores originais (13/01/2017, localhost, 3306...), "
                                                  "sem os que foram guardados.")});
-    parser.addOption({kData, QString::fromUtf8("Começa no dia <data> (AAAA-MM-DD) em vez de ontem."), "data"});
+    parser.addOption({kData, QString::fromUtf8("Começa no dia <data> (AAAA-MM-DD)."), "data"});
 }
 
 OpcoesDeInicio LerOpcoesDeInicio(const QCommandLineParser& parser) {
