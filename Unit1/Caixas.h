@@ -14,8 +14,9 @@ Caixa TrocarCaixa(Caixa nova);
 
 // A modal message with an OK button and no icon.
 void MostrarMensagem(const QString& texto);
-// The error box: the message with a closing full stop where it lacks one, the error icon.
-void MostrarErro(const QString& mensagem);
+// The error box: the message with a closing full stop where it lacks one, the error icon, and
+// under it, when there is one, the line that tells what to check.
+void MostrarErro(const QString& mensagem, const QString& dica = {});
 
 // The program's file name without folder and extension, capitalised: "Verificaecf".
 QString TituloDoPrograma();

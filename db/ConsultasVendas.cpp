@@ -107,3 +107,8 @@ void CarregarConsultaStatus(TZQuery& q) {
     q.SQL.Clear();
     q.SQL.Add("SELECT stMov FROM movimentacao WHERE idMovimentacao = :idMovimentacao");
 }
+
+void CarregarConsultaNumerosDeFabricacao(TZQuery& q) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT DISTINCT numFabricacao FROM reducoes ORDER BY 1");
+}

@@ -23,3 +23,5 @@ void CarregarConsultaItensEditaveis(TZQuery& q, const std::string& numFabricacao
                                     int cooFinal);
 // A movement's status by the parameter :idMovimentacao, left without a value.
 void CarregarConsultaStatus(TZQuery& q);
+// Every printer serial number that has a reduction, in order, to suggest while typing one.
+void CarregarConsultaNumerosDeFabricacao(TZQuery& q);

@@ -168,6 +168,7 @@ TEST_F(Corrigir, AntesDeQualquerFiltrar) {
 
     // When the closing Filtrar fails too, its error is the one shown.
     TForm1 outra;
+    outra.edtNumero->setText("BE01");
     outra.lbledtiPorta->setText("1");
     outra.edtHostNameDestino->setText("127.0.0.1");
     caixas.Limpar();
@@ -225,7 +226,10 @@ TEST_F(Corrigir, NadaEscritoSemUmaVerificacaoCompleta) {
     j.Button1->click();
     j.Button2->click();
     EXPECT_EQ(Linhas(), antes);
-    EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
+    // Each "Filtrar" (the closing one of "Corrigir" too) says that the zeros are no check.
+    const QString semReducao = QString::fromUtf8("Nenhuma Redução Z do ECF BE01 em 14/01/2017.");
+    EXPECT_EQ(caixas.Textos(), QStringList({semReducao, semReducao}));
+    EXPECT_TRUE(caixas.Erros().empty()) << caixas.Textos().join("|").toStdString();
 
     // A Filtrar that stopped while adding the items leaves half totals: nothing is written either.
     j.DateTimePicker1->setDate(QDate(2017, 1, 13));

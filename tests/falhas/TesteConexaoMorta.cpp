@@ -33,10 +33,15 @@ TEST(ConexaoMorta, KillNoMeioDaCorrecaoGuardaOQueFoiGravado) {
     } casos[] = {
         // The closing "Filtrar" reconnects and works: the kill's own error is the one shown (the
         // library reports the closed socket, or the server its kill, as the race between them goes).
-        {"Filtrar final funciona", "", "^SQL Error: (Lost connection to server during query|Connection was killed)\\.$"},
+        {"Filtrar final funciona", "",
+         "^SQL Error: (Lost connection to server during query|Connection was killed)\\.\n"
+         "A conexão com o servidor 127\\.0\\.0\\.1:[0-9]+ foi perdida\\. Confira a rede e se o servidor está ligado, e tente de "
+         "novo\\.$"},
         // The closing "Filtrar" fails too: its error takes the place of the kill's.
         {"Filtrar final falha", "RENAME TABLE totalizadores TO totalizadores_fora",
-         "^SQL Error: Table '[^']*\\.totalizadores' doesn't exist\\.$"},
+         "^SQL Error: Table '[^']*\\.totalizadores' doesn't exist\\.\n"
+         "Falta uma tabela ou coluna: esse banco de dados não é um banco de ponto de venda da versão esperada\\. "
+         "Confira Data Base\\.$"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -94,7 +99,8 @@ TEST(ConexaoMorta, KillNoMeioDaCorrecaoGuardaOQueFoiGravado) {
         EXPECT_EQ(vigia.itensNaHora, (std::vector<std::string>{"1|6.0000", "2|10.0000", "3|4.0000"}));
 
         ASSERT_EQ(caixas.Erros().size(), 1) << Juntar(caixas.Textos());
-        EXPECT_TRUE(QRegularExpression(c.erro).match(caixas.Erros()[0]).hasMatch()) << Juntar(caixas.Erros());
+        EXPECT_TRUE(QRegularExpression(QString::fromUtf8(c.erro)).match(caixas.Erros()[0]).hasMatch())
+            << Juntar(caixas.Erros());
         EXPECT_TRUE(caixas.Mensagens().empty()) << Juntar(caixas.Mensagens());
 
         // Row by row: the post before the kill stays, the one it interrupted left nothing.

@@ -37,6 +37,9 @@ private:
     Caixa anterior_;
 };
 
+// What "Filtrar" says when the serial number field is empty.
+inline const QString kInformeONumero = QString::fromUtf8("Informe o número de fabricação do ECF.");
+
 // Points the window's connection fields at a test database.
 void Conectar(TForm1& janela, const BancoDeTeste& banco);
 
