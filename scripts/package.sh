@@ -11,7 +11,7 @@ eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" \
   -DVERIFICAECF_TESTS=OFF -DVERIFICAECF_BENCH=OFF -DVERIFICAECF_WERROR=ON ${CMAKE_ARGS:-} >/dev/null
-cmake --build "$dir" -j"${JOBS:-2}"
+cmake --build "$dir" -j"$(nproc)"
 rm -f "$dir"/verificaecf_*.deb
 (cd "$dir" && cpack -G DEB >/dev/null)
 pacote=$(ls "$dir"/verificaecf_*_amd64.deb)
