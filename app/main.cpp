@@ -9,7 +9,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("verificaecf");
     QApplication::setApplicationVersion(kVersao);
-    // Lets the desktop match the window to its menu entry and icon.
+    // Lets the desktop match the window to its menu entry, and so show the entry's icon.
     QGuiApplication::setDesktopFileName("br.verificaecf.verificaecf");
 
     QCommandLineParser opcoes;
