@@ -22,7 +22,9 @@
 #include "Caixas.h"
 #include "ConsultasVendas.h"
 #include "Cursor.h"
+#include "Correcao.h"
 #include "Dicas.h"
+#include "Registro.h"
 #include "Erro.h"
 #include "Porta.h"
 #include "SenhaPadrao.h"
@@ -363,12 +365,36 @@ void TForm1::MostrarZeros() {
 void TForm1::Button2Click() {
     std::exception_ptr erro;
     try {
-        const PlanoComErro plano = PlanejarCorrecao(fonte_, resultado_);
-        if (plano.dadosOk) MostrarMensagem("Dados Ok");
-        else AplicarCorrecao(fonte_, plano);
+        PlanoDeCorrecao plano = PlanejarCorrecao(fonte_, resultado_);
+        if (plano.dadosOk) {
+            MostrarMensagem("Dados Ok");
+        } else if (!plano.alteracoes.empty()) {
+            const PrevisaoDeCorrecao previsao = PreverCorrecao(fonte_, plano);
+            QStringList linhas;
+            for (const std::string& l : LinhasDaPrevisao(plano, previsao)) linhas << QString::fromStdString(l);
+            if (const QString aviso = AvisoDeCampos(plano.dia, plano.regra); !aviso.isEmpty()) linhas.insert(1, aviso);
+            // Cancelled: nothing was written, and the window keeps what it shows.
+            if (!ConfirmarCorrecao(linhas.join('\n'))) return;
+            RegistroDeCorrecao registro;
+            registro.plano = std::move(plano);
+            AplicarComRegistro(fonte_, PastaDeCorrecoes(),
+                               {ZConnection1.HostName, ZConnection1.Port, ZConnection1.Database, ZConnection1.User},
+                               registro);
+        }
     } catch (...) {
         erro = std::current_exception();
     }
     Button1Click();
     if (erro) std::rethrow_exception(erro);
+}
+
+QString TForm1::AvisoDeCampos(const DiaDeEcf& dia, Regra regra) const {
+    const QDate naData = DateTimePicker1->date();
+    const bool mesmoDia = naData.year() == static_cast<int>(dia.dia.year()) &&
+                          naData.month() == static_cast<int>(static_cast<unsigned>(dia.dia.month())) &&
+                          naData.day() == static_cast<int>(static_cast<unsigned>(dia.dia.day()));
+    const Regra naJanela = rgIAT->ItemIndex() == 0 ? Regra::Arredondamento : Regra::Truncamento;
+    if (edtNumero->text().toStdString() == dia.serie && mesmoDia && naJanela == regra) return {};
+    return QString::fromUtf8("Atenção: o número de fabricação, a data ou o IAT da janela mudaram desde o último "
+                             "\"Filtrar\"; a correção é a do ECF e dia acima.");
 }

@@ -105,6 +105,8 @@ private:
     void EscreverDiferenca(QLabel* rotulo, const QString& texto);
     void MostrarZeros();
     void MostrarTotais(const Resultado& r);
+    // A warning line where the fields no longer name the printer-day and rule being corrected.
+    QString AvisoDeCampos(const DiaDeEcf& dia, Regra regra) const;
     // Runs an action and shows the error that leaves it; the window stays usable.
     void Executar(void (TForm1::*acao)());
     // False, with a message, when no serial number is typed: nothing can be checked without it.

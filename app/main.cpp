@@ -26,8 +26,7 @@ int main(int argc, char* argv[]) {
     try {
         opcoes = LerOpcoesDeInicio(parser);
     } catch (const Erro& e) {
-        std::fprintf(stderr, "%s
-", e.Texto().c_str());
+        std::fprintf(stderr, "%s\n", e.Texto().c_str());
         return 2;
     }
     // The window is laid out for Tahoma; Debian ships a compatible family outside fontconfig's path.

@@ -1,9 +1,11 @@
 #include "Correcao.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "Erro.h"
+#include "Textos.h"
 
 const char* NomeDoTotal(Total t) {
     switch (t) {
@@ -49,7 +51,8 @@ PlanoDeCorrecao PlanejarCorrecao(FonteDeVendas& fonte, const Resultado& r) {
         if (pendente[k]) diferenca[k] = plano.reducao[t] - r.totaisItens[t];
         algumaPendente = algumaPendente || pendente[k];
     }
-    plano.dadosOk = !algumaPendente;
+    // With no reduction found, zeros against zeros are no verified day.
+    plano.dadosOk = !algumaPendente && r.reducao.has_value();
     // Only the totals of a check that added every item of its reduction are corrected, and only
     // in the rows of the printer that check looked at.
     if (!algumaPendente || !r.itensCompletos) return plano;
@@ -151,4 +154,50 @@ void AplicarCorrecao(FonteDeVendas& fonte, const PlanoDeCorrecao& plano) {
         fonte.ReverterGravacao();
         throw;
     }
+}
+
+namespace {
+
+std::string Coluna(std::string t, std::size_t largura, bool direita) {
+    // Widths count characters, not the bytes of accented ones.
+    std::size_t n = 0;
+    for (unsigned char c : t) n += (c & 0xC0) != 0x80;
+    const std::string espacos(n < largura ? largura - n : 0, ' ');
+    return direita ? espacos + t : t + espacos;
+}
+
+}  // namespace
+
+std::vector<std::string> LinhasDaPrevisao(const PlanoDeCorrecao& plano, const PrevisaoDeCorrecao& previsao) {
+    std::vector<std::string> l;
+    char dia[16];
+    std::snprintf(dia, sizeof dia, "%02u/%02u/%04d", static_cast<unsigned>(plano.dia.dia.day()),
+                  static_cast<unsigned>(plano.dia.dia.month()), static_cast<int>(plano.dia.dia.year()));
+    l.push_back("Correção do ECF " + plano.dia.serie + " em " + dia + " (" + NomeDaRegra(plano.regra) + ")");
+    if (previsao.outraRegraConfere)
+        l.push_back(std::string("Em ") + NomeDaRegra(OutraRegra(plano.regra)) +
+                    " os totais conferem: confira o IAT antes de corrigir.");
+    if (!previsao.transacional)
+        l.push_back("Atenção: a tabela itens não tem transações; uma falha no meio da gravação não pode ser "
+                    "desfeita pelo servidor. O registro da correção guarda os valores antigos.");
+    l.push_back("");
+    l.push_back(Coluna("Item", 10, false) + Coluna("CCF", 8, true) + Coluna("COO", 8, true) + "  " +
+                Coluna("Coluna", 12, false) + Coluna("Antes", 12, true) + " → " + Coluna("Depois", 12, false) + "Total");
+    for (const Alteracao& a : plano.alteracoes)
+        l.push_back(Coluna(a.idItem.ToString(), 10, false) + Coluna(std::to_string(a.ccf), 8, true) +
+                    Coluna(std::to_string(a.coo), 8, true) + "  " + Coluna(NomeDaColuna(a.coluna), 12, false) +
+                    Coluna(MoedaParaTexto(a.antigo), 12, true) + " → " + Coluna(MoedaParaTexto(a.novo), 12, false) +
+                    NomeDoTotal(a.total));
+    l.push_back("");
+    l.push_back(Coluna("Total", 16, false) + Coluna("ECF", 14, true) + Coluna("Antes", 14, true) +
+                Coluna("Depois", 14, true));
+    for (int k = 0; k < kTotais; ++k)
+        l.push_back(Coluna(NomeDoTotal(static_cast<Total>(k)), 16, false) + Coluna(MoedaParaTexto(plano.reducao[k]), 14, true) +
+                    Coluna(MoedaParaTexto(plano.antes[k]), 14, true) + Coluna(MoedaParaTexto(previsao.depois[k]), 14, true));
+    for (int k = 0; k < kTotais; ++k) {
+        if (Comparar(plano.reducao[k], previsao.depois[k]) == Veredito::Igual) continue;
+        l.push_back(std::string(NomeDoTotal(static_cast<Total>(k))) + " continua diferente em " +
+                    MoedaParaTexto(plano.reducao[k] - previsao.depois[k]) + " depois da correção.");
+    }
+    return l;
 }

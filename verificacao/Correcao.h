@@ -50,3 +50,8 @@ void AplicarCorrecao(FonteDeVendas& fonte, const PlanoDeCorrecao& plano);
 
 // The total's name as the window labels it: "Cancelamentos", "Descontos", "Acréscimos", "Líquido", "VB".
 const char* NomeDoTotal(Total t);
+
+// The plan as a user reads it before confirming: the printer-day, the warnings, every write
+// (item, CCF, COO, column, old → new, total moved), the five totals before and after, and the
+// totals the plan still leaves differing. Money as the window writes it.
+std::vector<std::string> LinhasDaPrevisao(const PlanoDeCorrecao& plano, const PrevisaoDeCorrecao& previsao);

@@ -168,6 +168,7 @@ TEST_F(Filtrar, PrimeiraPassagemAntesDaTelaSegundaDepois) {
     QStringList vistos;
     Caixa anterior = TrocarCaixa([&](TipoCaixa, const QString&, const QString& texto) {
         vistos << texto + " / " + j.edtVB->text();
+        return true;
     });
     j.Button1->click();
     TrocarCaixa(std::move(anterior));

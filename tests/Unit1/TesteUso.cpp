@@ -199,15 +199,17 @@ TEST_F(Uso, CursorOcupadoEnquantoAcaoRoda) {
     std::vector<int> formas;
     const Caixa anterior = TrocarCaixa([&](TipoCaixa, const QString&, const QString&) {
         formas.push_back(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : -1);
+        return true;
     });
-    // The missing coupon's message inside "Filtrar", then inside the closing "Filtrar" of "Corrigir".
+    // The missing coupon's message inside "Filtrar", then the confirmation of the correction and the
+    // message inside the closing "Filtrar" of "Corrigir".
     j.CheckBox1->setChecked(true);
     j.Button1->click();
     j.Button2->click();
     j.lbledtiPorta->setText("1");
     j.Button1->click();
     TrocarCaixa(anterior);
-    EXPECT_EQ(formas, (std::vector<int>{Qt::WaitCursor, Qt::WaitCursor, -1}));
+    EXPECT_EQ(formas, (std::vector<int>{Qt::WaitCursor, Qt::WaitCursor, Qt::WaitCursor, -1}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -7,7 +7,12 @@
 
 CaixasVistas::CaixasVistas() {
     anterior_ = TrocarCaixa([this](TipoCaixa tipo, const QString& titulo, const QString& texto) {
+        if (tipo == TipoCaixa::Confirmacao) {
+            confirmacoes_ << texto;
+            return resposta_;
+        }
         vistas_.push_back({tipo, titulo, texto});
+        return true;
     });
 }
 

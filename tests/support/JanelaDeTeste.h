@@ -30,10 +30,18 @@ public:
     QStringList Textos() const;
     QStringList Erros() const;
     QStringList Mensagens() const;
-    void Limpar() { vistas_.clear(); }
+    // The confirmations asked, apart from the boxes, and the answer given to the next ones.
+    const QStringList& Confirmacoes() const { return confirmacoes_; }
+    void Responder(bool confirmar) { resposta_ = confirmar; }
+    void Limpar() {
+        vistas_.clear();
+        confirmacoes_.clear();
+    }
 
 private:
     std::vector<Vista> vistas_;
+    QStringList confirmacoes_;
+    bool resposta_ = true;
     Caixa anterior_;
 };
 
