@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "Caixas.h"
+#include "Dicas.h"
 #include "Erro.h"
 #include "FonteMariaDB.h"
 #include "TZConnection.h"
@@ -28,17 +29,22 @@ struct FonteDoFio {
 };
 
 // The text the main window's error box shows for the exception being handled.
-QString TextoDaExcecao() {
+QString TextoDaExcecao(const DadosDeConexao& conexao) {
     try {
         throw;
     } catch (const Erro& e) {
-        return TextoDoErro(QString::fromStdString(e.Texto()));
+        return TextoDoErro(e, conexao);
     } catch (const std::exception& e) {
         return TextoDoErro(QString::fromUtf8(e.what()));
     }
 }
 
 }  // namespace
+
+QString TextoDoErro(const Erro& e, const DadosDeConexao& conexao) {
+    return TextoDoErro(QString::fromStdString(e.Texto()),
+                       QString::fromStdString(DicaDoErro(e, conexao.host, conexao.porta)));
+}
 
 void Fio::Iniciar(std::function<void()> trabalho) {
     Esperar();
@@ -101,7 +107,7 @@ void ExecucaoDoPeriodo::Trabalhar(DadosDeConexao conexao, PedidoDePeriodo pedido
             },
             [this] { return cancelado_.load(); });
     } catch (...) {
-        QMetaObject::invokeMethod(this, [this, texto = TextoDaExcecao()] { emit falhou(texto); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, texto = TextoDaExcecao(conexao)] { emit falhou(texto); }, Qt::QueuedConnection);
     }
     QMetaObject::invokeMethod(
         this,
@@ -135,7 +141,7 @@ void ListaDeImpressoras::Ler(const DadosDeConexao& conexao, QDate de, QDate ate)
             if (series.isEmpty() || series.back() != QString::fromStdString(d.serie))
                 series << QString::fromStdString(d.serie);
     } catch (...) {
-        erro = TextoDaExcecao();
+        erro = TextoDaExcecao(conexao);
     }
     QMetaObject::invokeMethod(
         this,

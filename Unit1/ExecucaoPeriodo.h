@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "Erro.h"
 #include "ModeloPeriodo.h"
 #include "Periodo.h"
 
@@ -22,6 +23,9 @@ struct DadosDeConexao {
     std::string senha;
     std::string banco;
 };
+
+// An error as the main window's error box words it, with the hint for these settings.
+QString TextoDoErro(const Erro& e, const DadosDeConexao& conexao);
 
 // A job on a thread of its own, with its own connection; the owner waits for it when it goes.
 class Fio {

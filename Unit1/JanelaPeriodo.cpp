@@ -175,7 +175,7 @@ JanelaPeriodo::~JanelaPeriodo() = default;
 
 void JanelaPeriodo::AtualizarImpressoras() {
     adiarLista_.stop();
-    lblErro->clear();
+    LimparAvisos();
     lista_.Pedir(ConexaoDaJanela(principal_), edtDe->date(), edtAte->date());
 }
 
@@ -194,7 +194,7 @@ void JanelaPeriodo::MostrarImpressoras(const QStringList& series) {
 
 void JanelaPeriodo::Verificar() {
     if (execucao_.Rodando()) return;
-    lblErro->clear();
+    LimparAvisos();
     PedidoDePeriodo pedido;
     pedido.de = ParaDia(edtDe->date());
     pedido.ate = ParaDia(edtAte->date());
@@ -214,6 +214,8 @@ void JanelaPeriodo::Verificar() {
         for (const QString& s : marcadas) pedido.series.push_back(s.toStdString());
 
     const DadosDeConexao conexao = ConexaoDaJanela(principal_);
+    conexao_ = conexao;
+    conexao_.senha.clear();
     contexto_ = {};
     contexto_.servidor = QString("%1:%2").arg(QString::fromStdString(conexao.host)).arg(conexao.porta);
     contexto_.banco = QString::fromStdString(conexao.banco);
@@ -241,7 +243,7 @@ void JanelaPeriodo::Mostrar(const DiaDoPeriodo& d, int feitos, int total) {
     resumo_.Contar(d);
     if (feitos == 1) tblDias->resizeColumnsToContents();
     // A missing table ends every printer-day alike: each error text is shown once.
-    if (!d.erro.empty()) Avisar(TextoDoErro(QString::fromStdString(d.erro)));
+    if (!d.erro.empty()) Avisar(TextoDoErro(Erro(d.erro, d.tipoErro, d.codigoErro), conexao_));
     barProgresso->setRange(0, total);
     barProgresso->setValue(feitos);
     lblResumo->setText(TextoDoResumo(resumo_, static_cast<double>(relogio_.elapsed()) / 1000));
@@ -257,9 +259,14 @@ void JanelaPeriodo::Terminar(bool cancelado) {
 }
 
 void JanelaPeriodo::Avisar(const QString& texto) {
-    QStringList textos = lblErro->text().isEmpty() ? QStringList() : lblErro->text().split('\n');
-    if (!textos.contains(texto)) textos << texto;
-    lblErro->setText(textos.join('\n'));
+    if (avisos_.contains(texto)) return;
+    avisos_ << texto;
+    lblErro->setText(avisos_.join('\n'));
+}
+
+void JanelaPeriodo::LimparAvisos() {
+    avisos_.clear();
+    lblErro->clear();
 }
 
 void JanelaPeriodo::AjustarBotoes() {
@@ -301,7 +308,7 @@ void JanelaPeriodo::Exportar() {
         tipo = filtro.contains("pdf") ? "pdf" : filtro.contains("xlsx") ? "xlsx" : "csv";
         caminho += "." + tipo;
     }
-    lblErro->clear();
+    LimparAvisos();
     try {
         if (tipo == "csv") ExportarCsv(caminho, modelo_.Dias());
         else if (tipo == "pdf") ExportarPdf(caminho, Relatorio());

@@ -65,7 +65,9 @@ signals:
 private:
     void Mostrar(const DiaDoPeriodo& d, int feitos, int total);
     void Terminar(bool cancelado);
+    // Adds an error to the window's error line, where each text shows once.
     void Avisar(const QString& texto);
+    void LimparAvisos();
     void MostrarImpressoras(const QStringList& series);
     void Abrir(const DiaDoPeriodo* d, const QString& serie, QDate quando);
     void AjustarBotoes();
@@ -80,6 +82,9 @@ private:
     QElapsedTimer relogio_;
     ResumoDoPeriodo resumo_;
     double segundos_ = 0;
+    QStringList avisos_;
+    // The connection of the run, without the password, for the hints under its errors.
+    DadosDeConexao conexao_;
     // The run the results belong to, for the reports.
     RelatorioDoPeriodo contexto_;
 };

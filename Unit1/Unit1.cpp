@@ -4,20 +4,29 @@
 #include <functional>
 
 #include <QCheckBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QStringListModel>
 
 #include "Caixas.h"
+#include "ConsultasVendas.h"
 #include "Cores.h"
+#include "Cursor.h"
+#include "Correcao.h"
+#include "Dicas.h"
+#include "JanelaCorrecoes.h"
+#include "Registro.h"
 #include "Erro.h"
 #include "JanelaPeriodo.h"
 #include "Porta.h"
@@ -69,6 +78,12 @@ void TRadioGroup::SetItemIndex(int i) { itens_.at(i)->setChecked(true); }
 
 QRadioButton* TRadioGroup::Item(int i) const { return itens_.at(i); }
 
+void TDateTimePicker::keyPressEvent(QKeyEvent* e) {
+    // The field takes the typed date first; the key then goes on to the window.
+    QDateEdit::keyPressEvent(e);
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) emit returnPressed();
+}
+
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setObjectName("Form1");
     setWindowTitle(QString::fromUtf8("Verificação de Movimentação ECF"));
@@ -105,9 +120,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     DateTimePicker1->setStyleSheet("QDateEdit { padding-left: 0px; padding-right: 0px; } QDateEdit::drop-down { width: 11px; }");
     DateTimePicker1->setGeometry(49, 75, 86, 24);
 
-    edtNumero = new QLineEdit(this);
-    edtNumero->setObjectName("edtNumero");
-    edtNumero->setGeometry(141, 74, 156, 24);
+    edtNumero = CampoRotulado(this, "edtNumero", QString::fromUtf8("Nº de Fabricação"), 141, 74, 156, false);
+    numerosDeFabricacao_ = new QStringListModel(this);
+    auto* sugestoes = new QCompleter(numerosDeFabricacao_, edtNumero);
+    sugestoes->setCaseSensitivity(Qt::CaseInsensitive);
+    // A technician often knows a serial number by its last digits.
+    sugestoes->setFilterMode(Qt::MatchContains);
+    edtNumero->setCompleter(sugestoes);
 
     rgIAT = new TRadioGroup("IAT", {"Arredondamento", "Truncamento"}, this);
     rgIAT->setObjectName("rgIAT");
@@ -139,6 +158,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     lDesc = RotuloDiferenca("lDesc", 424);
     lAcres = RotuloDiferenca("lAcres", 551);
     lLiquido = RotuloDiferenca("lLiquido", 680);
+    // The totals are results: they can be selected and copied, never typed.
+    for (QLineEdit* c : {edtVBECF, edtCanECF, edtDescECF, edtAcresECF, edtLiquidoECF, edtVB, edtCan, edtDesc, edtAcres,
+                         edtLiquido})
+        c->setReadOnly(true);
 
     Button2 = new QPushButton("Corrigir", this);
     Button2->setObjectName("Button2");
@@ -148,16 +171,25 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     btnPeriodo->setObjectName("btnPeriodo");
     btnPeriodo->setGeometry(430, 238, 121, 25);
 
+    btnCorrecoes = new QPushButton(QString::fromUtf8("Correções…"), this);
+    btnCorrecoes->setObjectName("btnCorrecoes");
+    btnCorrecoes->setGeometry(557, 238, 121, 25);
+
     // Keyboard order: the window's controls by number, the connection strip in Panel2's place.
     QWidget* ordem[] = {Button1, DateTimePicker1, edtNumero, edtVB, edtCan, edtDesc, edtAcres, edtLiquido,
                         edtVBECF, edtCanECF, edtDescECF, edtAcresECF, edtLiquidoECF, edtHostNameDestino,
                         edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta, rgIAT->Item(0), rgIAT->Item(1),
-                        Button2, btnPeriodo, CheckBox1};
+                        Button2, btnPeriodo, CheckBox1, btnCorrecoes};
     for (std::size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Executar(&TForm1::Button1Click); });
     connect(Button2, &QPushButton::clicked, this, [this] { Executar(&TForm1::Button2Click); });
     connect(btnPeriodo, &QPushButton::clicked, this, [this] { AbrirJanelaPeriodo(*this); });
+    connect(btnCorrecoes, &QPushButton::clicked, this, &TForm1::AbrirCorrecoes);
+    // Enter where the printer, the day or the connection is typed runs "Filtrar".
+    for (QLineEdit* c : {edtNumero, edtHostNameDestino, edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta})
+        connect(c, &QLineEdit::returnPressed, Button1, &QPushButton::click);
+    connect(DateTimePicker1, &TDateTimePicker::returnPressed, Button1, &QPushButton::click);
 
     ZConnection1.HostName = "localhost";
     ZConnection1.Port = 3306;
@@ -233,11 +265,17 @@ bool TForm1::event(QEvent* e) {
     return QWidget::event(e);
 }
 
-void TForm1::Executar(void (TForm1::*acao)()) {
+void TForm1::Executar(void (TForm1::*acao)()) { Executar([this, acao] { (this->*acao)(); }); }
+
+void TForm1::Executar(const std::function<void()>& acao) {
     try {
-        (this->*acao)();
+        // Connecting may wait up to the connect timeout: the cursor shows that the window works.
+        const CursorSobreposto ocupado(Qt::WaitCursor);
+        acao();
     } catch (const Erro& e) {
-        MostrarErro(QString::fromStdString(e.Texto()));
+        const std::string dica =
+            DicaDoErro(e, edtHostNameDestino->text().toStdString(), PortaDoTexto(lbledtiPorta->text().toStdString()));
+        MostrarErro(QString::fromStdString(e.Texto()), QString::fromStdString(dica));
     } catch (const std::exception& e) {
         MostrarErro(QString::fromUtf8(e.what()));
     }
@@ -269,19 +307,13 @@ private:
 }  // namespace
 
 void TForm1::Button1Click() {
+    if (!NumeroInformado()) return;
     resultado_.reducao.reset();
     resultado_.itensCompletos = false;
     Pedido pedido;
     pedido.cupons = CheckBox1->isChecked();
 
-    ZConnection1.Disconnect();
-    ZConnection1.HostName = edtHostNameDestino->text().toStdString();
-    ZConnection1.Catalog = edtDBDestino->text().toStdString();
-    ZConnection1.Database = edtDBDestino->text().toStdString();
-    ZConnection1.Password = edtSenhaDestino->text().toStdString();
-    ZConnection1.User = edtUsuarioDestino->text().toStdString();
-    ZConnection1.Port = PortaDoTexto(lbledtiPorta->text().toStdString());
-    ZConnection1.Connect();
+    Reconectar();
 
     const QDate dia = DateTimePicker1->date();
     pedido.dia = {edtNumero->text().toStdString(),
@@ -291,8 +323,43 @@ void TForm1::Button1Click() {
     pedido.regra = rgIAT->ItemIndex() == 0 ? Regra::Arredondamento : Regra::Truncamento;
     ObservadorDaJanela observador(*rgIAT, [this](const Resultado& r) { MostrarTotais(r); });
     Verificar(fonte_, pedido, resultado_, observador);
-    if (!resultado_.reducao) MostrarZeros();
+    if (!resultado_.reducao) {
+        MostrarZeros();
+        AvisarSemReducao(pedido.dia.serie, dia);
+        DateTimePicker1->setFocus();
+        return;
+    }
     DateTimePicker1->setFocus();
+    LembrarConfiguracoes();
+    AtualizarNumerosDeFabricacao();
+}
+
+void TForm1::AbrirCorrecoes() {
+    if (!correcoes_) {
+        correcoes_ = new TJanelaCorrecoes(this);
+        connect(correcoes_, &TJanelaCorrecoes::DesfazerPedido, this, [this](const QString& id) {
+            DesfazerCorrecao(id.toStdString());
+            correcoes_->Atualizar();
+        });
+    }
+    correcoes_->Atualizar();
+    correcoes_->show();
+    correcoes_->raise();
+}
+
+void TForm1::Reconectar() {
+    ZConnection1.Disconnect();
+    ZConnection1.HostName = edtHostNameDestino->text().toStdString();
+    ZConnection1.Catalog = edtDBDestino->text().toStdString();
+    ZConnection1.Database = edtDBDestino->text().toStdString();
+    ZConnection1.Password = edtSenhaDestino->text().toStdString();
+    ZConnection1.User = edtUsuarioDestino->text().toStdString();
+    ZConnection1.Port = PortaDoTexto(lbledtiPorta->text().toStdString());
+    ZConnection1.Connect();
+}
+
+Destino TForm1::DestinoAtual() const {
+    return {ZConnection1.HostName, ZConnection1.Port, ZConnection1.Database, ZConnection1.User};
 }
 
 void TForm1::AbrirDia(const QString& serie, QDate dia, Regra regra) {
@@ -300,6 +367,31 @@ void TForm1::AbrirDia(const QString& serie, QDate dia, Regra regra) {
     DateTimePicker1->setDate(dia);
     rgIAT->SetItemIndex(regra == Regra::Arredondamento ? 0 : 1);
     Button1->click();
+}
+
+void TForm1::DesfazerCorrecao(const std::string& id) {
+    bool feito = false;
+    RegistroDeCorrecao registro;
+    Executar([&] {
+        registro = LerRegistro(PastaDeCorrecoes(), id);
+        Reconectar();
+        const Desfazimento d = Desfazer(fonte_, PastaDeCorrecoes(), DestinoAtual(), registro);
+        if (d.feito) {
+            feito = true;
+            return;
+        }
+        std::string texto = "Nada foi desfeito: estes itens mudaram desde a correção " + id + ":";
+        for (const Alteracao& a : d.mudadas)
+            texto += "\nItem " + a.idItem.ToString() + " (CCF " + std::to_string(a.ccf) + ", COO " + std::to_string(a.coo) +
+                     "), " + NomeDaColuna(a.coluna) + ": não tem mais " + MoedaParaTexto(a.novo);
+        throw Erro(texto);
+    });
+    if (!feito) return;
+    const std::chrono::year_month_day d = registro.plano.dia.dia;
+    AbrirDia(QString::fromStdString(registro.plano.dia.serie),
+             QDate(static_cast<int>(d.year()), static_cast<int>(static_cast<unsigned>(d.month())),
+                   static_cast<int>(static_cast<unsigned>(d.day()))),
+             registro.plano.regra);
 }
 
 void TForm1::MostrarTotais(const Resultado& r) {
@@ -336,12 +428,34 @@ void TForm1::MostrarZeros() {
 void TForm1::Button2Click() {
     std::exception_ptr erro;
     try {
-        const PlanoComErro plano = PlanejarCorrecao(fonte_, resultado_);
-        if (plano.dadosOk) MostrarMensagem("Dados Ok");
-        else AplicarCorrecao(fonte_, plano);
+        PlanoDeCorrecao plano = PlanejarCorrecao(fonte_, resultado_);
+        if (plano.dadosOk) {
+            MostrarMensagem("Dados Ok");
+        } else if (!plano.alteracoes.empty()) {
+            const PrevisaoDeCorrecao previsao = PreverCorrecao(fonte_, plano);
+            QStringList linhas;
+            for (const std::string& l : LinhasDaPrevisao(plano, previsao)) linhas << QString::fromStdString(l);
+            if (const QString aviso = AvisoDeCampos(plano.dia, plano.regra); !aviso.isEmpty()) linhas.insert(1, aviso);
+            // Cancelled: nothing was written, and the window keeps what it shows.
+            if (!ConfirmarCorrecao(linhas.join('\n'))) return;
+            RegistroDeCorrecao registro;
+            registro.plano = std::move(plano);
+            AplicarComRegistro(fonte_, PastaDeCorrecoes(), DestinoAtual(), registro);
+        }
     } catch (...) {
         erro = std::current_exception();
     }
     Button1Click();
     if (erro) std::rethrow_exception(erro);
+}
+
+QString TForm1::AvisoDeCampos(const DiaDeEcf& dia, Regra regra) const {
+    const QDate naData = DateTimePicker1->date();
+    const bool mesmoDia = naData.year() == static_cast<int>(dia.dia.year()) &&
+                          naData.month() == static_cast<int>(static_cast<unsigned>(dia.dia.month())) &&
+                          naData.day() == static_cast<int>(static_cast<unsigned>(dia.dia.day()));
+    const Regra naJanela = rgIAT->ItemIndex() == 0 ? Regra::Arredondamento : Regra::Truncamento;
+    if (edtNumero->text().toStdString() == dia.serie && mesmoDia && naJanela == regra) return {};
+    return QString::fromUtf8("Atenção: o número de fabricação, a data ou o IAT da janela mudaram desde o último "
+                             "\"Filtrar\"; a correção é a do ECF e dia acima.");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <QDateEdit>
@@ -10,19 +11,23 @@
 #include "FonteMariaDB.h"
 #include "TZConnection.h"
 #include "TZQuery.h"
+#include "Registro.h"
 #include "Verificacao.h"
 
 class QCheckBox;
+class QDate;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QStringListModel;
 
 // The radio group "IAT": the printer's rounding mode, by index.
 class TRadioGroup;
 class TDateTimePicker;
+class TJanelaCorrecoes;
 
 // The main window: connection settings, the printer and day to check, the two actions and the
 // totals they show. It owns the connection, the three queries and the verification state.
@@ -61,6 +66,7 @@ public:
     QLabel* lLiquido;
     QPushButton* Button2;
     QPushButton* btnPeriodo;
+    QPushButton* btnCorrecoes;
 
     TZConnection ZConnection1;
     TZQuery ZQuery1{"ZQuery1", ZConnection1};
@@ -71,12 +77,24 @@ public:
     void Button1Click();
     // "Corrigir": moves item rows towards the reduction, then runs "Filtrar" again.
     void Button2Click();
-
-    // Shows a printer-day of the period window here: serial, date and rule set, then "Filtrar".
+    // Sets the printer, day and rule, and runs "Filtrar".
     void AbrirDia(const QString& serie, QDate dia, Regra regra);
+    // Puts back a recorded correction with the connection of the fields, then shows its day.
+    void DesfazerCorrecao(const std::string& id);
+    // The list of recorded corrections, opened by "Correções…".
+    void AbrirCorrecoes();
+    TJanelaCorrecoes* JanelaDeCorrecoes() const { return correcoes_; }
 
     // The labeled edit field's caption, for the fields that have one.
     QLabel* RotuloDe(const QLineEdit* campo) const;
+
+    // The settings of the last "Filtrar" that found a reduction, kept per user for the next start:
+    // connection without the password, serial number, IAT rule and "Cupons Faltando".
+    void LembrarConfiguracoes() const;
+    // Puts the kept settings into the fields; false, and nothing changed, when none were kept.
+    bool AplicarConfiguracoesLembradas();
+    // Fills the serial number field's suggestions with the serial numbers of the reductions.
+    void AtualizarNumerosDeFabricacao();
 
     // The verification state, read by tests.
     int CooInicial() const { return resultado_.Faixa().cooInicial; }
@@ -99,8 +117,17 @@ private:
     void EscreverDiferenca(QLabel* rotulo, const QString& texto);
     void MostrarZeros();
     void MostrarTotais(const Resultado& r);
+    // A warning line where the fields no longer name the printer-day and rule being corrected.
+    QString AvisoDeCampos(const DiaDeEcf& dia, Regra regra) const;
     // Runs an action and shows the error that leaves it; the window stays usable.
     void Executar(void (TForm1::*acao)());
+    void Executar(const std::function<void()>& acao);
+    void Reconectar();
+    Destino DestinoAtual() const;
+    // False, with a message, when no serial number is typed: nothing can be checked without it.
+    bool NumeroInformado();
+    // Says that the printer has no reduction on the day, so that the zeros are not taken for a check.
+    void AvisarSemReducao(const std::string& numero, const QDate& dia);
     void LerSeparador();
 
     // What "Corrigir" works on: the printer-day, range and item totals of the last "Filtrar", and
@@ -108,6 +135,8 @@ private:
     Resultado resultado_;
     FonteMariaDB fonte_{ZQuery2, ZQuery1, ZQuery3};
     bool ativadaUmaVez_ = false;
+    TJanelaCorrecoes* correcoes_ = nullptr;
+    QStringListModel* numerosDeFabricacao_;
 };
 
 class TRadioGroup : public QWidget {
@@ -124,13 +153,18 @@ private:
     QList<QRadioButton*> itens_;
 };
 
-// A date field whose Tab key leaves the field instead of walking its day, month and year.
+// A date field whose Tab key leaves the field instead of walking its day, month and year, and
+// that tells when Enter is pressed in it, as a line edit does.
 class TDateTimePicker : public QDateEdit {
     Q_OBJECT
 
 public:
     using QDateEdit::QDateEdit;
 
+signals:
+    void returnPressed();
+
 protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+    void keyPressEvent(QKeyEvent* e) override;
 };

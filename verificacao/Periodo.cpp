@@ -59,6 +59,8 @@ void VerificarPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido,
             } catch (const Erro& e) {
                 if (e.Tipo() == TipoErro::Conexao) throw;
                 d.erro = e.Texto();
+                d.tipoErro = e.Tipo();
+                d.codigoErro = e.Codigo();
             }
             if (d.erro.empty() && !d.resultado.reducao) d.semReducao = true;
             if (p.outraRegra && d.erro.empty() && d.resultado.reducao) {

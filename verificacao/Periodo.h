@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Erro.h"
 #include "Verificacao.h"
 
 // The rule a period is checked by: one of the printer's two, or both, to find which one agrees.
@@ -34,6 +35,9 @@ struct DiaDoPeriodo {
     std::optional<RegraEncontrada> automatico;
     // The error that ended this printer-day's check; the period goes on.
     std::string erro;
+    // Its kind and the server's number, for a hint under it.
+    TipoErro tipoErro = TipoErro::Dados;
+    unsigned codigoErro = 0;
 
     bool Confere() const { return !semReducao && erro.empty() && resultado.TodosIguais(); }
     bool FaltamCupons() const { return resultado.FaltamCupons(); }

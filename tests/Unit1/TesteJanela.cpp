@@ -60,6 +60,7 @@ TEST(Janela, PosicoesRotulosELeituraDaDireita) {
         {j.edtSenhaDestino, {275, 21, 159, 24}, "Senha", false},
         {j.edtDBDestino, {437, 21, 196, 24}, "Data Base", false},
         {j.lbledtiPorta, {639, 21, 106, 24}, "Porta", false},
+        {j.edtNumero, {141, 74, 156, 24}, "Nº de Fabricação", false},
         {j.edtVBECF, {49, 124, 121, 24}, "VB ECF", true},
         {j.edtCanECF, {176, 124, 121, 24}, "Cancelamentos ECF", true},
         {j.edtDescECF, {303, 124, 121, 24}, "Descontos ECF", true},
@@ -110,7 +111,7 @@ TEST(Janela, OrdemDeTabulacaoEFocoInicial) {
     QWidget* esperado[] = {j.DateTimePicker1, j.edtNumero, j.edtVB, j.edtCan, j.edtDesc, j.edtAcres, j.edtLiquido,
                            j.edtVBECF, j.edtCanECF, j.edtDescECF, j.edtAcresECF, j.edtLiquidoECF,
                            j.edtHostNameDestino, j.edtUsuarioDestino, j.edtSenhaDestino, j.edtDBDestino,
-                           j.lbledtiPorta, j.rgIAT->Item(0), j.Button2, j.btnPeriodo, j.CheckBox1, j.Button1};
+                           j.lbledtiPorta, j.rgIAT->Item(0), j.Button2, j.btnPeriodo, j.CheckBox1, j.btnCorrecoes, j.Button1};
     for (QWidget* w : esperado) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), w) << w->objectName().toStdString() << " got " << QApplication::focusWidget()->objectName().toStdString() << " " << QApplication::focusWidget()->metaObject()->className();

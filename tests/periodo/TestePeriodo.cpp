@@ -529,8 +529,8 @@ TEST_F(Relatorios, XlsxTemNumerosDatasEPreenchimentos) {
         double valor;
         const char* preenchimento;
     } totais[] = {
-        {"G", 522.44, ""},           {"L", 522.19, ""},           {"Q", 0.25, "FFFF0000"}, {"R", -0.35, "FFFFFF00"},
-        {"S", 1.5, "FFFF0000"},      {"T", 1.5, "FFFF0000"},      {"U", -0.9, "FFFFFF00"},
+        {"G", 522.44, ""},           {"L", 522.19, ""},           {"Q", 0.25, "FFC00000"}, {"R", -0.35, "FF8A6D00"},
+        {"S", 1.5, "FFC00000"},      {"T", 1.5, "FFC00000"},      {"U", -0.9, "FF8A6D00"},
     };
     for (const auto& t : totais) {
         SCOPED_TRACE(t.coluna);
