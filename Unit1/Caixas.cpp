@@ -1,6 +1,7 @@
 #include "Caixas.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -17,7 +18,24 @@ Caixa& CaixaAtual() {
     return atual;
 }
 
+EscolhaDeArquivo& EscolhaAtual() {
+    static EscolhaDeArquivo atual = [](const QString& titulo, const QString& sugestao, const QString& filtro) {
+        return QFileDialog::getSaveFileName(nullptr, titulo, sugestao, filtro);
+    };
+    return atual;
+}
+
 }  // namespace
+
+EscolhaDeArquivo TrocarEscolhaDeArquivo(EscolhaDeArquivo nova) {
+    EscolhaDeArquivo antiga = std::move(EscolhaAtual());
+    EscolhaAtual() = std::move(nova);
+    return antiga;
+}
+
+QString EscolherArquivoParaSalvar(const QString& titulo, const QString& sugestao, const QString& filtro) {
+    return EscolhaAtual()(titulo, sugestao, filtro);
+}
 
 Caixa TrocarCaixa(Caixa nova) {
     Caixa antiga = std::move(CaixaAtual());

@@ -17,5 +17,11 @@ void MostrarMensagem(const QString& texto);
 // The error box: the message with a closing full stop where it lacks one, the error icon.
 void MostrarErro(const QString& mensagem);
 
+// The file a save dialog gives, or empty when the user cancels it. Replaceable like the boxes, so
+// that tests name the file themselves.
+using EscolhaDeArquivo = std::function<QString(const QString& titulo, const QString& sugestao, const QString& filtro)>;
+EscolhaDeArquivo TrocarEscolhaDeArquivo(EscolhaDeArquivo nova);
+QString EscolherArquivoParaSalvar(const QString& titulo, const QString& sugestao, const QString& filtro);
+
 // The program's file name without folder and extension, capitalised: "Verificaecf".
 QString TituloDoPrograma();

@@ -17,6 +17,7 @@
 #include <QRegularExpressionValidator>
 
 #include "Caixas.h"
+#include "JanelaDetalhes.h"
 #include "Erro.h"
 #include "Porta.h"
 #include "SenhaPadrao.h"
@@ -146,15 +147,22 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     Button2->setObjectName("Button2");
     Button2->setGeometry(303, 238, 120, 25);
 
+    btnDetalhes = new QPushButton(QString::fromUtf8("Detalhes…"), this);
+    btnDetalhes->setObjectName("btnDetalhes");
+    btnDetalhes->setGeometry(176, 238, 121, 25);
+    btnDetalhes->setEnabled(false);
+
     // Keyboard order: the window's controls by number, the connection strip in Panel2's place.
     QWidget* ordem[] = {Button1, DateTimePicker1, edtNumero, edtVB, edtCan, edtDesc, edtAcres, edtLiquido,
                         edtVBECF, edtCanECF, edtDescECF, edtAcresECF, edtLiquidoECF, edtHostNameDestino,
                         edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta, rgIAT->Item(0), rgIAT->Item(1),
                         Button2, CheckBox1};
     for (std::size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
+    setTabOrder(rgIAT->Item(1), btnDetalhes);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Executar(&TForm1::Button1Click); });
     connect(Button2, &QPushButton::clicked, this, [this] { Executar(&TForm1::Button2Click); });
+    connect(btnDetalhes, &QPushButton::clicked, this, [this] { Executar(&TForm1::AbrirDetalhes); });
 
     ZConnection1.HostName = "localhost";
     ZConnection1.Port = 3306;
@@ -266,6 +274,7 @@ private:
 }  // namespace
 
 void TForm1::Button1Click() {
+    btnDetalhes->setEnabled(false);
     resultado_.reducao.reset();
     resultado_.itensCompletos = false;
     Pedido pedido;
@@ -288,6 +297,7 @@ void TForm1::Button1Click() {
     pedido.regra = rgIAT->ItemIndex() == 0 ? Regra::Arredondamento : Regra::Truncamento;
     ObservadorDaJanela observador(*rgIAT, [this](const Resultado& r) { MostrarTotais(r); });
     Verificar(fonte_, pedido, resultado_, observador);
+    btnDetalhes->setEnabled(resultado_.reducao.has_value());
     if (!resultado_.reducao) MostrarZeros();
     DateTimePicker1->setFocus();
 }
@@ -334,4 +344,13 @@ void TForm1::Button2Click() {
     }
     Button1Click();
     if (erro) std::rethrow_exception(erro);
+}
+
+void TForm1::AbrirDetalhes() {
+    Detalhes d = ExplicarDia(fonte_, resultado_);
+    if (!janelaDetalhes_) janelaDetalhes_ = new JanelaDetalhes(this);
+    janelaDetalhes_->Mostrar(std::move(d));
+    janelaDetalhes_->show();
+    janelaDetalhes_->raise();
+    janelaDetalhes_->activateWindow();
 }

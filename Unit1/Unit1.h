@@ -12,6 +12,7 @@
 #include "TZQuery.h"
 #include "Verificacao.h"
 
+class JanelaDetalhes;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -60,6 +61,8 @@ public:
     QLabel* lAcres;
     QLabel* lLiquido;
     QPushButton* Button2;
+    // "Detalhes…": the facts behind the last "Filtrar" that found a reduction.
+    QPushButton* btnDetalhes;
 
     TZConnection ZConnection1;
     TZQuery ZQuery1{"ZQuery1", ZConnection1};
@@ -70,6 +73,8 @@ public:
     void Button1Click();
     // "Corrigir": moves item rows towards the reduction, then runs "Filtrar" again.
     void Button2Click();
+    // "Detalhes…": reads the details of the last check and shows them in their own window.
+    void AbrirDetalhes();
 
     // The labeled edit field's caption, for the fields that have one.
     QLabel* RotuloDe(const QLineEdit* campo) const;
@@ -104,6 +109,7 @@ private:
     Resultado resultado_;
     FonteMariaDB fonte_{ZQuery2, ZQuery1, ZQuery3};
     bool ativadaUmaVez_ = false;
+    JanelaDetalhes* janelaDetalhes_ = nullptr;
 };
 
 class TRadioGroup : public QWidget {
