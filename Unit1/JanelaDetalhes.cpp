@@ -110,7 +110,7 @@ QVariant ModeloCupons::headerData(int secao, Qt::Orientation orientacao, int pap
 JanelaDetalhes::JanelaDetalhes(QWidget* pai) : QWidget(pai, Qt::Window) {
     setObjectName("JanelaDetalhes");
     setWindowTitle(QString::fromUtf8("Detalhes da verificação"));
-    resize(900, 620);
+    resize(900, 640);
 
     lblCabecalho = new QLabel(this);
     lblCabecalho->setObjectName("lblCabecalho");
@@ -118,7 +118,7 @@ JanelaDetalhes::JanelaDetalhes(QWidget* pai) : QWidget(pai, Qt::Window) {
     lstLeituras = new QListWidget(this);
     lstLeituras->setObjectName("lstLeituras");
     lstLeituras->setWordWrap(true);
-    lstLeituras->setMaximumHeight(150);
+    lstLeituras->setMaximumHeight(fontMetrics().lineSpacing() * 6);
 
     abas = new QTabWidget(this);
     abas->setObjectName("abas");
@@ -133,6 +133,8 @@ JanelaDetalhes::JanelaDetalhes(QWidget* pai) : QWidget(pai, Qt::Window) {
     tblCupons->sortByColumn(0, Qt::AscendingOrder);
     tblCupons->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblCupons->verticalHeader()->hide();
+    // One line of text a row, so that a day's coupons fit the window.
+    tblCupons->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     tblFora = Tabela(QStringList{"COO", "CCF", "tpNota", "Estado", "Motivo", "Itens"} + NomesDosTotais() +
                          QStringList{"Contado, conferiria"},
                      abas);
