@@ -1,5 +1,6 @@
 #include "ConsultasVendas.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "TZQuery.h"
@@ -45,8 +46,9 @@ const std::string kBruto = "(i.qtde * i.valUn) + i.valAcrecimo";
 const std::string kCancelamento = "(m.stMov <> 'E' OR i.cancelado = 'S')";
 const std::string kVenda = "(m.stMov = 'E' AND i.cancelado = 'N')";
 
-// The five values of an item row, in the order of the totals; NULL counts as 0.
-void ValoresDoItem(TZQuery& q) {
+// The five values an item row adds to the day's totals, from the item's columns (alias i) and its
+// document's status (alias m), in the order of the totals; NULL counts as 0.
+void ExpressoesDosTotais(TZQuery& q) {
     q.SQL.Add("COALESCE(" + kBruto + ", 0) AS TotalBruto,");
     q.SQL.Add("COALESCE(IF(" + kCancelamento + ", " + kBruto + ", 0), 0) AS TotalCancelamento,");
     q.SQL.Add("COALESCE(IF(" + kVenda + ", i.valDesconto, 0), 0) AS TotalDesconto,");
@@ -100,7 +102,7 @@ void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int coo
     q.SQL.Add("i.idItem,");
     q.SQL.Add("i.qtde,");
     q.SQL.Add("i.valUn,");
-    ValoresDoItem(q);
+    ExpressoesDosTotais(q);
     q.SQL.Add("FROM itens i");
     q.SQL.Add("JOIN movimentacao m ON(m.idMovimentacao = i.idMovimentacao)");
     FiltroCupons(q, "m.", numFabricacao, cooInicial, cooFinal);
@@ -120,11 +122,47 @@ void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabrica
     q.SQL.Add("i.idItem, i.subTotal,");
     q.SQL.Add("(" + kBruto + " - i.valDesconto) AS valorDoItem,");
     q.SQL.Add("IF(" + kCancelamento + ", 'C', IF(" + kVenda + ", 'V', '')) AS contaComo,");
-    ValoresDoItem(q);
+    ExpressoesDosTotais(q);
     q.SQL.Add("FROM movimentacao m");
     q.SQL.Add("LEFT JOIN itens i ON(i.idMovimentacao = m.idMovimentacao)");
     FiltroFaixa(q, "WHERE ", "m.", numFabricacao, cooInicial, cooFinal);
     q.SQL.Add("ORDER BY m.CCF, m.idMovimentacao, i.idItem");
+}
+
+void CarregarConsultaValoresDoItem(TZQuery& q, const std::vector<std::pair<std::string, Currency>>& trocas) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT");
+    ExpressoesDosTotais(q);
+    q.SQL.Add("FROM (SELECT idMovimentacao, cancelado, qtde");
+    for (const char* coluna : {"valUn", "valAcrecimo", "valDesconto"}) {
+        auto troca = std::find_if(trocas.begin(), trocas.end(), [&](const auto& t) { return t.first == coluna; });
+        if (troca == trocas.end())
+            q.SQL.Add(std::string(", ") + coluna);
+        else
+            q.SQL.Add(std::string(", CAST(:") + coluna + " AS DECIMAL(30,4)) AS " + coluna);
+    }
+    q.SQL.Add("FROM itens WHERE idItem = :idItem) AS i");
+    q.SQL.Add("JOIN movimentacao m ON(m.idMovimentacao = i.idMovimentacao)");
+    q.SQL.Add("LIMIT 1");
+    for (const auto& [coluna, valor] : trocas) q.ParamByName(coluna).Value = Variant(valor);
+}
+
+void CarregarConsultaDocumentos(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT idMovimentacao, stMov, CCF, numNF FROM movimentacao");
+    FiltroCupons(q, "", numFabricacao, cooInicial, cooFinal);
+}
+
+void CarregarGravacaoDeItem(TZQuery& q, const std::string& coluna) {
+    q.SQL.Clear();
+    q.SQL.Add("UPDATE itens SET " + coluna + " = :novo WHERE idItem = :idItem AND " + coluna + " = :antigo");
+}
+
+void CarregarConsultaMotorDosItens(TZQuery& q) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT e.TRANSACTIONS FROM information_schema.TABLES t");
+    q.SQL.Add("JOIN information_schema.ENGINES e ON(e.ENGINE = t.ENGINE)");
+    q.SQL.Add("WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = 'itens'");
 }
 
 void CarregarConsultaCupons(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal) {
@@ -148,7 +186,7 @@ void CarregarConsultaItensEditaveis(TZQuery& q, const std::string& numFabricacao
     q.SQL.Add("ORDER BY qtde");
 }
 
-void CarregarConsultaStatus(TZQuery& q) {
+void CarregarConsultaNumerosDeFabricacao(TZQuery& q) {
     q.SQL.Clear();
-    q.SQL.Add("SELECT stMov FROM movimentacao WHERE idMovimentacao = :idMovimentacao");
+    q.SQL.Add("SELECT DISTINCT numFabricacao FROM reducoes ORDER BY 1");
 }

@@ -6,13 +6,9 @@
 #include <set>
 #include <unordered_map>
 
+#include "Correcao.h"
 #include "Erro.h"
 #include "Relatorio.h"
-
-const char* NomeDoTotal(Total k) {
-    static const char* const kNomes[kTotais] = {"VB", "Cancelamentos", "Descontos", "Acréscimos", "Líquido"};
-    return kNomes[k];
-}
 
 namespace {
 

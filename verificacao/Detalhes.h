@@ -5,13 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "Correcao.h"
 #include "Verificacao.h"
 
 // The facts behind the differences of a verified printer-day, read from the same data, and the
 // readings built from them and nothing else.
-
-// "VB", "Cancelamentos", "Descontos", "Acréscimos" or "Líquido", as the window names the totals.
-const char* NomeDoTotal(Total k);
 
 // A document of the printer inside the reduction's COO range that the selection leaves out.
 struct DocumentoFora {
