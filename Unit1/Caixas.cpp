@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -50,7 +51,24 @@ Caixa& CaixaAtual() {
     return atual;
 }
 
+EscolhaDeArquivo& EscolhaAtual() {
+    static EscolhaDeArquivo atual = [](const QString& titulo, const QString& sugestao, const QString& filtro) {
+        return QFileDialog::getSaveFileName(nullptr, titulo, sugestao, filtro);
+    };
+    return atual;
+}
+
 }  // namespace
+
+EscolhaDeArquivo TrocarEscolhaDeArquivo(EscolhaDeArquivo nova) {
+    EscolhaDeArquivo antiga = std::move(EscolhaAtual());
+    EscolhaAtual() = std::move(nova);
+    return antiga;
+}
+
+QString EscolherArquivoParaSalvar(const QString& titulo, const QString& sugestao, const QString& filtro) {
+    return EscolhaAtual()(titulo, sugestao, filtro);
+}
 
 Caixa TrocarCaixa(Caixa nova) {
     Caixa antiga = std::move(CaixaAtual());

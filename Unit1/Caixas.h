@@ -23,5 +23,11 @@ void MostrarErro(const QString& mensagem, const QString& dica = {});
 // The modal "Confirmar correção" with the text of a correction: true when the user confirms it.
 bool ConfirmarCorrecao(const QString& texto);
 
+// The file a save dialog gives, or empty when the user cancels it. Replaceable like the boxes, so
+// that tests name the file themselves.
+using EscolhaDeArquivo = std::function<QString(const QString& titulo, const QString& sugestao, const QString& filtro)>;
+EscolhaDeArquivo TrocarEscolhaDeArquivo(EscolhaDeArquivo nova);
+QString EscolherArquivoParaSalvar(const QString& titulo, const QString& sugestao, const QString& filtro);
+
 // The program's file name without folder and extension, capitalised: "Verificaecf".
 QString TituloDoPrograma();
