@@ -51,7 +51,24 @@ Caixa& CaixaAtual() {
     return atual;
 }
 
+EscolhaDeArquivo& EscolhaAtual() {
+    static EscolhaDeArquivo atual = [](const QString& titulo, const QString& sugestao, const QString& filtro) {
+        return QFileDialog::getSaveFileName(nullptr, titulo, sugestao, filtro);
+    };
+    return atual;
+}
+
 }  // namespace
+
+EscolhaDeArquivo TrocarEscolhaDeArquivo(EscolhaDeArquivo nova) {
+    EscolhaDeArquivo antiga = std::move(EscolhaAtual());
+    EscolhaAtual() = std::move(nova);
+    return antiga;
+}
+
+QString EscolherArquivoParaSalvar(const QString& titulo, const QString& sugestao, const QString& filtro) {
+    return EscolhaAtual()(titulo, sugestao, filtro);
+}
 
 Caixa TrocarCaixa(Caixa nova) {
     Caixa antiga = std::move(CaixaAtual());
@@ -78,30 +95,6 @@ QString TextoDoErro(const QString& mensagem, const QString& dica) {
 
 void MostrarErro(const QString& mensagem, const QString& dica) {
     CaixaAtual()(TipoCaixa::Erro, TituloDoPrograma(), TextoDoErro(mensagem, dica));
-}
-
-namespace {
-
-QString EscolhaPadrao(const QString& titulo, const QString& sugestao, const QStringList& filtros, QString& filtro) {
-    return QFileDialog::getSaveFileName(nullptr, titulo, sugestao, filtros.join(";;"), &filtro);
-}
-
-EscolhaDeArquivo& EscolhaAtual() {
-    static EscolhaDeArquivo atual = EscolhaPadrao;
-    return atual;
-}
-
-}  // namespace
-
-EscolhaDeArquivo TrocarEscolhaDeArquivo(EscolhaDeArquivo nova) {
-    EscolhaDeArquivo antiga = std::move(EscolhaAtual());
-    EscolhaAtual() = std::move(nova);
-    return antiga;
-}
-
-QString EscolherArquivoParaSalvar(const QString& titulo, const QString& sugestao, const QStringList& filtros,
-                                  QString& filtro) {
-    return EscolhaAtual()(titulo, sugestao, filtros, filtro);
 }
 
 bool ConfirmarCorrecao(const QString& texto) {

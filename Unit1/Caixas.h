@@ -19,14 +19,6 @@ Caixa TrocarCaixa(Caixa nova);
 // hint, if any, on a line under it.
 QString TextoDoErro(const QString& mensagem, const QString& dica = {});
 
-// The "save as" dialog, replaceable like the boxes: gives the chosen path, or an empty text when
-// the user gives up. `filtro` comes in as the suggested filter and goes out as the chosen one.
-using EscolhaDeArquivo =
-    std::function<QString(const QString& titulo, const QString& sugestao, const QStringList& filtros, QString& filtro)>;
-EscolhaDeArquivo TrocarEscolhaDeArquivo(EscolhaDeArquivo nova);
-QString EscolherArquivoParaSalvar(const QString& titulo, const QString& sugestao, const QStringList& filtros,
-                                  QString& filtro);
-
 // A modal message with an OK button and no icon.
 void MostrarMensagem(const QString& texto);
 // The error box: the message with a closing full stop where it lacks one, the error icon, and
@@ -35,6 +27,12 @@ void MostrarErro(const QString& mensagem, const QString& dica = {});
 
 // The modal "Confirmar correção" with the text of a correction: true when the user confirms it.
 bool ConfirmarCorrecao(const QString& texto);
+
+// The file a save dialog gives, or empty when the user cancels it. Replaceable like the boxes, so
+// that tests name the file themselves.
+using EscolhaDeArquivo = std::function<QString(const QString& titulo, const QString& sugestao, const QString& filtro)>;
+EscolhaDeArquivo TrocarEscolhaDeArquivo(EscolhaDeArquivo nova);
+QString EscolherArquivoParaSalvar(const QString& titulo, const QString& sugestao, const QString& filtro);
 
 // The program's file name without folder and extension, capitalised: "Verificaecf".
 QString TituloDoPrograma();

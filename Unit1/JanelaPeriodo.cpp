@@ -296,17 +296,16 @@ RelatorioDoPeriodo JanelaPeriodo::Relatorio() const {
 }
 
 void JanelaPeriodo::Exportar() {
-    const QStringList filtros = {"CSV (*.csv)", "PDF (*.pdf)", "Excel (*.xlsx)"};
-    QString filtro = filtros[0];
     const QString sugestao = QString("verificacao_%1_%2.csv")
                                  .arg(contexto_.de.toString(Qt::ISODate), contexto_.ate.toString(Qt::ISODate));
-    QString caminho = EscolherArquivoParaSalvar(QString::fromUtf8("Exportar"), sugestao, filtros, filtro);
+    QString caminho = EscolherArquivoParaSalvar(QString::fromUtf8("Exportar"), sugestao,
+                                                "CSV (*.csv);;PDF (*.pdf);;Excel (*.xlsx)");
     if (caminho.isEmpty()) return;
+    // The file's extension names the report; a name without a known one is a CSV.
     QString tipo = QFileInfo(caminho).suffix().toLower();
     if (tipo != "csv" && tipo != "pdf" && tipo != "xlsx") {
-        // A name without a known extension takes the one of the chosen kind.
-        tipo = filtro.contains("pdf") ? "pdf" : filtro.contains("xlsx") ? "xlsx" : "csv";
-        caminho += "." + tipo;
+        tipo = "csv";
+        caminho += ".csv";
     }
     LimparAvisos();
     try {

@@ -20,6 +20,7 @@
 #include <QStringListModel>
 
 #include "Caixas.h"
+#include "JanelaDetalhes.h"
 #include "ConsultasVendas.h"
 #include "Cores.h"
 #include "Cursor.h"
@@ -175,17 +176,23 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     btnCorrecoes->setObjectName("btnCorrecoes");
     btnCorrecoes->setGeometry(557, 238, 121, 25);
 
+    btnDetalhes = new QPushButton(QString::fromUtf8("Detalhes…"), this);
+    btnDetalhes->setObjectName("btnDetalhes");
+    btnDetalhes->setGeometry(176, 238, 121, 25);
+    btnDetalhes->setEnabled(false);
+
     // Keyboard order: the window's controls by number, the connection strip in Panel2's place.
     QWidget* ordem[] = {Button1, DateTimePicker1, edtNumero, edtVB, edtCan, edtDesc, edtAcres, edtLiquido,
                         edtVBECF, edtCanECF, edtDescECF, edtAcresECF, edtLiquidoECF, edtHostNameDestino,
                         edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta, rgIAT->Item(0), rgIAT->Item(1),
-                        Button2, btnPeriodo, CheckBox1, btnCorrecoes};
+                        btnDetalhes, Button2, btnPeriodo, CheckBox1, btnCorrecoes};
     for (std::size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Executar(&TForm1::Button1Click); });
     connect(Button2, &QPushButton::clicked, this, [this] { Executar(&TForm1::Button2Click); });
     connect(btnPeriodo, &QPushButton::clicked, this, [this] { AbrirJanelaPeriodo(*this); });
     connect(btnCorrecoes, &QPushButton::clicked, this, &TForm1::AbrirCorrecoes);
+    connect(btnDetalhes, &QPushButton::clicked, this, [this] { Executar(&TForm1::AbrirDetalhes); });
     // Enter where the printer, the day or the connection is typed runs "Filtrar".
     for (QLineEdit* c : {edtNumero, edtHostNameDestino, edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta})
         connect(c, &QLineEdit::returnPressed, Button1, &QPushButton::click);
@@ -308,6 +315,7 @@ private:
 
 void TForm1::Button1Click() {
     if (!NumeroInformado()) return;
+    btnDetalhes->setEnabled(false);
     resultado_.reducao.reset();
     resultado_.itensCompletos = false;
     Pedido pedido;
@@ -323,6 +331,7 @@ void TForm1::Button1Click() {
     pedido.regra = rgIAT->ItemIndex() == 0 ? Regra::Arredondamento : Regra::Truncamento;
     ObservadorDaJanela observador(*rgIAT, [this](const Resultado& r) { MostrarTotais(r); });
     Verificar(fonte_, pedido, resultado_, observador);
+    btnDetalhes->setEnabled(resultado_.reducao.has_value());
     if (!resultado_.reducao) {
         MostrarZeros();
         AvisarSemReducao(pedido.dia.serie, dia);
@@ -447,6 +456,15 @@ void TForm1::Button2Click() {
     }
     Button1Click();
     if (erro) std::rethrow_exception(erro);
+}
+
+void TForm1::AbrirDetalhes() {
+    Detalhes d = ExplicarDia(fonte_, resultado_);
+    if (!janelaDetalhes_) janelaDetalhes_ = new JanelaDetalhes(this);
+    janelaDetalhes_->Mostrar(std::move(d));
+    janelaDetalhes_->show();
+    janelaDetalhes_->raise();
+    janelaDetalhes_->activateWindow();
 }
 
 QString TForm1::AvisoDeCampos(const DiaDeEcf& dia, Regra regra) const {

@@ -107,6 +107,63 @@ bool FonteMariaDB::Cupons::Proxima() {
     return !q_.Eof();
 }
 
+CursorDeDocumentos& FonteMariaDB::AbrirDocumentos(const std::string& serie, FaixaCoo faixa) {
+    CarregarConsultaDocumentosDaFaixa(itensQ_, serie, faixa.cooInicial, faixa.cooFinal);
+    documentos_.Abrir();
+    return documentos_;
+}
+
+void FonteMariaDB::Documentos::Abrir() {
+    q_.Open();
+    c_.idMovimentacao = &q_.FieldByName("idMovimentacao");
+    c_.ccf = &q_.FieldByName("CCF");
+    c_.coo = &q_.FieldByName("numNF");
+    c_.tpNota = &q_.FieldByName("tpNota");
+    c_.stMov = &q_.FieldByName("stMov");
+    c_.selecionado = &q_.FieldByName("selecionado");
+    c_.tipoSelecionado = &q_.FieldByName("tipoSelecionado");
+    c_.estadoSelecionado = &q_.FieldByName("estadoSelecionado");
+    c_.idItem = &q_.FieldByName("idItem");
+    c_.subTotal = &q_.FieldByName("subTotal");
+    c_.valorDoItem = &q_.FieldByName("valorDoItem");
+    c_.contaComo = &q_.FieldByName("contaComo");
+    const char* campos[kTotais] = {"TotalBruto", "TotalCancelamento", "TotalDesconto", "TotalAcrescimo",
+                                   "TotalLiquido"};
+    for (int k = 0; k < kTotais; ++k) c_.valores[k] = &q_.FieldByName(campos[k]);
+    primeira_ = true;
+}
+
+bool FonteMariaDB::Documentos::Proxima() {
+    if (primeira_) {
+        primeira_ = false;
+        q_.First();
+    } else {
+        q_.Next();
+    }
+    return !q_.Eof();
+}
+
+std::optional<std::string> FonteMariaDB::Documentos::Estado() {
+    const Variant v = c_.stMov->AsVariant();
+    if (v.IsNull()) return std::nullopt;
+    return c_.stMov->Text();
+}
+
+char FonteMariaDB::Documentos::ContaComo() {
+    const std::string t = c_.contaComo->Text();
+    return t.empty() ? '\0' : t[0];
+}
+
+std::optional<Currency> FonteMariaDB::Documentos::SubTotal() {
+    if (c_.subTotal->AsVariant().IsNull()) return std::nullopt;
+    return c_.subTotal->AsCurrency();
+}
+
+std::optional<double> FonteMariaDB::Documentos::ValorDoItem() {
+    if (c_.valorDoItem->AsVariant().IsNull()) return std::nullopt;
+    return c_.valorDoItem->AsDouble();
+}
+
 CursorDeItensEditaveis& FonteMariaDB::AbrirItensEditaveis(const std::string& serie, FaixaCoo faixa) {
     CarregarConsultaItensEditaveis(itensQ_, serie, faixa.cooInicial, faixa.cooFinal);
     editaveis_.Abrir();

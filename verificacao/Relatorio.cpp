@@ -75,9 +75,7 @@ std::string CcfsFaltando(const Resultado& r) {
     return t;
 }
 
-namespace {
-
-std::string Campo(const std::string& s) {
+std::string CampoCsv(const std::string& s) {
     if (s.find_first_of(";\"\r\n") == std::string::npos) return s;
     std::string r = "\"";
     for (char c : s) {
@@ -87,14 +85,15 @@ std::string Campo(const std::string& s) {
     return r + '"';
 }
 
-const char* const kNomesDosTotais[kTotais] = {"vb", "canc", "desc", "acres", "liquido"};
-
-}  // namespace
+const char* ChaveDoTotal(Total k) {
+    static const char* const kChaves[kTotais] = {"vb", "canc", "desc", "acres", "liquido"};
+    return kChaves[k];
+}
 
 std::string CabecalhoCsv() {
     std::string t = "serie;data;crz;coo_inicial;coo_final;regra";
     for (const char* sufixo : {"_ecf", "_itens", "_dif", "_veredito"})
-        for (const char* total : kNomesDosTotais) t += std::string(";") + total + sufixo;
+        for (int k = 0; k < kTotais; ++k) t += std::string(";") + ChaveDoTotal(static_cast<Total>(k)) + sufixo;
     return t + ";ccf_faltando;situacao;erro\r\n";
 }
 
@@ -116,6 +115,6 @@ std::string LinhaCsv(const DiaDoPeriodo& d) {
     campos.push_back(SituacaoDoDia(d));
     campos.push_back(d.erro);
     std::string linha;
-    for (std::size_t i = 0; i < campos.size(); ++i) linha += (i ? ";" : "") + Campo(campos[i]);
+    for (std::size_t i = 0; i < campos.size(); ++i) linha += (i ? ";" : "") + CampoCsv(campos[i]);
     return linha + "\r\n";
 }

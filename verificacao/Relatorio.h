@@ -30,6 +30,11 @@ std::string CcfsFaltando(const Resultado& r);
 // The rule column: the rule used and, under Automático, what was found ("Truncamento (auto: Truncamento)").
 std::string TextoDaRegra(const DiaDoPeriodo& d);
 
+// A total's key in CSV headers and JSON: "vb", "canc", "desc", "acres", "liquido".
+const char* ChaveDoTotal(Total k);
+// One CSV field, quoted (RFC 4180) when it holds ';', '"' or a line break.
+std::string CampoCsv(const std::string& s);
+
 // CSV as Brazilian spreadsheets open it (RFC 4180 quoting, ';' between fields, ',' as the decimal
 // mark), one line each, ending in CRLF.
 std::string CabecalhoCsv();

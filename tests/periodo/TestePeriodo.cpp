@@ -368,15 +368,13 @@ protected:
         nucleo = DoNucleo(ModoIat::Automatico, true);
     }
 
-    // Exports through the file dialog's seam, which answers `nome` with `filtro` chosen.
-    QString Exportar(const QString& nome, const QString& filtro) {
+    // Exports through the file dialog's seam, which answers `nome`.
+    QString Exportar(const QString& nome) {
         const QString caminho = pasta.filePath(nome);
-        EscolhaDeArquivo anterior = TrocarEscolhaDeArquivo(
-            [&](const QString&, const QString&, const QStringList& filtros, QString& escolhido) {
-                EXPECT_TRUE(filtros.contains(filtro));
-                escolhido = filtro;
-                return caminho;
-            });
+        EscolhaDeArquivo anterior = TrocarEscolhaDeArquivo([&](const QString&, const QString&, const QString& filtro) {
+            EXPECT_EQ(filtro, "CSV (*.csv);;PDF (*.pdf);;Excel (*.xlsx)");
+            return caminho;
+        });
         janela->btnExportar->click();
         TrocarEscolhaDeArquivo(std::move(anterior));
         EXPECT_EQ(janela->lblErro->text(), "");
@@ -388,7 +386,8 @@ protected:
 };
 
 TEST_F(Relatorios, CsvTemAsColunasDaLinhaDeComando) {
-    const QString caminho = Exportar("janeiro.csv", "CSV (*.csv)");
+    // A name without an extension is a CSV.
+    const QString caminho = Exportar("janeiro") + ".csv";
     std::string esperado = CabecalhoCsv();
     for (const std::string& l : Linhas(nucleo)) esperado += l;
     EXPECT_EQ(Arquivo(caminho.toStdString()), esperado);
@@ -410,7 +409,7 @@ TEST_F(Relatorios, CsvTemAsColunasDaLinhaDeComando) {
 }
 
 TEST_F(Relatorios, PdfTemOResumoECadaDia) {
-    const QString caminho = Exportar("janeiro.pdf", "PDF (*.pdf)");
+    const QString caminho = Exportar("janeiro.pdf");
     QString texto = QString::fromStdString(Saida("pdftotext -layout '" + caminho.toStdString() + "' -"));
     texto.replace(QString::fromUtf8("ﬁ"), "fi").replace(QString::fromUtf8("ﬂ"), "fl");
     QStringList linhas;
@@ -504,8 +503,7 @@ private:
 };
 
 TEST_F(Relatorios, XlsxTemNumerosDatasEPreenchimentos) {
-    // A name without an extension takes the one of the kind chosen.
-    const QString caminho = Exportar("janeiro", "Excel (*.xlsx)") + ".xlsx";
+    const QString caminho = Exportar("janeiro.xlsx");
     const Planilha p(caminho);
     EXPECT_TRUE(p.folha.contains(R"(<pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"/>)"))
         << p.folha.left(2000).toStdString();
@@ -549,7 +547,7 @@ TEST_F(Relatorios, XlsxTemNumerosDatasEPreenchimentos) {
 TEST_F(Relatorios, ArquivoQueNaoSePodeGravarMostraOErro) {
     const QString caminho = pasta.filePath("nao/existe.csv");
     EscolhaDeArquivo anterior = TrocarEscolhaDeArquivo(
-        [&](const QString&, const QString&, const QStringList&, QString&) { return caminho; });
+        [&](const QString&, const QString&, const QString&) { return caminho; });
     janela->btnExportar->click();
     TrocarEscolhaDeArquivo(std::move(anterior));
     EXPECT_TRUE(janela->lblErro->text().startsWith(QString::fromUtf8("Não foi possível gravar ") + caminho))

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -136,4 +138,12 @@ CREATE TABLE itens (
   subTotal DECIMAL(12,2),
   cancelado CHAR(1),
   KEY (idMovimentacao)))");
+}
+
+std::string ArquivoDoProjeto(const std::string& relativo) {
+    std::ifstream f(std::string(VERIFICAECF_SOURCE_DIR) + "/" + relativo, std::ios::binary);
+    if (!f) throw std::runtime_error("cannot read " + relativo);
+    std::ostringstream t;
+    t << f.rdbuf();
+    return t.str();
 }
