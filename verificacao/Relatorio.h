@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ const char* NomeDoVeredito(Veredito v);
 const char* SituacaoDoDia(const DiaDoPeriodo& d);
 // The rule column: the rule used and, under Automático, what was found ("Truncamento (auto: Truncamento)").
 std::string TextoDaRegra(const DiaDoPeriodo& d);
+
+// The missing coupon numbers of both passes, each once, in order: both name a coupon lost with its items.
+std::vector<std::int64_t> CcfsFaltando(const Resultado& r);
 
 // CSV as Brazilian spreadsheets open it (RFC 4180 quoting, ';' between fields, ',' as the decimal
 // mark), one line each, ending in CRLF.
