@@ -1,15 +1,48 @@
 #include "Caixas.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "Cursor.h"
+
 namespace {
 
-void CaixaPadrao(TipoCaixa tipo, const QString& titulo, const QString& texto) {
+bool Confirmar(const QString& titulo, const QString& texto) {
+    QDialog dialogo;
+    dialogo.setWindowTitle(titulo);
+    auto* coluna = new QVBoxLayout(&dialogo);
+    auto* lista = new QPlainTextEdit(texto, &dialogo);
+    lista->setReadOnly(true);
+    lista->setLineWrapMode(QPlainTextEdit::NoWrap);
+    lista->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    lista->setMinimumSize(720, 320);
+    coluna->addWidget(lista);
+    auto* botoes = new QDialogButtonBox(&dialogo);
+    botoes->addButton(QString::fromUtf8("Corrigir"), QDialogButtonBox::AcceptRole);
+    botoes->addButton(QString::fromUtf8("Cancelar"), QDialogButtonBox::RejectRole)->setDefault(true);
+    QObject::connect(botoes, &QDialogButtonBox::accepted, &dialogo, &QDialog::accept);
+    QObject::connect(botoes, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
+    coluna->addWidget(botoes);
+    return dialogo.exec() == QDialog::Accepted;
+}
+
+bool CaixaPadrao(TipoCaixa tipo, const QString& titulo, const QString& texto) {
+    // A box shown while an action runs takes clicks: the busy cursor gives way to the arrow over it.
+    const CursorSobreposto seta(Qt::ArrowCursor);
+    if (tipo == TipoCaixa::Confirmacao) return Confirmar(titulo, texto);
     QMessageBox caixa(tipo == TipoCaixa::Erro ? QMessageBox::Critical : QMessageBox::NoIcon, titulo, texto,
                       QMessageBox::Ok);
+    // A value from the database may look like markup; the error and its hint stay two plain lines.
+    caixa.setTextFormat(Qt::PlainText);
     caixa.exec();
+    return true;
 }
 
 Caixa& CaixaAtual() {
@@ -34,9 +67,14 @@ QString TituloDoPrograma() {
 
 void MostrarMensagem(const QString& texto) { CaixaAtual()(TipoCaixa::Mensagem, TituloDoPrograma(), texto); }
 
-void MostrarErro(const QString& mensagem) {
+void MostrarErro(const QString& mensagem, const QString& dica) {
     QString texto = mensagem;
     // A message that already ends in a full stop, a blank, a line break or the like keeps its end.
     if (!texto.isEmpty() && texto.back().unicode() > u'.') texto += u'.';
+    if (!dica.isEmpty()) texto += u'\n' + dica;
     CaixaAtual()(TipoCaixa::Erro, TituloDoPrograma(), texto);
+}
+
+bool ConfirmarCorrecao(const QString& texto) {
+    return CaixaAtual()(TipoCaixa::Confirmacao, QString::fromUtf8("Confirmar correção"), texto);
 }

@@ -6,16 +6,22 @@
 
 // Every modal box of the program goes through one replaceable function, so that tests can
 // read what a user would see without a window blocking them.
-enum class TipoCaixa { Mensagem, Erro };
-using Caixa = std::function<void(TipoCaixa tipo, const QString& titulo, const QString& texto)>;
+// A confirmation asks before an action: its answer is true for "Corrigir", false for "Cancelar"
+// or Escape; the answer of the other kinds means nothing.
+enum class TipoCaixa { Mensagem, Erro, Confirmacao };
+using Caixa = std::function<bool(TipoCaixa tipo, const QString& titulo, const QString& texto)>;
 
 // Installs another box function and gives back the one it replaces.
 Caixa TrocarCaixa(Caixa nova);
 
 // A modal message with an OK button and no icon.
 void MostrarMensagem(const QString& texto);
-// The error box: the message with a closing full stop where it lacks one, the error icon.
-void MostrarErro(const QString& mensagem);
+// The error box: the message with a closing full stop where it lacks one, the error icon, and
+// under it, when there is one, the line that tells what to check.
+void MostrarErro(const QString& mensagem, const QString& dica = {});
+
+// The modal "Confirmar correção" with the text of a correction: true when the user confirms it.
+bool ConfirmarCorrecao(const QString& texto);
 
 // The program's file name without folder and extension, capitalised: "Verificaecf".
 QString TituloDoPrograma();

@@ -4,19 +4,27 @@
 #include <functional>
 
 #include <QCheckBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QStringListModel>
 
 #include "Caixas.h"
+#include "ConsultasVendas.h"
+#include "Cursor.h"
+#include "Correcao.h"
+#include "Dicas.h"
+#include "Registro.h"
 #include "Erro.h"
 #include "Porta.h"
 #include "SenhaPadrao.h"
@@ -27,9 +35,10 @@
 
 namespace {
 
+// Each verdict colour reads on the fields' white with a contrast of at least 4.5:1.
 const QColor clGreen(0, 128, 0);
-const QColor clYellow(255, 255, 0);
-const QColor clRed(255, 0, 0);
+const QColor clYellow(0x8A, 0x6D, 0x00);
+const QColor clRed(0xC0, 0x00, 0x00);
 
 QString Texto(Currency c) { return QString::fromStdString(MoedaParaTexto(c)); }
 
@@ -71,6 +80,12 @@ void TRadioGroup::SetItemIndex(int i) { itens_.at(i)->setChecked(true); }
 
 QRadioButton* TRadioGroup::Item(int i) const { return itens_.at(i); }
 
+void TDateTimePicker::keyPressEvent(QKeyEvent* e) {
+    // The field takes the typed date first; the key then goes on to the window.
+    QDateEdit::keyPressEvent(e);
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) emit returnPressed();
+}
+
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setObjectName("Form1");
     setWindowTitle(QString::fromUtf8("Verificação de Movimentação ECF"));
@@ -107,9 +122,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     DateTimePicker1->setStyleSheet("QDateEdit { padding-left: 0px; padding-right: 0px; } QDateEdit::drop-down { width: 11px; }");
     DateTimePicker1->setGeometry(49, 75, 86, 24);
 
-    edtNumero = new QLineEdit(this);
-    edtNumero->setObjectName("edtNumero");
-    edtNumero->setGeometry(141, 74, 156, 24);
+    edtNumero = CampoRotulado(this, "edtNumero", QString::fromUtf8("Nº de Fabricação"), 141, 74, 156, false);
+    numerosDeFabricacao_ = new QStringListModel(this);
+    auto* sugestoes = new QCompleter(numerosDeFabricacao_, edtNumero);
+    sugestoes->setCaseSensitivity(Qt::CaseInsensitive);
+    // A technician often knows a serial number by its last digits.
+    sugestoes->setFilterMode(Qt::MatchContains);
+    edtNumero->setCompleter(sugestoes);
 
     rgIAT = new TRadioGroup("IAT", {"Arredondamento", "Truncamento"}, this);
     rgIAT->setObjectName("rgIAT");
@@ -141,6 +160,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     lDesc = RotuloDiferenca("lDesc", 424);
     lAcres = RotuloDiferenca("lAcres", 551);
     lLiquido = RotuloDiferenca("lLiquido", 680);
+    // The totals are results: they can be selected and copied, never typed.
+    for (QLineEdit* c : {edtVBECF, edtCanECF, edtDescECF, edtAcresECF, edtLiquidoECF, edtVB, edtCan, edtDesc, edtAcres,
+                         edtLiquido})
+        c->setReadOnly(true);
 
     Button2 = new QPushButton("Corrigir", this);
     Button2->setObjectName("Button2");
@@ -155,6 +178,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
     connect(Button1, &QPushButton::clicked, this, [this] { Executar(&TForm1::Button1Click); });
     connect(Button2, &QPushButton::clicked, this, [this] { Executar(&TForm1::Button2Click); });
+    // Enter where the printer, the day or the connection is typed runs "Filtrar".
+    for (QLineEdit* c : {edtNumero, edtHostNameDestino, edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta})
+        connect(c, &QLineEdit::returnPressed, Button1, &QPushButton::click);
+    connect(DateTimePicker1, &TDateTimePicker::returnPressed, Button1, &QPushButton::click);
 
     ZConnection1.HostName = "localhost";
     ZConnection1.Port = 3306;
@@ -232,9 +259,13 @@ bool TForm1::event(QEvent* e) {
 
 void TForm1::Executar(void (TForm1::*acao)()) {
     try {
+        // Connecting may wait up to the connect timeout: the cursor shows that the window works.
+        const CursorSobreposto ocupado(Qt::WaitCursor);
         (this->*acao)();
     } catch (const Erro& e) {
-        MostrarErro(QString::fromStdString(e.Texto()));
+        const std::string dica =
+            DicaDoErro(e, edtHostNameDestino->text().toStdString(), PortaDoTexto(lbledtiPorta->text().toStdString()));
+        MostrarErro(QString::fromStdString(e.Texto()), QString::fromStdString(dica));
     } catch (const std::exception& e) {
         MostrarErro(QString::fromUtf8(e.what()));
     }
@@ -266,6 +297,7 @@ private:
 }  // namespace
 
 void TForm1::Button1Click() {
+    if (!NumeroInformado()) return;
     resultado_.reducao.reset();
     resultado_.itensCompletos = false;
     Pedido pedido;
@@ -288,8 +320,15 @@ void TForm1::Button1Click() {
     pedido.regra = rgIAT->ItemIndex() == 0 ? Regra::Arredondamento : Regra::Truncamento;
     ObservadorDaJanela observador(*rgIAT, [this](const Resultado& r) { MostrarTotais(r); });
     Verificar(fonte_, pedido, resultado_, observador);
-    if (!resultado_.reducao) MostrarZeros();
+    if (!resultado_.reducao) {
+        MostrarZeros();
+        AvisarSemReducao(pedido.dia.serie, dia);
+        DateTimePicker1->setFocus();
+        return;
+    }
     DateTimePicker1->setFocus();
+    LembrarConfiguracoes();
+    AtualizarNumerosDeFabricacao();
 }
 
 void TForm1::MostrarTotais(const Resultado& r) {
@@ -326,12 +365,36 @@ void TForm1::MostrarZeros() {
 void TForm1::Button2Click() {
     std::exception_ptr erro;
     try {
-        const PlanoComErro plano = PlanejarCorrecao(fonte_, resultado_);
-        if (plano.dadosOk) MostrarMensagem("Dados Ok");
-        else AplicarCorrecao(fonte_, plano);
+        PlanoDeCorrecao plano = PlanejarCorrecao(fonte_, resultado_);
+        if (plano.dadosOk) {
+            MostrarMensagem("Dados Ok");
+        } else if (!plano.alteracoes.empty()) {
+            const PrevisaoDeCorrecao previsao = PreverCorrecao(fonte_, plano);
+            QStringList linhas;
+            for (const std::string& l : LinhasDaPrevisao(plano, previsao)) linhas << QString::fromStdString(l);
+            if (const QString aviso = AvisoDeCampos(plano.dia, plano.regra); !aviso.isEmpty()) linhas.insert(1, aviso);
+            // Cancelled: nothing was written, and the window keeps what it shows.
+            if (!ConfirmarCorrecao(linhas.join('\n'))) return;
+            RegistroDeCorrecao registro;
+            registro.plano = std::move(plano);
+            AplicarComRegistro(fonte_, PastaDeCorrecoes(),
+                               {ZConnection1.HostName, ZConnection1.Port, ZConnection1.Database, ZConnection1.User},
+                               registro);
+        }
     } catch (...) {
         erro = std::current_exception();
     }
     Button1Click();
     if (erro) std::rethrow_exception(erro);
+}
+
+QString TForm1::AvisoDeCampos(const DiaDeEcf& dia, Regra regra) const {
+    const QDate naData = DateTimePicker1->date();
+    const bool mesmoDia = naData.year() == static_cast<int>(dia.dia.year()) &&
+                          naData.month() == static_cast<int>(static_cast<unsigned>(dia.dia.month())) &&
+                          naData.day() == static_cast<int>(static_cast<unsigned>(dia.dia.day()));
+    const Regra naJanela = rgIAT->ItemIndex() == 0 ? Regra::Arredondamento : Regra::Truncamento;
+    if (edtNumero->text().toStdString() == dia.serie && mesmoDia && naJanela == regra) return {};
+    return QString::fromUtf8("Atenção: o número de fabricação, a data ou o IAT da janela mudaram desde o último "
+                             "\"Filtrar\"; a correção é a do ECF e dia acima.");
 }

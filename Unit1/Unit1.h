@@ -13,12 +13,14 @@
 #include "Verificacao.h"
 
 class QCheckBox;
+class QDate;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QStringListModel;
 
 // The radio group "IAT": the printer's rounding mode, by index.
 class TRadioGroup;
@@ -74,6 +76,14 @@ public:
     // The labeled edit field's caption, for the fields that have one.
     QLabel* RotuloDe(const QLineEdit* campo) const;
 
+    // The settings of the last "Filtrar" that found a reduction, kept per user for the next start:
+    // connection without the password, serial number, IAT rule and "Cupons Faltando".
+    void LembrarConfiguracoes() const;
+    // Puts the kept settings into the fields; false, and nothing changed, when none were kept.
+    bool AplicarConfiguracoesLembradas();
+    // Fills the serial number field's suggestions with the serial numbers of the reductions.
+    void AtualizarNumerosDeFabricacao();
+
     // The verification state, read by tests.
     int CooInicial() const { return resultado_.Faixa().cooInicial; }
     int CooFinal() const { return resultado_.Faixa().cooFinal; }
@@ -95,8 +105,14 @@ private:
     void EscreverDiferenca(QLabel* rotulo, const QString& texto);
     void MostrarZeros();
     void MostrarTotais(const Resultado& r);
+    // A warning line where the fields no longer name the printer-day and rule being corrected.
+    QString AvisoDeCampos(const DiaDeEcf& dia, Regra regra) const;
     // Runs an action and shows the error that leaves it; the window stays usable.
     void Executar(void (TForm1::*acao)());
+    // False, with a message, when no serial number is typed: nothing can be checked without it.
+    bool NumeroInformado();
+    // Says that the printer has no reduction on the day, so that the zeros are not taken for a check.
+    void AvisarSemReducao(const std::string& numero, const QDate& dia);
     void LerSeparador();
 
     // What "Corrigir" works on: the printer-day, range and item totals of the last "Filtrar", and
@@ -104,6 +120,7 @@ private:
     Resultado resultado_;
     FonteMariaDB fonte_{ZQuery2, ZQuery1, ZQuery3};
     bool ativadaUmaVez_ = false;
+    QStringListModel* numerosDeFabricacao_;
 };
 
 class TRadioGroup : public QWidget {
@@ -120,13 +137,18 @@ private:
     QList<QRadioButton*> itens_;
 };
 
-// A date field whose Tab key leaves the field instead of walking its day, month and year.
+// A date field whose Tab key leaves the field instead of walking its day, month and year, and
+// that tells when Enter is pressed in it, as a line edit does.
 class TDateTimePicker : public QDateEdit {
     Q_OBJECT
 
 public:
     using QDateEdit::QDateEdit;
 
+signals:
+    void returnPressed();
+
 protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+    void keyPressEvent(QKeyEvent* e) override;
 };

@@ -380,7 +380,7 @@ public:
                 c.Database = c.Catalog = d_.banco;
                 c.Connect();
                 TZQuery q("ZQuery3", c);
-                CarregarConsultaStatus(q);
+                q.SQL.Add("SELECT stMov FROM movimentacao WHERE idMovimentacao = :idMovimentacao");
                 q.Open();
                 std::size_t vendas = 0;
                 const auto t0 = Relogio::now();
@@ -644,7 +644,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TrocarCaixa([](TipoCaixa tipo, const QString&, const QString& texto) {
         if (tipo == TipoCaixa::Erro) caixas.erros.push_back(texto.toStdString());
-        else ++caixas.mensagens;
+        else if (tipo == TipoCaixa::Mensagem) ++caixas.mensagens;
+        return true;
     });
     try {
         if (!opcoes.filho.empty()) return Filho(LerDia(opcoes.bancos.front(), false), static_cast<Medida>(std::stoi(opcoes.filho)));

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Porta.h"
+#include "Versao.h"
 
 std::optional<std::chrono::year_month_day> DataIso(const std::string& t) {
     if (t.size() != 10 || t[4] != '-' || t[7] != '-') return std::nullopt;
@@ -80,7 +81,7 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
                  "verificaecf-cli");
     app.option_defaults()->group("Opções");
     app.set_help_flag("-h,--help", "mostra esta ajuda e sai");
-    app.set_version_flag("--version", std::string("verificaecf-cli ") + VERIFICAECF_VERSAO, "mostra a versão e sai");
+    app.set_version_flag("--version", std::string("verificaecf-cli ") + kVersao, "mostra a versão e sai");
     app.require_subcommand(1);
     app.footer(kSaida);
     app.get_formatter()->label("Usage", "Uso");

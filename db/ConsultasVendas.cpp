@@ -1,5 +1,6 @@
 #include "ConsultasVendas.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "TZQuery.h"
@@ -61,6 +62,22 @@ void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao, std::
     q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
 }
 
+namespace {
+
+// The five values an item row adds to the day's totals, from the item's columns (alias i) and its
+// document's status (alias m). The one place where what each total counts is written.
+void ExpressoesDosTotais(TZQuery& q) {
+    q.SQL.Add("COALESCE((i.qtde * i.valUn) + i.valAcrecimo, 0) AS TotalBruto,");
+    q.SQL.Add("COALESCE(IF(m.stMov <> 'E', (i.qtde * i.valUn) + i.valAcrecimo,");
+    q.SQL.Add("  IF(i.cancelado = 'S', (i.qtde * i.valUn) + i.valAcrecimo, 0)), 0) AS TotalCancelamento,");
+    q.SQL.Add("COALESCE(IF(m.stMov = 'E', IF(i.cancelado = 'N', i.valDesconto, 0), 0), 0) AS TotalDesconto,");
+    q.SQL.Add("COALESCE(IF(m.stMov = 'E', IF(i.cancelado = 'N', i.valAcrecimo, 0), 0), 0) AS TotalAcrescimo,");
+    q.SQL.Add("COALESCE(IF(m.stMov = 'E', IF(i.cancelado = 'N',");
+    q.SQL.Add("  (i.qtde * i.valUn) + i.valAcrecimo - i.valDesconto, 0), 0), 0) AS TotalLiquido");
+}
+
+}  // namespace
+
 void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal) {
     q.SQL.Clear();
     q.SQL.Add("SELECT");
@@ -69,17 +86,47 @@ void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int coo
     q.SQL.Add("i.idItem,");
     q.SQL.Add("i.qtde,");
     q.SQL.Add("i.valUn,");
-    q.SQL.Add("COALESCE((i.qtde * i.valUn) + i.valAcrecimo, 0) AS TotalBruto,");
-    q.SQL.Add("COALESCE(IF(m.stMov <> 'E', (i.qtde * i.valUn) + i.valAcrecimo,");
-    q.SQL.Add("  IF(i.cancelado = 'S', (i.qtde * i.valUn) + i.valAcrecimo, 0)), 0) AS TotalCancelamento,");
-    q.SQL.Add("COALESCE(IF(m.stMov = 'E', IF(i.cancelado = 'N', i.valDesconto, 0), 0), 0) AS TotalDesconto,");
-    q.SQL.Add("COALESCE(IF(m.stMov = 'E', IF(i.cancelado = 'N', i.valAcrecimo, 0), 0), 0) AS TotalAcrescimo,");
-    q.SQL.Add("COALESCE(IF(m.stMov = 'E', IF(i.cancelado = 'N',");
-    q.SQL.Add("  (i.qtde * i.valUn) + i.valAcrecimo - i.valDesconto, 0), 0), 0) AS TotalLiquido");
+    ExpressoesDosTotais(q);
     q.SQL.Add("FROM itens i");
     q.SQL.Add("JOIN movimentacao m ON(m.idMovimentacao = i.idMovimentacao)");
     FiltroCupons(q, "m.", numFabricacao, cooInicial, cooFinal);
     q.SQL.Add("ORDER BY m.CCF");
+}
+
+void CarregarConsultaValoresDoItem(TZQuery& q, const std::vector<std::pair<std::string, Currency>>& trocas) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT");
+    ExpressoesDosTotais(q);
+    q.SQL.Add("FROM (SELECT idMovimentacao, cancelado, qtde");
+    for (const char* coluna : {"valUn", "valAcrecimo", "valDesconto"}) {
+        auto troca = std::find_if(trocas.begin(), trocas.end(), [&](const auto& t) { return t.first == coluna; });
+        if (troca == trocas.end())
+            q.SQL.Add(std::string(", ") + coluna);
+        else
+            q.SQL.Add(std::string(", CAST(:") + coluna + " AS DECIMAL(30,4)) AS " + coluna);
+    }
+    q.SQL.Add("FROM itens WHERE idItem = :idItem) AS i");
+    q.SQL.Add("JOIN movimentacao m ON(m.idMovimentacao = i.idMovimentacao)");
+    q.SQL.Add("LIMIT 1");
+    for (const auto& [coluna, valor] : trocas) q.ParamByName(coluna).Value = Variant(valor);
+}
+
+void CarregarConsultaDocumentos(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT idMovimentacao, stMov, CCF, numNF FROM movimentacao");
+    FiltroCupons(q, "", numFabricacao, cooInicial, cooFinal);
+}
+
+void CarregarGravacaoDeItem(TZQuery& q, const std::string& coluna) {
+    q.SQL.Clear();
+    q.SQL.Add("UPDATE itens SET " + coluna + " = :novo WHERE idItem = :idItem AND " + coluna + " = :antigo");
+}
+
+void CarregarConsultaMotorDosItens(TZQuery& q) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT e.TRANSACTIONS FROM information_schema.TABLES t");
+    q.SQL.Add("JOIN information_schema.ENGINES e ON(e.ENGINE = t.ENGINE)");
+    q.SQL.Add("WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = 'itens'");
 }
 
 void CarregarConsultaCupons(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal) {
@@ -103,7 +150,7 @@ void CarregarConsultaItensEditaveis(TZQuery& q, const std::string& numFabricacao
     q.SQL.Add("ORDER BY qtde");
 }
 
-void CarregarConsultaStatus(TZQuery& q) {
+void CarregarConsultaNumerosDeFabricacao(TZQuery& q) {
     q.SQL.Clear();
-    q.SQL.Add("SELECT stMov FROM movimentacao WHERE idMovimentacao = :idMovimentacao");
+    q.SQL.Add("SELECT DISTINCT numFabricacao FROM reducoes ORDER BY 1");
 }

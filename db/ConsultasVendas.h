@@ -2,6 +2,10 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "Currency.h"
 
 class TZQuery;
 
@@ -21,5 +25,15 @@ void CarregarConsultaCupons(TZQuery& q, const std::string& numFabricacao, int co
 // The item rows of the selected coupons from itens alone, so that each row can be written.
 void CarregarConsultaItensEditaveis(TZQuery& q, const std::string& numFabricacao, int cooInicial,
                                     int cooFinal);
-// A movement's status by the parameter :idMovimentacao, left without a value.
-void CarregarConsultaStatus(TZQuery& q);
+// The status, CCF and COO of every selected coupon, by idMovimentacao.
+void CarregarConsultaDocumentos(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
+// The five values of the item :idItem as the items query computes them, with the columns named
+// (valUn, valAcrecimo, valDesconto) holding the values given instead of their own.
+void CarregarConsultaValoresDoItem(TZQuery& q, const std::vector<std::pair<std::string, Currency>>& trocas);
+// One column of the item :idItem set to :novo where it still holds :antigo; `coluna` is one of the
+// program's own column names, never a user's text.
+void CarregarGravacaoDeItem(TZQuery& q, const std::string& coluna);
+// Whether the itens table's engine has transactions ("YES"), so that its writes can be rolled back.
+void CarregarConsultaMotorDosItens(TZQuery& q);
+// Every printer serial number that has a reduction, in order, to suggest while typing one.
+void CarregarConsultaNumerosDeFabricacao(TZQuery& q);

@@ -3,7 +3,9 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -57,15 +59,25 @@ class CursorDeItensEditaveis {
 public:
     virtual ~CursorDeItensEditaveis() = default;
     virtual bool Proxima() = 0;
-    // The position of the current row, for writing it later.
-    virtual std::uint64_t Linha() const = 0;
     virtual std::string Cancelado() = 0;
-    virtual Variant IdMovimentacao() = 0;
+    // As text, the key of DocumentosDoDia.
+    virtual std::string IdMovimentacao() = 0;
     virtual Variant IdItem() = 0;
     virtual Variant Qtde() = 0;
-    // The column's value as read (a value written through this cursor reads as written).
+    // The column's value as a dynamic value, and exactly, as money.
     virtual Variant Valor(ColunaItem c) = 0;
+    virtual Currency ValorExato(ColunaItem c) = 0;
 };
+
+// A selected coupon as a correction needs it.
+struct Documento {
+    std::optional<std::string> stMov;  // none where the column is NULL
+    std::int64_t ccf = 0;
+    std::int64_t coo = 0;
+};
+
+// An item's five values (as the items query computes them).
+using ValoresDoItem = std::array<double, kTotais>;
 
 // Where the sales data of a printer-day comes from. The reduction found last stays the current
 // one: its totals are read again when asked, as a correction reads them after the check.
@@ -84,8 +96,17 @@ public:
     // The CCF of every selected coupon, items or not, in order.
     virtual CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) = 0;
     virtual CursorDeItensEditaveis& AbrirItensEditaveis(const std::string& serie, FaixaCoo faixa) = 0;
-    // The status (stMov) of a movement; "" when it has none.
-    virtual std::string StatusDoMovimento(const Variant& idMovimentacao) = 0;
-    // Writes one column of a row of the last editable items opened.
-    virtual void Gravar(std::uint64_t linha, ColunaItem coluna, Currency valor) = 0;
+    // The selected coupons by the text of their idMovimentacao.
+    virtual std::map<std::string, Documento> DocumentosDoDia(const std::string& serie, FaixaCoo faixa) = 0;
+    // An item's five values with some of its columns holding other values.
+    virtual ValoresDoItem ValoresComTrocas(const Variant& idItem,
+                                           const std::vector<std::pair<ColunaItem, Currency>>& trocas) = 0;
+
+    // Whether the writes to the item rows can be rolled back.
+    virtual bool ItensTransacionais() = 0;
+    virtual void IniciarGravacao() = 0;
+    virtual void ConfirmarGravacao() = 0;
+    virtual void ReverterGravacao() noexcept = 0;
+    // Sets one column of one item to `novo` where it still holds `antigo`; the rows it matched.
+    virtual std::uint64_t Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) = 0;
 };

@@ -1,6 +1,7 @@
 #include "FonteMariaDB.h"
 
 #include "ConsultasVendas.h"
+#include "TZConnection.h"
 
 const char* NomeDaColuna(ColunaItem c) {
     switch (c) {
@@ -109,8 +110,6 @@ bool FonteMariaDB::Cupons::Proxima() {
 CursorDeItensEditaveis& FonteMariaDB::AbrirItensEditaveis(const std::string& serie, FaixaCoo faixa) {
     CarregarConsultaItensEditaveis(itensQ_, serie, faixa.cooInicial, faixa.cooFinal);
     editaveis_.Abrir();
-    CarregarConsultaStatus(cuponsQ_);
-    cuponsQ_.Open();
     return editaveis_;
 }
 
@@ -131,15 +130,58 @@ bool FonteMariaDB::Editaveis::Proxima() {
     return !q_.Eof();
 }
 
-std::string FonteMariaDB::StatusDoMovimento(const Variant& idMovimentacao) {
-    cuponsQ_.ParamByName("idMovimentacao").Value = idMovimentacao;
-    cuponsQ_.Refresh();
-    return cuponsQ_.FieldByName("stMov").Text();
+std::map<std::string, Documento> FonteMariaDB::DocumentosDoDia(const std::string& serie, FaixaCoo faixa) {
+    CarregarConsultaDocumentos(cuponsQ_, serie, faixa.cooInicial, faixa.cooFinal);
+    cuponsQ_.Open();
+    std::map<std::string, Documento> documentos;
+    TZField& id = cuponsQ_.FieldByName("idMovimentacao");
+    TZField& stMov = cuponsQ_.FieldByName("stMov");
+    TZField& ccf = cuponsQ_.FieldByName("CCF");
+    TZField& coo = cuponsQ_.FieldByName("numNF");
+    for (cuponsQ_.First(); !cuponsQ_.Eof(); cuponsQ_.Next()) {
+        Documento d;
+        if (!stMov.AsVariant().IsNull()) d.stMov = stMov.Text();
+        d.ccf = ccf.AsInteger();
+        d.coo = coo.AsInteger();
+        documentos.emplace(id.Text(), std::move(d));
+    }
+    cuponsQ_.Close();
+    return documentos;
 }
 
-void FonteMariaDB::Gravar(std::uint64_t linha, ColunaItem coluna, Currency valor) {
-    itensQ_.IrPara(linha);
-    itensQ_.Edit();
-    itensQ_.FieldByName(NomeDaColuna(coluna)).SetValue(Variant(valor));
-    itensQ_.Post();
+ValoresDoItem FonteMariaDB::ValoresComTrocas(const Variant& idItem,
+                                             const std::vector<std::pair<ColunaItem, Currency>>& trocas) {
+    std::vector<std::pair<std::string, Currency>> porNome;
+    for (const auto& [coluna, valor] : trocas) porNome.emplace_back(NomeDaColuna(coluna), valor);
+    CarregarConsultaValoresDoItem(cuponsQ_, porNome);
+    cuponsQ_.ParamByName("idItem").Value = idItem;
+    cuponsQ_.Open();
+    ValoresDoItem v{};
+    const char* campos[kTotais] = {"TotalBruto", "TotalCancelamento", "TotalDesconto", "TotalAcrescimo",
+                                   "TotalLiquido"};
+    for (int k = 0; k < kTotais; ++k) v[k] = cuponsQ_.FieldByName(campos[k]).AsDouble();
+    cuponsQ_.Close();
+    return v;
+}
+
+bool FonteMariaDB::ItensTransacionais() {
+    CarregarConsultaMotorDosItens(cuponsQ_);
+    cuponsQ_.Open();
+    const bool transacional = cuponsQ_.FieldByName("TRANSACTIONS").Text() == "YES";
+    cuponsQ_.Close();
+    return transacional;
+}
+
+void FonteMariaDB::IniciarGravacao() { cuponsQ_.Connection().StartTransaction(); }
+
+void FonteMariaDB::ConfirmarGravacao() { cuponsQ_.Connection().Commit(); }
+
+void FonteMariaDB::ReverterGravacao() noexcept { cuponsQ_.Connection().Rollback(); }
+
+std::uint64_t FonteMariaDB::Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) {
+    CarregarGravacaoDeItem(cuponsQ_, NomeDaColuna(coluna));
+    cuponsQ_.ParamByName("novo").Value = Variant(novo);
+    cuponsQ_.ParamByName("idItem").Value = idItem;
+    cuponsQ_.ParamByName("antigo").Value = Variant(antigo);
+    return cuponsQ_.ExecSQL();
 }

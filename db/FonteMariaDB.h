@@ -16,8 +16,14 @@ public:
     CursorDeItens& AbrirItens(const std::string& serie, FaixaCoo faixa) override;
     CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) override;
     CursorDeItensEditaveis& AbrirItensEditaveis(const std::string& serie, FaixaCoo faixa) override;
-    std::string StatusDoMovimento(const Variant& idMovimentacao) override;
-    void Gravar(std::uint64_t linha, ColunaItem coluna, Currency valor) override;
+    std::map<std::string, Documento> DocumentosDoDia(const std::string& serie, FaixaCoo faixa) override;
+    ValoresDoItem ValoresComTrocas(const Variant& idItem,
+                                   const std::vector<std::pair<ColunaItem, Currency>>& trocas) override;
+    bool ItensTransacionais() override;
+    void IniciarGravacao() override;
+    void ConfirmarGravacao() override;
+    void ReverterGravacao() noexcept override;
+    std::uint64_t Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) override;
 
 private:
     class Itens : public CursorDeItens {
@@ -50,12 +56,12 @@ private:
         explicit Editaveis(TZQuery& q) : q_(q) {}
         void Abrir();
         bool Proxima() override;
-        std::uint64_t Linha() const override { return q_.RecNo(); }
         std::string Cancelado() override { return cancelado_->Text(); }
-        Variant IdMovimentacao() override { return idMovimentacao_->AsVariant(); }
+        std::string IdMovimentacao() override { return idMovimentacao_->Text(); }
         Variant IdItem() override { return q_.FieldByName("idItem").AsVariant(); }
         Variant Qtde() override { return q_.FieldByName("qtde").AsVariant(); }
         Variant Valor(ColunaItem c) override { return q_.FieldByName(NomeDaColuna(c)).AsVariant(); }
+        Currency ValorExato(ColunaItem c) override { return q_.FieldByName(NomeDaColuna(c)).AsCurrency(); }
 
     private:
         TZQuery& q_;
@@ -70,5 +76,4 @@ private:
     Itens itens_{itensQ_};
     Cupons cupons_{cuponsQ_};
     Editaveis editaveis_{itensQ_};
-    bool statusPreparado_ = false;
 };

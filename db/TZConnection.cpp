@@ -25,12 +25,26 @@ void TZConnection::Connect() {
     mysql_optionsv(m.get(), MYSQL_OPT_CONNECT_TIMEOUT, &espera);
     if (!mysql_real_connect(m.get(), HostName.c_str(), User.c_str(), Password.c_str(),
                             Database.empty() ? nullptr : Database.c_str(),
-                            static_cast<unsigned>(Port), nullptr, 0)) {
+                            static_cast<unsigned>(Port), nullptr, CLIENT_FOUND_ROWS)) {
         FalhaSql(mysql_errno(m.get()), mysql_error(m.get()));
     }
-    // Every posted change is committed by itself; the system never opens a transaction.
+    // Every posted change is committed by itself unless a transaction is started. An UPDATE
+    // reports the rows it matched (CLIENT_FOUND_ROWS), so a write of an unchanged value counts.
     if (mysql_autocommit(m.get(), 1)) FalhaSql(mysql_errno(m.get()), mysql_error(m.get()));
     conexao_ = std::move(m);
+}
+
+void TZConnection::ExecSQL(const std::string& sql) {
+    if (!conexao_) Falha();
+    if (mysql_real_query(conexao_.get(), sql.data(), sql.size())) Falha();
+}
+
+void TZConnection::StartTransaction() { ExecSQL("START TRANSACTION"); }
+
+void TZConnection::Commit() { ExecSQL("COMMIT"); }
+
+void TZConnection::Rollback() noexcept {
+    if (conexao_) mysql_real_query(conexao_.get(), "ROLLBACK", 8);
 }
 
 void TZConnection::Disconnect() {

@@ -29,6 +29,14 @@ public:
     void Disconnect();
     bool Connected() const { return static_cast<bool>(conexao_); }
 
+    // Runs a statement that returns no rows.
+    void ExecSQL(const std::string& sql);
+    // The writes between these two are committed together; Rollback never raises, so that it
+    // can follow any error, a lost connection included (the server then rolls back itself).
+    void StartTransaction();
+    void Commit();
+    void Rollback() noexcept;
+
     MYSQL* Handle() const { return conexao_.get(); }
     // Raises "SQL Error: ..." with the library's text for the connection.
     [[noreturn]] void Falha() const;

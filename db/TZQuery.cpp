@@ -156,17 +156,7 @@ double TZField::AsDouble() const {
     return AsVariant().ToDouble();
 }
 
-std::string TZField::Text() const {
-    const Variant v = q_->Valor(i_);
-    switch (v.tipo()) {
-        case Variant::Tipo::Null: return {};
-        case Variant::Tipo::Integer: return std::to_string(v.Inteiro());
-        case Variant::Tipo::Double: return NumeroParaTexto(v.Real());
-        case Variant::Tipo::Currency: return MoedaParaTexto(v.Moeda());
-        case Variant::Tipo::Text: return v.Texto();
-    }
-    return {};
-}
+std::string TZField::Text() const { return q_->Valor(i_).ToString(); }
 
 void TZField::SetValue(const Variant& v) {
     if (!q_->editando_) throw Erro(q_->nome_ + ": Dataset not in edit or insert mode");
@@ -299,6 +289,26 @@ void TZQuery::Open() {
     Executar();
     ativa_ = true;
     First();
+}
+
+TZConnection& TZQuery::Connection() const {
+    if (!connection_) FalhaSql(TipoErro::Conexao, "not connected to the database");
+    return *connection_;
+}
+
+std::uint64_t TZQuery::ExecSQL() {
+    Close();
+    if (!connection_ || !connection_->Connected()) FalhaSql(TipoErro::Conexao, "not connected to the database");
+    comando_.reset(mysql_stmt_init(connection_->Handle()));
+    if (!comando_) connection_->Falha();
+    if (mysql_stmt_prepare(comando_.get(), sqlServidor_.data(), sqlServidor_.size())) FalhaDoComando();
+    Valores valores(marcadores_.size());
+    for (std::size_t i = 0; i < marcadores_.size(); ++i) valores.Definir(i, ParamByName(marcadores_[i]).Value);
+    if (!marcadores_.empty() && mysql_stmt_bind_param(comando_.get(), valores.ligacoes.data())) FalhaDoComando();
+    if (mysql_stmt_execute(comando_.get())) FalhaDoComando();
+    const std::uint64_t linhas = mysql_stmt_affected_rows(comando_.get());
+    comando_.reset();
+    return linhas;
 }
 
 void TZQuery::Executar() {

@@ -52,6 +52,7 @@ public:
     ~TZQuery();
 
     const std::string& Name() const { return nome_; }
+    TZConnection& Connection() const;
 
     // The text as lines; every change closes the query and rebuilds its parameters.
     class Linhas {
@@ -71,6 +72,8 @@ public:
     TZParam& ParamByName(std::string_view nome);
 
     void Open();
+    // Runs a text that returns no rows with the parameters' values; the rows it matched.
+    std::uint64_t ExecSQL();
     void Close();
     bool Active() const { return ativa_; }
     int RecordCount() const;

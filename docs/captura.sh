@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Takes docs/janela.png again: the window of scripts/run.sh on the day with differences in all five
-# totals, under Xvfb. Needs xdotool besides what scripts/setup.sh installs.
+# totals, under Xvfb (xdotool types and clicks; scripts/setup.sh installs it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ "${1:-}" = --no-xvfb ] || exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --no-xvfb
 
 saida=$(mktemp)
-scripts/run.sh --reset >"$saida" 2>&1 &
+# The settings that the window keeps after "Filtrar" go to a folder of this run, not the user's.
+configuracoes=$(mktemp -d)
+XDG_CONFIG_HOME=$configuracoes scripts/run.sh --reset >"$saida" 2>&1 &
 run=$!
 janela=
 # Closing the window makes scripts/run.sh stop its server.
@@ -14,7 +16,7 @@ fechar() {
   [ -z "$janela" ] || kill -TERM "$(xdotool getwindowpid "$janela")" 2>/dev/null || true
   kill -TERM "$run" 2>/dev/null || true
   wait "$run" || true
-  rm -f "$saida"
+  rm -rf "$saida" "$configuracoes"
 }
 trap fechar EXIT
 

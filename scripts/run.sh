@@ -67,4 +67,5 @@ echo "The window opens on 13/01/2017. Close it to stop the server; scripts/run.s
 echo
 
 # The program is made for Brazilian regional settings: "," as the decimal separator, dd/mm/yyyy dates.
-LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8 "${BUILD_DIR:-build}/app/verificaecf"
+# --padrao: the demo's starting fields and day, whatever a technician's own runs have kept.
+LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8 "${BUILD_DIR:-build}/app/verificaecf" --padrao

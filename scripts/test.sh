@@ -15,6 +15,9 @@ mariadb_test_server "$dir"
 
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" "$@"
 
+# The Debian package, built in build-pacote/, installed, run against this server and purged.
+timeout --kill-after=30 900 scripts/package-check.sh
+
 # Short fuzzing of every target, then the whole suite again under the address and
 # undefined-behaviour sanitizers (the long fuzz runs are fuzz/run.sh with more seconds).
 scripts/reliability-smoke.sh

@@ -108,3 +108,14 @@ bool operator>(const Variant& esquerda, const Variant& direita) {
     if (std::isnan(a) || std::isnan(b)) throw Erro(kInvalidOp);
     return a > b;
 }
+
+std::string Variant::ToString() const {
+    switch (tipo()) {
+        case Tipo::Null: return {};
+        case Tipo::Integer: return std::to_string(Inteiro());
+        case Tipo::Double: return NumeroParaTexto(Real());
+        case Tipo::Currency: return MoedaParaTexto(Moeda());
+        case Tipo::Text: return Texto();
+    }
+    return {};
+}

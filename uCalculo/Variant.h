@@ -31,6 +31,8 @@ public:
     // and "Overflow while converting variant of type (%s) into type (%s)".
     Currency ToCurrency() const;
     double ToDouble() const;
+    // The value's text under the regional settings; null gives the empty text.
+    std::string ToString() const;
 
     // left := left + right: null wins, then Currency, then double.
     Variant& operator+=(const Variant& direita);

@@ -77,32 +77,3 @@ Currency DuasCasas(double valor, Regra regra);
 // coupons. `r` keeps the item totals it had when no reduction is found.
 void Verificar(FonteDeVendas& fonte, const Pedido& pedido, Resultado& r, Observador& obs);
 Resultado Verificar(FonteDeVendas& fonte, const Pedido& pedido);
-
-// ---- Correction ----
-
-// One column of one item row to write.
-struct Alteracao {
-    std::uint64_t linha = 0;  // the row's position among the editable items
-    Variant idItem;
-    Variant idMovimentacao;
-    ColunaItem coluna = ColunaItem::valUn;
-    Variant antigo;
-    Currency novo;
-    Total total = kLiquido;  // the total the write moves
-};
-
-struct PlanoDeCorrecao {
-    // None of cancellations, discounts, surcharges and net sales differs.
-    bool dadosOk = false;
-    std::vector<Alteracao> alteracoes;
-};
-
-// Every write that brings the four totals of `r` towards its reduction's current totals. An
-// error while planning ends the plan: `erro` holds it, `alteracoes` the writes decided before it.
-struct PlanoComErro : PlanoDeCorrecao {
-    std::exception_ptr erro;
-};
-PlanoComErro PlanejarCorrecao(FonteDeVendas& fonte, const Resultado& r);
-
-// Writes the plan's changes in order; then raises the planning error, if any.
-void AplicarCorrecao(FonteDeVendas& fonte, const PlanoComErro& plano);

@@ -147,15 +147,18 @@ TEST_F(Corrigir, QuantidadeDoisLevaADiferencaNoValorUnitario) {
     EXPECT_EQ(j.lLiquido->text(), "-0,1");
 }
 
-TEST_F(Corrigir, ValorUnitarioNuloTerminaComErroDepoisDoFiltrarGuardandoOQueFoiGravado) {
+// The whole correction is planned before anything is written: a NULL unit value met on the way
+// ends it with nothing written, not even the cancellation planned before it.
+TEST_F(Corrigir, ValorUnitarioNuloTerminaComErroSemGravarNada) {
     Cupom(1, "'E'");
     Itens("(1, 1, 1, 10, 0, 0, 10, 'S'), (2, 1, 2, NULL, 0, 0, 0, 'N'), (3, 1, 3, 1, 0, 0, 3, 'N')");
     CorrigirDiferencas(Centavos(10), Currency(), Currency(), Centavos(10));
     EXPECT_EQ(caixas.Erros(), QStringList({"Could not convert variant of type (Null) into type (Currency)"}));
-    EXPECT_EQ(Linhas(), (std::vector<std::string>{"1|10.1000|0.00|0.00|10.00", "2|NULL|0.00|0.00|0.00",
+    EXPECT_TRUE(caixas.Confirmacoes().empty());
+    EXPECT_EQ(Linhas(), (std::vector<std::string>{"1|10.0000|0.00|0.00|10.00", "2|NULL|0.00|0.00|0.00",
                                                   "3|1.0000|0.00|0.00|3.00"}));
-    // Filtrar ran before the error was shown: the cancellations show the written row.
-    EXPECT_EQ(j.edtCan->text(), "10,1");
+    // Filtrar ran before the error was shown, on the unchanged rows.
+    EXPECT_EQ(j.edtCan->text(), "10");
 }
 
 TEST_F(Corrigir, AntesDeQualquerFiltrar) {
@@ -168,6 +171,7 @@ TEST_F(Corrigir, AntesDeQualquerFiltrar) {
 
     // When the closing Filtrar fails too, its error is the one shown.
     TForm1 outra;
+    outra.edtNumero->setText("BE01");
     outra.lbledtiPorta->setText("1");
     outra.edtHostNameDestino->setText("127.0.0.1");
     caixas.Limpar();
@@ -225,7 +229,10 @@ TEST_F(Corrigir, NadaEscritoSemUmaVerificacaoCompleta) {
     j.Button1->click();
     j.Button2->click();
     EXPECT_EQ(Linhas(), antes);
-    EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
+    // Each "Filtrar" (the closing one of "Corrigir" too) says that the zeros are no check.
+    const QString semReducao = QString::fromUtf8("Nenhuma Redução Z do ECF BE01 em 14/01/2017.");
+    EXPECT_EQ(caixas.Textos(), QStringList({semReducao, semReducao}));
+    EXPECT_TRUE(caixas.Erros().empty()) << caixas.Textos().join("|").toStdString();
 
     // A Filtrar that stopped while adding the items leaves half totals: nothing is written either.
     j.DateTimePicker1->setDate(QDate(2017, 1, 13));

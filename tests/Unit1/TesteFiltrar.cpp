@@ -100,10 +100,12 @@ TEST_F(Filtrar, CoresEDiferencasEZerosQueGuardamOsTotais) {
     EXPECT_EQ(j.lLiquido->geometry().right() + 1, 680);
     EXPECT_GT(j.lLiquido->width(), 25);
 
-    // No reduction on the next day: the window shows zeros, the totals of the last run stay.
+    // No reduction on the next day: the window shows zeros, the totals of the last run stay, and a
+    // message says that those zeros check nothing.
     j.DateTimePicker1->setDate(QDate(2017, 1, 14));
     j.Button1->click();
-    EXPECT_TRUE(caixas.Todas().empty());
+    EXPECT_EQ(caixas.Mensagens(), QStringList({QString::fromUtf8("Nenhuma Redução Z do ECF BE01 em 14/01/2017.")}));
+    EXPECT_TRUE(caixas.Erros().empty());
     const QStringList zeros({"0", "0", "0", "0", "0"});
     EXPECT_EQ(TextosEcf(j), zeros);
     EXPECT_EQ(TextosCalculados(j), zeros);
@@ -166,6 +168,7 @@ TEST_F(Filtrar, PrimeiraPassagemAntesDaTelaSegundaDepois) {
     QStringList vistos;
     Caixa anterior = TrocarCaixa([&](TipoCaixa, const QString&, const QString& texto) {
         vistos << texto + " / " + j.edtVB->text();
+        return true;
     });
     j.Button1->click();
     TrocarCaixa(std::move(anterior));

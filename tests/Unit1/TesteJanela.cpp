@@ -60,6 +60,7 @@ TEST(Janela, PosicoesRotulosELeituraDaDireita) {
         {j.edtSenhaDestino, {275, 21, 159, 24}, "Senha", false},
         {j.edtDBDestino, {437, 21, 196, 24}, "Data Base", false},
         {j.lbledtiPorta, {639, 21, 106, 24}, "Porta", false},
+        {j.edtNumero, {141, 74, 156, 24}, "Nº de Fabricação", false},
         {j.edtVBECF, {49, 124, 121, 24}, "VB ECF", true},
         {j.edtCanECF, {176, 124, 121, 24}, "Cancelamentos ECF", true},
         {j.edtDescECF, {303, 124, 121, 24}, "Descontos ECF", true},

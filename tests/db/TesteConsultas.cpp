@@ -142,10 +142,16 @@ TEST_F(Consultas, PercorreLinhasNaOrdemDoServidor) {
     EXPECT_EQ(q.FieldByName("CCF").AsInteger(), 3);
 }
 
+// A movement's status by a parameter left without a value.
+void CarregarBuscaDeStatus(TZQuery& q) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT stMov FROM movimentacao WHERE idMovimentacao = :idMovimentacao");
+}
+
 TEST_F(Consultas, ParametroSemValorEDepoisComValorERefresh) {
     banco.Executar("INSERT INTO movimentacao (tpNota, stMov) VALUES ('CF', 'E'), ('CF', 'C')");
     conexao.Connect();
-    CarregarConsultaStatus(q);
+    CarregarBuscaDeStatus(q);
     q.Open();
     EXPECT_EQ(q.RecordCount(), 0);
     EXPECT_EQ(q.FieldByName("stMov").Text(), "");
@@ -157,7 +163,7 @@ TEST_F(Consultas, ParametroSemValorEDepoisComValorERefresh) {
     EXPECT_EQ(q.FieldByName("stMov").Text(), "E");
     EXPECT_EQ(ErroDe([&] { q.ParamByName("outro"); }), "ZQuery1: Parameter 'outro' not found");
     // A new text starts with no parameter values.
-    CarregarConsultaStatus(q);
+    CarregarBuscaDeStatus(q);
     q.Open();
     EXPECT_EQ(q.RecordCount(), 0);
 }

@@ -68,8 +68,10 @@ const Dia kDias[] = {
 const Dia& kMisto = kDias[5];
 
 // A printer-day that "Filtrar" finds no reduction for: every total and difference 0.
+// A day without a reduction: the zero state, and the message that says no day was verified.
 Dia Zeros(const char* caso, const char* serie, QDate data, int iat) {
-    return {caso, serie, data, iat, 0, 0, Cinco("0"), Cinco("0"), Cinco("verde"), Cinco("0"), {}};
+    return {caso, serie, data, iat, 0, 0, Cinco("0"), Cinco("0"), Cinco("verde"), Cinco("0"),
+            {QString::fromUtf8("Nenhuma Redução Z do ECF %1 em %2.").arg(serie, data.toString("dd/MM/yyyy"))}};
 }
 
 // The seeded faults of the rest of the month, from 14/01/2017, one kind each, and the days they touch.

@@ -43,11 +43,17 @@ int PortaSemServidor() {
     return ntohs(endereco.sin_port);
 }
 
-// The error box's text: a full stop after a message that ends above it in the character codes.
-QStringList CaixaDeErro(const std::string& mensagem) {
+// The error box's text: a full stop after a message that ends above it in the character codes,
+// then the line that tells what to check.
+QStringList CaixaDeErro(const std::string& mensagem, const std::string& dica) {
     const bool comPonto = !mensagem.empty() && static_cast<unsigned char>(mensagem.back()) > '.';
-    return {QString::fromStdString(mensagem + (comPonto ? "." : ""))};
+    return {QString::fromStdString(mensagem + (comPonto ? "." : "") + "\n" + dica)};
 }
+
+// The line under a table or column the database lacks.
+const QString kDicaDeEsquema = QString::fromUtf8(
+    "Falta uma tabela ou coluna: esse banco de dados não é um banco de ponto de venda da versão esperada. "
+    "Confira Data Base.");
 
 class Conexao : public ::testing::Test {
 protected:
@@ -64,8 +70,9 @@ protected:
     CaixasVistas caixas;
 };
 
-// Each bad setting makes "Filtrar" fail with the library's own text; "Corrigir" after it writes
-// nothing although the data differ; good settings bring the window back.
+// Each bad setting makes "Filtrar" fail with the library's own text and a line that says which
+// field to check; "Corrigir" after it writes nothing although the data differ; good settings
+// bring the window back.
 TEST_F(Conexao, ConfiguracaoRuimDaErroClaroENaoGrava) {
     const ServidorDeTeste& s = Servidor();
     const int semServidor = PortaSemServidor();
@@ -75,17 +82,23 @@ TEST_F(Conexao, ConfiguracaoRuimDaErroClaroENaoGrava) {
         std::string host, usuario, senha, banco;
         int porta;
         const char* trecho;
+        std::string dica;
     } casos[] = {
         {"servidor que nao escuta", [&] { j.lbledtiPorta->setText(QString::number(semServidor)); }, s.host, s.usuario,
-         s.senha, banco.Nome(), semServidor, "Can't connect to server on '127.0.0.1'"},
+         s.senha, banco.Nome(), semServidor, "Can't connect to server on '127.0.0.1'",
+         "Não foi possível conectar a " + s.host + ":" + std::to_string(semServidor) +
+             ". Confira Host Name e Porta e se o servidor está ligado."},
         {"senha errada", [&] { j.edtSenhaDestino->setText("errada"); }, s.host, s.usuario, "errada", banco.Nome(),
-         s.porta, "Access denied for user"},
+         s.porta, "Access denied for user", "O servidor recusou o usuário ou a senha. Confira Usuário e Senha."},
         {"usuario desconhecido", [&] { j.edtUsuarioDestino->setText("ninguem_aqui"); }, s.host, "ninguem_aqui",
-         s.senha, banco.Nome(), s.porta, "Access denied for user 'ninguem_aqui'"},
+         s.senha, banco.Nome(), s.porta, "Access denied for user 'ninguem_aqui'",
+         "O servidor recusou o usuário ou a senha. Confira Usuário e Senha."},
         {"banco desconhecido", [&] { j.edtDBDestino->setText("nao_existe_este_banco"); }, s.host, s.usuario, s.senha,
-         "nao_existe_este_banco", s.porta, "Unknown database 'nao_existe_este_banco'"},
+         "nao_existe_este_banco", s.porta, "Unknown database 'nao_existe_este_banco'",
+         "Esse banco de dados não existe no servidor " + s.host + ":" + std::to_string(s.porta) + ". Confira Data Base."},
         {"host desconhecido", [&] { j.edtHostNameDestino->setText("servidor.invalid"); }, "servidor.invalid",
-         s.usuario, s.senha, banco.Nome(), s.porta, "Unknown server host 'servidor.invalid'"},
+         s.usuario, s.senha, banco.Nome(), s.porta, "Unknown server host 'servidor.invalid'",
+         "O computador \"servidor.invalid\" não foi encontrado na rede. Confira Host Name."},
     };
     const std::vector<std::string> antes = Foto(banco);
     for (const auto& c : casos) {
@@ -100,7 +113,7 @@ TEST_F(Conexao, ConfiguracaoRuimDaErroClaroENaoGrava) {
         j.Button1->click();
         const std::string esperado = ErroDaBiblioteca(c.host, c.porta, c.usuario, c.senha, c.banco);
         ASSERT_NE(esperado.find(c.trecho), std::string::npos) << esperado;
-        EXPECT_EQ(caixas.Erros(), CaixaDeErro("SQL Error: " + esperado));
+        EXPECT_EQ(caixas.Erros(), CaixaDeErro("SQL Error: " + esperado, c.dica));
         EXPECT_FALSE(j.ZConnection1.Connected());
         EXPECT_EQ(j.CooInicial(), 0);
         EXPECT_EQ(j.CooFinal(), 0);
@@ -110,7 +123,7 @@ TEST_F(Conexao, ConfiguracaoRuimDaErroClaroENaoGrava) {
         // "Corrigir" has no reduction to work on, and its closing "Filtrar" fails the same way.
         caixas.Limpar();
         j.Button2->click();
-        EXPECT_EQ(caixas.Erros(), CaixaDeErro("SQL Error: " + esperado));
+        EXPECT_EQ(caixas.Erros(), CaixaDeErro("SQL Error: " + esperado, c.dica));
         EXPECT_TRUE(caixas.Mensagens().empty()) << Juntar(caixas.Mensagens());
         EXPECT_EQ(Foto(banco), antes);
 
@@ -173,6 +186,7 @@ TEST_F(Conexao, TabelaOuColunaFaltandoDaErroClaroENaoGrava) {
             ASSERT_EQ(caixas.Erros().size(), 1) << Juntar(caixas.Textos());
             EXPECT_TRUE(caixas.Erros()[0].startsWith("SQL Error: ")) << Juntar(caixas.Erros());
             EXPECT_TRUE(caixas.Erros()[0].contains(c.trecho)) << Juntar(caixas.Erros());
+            EXPECT_TRUE(caixas.Erros()[0].endsWith("\n" + kDicaDeEsquema)) << Juntar(caixas.Erros());
         }
 
         caixas.Limpar();
@@ -180,6 +194,7 @@ TEST_F(Conexao, TabelaOuColunaFaltandoDaErroClaroENaoGrava) {
         ASSERT_EQ(caixas.Erros().size(), 1) << Juntar(caixas.Textos());
         EXPECT_TRUE(caixas.Erros()[0].startsWith("SQL Error: ")) << Juntar(caixas.Erros());
         EXPECT_TRUE(caixas.Erros()[0].contains(c.trecho)) << Juntar(caixas.Erros());
+        EXPECT_TRUE(caixas.Erros()[0].endsWith("\n" + kDicaDeEsquema)) << Juntar(caixas.Erros());
         EXPECT_EQ(sobras(), sobrasAntes);
 
         Conectar(j, bom);

@@ -10,6 +10,7 @@
 
 #include "Falhas.h"
 #include "JanelaDeTeste.h"
+#include "Registro.h"
 #include "Separador.h"
 
 namespace {
@@ -22,9 +23,10 @@ struct Vigia {
 };
 
 // The connection of the window is killed from a second session in the middle of "Corrigir": that
-// session holds a lock on item 2, so the first post (item 1) completes and the second one waits
-// on the lock until the kill, whatever the speed of the machine.
-TEST(ConexaoMorta, KillNoMeioDaCorrecaoGuardaOQueFoiGravado) {
+// session holds a lock on item 2, so the first write (item 1) is done and the second one waits on
+// the lock until the kill, whatever the speed of the machine. The correction is one transaction:
+// the write of item 1 goes with it, and the record of the correction says it was not applied.
+TEST(ConexaoMorta, KillNoMeioDaCorrecaoNaoGravaNada) {
     SetDecimalSeparator(',');
     const struct {
         const char* nome;
@@ -33,10 +35,15 @@ TEST(ConexaoMorta, KillNoMeioDaCorrecaoGuardaOQueFoiGravado) {
     } casos[] = {
         // The closing "Filtrar" reconnects and works: the kill's own error is the one shown (the
         // library reports the closed socket, or the server its kill, as the race between them goes).
-        {"Filtrar final funciona", "", "^SQL Error: (Lost connection to server during query|Connection was killed)\\.$"},
+        {"Filtrar final funciona", "",
+         "^SQL Error: (Lost connection to server during query|Connection was killed)\\.\n"
+         "A conexão com o servidor 127\\.0\\.0\\.1:[0-9]+ foi perdida\\. Confira a rede e se o servidor está ligado, e tente de "
+         "novo\\.$"},
         // The closing "Filtrar" fails too: its error takes the place of the kill's.
         {"Filtrar final falha", "RENAME TABLE totalizadores TO totalizadores_fora",
-         "^SQL Error: Table '[^']*\\.totalizadores' doesn't exist\\.$"},
+         "^SQL Error: Table '[^']*\\.totalizadores' doesn't exist\\.\n"
+         "Falta uma tabela ou coluna: esse banco de dados não é um banco de ponto de venda da versão esperada\\. "
+         "Confira Data Base\\.$"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -87,28 +94,30 @@ TEST(ConexaoMorta, KillNoMeioDaCorrecaoGuardaOQueFoiGravado) {
         segunda.join();
 
         ASSERT_EQ(vigia.erro, "");
-        // The window waited in the post of item 2's valUn, and item 1 was already written then.
-        EXPECT_EQ(vigia.comandoMorto.rfind("UPDATE `" + banco.Nome() + "`.`itens` SET `valUn` = ? WHERE `idItem` = ?", 0),
-                  0u)
+        // The window waited in the write of item 2's valUn; item 1's, not yet committed, was not
+        // seen by another session.
+        EXPECT_EQ(vigia.comandoMorto.rfind("UPDATE itens SET valUn = ? WHERE idItem = ? AND valUn = ?", 0), 0u)
             << vigia.comandoMorto;
-        EXPECT_EQ(vigia.itensNaHora, (std::vector<std::string>{"1|6.0000", "2|10.0000", "3|4.0000"}));
+        EXPECT_EQ(vigia.itensNaHora, (std::vector<std::string>{"1|5.0000", "2|10.0000", "3|4.0000"}));
 
         ASSERT_EQ(caixas.Erros().size(), 1) << Juntar(caixas.Textos());
-        EXPECT_TRUE(QRegularExpression(c.erro).match(caixas.Erros()[0]).hasMatch()) << Juntar(caixas.Erros());
+        EXPECT_TRUE(QRegularExpression(QString::fromUtf8(c.erro)).match(caixas.Erros()[0]).hasMatch())
+            << Juntar(caixas.Erros());
         EXPECT_TRUE(caixas.Mensagens().empty()) << Juntar(caixas.Mensagens());
 
-        // Row by row: the post before the kill stays, the one it interrupted left nothing.
-        std::vector<std::string> esperado = antes;
-        for (std::string& linha : esperado)
-            if (linha == "1|1|101|1.000|5.0000|0.00|0.00|5.00|S") linha = "1|1|101|1.000|6.0000|0.00|0.00|5.00|S";
+        // Row by row: nothing of the correction is in the database.
         if (*c.antesDoKill) banco.Executar("RENAME TABLE totalizadores_fora TO totalizadores");
-        EXPECT_EQ(Foto(banco), esperado);
+        EXPECT_EQ(Foto(banco), antes);
+        const std::vector<RegistroDeCorrecao> registros = ListarRegistros(PastaDeCorrecoes());
+        ASSERT_FALSE(registros.empty());
+        EXPECT_EQ(registros.front().estado, EstadoDoRegistro::NaoAplicada);
+        EXPECT_EQ(registros.front().plano.alteracoes.size(), 2u);
 
-        // Nothing is lost: the window works again, and a new correction finishes the job.
+        // The window works again, and a new correction does the whole job.
         caixas.Limpar();
         j.Button1->click();
         EXPECT_TRUE(caixas.Todas().empty()) << Juntar(caixas.Textos());
-        EXPECT_EQ(TextosCalculados(j), QStringList({"38,5", "6", "1", "0,5", "31,5"}));
+        EXPECT_EQ(TextosCalculados(j), kCalculadosDoMovimento);
         j.Button2->click();
         EXPECT_TRUE(caixas.Todas().empty()) << Juntar(caixas.Textos());
         EXPECT_EQ(banco.Linhas("SELECT idItem, valUn FROM itens ORDER BY idItem"),

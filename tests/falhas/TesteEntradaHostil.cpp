@@ -113,6 +113,11 @@ TEST_F(EntradaHostil, NumeroDeSerieSoEncontraSeusProprios) {
         ASSERT_EQ(j.edtNumero->text().toStdString(), kNumeros[i]);
         caixas.Limpar();
         j.Button1->click();
+        if (kNumeros[i].empty()) {
+            // No serial number is no printer: the user is asked for one, and nothing is looked up.
+            EXPECT_EQ(caixas.Textos(), QStringList({kInformeONumero})) << Juntar(caixas.Textos());
+            continue;
+        }
         EXPECT_TRUE(caixas.Todas().empty()) << Juntar(caixas.Textos());
         EXPECT_EQ(j.CooFinal(), 99);
         EXPECT_EQ(j.edtVBECF->text(), QString::number(1000 * (i + 1)));
@@ -146,6 +151,10 @@ TEST_F(EntradaHostil, NumeroDeSerieNaCollationPadraoSegueOServidor) {
         Digitar(j, i);
         caixas.Limpar();
         j.Button1->click();
+        if (kNumeros[i].empty()) {
+            EXPECT_EQ(caixas.Textos(), QStringList({kInformeONumero})) << Juntar(caixas.Textos());
+            continue;
+        }
         EXPECT_TRUE(caixas.Todas().empty()) << Juntar(caixas.Textos());
         EXPECT_EQ(j.edtVBECF->text(), QString::number(1000 * (i + 1)));
         EXPECT_EQ(j.edtVB->text(), QString::number(soma));
@@ -159,6 +168,7 @@ TEST_F(EntradaHostil, NumeroDeSerieNaCollationPadraoSegueOServidor) {
 // that no server on 3306 is ever contacted.
 TEST_F(EntradaHostil, TextoDaPortaNumaConexaoDeVerdade) {
     banco.CriarTabelas();
+    j.edtNumero->setText("BE01");
     const int p = Servidor().porta;
     const QString d = QString::number(p);
     const QString hexa = QString::number(p, 16);
@@ -169,7 +179,8 @@ TEST_F(EntradaHostil, TextoDaPortaNumaConexaoDeVerdade) {
         j.lbledtiPorta->setText(t);
         caixas.Limpar();
         j.Button1->click();
-        EXPECT_TRUE(caixas.Todas().empty()) << Juntar(caixas.Textos());
+        // Connected and queried: the empty database has no reduction for the printer.
+        EXPECT_EQ(caixas.Textos(), QStringList({QString::fromUtf8("Nenhuma Redução Z do ECF BE01 em 13/01/2017.")}));
         EXPECT_TRUE(j.ZConnection1.Connected());
         EXPECT_EQ(j.ZConnection1.Port, p);
     }

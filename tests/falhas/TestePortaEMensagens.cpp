@@ -5,6 +5,7 @@
 
 #include "Falhas.h"
 #include "JanelaDeTeste.h"
+#include "Porta.h"
 #include "Separador.h"
 
 using namespace std::string_literals;
@@ -20,6 +21,7 @@ TEST(PortaForaDaFaixa, NuncaConectaEmOutraPorta) {
     TForm1 j;
     CaixasVistas caixas;
     Conectar(j, banco);
+    j.edtNumero->setText("BE01");
     const int p = Servidor().porta;
     for (const QString& t : {QString::number(p + 65536), QString::number(p - 65536), "$" + QString::number(p + 65536, 16)}) {
         SCOPED_TRACE(t.toStdString());
@@ -28,7 +30,9 @@ TEST(PortaForaDaFaixa, NuncaConectaEmOutraPorta) {
         j.Button1->click();
         EXPECT_FALSE(j.ZConnection1.Connected());
         ASSERT_EQ(caixas.Erros().size(), 1);
-        EXPECT_TRUE(caixas.Erros()[0].startsWith("SQL Error: Port ")) << Juntar(caixas.Erros());
+        const QString porta = QString::number(PortaDoTexto(t.toStdString()));
+        EXPECT_EQ(caixas.Erros()[0], "SQL Error: Port " + porta + " is outside the range of TCP ports (1 to 65535)\n" +
+                                         "A Porta " + porta + QString::fromUtf8(" não existe: informe um número de 1 a 65535."));
     }
 }
 

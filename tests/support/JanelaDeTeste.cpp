@@ -7,7 +7,12 @@
 
 CaixasVistas::CaixasVistas() {
     anterior_ = TrocarCaixa([this](TipoCaixa tipo, const QString& titulo, const QString& texto) {
+        if (tipo == TipoCaixa::Confirmacao) {
+            confirmacoes_ << texto;
+            return resposta_;
+        }
         vistas_.push_back({tipo, titulo, texto});
+        return true;
     });
 }
 
@@ -58,8 +63,8 @@ QStringList TextosDiferencas(const TForm1& j) {
 QString Cor(const QLineEdit* campo) {
     const QColor c = campo->palette().color(QPalette::Text);
     if (c == QColor(0, 128, 0)) return "verde";
-    if (c == QColor(255, 255, 0)) return "amarelo";
-    if (c == QColor(255, 0, 0)) return "vermelho";
+    if (c == QColor(0x8A, 0x6D, 0x00)) return "amarelo";
+    if (c == QColor(0xC0, 0x00, 0x00)) return "vermelho";
     return c.name();
 }
 

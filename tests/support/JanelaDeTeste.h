@@ -30,12 +30,23 @@ public:
     QStringList Textos() const;
     QStringList Erros() const;
     QStringList Mensagens() const;
-    void Limpar() { vistas_.clear(); }
+    // The confirmations asked, apart from the boxes, and the answer given to the next ones.
+    const QStringList& Confirmacoes() const { return confirmacoes_; }
+    void Responder(bool confirmar) { resposta_ = confirmar; }
+    void Limpar() {
+        vistas_.clear();
+        confirmacoes_.clear();
+    }
 
 private:
     std::vector<Vista> vistas_;
+    QStringList confirmacoes_;
+    bool resposta_ = true;
     Caixa anterior_;
 };
+
+// What "Filtrar" says when the serial number field is empty.
+inline const QString kInformeONumero = QString::fromUtf8("Informe o número de fabricação do ECF.");
 
 // Points the window's connection fields at a test database.
 void Conectar(TForm1& janela, const BancoDeTeste& banco);

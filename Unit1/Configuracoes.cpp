@@ -1,0 +1,47 @@
+// The settings kept per user between starts (Qt's settings: ~/.config/verificaecf/verificaecf.conf).
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSettings>
+
+#include "Unit1.h"
+
+namespace {
+
+// The same file whatever the program's file is called.
+struct Configuracoes : QSettings {
+    Configuracoes() : QSettings(QSettings::UserScope, "verificaecf", "verificaecf") {}
+};
+
+// The fields kept as typed, by key. The password is never kept.
+struct CampoLembrado {
+    const char* chave;
+    QLineEdit* TForm1::*campo;
+};
+constexpr CampoLembrado kCampos[] = {{"conexao/host", &TForm1::edtHostNameDestino},
+                                     {"conexao/porta", &TForm1::lbledtiPorta},
+                                     {"conexao/usuario", &TForm1::edtUsuarioDestino},
+                                     {"conexao/banco", &TForm1::edtDBDestino},
+                                     {"ecf/numFabricacao", &TForm1::edtNumero}};
+constexpr const char* kIat = "ecf/iat";
+constexpr const char* kCuponsFaltando = "ecf/cuponsFaltando";
+
+}  // namespace
+
+void TForm1::LembrarConfiguracoes() const {
+    Configuracoes c;
+    for (const CampoLembrado& f : kCampos) c.setValue(f.chave, (this->*f.campo)->text());
+    c.setValue(kIat, rgIAT->ItemIndex());
+    c.setValue(kCuponsFaltando, CheckBox1->isChecked());
+}
+
+bool TForm1::AplicarConfiguracoesLembradas() {
+    const Configuracoes c;
+    if (!c.contains(kCampos[0].chave)) return false;
+    for (const CampoLembrado& f : kCampos)
+        if (c.contains(f.chave)) (this->*f.campo)->setText(c.value(f.chave).toString());
+    // A file edited by hand may hold any value: only a rule the group has is taken.
+    const int iat = c.value(kIat, 0).toInt();
+    if (iat == 0 || iat == 1) rgIAT->SetItemIndex(iat);
+    CheckBox1->setChecked(c.value(kCuponsFaltando, false).toBool());
+    return true;
+}

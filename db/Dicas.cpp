@@ -1,0 +1,52 @@
+#include "Dicas.h"
+
+namespace {
+
+std::string DicaDeConexao(unsigned codigo, const std::string& host, int porta) {
+    const std::string endereco = host + ":" + std::to_string(porta);
+    switch (codigo) {
+        case 0:
+            // The layer's own connection errors carry no number; only the port range is the user's to mend.
+            if (porta < 0 || porta > 65535)
+                return "A Porta " + std::to_string(porta) + " não existe: informe um número de 1 a 65535.";
+            return "";
+        case 2002:  // no socket or server at the address
+        case 2003:  // nothing answers on the port, or the connect timeout ran out
+            return "Não foi possível conectar a " + endereco +
+                   ". Confira Host Name e Porta e se o servidor está ligado.";
+        case 2005:
+            return "O computador \"" + host + "\" não foi encontrado na rede. Confira Host Name.";
+        case 1045:
+            return "O servidor recusou o usuário ou a senha. Confira Usuário e Senha.";
+        case 1044:
+            return "O usuário não tem permissão neste banco de dados. Confira Usuário e Data Base.";
+        case 1049:
+            return "Esse banco de dados não existe no servidor " + endereco + ". Confira Data Base.";
+        case 1053:  // server shutting down
+        case 1927:  // connection killed
+        case 2006:  // server gone away
+        case 2013:  // connection lost during a query
+        case 4031:  // disconnected for inactivity
+            return "A conexão com o servidor " + endereco +
+                   " foi perdida. Confira a rede e se o servidor está ligado, e tente de novo.";
+        default:
+            return "";
+    }
+}
+
+}  // namespace
+
+std::string DicaDoErro(const Erro& erro, const std::string& host, int porta) {
+    switch (erro.Tipo()) {
+        case TipoErro::Conexao:
+            return DicaDeConexao(erro.Codigo(), host, porta);
+        case TipoErro::Sql:
+            if (erro.Codigo() == 1146 || erro.Codigo() == 1054)
+                return "Falta uma tabela ou coluna: esse banco de dados não é um banco de ponto de venda da versão "
+                       "esperada. Confira Data Base.";
+            return "";
+        case TipoErro::Dados:
+            break;
+    }
+    return "";
+}

@@ -1,0 +1,377 @@
+// The window as a technician uses it: what it says when there is nothing to check, the keyboard,
+// the suggestions, the busy cursor, the colours and the settings kept between starts.
+#include <cmath>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCommandLineParser>
+#include <QCompleter>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "Erro.h"
+#include "Inicio.h"
+#include "JanelaDeTeste.h"
+#include "Separador.h"
+
+namespace {
+
+// Two printers; BE01 has the day 13/01/2017 with items that differ from its reduction in every
+// way a verdict can (gross sales above, cancellations below, the rest equal) and coupon CCF 2
+// missing, BE02 only a day.
+constexpr const char* kDados = R"(
+INSERT INTO reducoes VALUES (1, 1, 'BE01', '2017-01-12', 1, 9, 100, 0), (2, 1, 'BE01', '2017-01-13', 2, 100, 200, 100),
+ (3, 2, 'BE02', '2017-01-05', 1, 40, 10, 0);
+INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES (2, 'Can-T', 12.50);
+INSERT INTO movimentacao VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E'), (2, 'CF', 'BE01', '2017-01-13', 11, 3, 'E');
+INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES (1, 1, 100.05, 0, 0, 'N'))";
+const QStringList kEcf{"100", "12,5", "0", "0", "87,5"};
+
+// The file where the window keeps its settings, under the run's own configuration folder.
+QString ArquivoDeConfiguracoes() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/verificaecf/verificaecf.conf";
+}
+
+void EsquecerConfiguracoes() {
+    QSettings(QSettings::UserScope, "verificaecf", "verificaecf").clear();
+    QFile::remove(ArquivoDeConfiguracoes());
+}
+
+class Uso : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetDecimalSeparator(',');
+        EsquecerConfiguracoes();
+        banco.CriarTabelas();
+        banco.Executar(kDados);
+        Conectar(j, banco);
+        j.edtNumero->setText("BE01");
+    }
+    void TearDown() override { EsquecerConfiguracoes(); }
+
+    void Mostrar() {
+        j.show();
+        QApplication::setActiveWindow(&j);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
+    }
+
+    BancoDeTeste banco;
+    TForm1 j;
+    CaixasVistas caixas;
+};
+
+// WCAG 2 relative luminance and contrast ratio.
+double Luminancia(const QColor& c) {
+    auto canal = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * canal(c.red()) + 0.7152 * canal(c.green()) + 0.0722 * canal(c.blue());
+}
+
+double Contraste(const QColor& a, const QColor& b) {
+    const double la = Luminancia(a), lb = Luminancia(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(Contraste, FormulaDaLuminancia) {
+    EXPECT_NEAR(Contraste(Qt::black, Qt::white), 21.0, 1e-9);
+    // The old yellow verdict on white: unreadable.
+    EXPECT_NEAR(Contraste(QColor(255, 255, 0), Qt::white), 1.07, 0.005);
+}
+
+// Every verdict colour, as the window paints it, reads on the field's own background.
+TEST_F(Uso, CoresDoVereditoLegiveisNoFundoDoCampo) {
+    j.Button1->click();
+    ASSERT_EQ(Cores(j), QStringList({"amarelo", "vermelho", "verde", "verde", "amarelo"}));
+    for (QLineEdit* campo : {j.edtVB, j.edtCan, j.edtDesc}) {
+        SCOPED_TRACE(Cor(campo).toStdString());
+        const QPalette p = campo->palette();
+        const double razao = Contraste(p.color(QPalette::Text), p.color(QPalette::Base));
+        std::printf("contrast %s %s on %s: %.2f:1\n", Cor(campo).toStdString().c_str(),
+                    p.color(QPalette::Text).name().toStdString().c_str(), p.color(QPalette::Base).name().toStdString().c_str(),
+                    razao);
+        EXPECT_GE(razao, 4.5);
+    }
+}
+
+// The day's totals are results: typing, pasting and deleting leave them as they are, and they
+// can still be selected and copied.
+TEST_F(Uso, TotaisSoParaLerECopiar) {
+    j.Button1->click();
+    ASSERT_EQ(TextosEcf(j), kEcf);
+    const QStringList antes = TextosEcf(j) + TextosCalculados(j);
+    QLineEdit* totais[] = {j.edtVBECF, j.edtCanECF, j.edtDescECF, j.edtAcresECF, j.edtLiquidoECF,
+                           j.edtVB,    j.edtCan,    j.edtDesc,    j.edtAcres,    j.edtLiquido};
+    for (QLineEdit* c : totais) {
+        SCOPED_TRACE(c->objectName().toStdString());
+        EXPECT_TRUE(c->isReadOnly());
+        QTest::keyClicks(c, "9");
+        QTest::keyClick(c, Qt::Key_Backspace);
+        QTest::keyClick(c, Qt::Key_Delete);
+        QApplication::clipboard()->setText("7");
+        QTest::keyClick(c, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(c, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(c, Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(c, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), c->text());
+    }
+    EXPECT_EQ(TextosEcf(j) + TextosCalculados(j), antes);
+}
+
+// Enter where the day, the printer or the connection is typed runs "Filtrar" with what is typed.
+TEST_F(Uso, EnterRodaFiltrar) {
+    Mostrar();
+    QWidget* campos[] = {j.DateTimePicker1, j.edtNumero,      j.edtHostNameDestino, j.edtUsuarioDestino,
+                         j.edtSenhaDestino, j.edtDBDestino, j.lbledtiPorta};
+    for (QWidget* campo : campos) {
+        for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Enter}) {
+            SCOPED_TRACE(campo->objectName().toStdString() + (tecla == Qt::Key_Enter ? " Enter" : " Return"));
+            for (QLineEdit* c : {j.edtVBECF, j.edtCanECF, j.edtDescECF, j.edtAcresECF, j.edtLiquidoECF}) c->clear();
+            campo->setFocus();
+            QTest::keyClick(campo, tecla);
+            EXPECT_EQ(TextosEcf(j), kEcf);
+            EXPECT_EQ(j.CooFinal(), 99);
+        }
+    }
+    // The day typed into the date field is the one looked up.
+    j.DateTimePicker1->setFocus();
+    j.DateTimePicker1->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(j.DateTimePicker1, "12");
+    QTest::keyClick(j.DateTimePicker1, Qt::Key_Return);
+    EXPECT_EQ(j.DateTimePicker1->date(), QDate(2017, 1, 12));
+    EXPECT_EQ(j.CooInicial(), 0);
+    EXPECT_EQ(j.CooFinal(), 8);
+    EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
+}
+
+// Without a serial number there is no printer to check: the window asks for one and does not
+// even connect (the port named has no server, so any attempt would show an error).
+TEST_F(Uso, SemNumeroDeFabricacaoPedeUmENadaConsulta) {
+    Mostrar();
+    j.edtNumero->clear();
+    j.lbledtiPorta->setText("1");
+    j.Button1->click();
+    EXPECT_EQ(caixas.Todas().size(), 1u);
+    EXPECT_EQ(caixas.Mensagens(), QStringList({kInformeONumero}));
+    EXPECT_FALSE(j.ZConnection1.Connected());
+    EXPECT_EQ(j.focusWidget(), j.edtNumero);
+    for (QLineEdit* c : {j.edtVBECF, j.edtVB}) EXPECT_EQ(c->text(), "");
+}
+
+// A day without a reduction says so, with the serial number and the day as typed, so that its
+// zeros are never taken for a checked day.
+TEST_F(Uso, SemReducaoDizQueODiaNaoFoiVerificado) {
+    const struct {
+        const char* numero;
+        QDate dia;
+        const char* mensagem;
+    } casos[] = {
+        {"BE01", QDate(2017, 2, 5), "Nenhuma Redução Z do ECF BE01 em 05/02/2017."},
+        {"BE02", QDate(2017, 1, 13), "Nenhuma Redução Z do ECF BE02 em 13/01/2017."},
+        {"DR0911BR000000275349", QDate(2017, 1, 13), "Nenhuma Redução Z do ECF DR0911BR000000275349 em 13/01/2017."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        j.edtNumero->setText(c.numero);
+        j.DateTimePicker1->setDate(c.dia);
+        caixas.Limpar();
+        j.Button1->click();
+        EXPECT_EQ(caixas.Mensagens(), QStringList({QString::fromUtf8(c.mensagem)}));
+        EXPECT_TRUE(caixas.Erros().empty());
+        EXPECT_EQ(TextosEcf(j), QStringList({"0", "0", "0", "0", "0"}));
+    }
+}
+
+// The wait cursor shows while an action runs (a message box inside "Filtrar" sees it), never
+// over the error box that ends it, and is gone afterwards.
+TEST_F(Uso, CursorOcupadoEnquantoAcaoRoda) {
+    std::vector<int> formas;
+    const Caixa anterior = TrocarCaixa([&](TipoCaixa, const QString&, const QString&) {
+        formas.push_back(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : -1);
+        return true;
+    });
+    // The missing coupon's message inside "Filtrar", then the confirmation of the correction and the
+    // message inside the closing "Filtrar" of "Corrigir".
+    j.CheckBox1->setChecked(true);
+    j.Button1->click();
+    j.Button2->click();
+    j.lbledtiPorta->setText("1");
+    j.Button1->click();
+    TrocarCaixa(anterior);
+    EXPECT_EQ(formas, (std::vector<int>{Qt::WaitCursor, Qt::WaitCursor, Qt::WaitCursor, -1}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The serial number field suggests the serial numbers of the database's reductions, from the
+// first "Filtrar" that connects, and again after every one, so new printers show up.
+TEST_F(Uso, NumerosDeFabricacaoSugeridos) {
+    QCompleter* sugestoes = j.edtNumero->completer();
+    ASSERT_NE(sugestoes, nullptr);
+    EXPECT_EQ(sugestoes->model()->rowCount(), 0);
+
+    // A day without a reduction fills them too: a mistyped number is what the user must mend.
+    j.edtNumero->setText("BE0");
+    j.Button1->click();
+    auto lista = [&] {
+        QStringList r;
+        for (int i = 0; i < sugestoes->model()->rowCount(); ++i) r << sugestoes->model()->index(i, 0).data().toString();
+        return r;
+    };
+    EXPECT_EQ(lista(), QStringList({"BE01", "BE02"}));
+
+    banco.Executar("INSERT INTO reducoes VALUES (4, 3, 'DR0911BR000000275349', '2017-01-13', 1, 5, 0, 0),"
+                   " (5, 3, 'DR0911BR000000275349', '2017-01-14', 2, 6, 0, 0), (6, 4, 'AB01', '2017-01-13', 1, 5, 0, 0)");
+    j.edtNumero->setText("BE01");
+    j.Button1->click();
+    EXPECT_EQ(lista(), QStringList({"AB01", "BE01", "BE02", "DR0911BR000000275349"}));
+
+    // The last digits are enough, in any case.
+    sugestoes->setCompletionPrefix("275349");
+    EXPECT_EQ(sugestoes->completionCount(), 1);
+    EXPECT_EQ(sugestoes->currentCompletion(), "DR0911BR000000275349");
+    sugestoes->setCompletionPrefix("be0");
+    EXPECT_EQ(sugestoes->completionCount(), 2);
+}
+
+// Typed, picked from the suggestions with the arrow keys, and Enter: "Filtrar" checks the
+// picked number, not the typed part of it.
+TEST_F(Uso, EnterNaSugestaoFiltraONumeroEscolhido) {
+    Mostrar();
+    j.Button1->click();
+    ASSERT_TRUE(caixas.Todas().empty());
+    j.edtNumero->clear();
+    j.edtNumero->setFocus();
+    QTest::keyClicks(j.edtNumero, "BE0");
+    QAbstractItemView* lista = j.edtNumero->completer()->popup();
+    ASSERT_TRUE(lista->isVisible());
+    QTest::keyClick(lista, Qt::Key_Down);
+    QTest::keyClick(lista, Qt::Key_Down);
+    QTest::keyClick(lista, Qt::Key_Return);
+    EXPECT_EQ(j.edtNumero->text(), "BE02");
+    EXPECT_EQ(caixas.Mensagens(), QStringList({QString::fromUtf8("Nenhuma Redução Z do ECF BE02 em 13/01/2017.")}));
+}
+
+// What the command line asks of the start.
+OpcoesDeInicio Opcoes(const QStringList& argumentos) {
+    QCommandLineParser p;
+    DeclararOpcoesDeInicio(p);
+    if (!p.parse(QStringList{"verificaecf"} + argumentos)) throw Erro(p.errorText().toStdString());
+    return LerOpcoesDeInicio(p);
+}
+
+// After a "Filtrar" that found a reduction the next start begins where this one ended, on the
+// day before today; the password is never kept.
+TEST_F(Uso, ConfiguracoesLembradasNoProximoInicio) {
+    const ServidorDeTeste& s = Servidor();
+    ASSERT_NE(s.senha, "");
+    j.rgIAT->SetItemIndex(1);
+    j.CheckBox1->setChecked(true);
+    j.Button1->click();
+    ASSERT_EQ(TextosEcf(j), kEcf);
+
+    TForm1 seguinte;
+    PrepararJanela(seguinte, Opcoes({}), QDate(2024, 3, 1));
+    EXPECT_EQ(seguinte.edtHostNameDestino->text(), QString::fromStdString(s.host));
+    EXPECT_EQ(seguinte.lbledtiPorta->text(), QString::number(s.porta));
+    EXPECT_EQ(seguinte.edtUsuarioDestino->text(), QString::fromStdString(s.usuario));
+    EXPECT_EQ(seguinte.edtDBDestino->text(), QString::fromStdString(banco.Nome()));
+    EXPECT_EQ(seguinte.edtNumero->text(), "BE01");
+    EXPECT_EQ(seguinte.rgIAT->ItemIndex(), 1);
+    EXPECT_TRUE(seguinte.CheckBox1->isChecked());
+    EXPECT_EQ(seguinte.DateTimePicker1->date(), QDate(2024, 2, 29));
+    EXPECT_EQ(seguinte.edtSenhaDestino->text(), TForm1().edtSenhaDestino->text());
+
+    QSettings(QSettings::UserScope, "verificaecf", "verificaecf").sync();
+    QFile arquivo(ArquivoDeConfiguracoes());
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << ArquivoDeConfiguracoes().toStdString();
+    const QByteArray conteudo = arquivo.readAll();
+    EXPECT_TRUE(conteudo.contains(banco.Nome().c_str()));
+    EXPECT_FALSE(conteudo.contains(s.senha.c_str())) << conteudo.toStdString();
+    for (const QString& chave : QSettings(QSettings::UserScope, "verificaecf", "verificaecf").allKeys())
+        EXPECT_FALSE(chave.contains("senha", Qt::CaseInsensitive)) << chave.toStdString();
+
+    // --data names the day; --padrao starts as the program always did, whatever was kept.
+    TForm1 comData;
+    PrepararJanela(comData, Opcoes({"--data", "2017-01-11"}), QDate(2024, 3, 1));
+    EXPECT_EQ(comData.edtNumero->text(), "BE01");
+    EXPECT_EQ(comData.DateTimePicker1->date(), QDate(2017, 1, 11));
+    TForm1 padrao;
+    PrepararJanela(padrao, Opcoes({"--padrao"}), QDate(2024, 3, 1));
+    EXPECT_EQ(padrao.edtHostNameDestino->text(), "localhost");
+    EXPECT_EQ(padrao.lbledtiPorta->text(), "3306");
+    EXPECT_EQ(padrao.edtUsuarioDestino->text(), "root");
+    EXPECT_EQ(padrao.edtDBDestino->text(), "quiralo_s");
+    EXPECT_EQ(padrao.edtNumero->text(), "");
+    EXPECT_EQ(padrao.rgIAT->ItemIndex(), 0);
+    EXPECT_FALSE(padrao.CheckBox1->isChecked());
+    EXPECT_EQ(padrao.DateTimePicker1->date(), QDate(2017, 1, 13));
+}
+
+// Only a "Filtrar" that found a reduction is kept: not one without a serial number, without a
+// reduction or without a connection. Until then every start is the program's first.
+TEST_F(Uso, SoUmaVerificacaoFeitaELembrada) {
+    const struct {
+        const char* nome;
+        const char* numero;
+        const char* porta;
+    } casos[] = {{"sem numero", "", nullptr}, {"sem reducao", "BE09", nullptr}, {"sem servidor", "BE01", "1"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Conectar(j, banco);
+        j.edtNumero->setText(c.numero);
+        if (c.porta) j.lbledtiPorta->setText(c.porta);
+        caixas.Limpar();
+        j.Button1->click();
+        EXPECT_EQ(caixas.Todas().size(), 1u);
+        EXPECT_TRUE(QSettings(QSettings::UserScope, "verificaecf", "verificaecf").allKeys().isEmpty());
+        TForm1 seguinte;
+        PrepararJanela(seguinte, Opcoes({}), QDate(2024, 3, 1));
+        EXPECT_EQ(seguinte.edtHostNameDestino->text(), "localhost");
+        EXPECT_EQ(seguinte.edtNumero->text(), "");
+        EXPECT_EQ(seguinte.DateTimePicker1->date(), QDate(2017, 1, 13));
+    }
+}
+
+// A kept IAT rule that the group does not have (a hand-edited file) leaves the rule as it starts.
+TEST_F(Uso, RegraLembradaForaDoGrupoEhIgnorada) {
+    QSettings c(QSettings::UserScope, "verificaecf", "verificaecf");
+    c.setValue("conexao/host", "10.0.0.5");
+    for (const char* iat : {"2", "-1", "x"}) {
+        SCOPED_TRACE(iat);
+        c.setValue("ecf/iat", iat);
+        TForm1 seguinte;
+        ASSERT_TRUE(seguinte.AplicarConfiguracoesLembradas());
+        EXPECT_EQ(seguinte.edtHostNameDestino->text(), "10.0.0.5");
+        EXPECT_EQ(seguinte.rgIAT->ItemIndex(), 0);
+    }
+}
+
+TEST(OpcoesDeInicio, DataAAAAMMDD) {
+    EXPECT_FALSE(Opcoes({}).padrao);
+    EXPECT_FALSE(Opcoes({}).data.has_value());
+    EXPECT_TRUE(Opcoes({"--padrao"}).padrao);
+    EXPECT_EQ(Opcoes({"--data", "2020-02-29"}).data, QDate(2020, 2, 29));
+    EXPECT_EQ(Opcoes({"--data=2017-01-13", "--padrao"}).data, QDate(2017, 1, 13));
+    for (const char* ruim : {"2021-02-29", "13/01/2017", "2017-1-13", "", "amanha"}) {
+        SCOPED_TRACE(ruim);
+        try {
+            Opcoes({"--data", ruim});
+            ADD_FAILURE() << "accepted";
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.Texto(), "--data " + std::string(ruim) + ": não é uma data AAAA-MM-DD.");
+        }
+    }
+}
+
+}  // namespace
