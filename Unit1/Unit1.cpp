@@ -24,6 +24,7 @@
 #include "Cursor.h"
 #include "Correcao.h"
 #include "Dicas.h"
+#include "JanelaCorrecoes.h"
 #include "Registro.h"
 #include "Erro.h"
 #include "Porta.h"
@@ -169,15 +170,20 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     Button2->setObjectName("Button2");
     Button2->setGeometry(303, 238, 120, 25);
 
+    btnCorrecoes = new QPushButton(QString::fromUtf8("Correções…"), this);
+    btnCorrecoes->setObjectName("btnCorrecoes");
+    btnCorrecoes->setGeometry(557, 238, 121, 25);
+
     // Keyboard order: the window's controls by number, the connection strip in Panel2's place.
     QWidget* ordem[] = {Button1, DateTimePicker1, edtNumero, edtVB, edtCan, edtDesc, edtAcres, edtLiquido,
                         edtVBECF, edtCanECF, edtDescECF, edtAcresECF, edtLiquidoECF, edtHostNameDestino,
                         edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta, rgIAT->Item(0), rgIAT->Item(1),
-                        Button2, CheckBox1};
+                        Button2, CheckBox1, btnCorrecoes};
     for (std::size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Executar(&TForm1::Button1Click); });
     connect(Button2, &QPushButton::clicked, this, [this] { Executar(&TForm1::Button2Click); });
+    connect(btnCorrecoes, &QPushButton::clicked, this, &TForm1::AbrirCorrecoes);
     // Enter where the printer, the day or the connection is typed runs "Filtrar".
     for (QLineEdit* c : {edtNumero, edtHostNameDestino, edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta})
         connect(c, &QLineEdit::returnPressed, Button1, &QPushButton::click);
@@ -257,11 +263,13 @@ bool TForm1::event(QEvent* e) {
     return QWidget::event(e);
 }
 
-void TForm1::Executar(void (TForm1::*acao)()) {
+void TForm1::Executar(void (TForm1::*acao)()) { Executar([this, acao] { (this->*acao)(); }); }
+
+void TForm1::Executar(const std::function<void()>& acao) {
     try {
         // Connecting may wait up to the connect timeout: the cursor shows that the window works.
         const CursorSobreposto ocupado(Qt::WaitCursor);
-        (this->*acao)();
+        acao();
     } catch (const Erro& e) {
         const std::string dica =
             DicaDoErro(e, edtHostNameDestino->text().toStdString(), PortaDoTexto(lbledtiPorta->text().toStdString()));
@@ -303,14 +311,7 @@ void TForm1::Button1Click() {
     Pedido pedido;
     pedido.cupons = CheckBox1->isChecked();
 
-    ZConnection1.Disconnect();
-    ZConnection1.HostName = edtHostNameDestino->text().toStdString();
-    ZConnection1.Catalog = edtDBDestino->text().toStdString();
-    ZConnection1.Database = edtDBDestino->text().toStdString();
-    ZConnection1.Password = edtSenhaDestino->text().toStdString();
-    ZConnection1.User = edtUsuarioDestino->text().toStdString();
-    ZConnection1.Port = PortaDoTexto(lbledtiPorta->text().toStdString());
-    ZConnection1.Connect();
+    Reconectar();
 
     const QDate dia = DateTimePicker1->date();
     pedido.dia = {edtNumero->text().toStdString(),
@@ -329,6 +330,66 @@ void TForm1::Button1Click() {
     DateTimePicker1->setFocus();
     LembrarConfiguracoes();
     AtualizarNumerosDeFabricacao();
+}
+
+void TForm1::AbrirCorrecoes() {
+    if (!correcoes_) {
+        correcoes_ = new TJanelaCorrecoes(this);
+        connect(correcoes_, &TJanelaCorrecoes::DesfazerPedido, this, [this](const QString& id) {
+            DesfazerCorrecao(id.toStdString());
+            correcoes_->Atualizar();
+        });
+    }
+    correcoes_->Atualizar();
+    correcoes_->show();
+    correcoes_->raise();
+}
+
+void TForm1::Reconectar() {
+    ZConnection1.Disconnect();
+    ZConnection1.HostName = edtHostNameDestino->text().toStdString();
+    ZConnection1.Catalog = edtDBDestino->text().toStdString();
+    ZConnection1.Database = edtDBDestino->text().toStdString();
+    ZConnection1.Password = edtSenhaDestino->text().toStdString();
+    ZConnection1.User = edtUsuarioDestino->text().toStdString();
+    ZConnection1.Port = PortaDoTexto(lbledtiPorta->text().toStdString());
+    ZConnection1.Connect();
+}
+
+Destino TForm1::DestinoAtual() const {
+    return {ZConnection1.HostName, ZConnection1.Port, ZConnection1.Database, ZConnection1.User};
+}
+
+void TForm1::AbrirDia(const QString& serie, QDate dia, Regra regra) {
+    edtNumero->setText(serie);
+    DateTimePicker1->setDate(dia);
+    rgIAT->SetItemIndex(regra == Regra::Arredondamento ? 0 : 1);
+    Button1->click();
+}
+
+void TForm1::DesfazerCorrecao(const std::string& id) {
+    bool feito = false;
+    RegistroDeCorrecao registro;
+    Executar([&] {
+        registro = LerRegistro(PastaDeCorrecoes(), id);
+        Reconectar();
+        const Desfazimento d = Desfazer(fonte_, PastaDeCorrecoes(), DestinoAtual(), registro);
+        if (d.feito) {
+            feito = true;
+            return;
+        }
+        std::string texto = "Nada foi desfeito: estes itens mudaram desde a correção " + id + ":";
+        for (const Alteracao& a : d.mudadas)
+            texto += "\nItem " + a.idItem.ToString() + " (CCF " + std::to_string(a.ccf) + ", COO " + std::to_string(a.coo) +
+                     "), " + NomeDaColuna(a.coluna) + ": não tem mais " + MoedaParaTexto(a.novo);
+        throw Erro(texto);
+    });
+    if (!feito) return;
+    const std::chrono::year_month_day d = registro.plano.dia.dia;
+    AbrirDia(QString::fromStdString(registro.plano.dia.serie),
+             QDate(static_cast<int>(d.year()), static_cast<int>(static_cast<unsigned>(d.month())),
+                   static_cast<int>(static_cast<unsigned>(d.day()))),
+             registro.plano.regra);
 }
 
 void TForm1::MostrarTotais(const Resultado& r) {
@@ -377,9 +438,7 @@ void TForm1::Button2Click() {
             if (!ConfirmarCorrecao(linhas.join('\n'))) return;
             RegistroDeCorrecao registro;
             registro.plano = std::move(plano);
-            AplicarComRegistro(fonte_, PastaDeCorrecoes(),
-                               {ZConnection1.HostName, ZConnection1.Port, ZConnection1.Database, ZConnection1.User},
-                               registro);
+            AplicarComRegistro(fonte_, PastaDeCorrecoes(), DestinoAtual(), registro);
         }
     } catch (...) {
         erro = std::current_exception();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <QDateEdit>
@@ -10,6 +11,7 @@
 #include "FonteMariaDB.h"
 #include "TZConnection.h"
 #include "TZQuery.h"
+#include "Registro.h"
 #include "Verificacao.h"
 
 class QCheckBox;
@@ -25,6 +27,7 @@ class QStringListModel;
 // The radio group "IAT": the printer's rounding mode, by index.
 class TRadioGroup;
 class TDateTimePicker;
+class TJanelaCorrecoes;
 
 // The main window: connection settings, the printer and day to check, the two actions and the
 // totals they show. It owns the connection, the three queries and the verification state.
@@ -62,6 +65,7 @@ public:
     QLabel* lAcres;
     QLabel* lLiquido;
     QPushButton* Button2;
+    QPushButton* btnCorrecoes;
 
     TZConnection ZConnection1;
     TZQuery ZQuery1{"ZQuery1", ZConnection1};
@@ -72,6 +76,13 @@ public:
     void Button1Click();
     // "Corrigir": moves item rows towards the reduction, then runs "Filtrar" again.
     void Button2Click();
+    // Sets the printer, day and rule, and runs "Filtrar".
+    void AbrirDia(const QString& serie, QDate dia, Regra regra);
+    // Puts back a recorded correction with the connection of the fields, then shows its day.
+    void DesfazerCorrecao(const std::string& id);
+    // The list of recorded corrections, opened by "Correções…".
+    void AbrirCorrecoes();
+    TJanelaCorrecoes* JanelaDeCorrecoes() const { return correcoes_; }
 
     // The labeled edit field's caption, for the fields that have one.
     QLabel* RotuloDe(const QLineEdit* campo) const;
@@ -109,6 +120,9 @@ private:
     QString AvisoDeCampos(const DiaDeEcf& dia, Regra regra) const;
     // Runs an action and shows the error that leaves it; the window stays usable.
     void Executar(void (TForm1::*acao)());
+    void Executar(const std::function<void()>& acao);
+    void Reconectar();
+    Destino DestinoAtual() const;
     // False, with a message, when no serial number is typed: nothing can be checked without it.
     bool NumeroInformado();
     // Says that the printer has no reduction on the day, so that the zeros are not taken for a check.
@@ -120,6 +134,7 @@ private:
     Resultado resultado_;
     FonteMariaDB fonte_{ZQuery2, ZQuery1, ZQuery3};
     bool ativadaUmaVez_ = false;
+    TJanelaCorrecoes* correcoes_ = nullptr;
     QStringListModel* numerosDeFabricacao_;
 };
 

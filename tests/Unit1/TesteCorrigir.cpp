@@ -2,10 +2,15 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
+#include "JanelaCorrecoes.h"
 #include "JanelaDeTeste.h"
+#include "Registro.h"
 #include "Separador.h"
 
 namespace {
@@ -246,6 +251,208 @@ TEST_F(Corrigir, NadaEscritoSemUmaVerificacaoCompleta) {
     EXPECT_EQ(caixas.Erros(), QStringList({"TCalculo.Arredondamento: \rInvalid floating point operation."}));
     EXPECT_EQ(banco.Linhas("SELECT idItem, valUn, valAcrecimo, valDesconto FROM itens WHERE idItem < 4 ORDER BY idItem"),
               (std::vector<std::string>{"1|10|0.00|0.00", "2|10|0.00|0.00", "3|10|1.00|1.00"}));
+}
+
+// ---- The preview, the record and undoing ----
+
+// Two coupons, one correction of each kind: cancellations on item 5, the rest on item 3.
+class CorrecaoSegura : public Corrigir {
+protected:
+    void SetUp() override {
+        Corrigir::SetUp();
+        Cupom(1, "'E'");
+        Cupom(2, "'C'");
+        Itens("(1, 1, 3, 1, 0, 0, 3, 'N'), (2, 2, 0.5, 10, 0, 0, 5, 'N'), (3, 1, 1, 10, 1, 1, 10, 'N'),"
+              "(4, 1, 2, 20, 2, 2, 40, 'N'), (5, 1, 0.25, 8, 0, 0, 2, 'S')");
+        antes_ = Linhas();
+    }
+    void Preparar() {
+        j.Button1->click();
+        DefinirDiferencas(banco, j, 1, Centavos(10), Centavos(20), Centavos(30), Centavos(40));
+        j.Button1->click();
+        ASSERT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
+    }
+    const std::vector<std::string> escrito_{"1|1.0000|0.00|0.00|3.00", "2|10.0000|0.00|0.00|5.00",
+                                            "3|10.4000|1.30|1.20|10.00", "4|20.0000|2.00|2.00|40.00",
+                                            "5|8.1000|0.00|0.00|2.00"};
+    std::vector<std::string> antes_;
+};
+
+TEST_F(CorrecaoSegura, PreviaMostraCadaEscritaEOsTotaisAntesEDepois) {
+    Preparar();
+    j.Button2->click();
+    ASSERT_EQ(caixas.Confirmacoes().size(), 1);
+    const QStringList linhas = caixas.Confirmacoes()[0].split('\n');
+    EXPECT_EQ(linhas[0], QString::fromUtf8("Correção do ECF BE01 em 13/01/2017 (Arredondamento)"));
+    auto tem = [&](const char* texto) {
+        return std::any_of(linhas.begin(), linhas.end(), [&](const QString& l) {
+            return l.simplified() == QString::fromUtf8(texto);
+        });
+    };
+    EXPECT_TRUE(tem("5 1 1 valUn 8 → 8,1 Cancelamentos"));
+    EXPECT_TRUE(tem("3 1 1 valDesconto 1 → 1,2 Descontos"));
+    EXPECT_TRUE(tem("3 1 1 valAcrecimo 1 → 1,3 Acréscimos"));
+    EXPECT_TRUE(tem("3 1 1 valUn 10 → 10,4 Líquido"));
+    // Before: the window's totals; after: what the final Filtrar then shows (2.025 goes to 2.02).
+    EXPECT_TRUE(tem("Cancelamentos 7,1 7 7,02"));
+    EXPECT_TRUE(tem("Descontos 3,2 3 3,2"));
+    // Cancellations keep 0.08 of difference: a quarter of a unit cannot take the whole 0.10.
+    EXPECT_TRUE(tem("Cancelamentos continua diferente em 0,08 depois da correção."));
+    EXPECT_EQ(Linhas(), escrito_);
+    EXPECT_EQ(j.edtCan->text(), "7,02");
+}
+
+TEST_F(CorrecaoSegura, CancelarNaoGravaNemFiltra) {
+    Preparar();
+    caixas.Responder(false);
+    j.edtVB->setText("marca");
+    j.Button2->click();
+    EXPECT_EQ(caixas.Confirmacoes().size(), 1);
+    EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
+    EXPECT_EQ(Linhas(), antes_);
+    EXPECT_EQ(j.edtVB->text(), "marca");
+    EXPECT_TRUE(ListarRegistros(PastaDeCorrecoes()).empty() ||
+                ListarRegistros(PastaDeCorrecoes()).front().plano.dia.serie != "BE01" ||
+                ListarRegistros(PastaDeCorrecoes()).front().destino.banco != banco.Nome());
+}
+
+TEST_F(CorrecaoSegura, AvisosDaPrevia) {
+    // The fields name another day, the table cannot roll back, and the other rule agrees.
+    banco.Executar("ALTER TABLE itens ENGINE = MyISAM");
+    Preparar();
+    j.DateTimePicker1->setDate(QDate(2017, 1, 14));
+    caixas.Responder(false);
+    j.Button2->click();
+    ASSERT_EQ(caixas.Confirmacoes().size(), 1);
+    const QString previa = caixas.Confirmacoes()[0];
+    EXPECT_TRUE(previa.contains(QString::fromUtf8("Atenção: o número de fabricação, a data ou o IAT da janela mudaram")));
+    EXPECT_TRUE(previa.contains(QString::fromUtf8("a tabela itens não tem transações")));
+    EXPECT_FALSE(previa.contains("os totais conferem"));
+
+    // A reduction made by truncation of items that only rounding brings to it.
+    banco.Executar("ALTER TABLE itens ENGINE = InnoDB; UPDATE itens SET qtde = 0.336, valUn = 1 WHERE idItem = 1");
+    j.DateTimePicker1->setDate(QDate(2017, 1, 13));
+    j.rgIAT->SetItemIndex(1);
+    j.Button1->click();
+    DefinirDiferencas(banco, j, 1, Currency(), Currency(), Currency(), Currency());
+    j.rgIAT->SetItemIndex(0);
+    caixas.Limpar();
+    j.Button1->click();
+    j.Button2->click();
+    ASSERT_EQ(caixas.Confirmacoes().size(), 1);
+    EXPECT_TRUE(caixas.Confirmacoes()[0].contains(
+        QString::fromUtf8("Em Truncamento os totais conferem: confira o IAT antes de corrigir.")));
+    EXPECT_FALSE(caixas.Confirmacoes()[0].contains("mudaram"));
+}
+
+TEST_F(CorrecaoSegura, RegistroGravadoAntesEDesfazerRestauraExatamente) {
+    Preparar();
+    j.Button2->click();
+    ASSERT_EQ(Linhas(), escrito_);
+    std::vector<RegistroDeCorrecao> registros = ListarRegistros(PastaDeCorrecoes());
+    ASSERT_FALSE(registros.empty());
+    const RegistroDeCorrecao& r = registros.front();
+    EXPECT_EQ(r.estado, EstadoDoRegistro::Aplicada);
+    EXPECT_EQ(r.destino.banco, banco.Nome());
+    EXPECT_EQ(r.plano.dia.serie, "BE01");
+    ASSERT_EQ(r.plano.alteracoes.size(), 4u);
+    EXPECT_TRUE(ScriptDeDesfazer(r.plano).find("UPDATE itens SET valUn = 8.00 WHERE idItem = 5 AND valUn = 8.10;") !=
+                std::string::npos);
+
+    j.AbrirCorrecoes();
+    TJanelaCorrecoes* lista = j.JanelaDeCorrecoes();
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(lista->tabela->item(0, 2)->text(), QString::fromStdString(banco.Nome()));
+    EXPECT_EQ(lista->tabela->item(0, 6)->text(), "4");
+    EXPECT_TRUE(lista->alteracoes->toPlainText().contains(QString::fromUtf8("Item 5  CCF 1  COO 1  valUn  8 → 8,1")));
+    caixas.Limpar();
+    lista->btnDesfazer->click();
+    EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
+    EXPECT_EQ(Linhas(), antes_);
+    EXPECT_EQ(LerRegistro(PastaDeCorrecoes(), r.id).estado, EstadoDoRegistro::Desfeita);
+    EXPECT_FALSE(lista->btnDesfazer->isEnabled());
+    // Filtrar ran for the day of the correction.
+    EXPECT_EQ(j.edtCan->text(), "7");
+}
+
+TEST_F(CorrecaoSegura, DesfazerRecusaLinhaMudadaOuOutroBanco) {
+    Preparar();
+    j.Button2->click();
+    const std::string id = ListarRegistros(PastaDeCorrecoes()).front().id;
+    banco.Executar("UPDATE itens SET valDesconto = 5 WHERE idItem = 3");
+    caixas.Limpar();
+    j.DesfazerCorrecao(id);
+    ASSERT_EQ(caixas.Erros().size(), 1);
+    EXPECT_TRUE(caixas.Erros()[0].contains(QString::fromUtf8("Nada foi desfeito")));
+    EXPECT_TRUE(caixas.Erros()[0].contains(QString::fromUtf8("Item 3 (CCF 1, COO 1), valDesconto: não tem mais 1,2")));
+    EXPECT_FALSE(caixas.Erros()[0].contains("Item 5"));
+    std::vector<std::string> esperado = escrito_;
+    esperado[2] = "3|10.4000|1.30|5.00|10.00";
+    EXPECT_EQ(Linhas(), esperado);
+    EXPECT_EQ(LerRegistro(PastaDeCorrecoes(), id).estado, EstadoDoRegistro::Aplicada);
+
+    BancoDeTeste outro;
+    outro.CriarTabelas();
+    j.edtDBDestino->setText(QString::fromStdString(outro.Nome()));
+    caixas.Limpar();
+    j.DesfazerCorrecao(id);
+    ASSERT_EQ(caixas.Erros().size(), 1);
+    EXPECT_TRUE(caixas.Erros()[0].contains(QString::fromStdString("/" + banco.Nome() + ", não em "))) << caixas.Erros()[0].toStdString();
+    EXPECT_EQ(Linhas(), esperado);
+}
+
+TEST_F(CorrecaoSegura, LinhaMudadaDepoisDaPreviaDesfazTudo) {
+    Preparar();
+    // Another session changes item 3 while the user reads the preview.
+    const Caixa anterior = TrocarCaixa([&](TipoCaixa tipo, const QString&, const QString&) {
+        if (tipo == TipoCaixa::Confirmacao) banco.Executar("UPDATE itens SET valUn = 11 WHERE idItem = 3");
+        return true;
+    });
+    j.Button2->click();
+    TrocarCaixa(anterior);
+    std::vector<std::string> esperado = antes_;
+    esperado[2] = "3|11.0000|1.00|1.00|10.00";
+    EXPECT_EQ(Linhas(), esperado);
+    const RegistroDeCorrecao r = ListarRegistros(PastaDeCorrecoes()).front();
+    EXPECT_EQ(r.estado, EstadoDoRegistro::NaoAplicada);
+}
+
+TEST_F(CorrecaoSegura, ErroDaEscritaNomeiaOItem) {
+    Preparar();
+    QStringList erros;
+    const Caixa anterior = TrocarCaixa([&](TipoCaixa tipo, const QString&, const QString& texto) {
+        if (tipo == TipoCaixa::Confirmacao) banco.Executar("DELETE FROM itens WHERE idItem = 3");
+        if (tipo == TipoCaixa::Erro) erros << texto;
+        return true;
+    });
+    j.Button2->click();
+    TrocarCaixa(anterior);
+    EXPECT_EQ(erros, QStringList({QString::fromUtf8("O item 3 mudou ou não existe mais desde a leitura: nada foi gravado.")}));
+    EXPECT_EQ(banco.Linhas("SELECT idItem, valUn FROM itens ORDER BY idItem"),
+              (std::vector<std::string>{"1|1.0000", "2|10.0000", "4|20.0000", "5|8.0000"}));
+}
+
+TEST_F(CorrecaoSegura, PastaDeRegistrosSemEscritaNaoGravaNada) {
+    Preparar();
+    QTemporaryFile arquivo;
+    ASSERT_TRUE(arquivo.open());
+    const QByteArray dados = qgetenv("XDG_DATA_HOME");
+    // A file where the folder should be: nothing can be created under it, not even as root.
+    qputenv("XDG_DATA_HOME", arquivo.fileName().toLocal8Bit());
+    j.Button2->click();
+    qputenv("XDG_DATA_HOME", dados);
+    ASSERT_EQ(caixas.Erros().size(), 1);
+    EXPECT_TRUE(caixas.Erros()[0].startsWith(QString::fromUtf8("Não foi possível gravar o registro da correção ")))
+        << caixas.Erros()[0].toStdString();
+    EXPECT_EQ(Linhas(), antes_);
+}
+
+TEST_F(CorrecaoSegura, TabelaSemChavePrimariaRecebeAsMesmasEscritas) {
+    banco.Executar("ALTER TABLE itens MODIFY idItem INT NOT NULL, DROP PRIMARY KEY");
+    Preparar();
+    j.Button2->click();
+    EXPECT_TRUE(caixas.Erros().empty()) << caixas.Erros().join("|").toStdString();
+    EXPECT_EQ(Linhas(), escrito_);
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <vector>
+
+#include <QWidget>
+
+#include "Registro.h"
+
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+
+// "Correções": the corrections recorded on this computer, newest first, each one's changes, and
+// "Desfazer" for the one selected. Undoing is the main window's: this window only asks for it.
+class TJanelaCorrecoes : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TJanelaCorrecoes(QWidget* pai);
+    // Reads the records again, keeping the selection where it can.
+    void Atualizar();
+
+    QTableWidget* tabela;
+    QPlainTextEdit* alteracoes;
+    QPushButton* btnDesfazer;
+
+signals:
+    void DesfazerPedido(const QString& id);
+
+private:
+    void MostrarSelecionado();
+    std::vector<RegistroDeCorrecao> registros_;
+};
