@@ -49,6 +49,14 @@ std::string TextoDaRegra(const DiaDoPeriodo& d) {
     return t;
 }
 
+std::vector<std::int64_t> CcfsFaltando(const Resultado& r) {
+    std::vector<std::int64_t> ccfs = r.faltandoItens;
+    ccfs.insert(ccfs.end(), r.faltandoCupons.begin(), r.faltandoCupons.end());
+    std::sort(ccfs.begin(), ccfs.end());
+    ccfs.erase(std::unique(ccfs.begin(), ccfs.end()), ccfs.end());
+    return ccfs;
+}
+
 std::string CampoCsv(const std::string& s) {
     if (s.find_first_of(";\"\r\n") == std::string::npos) return s;
     std::string r = "\"";
@@ -86,12 +94,7 @@ std::string LinhaCsv(const DiaDoPeriodo& d) {
     for (int k = 0; k < kTotais; ++k)
         campos.push_back(temTotais ? NomeDoVeredito(r.VereditoDe(static_cast<Total>(k))) : "");
     std::string faltando;
-    // Both passes name a coupon lost with its items: each number once, in order.
-    std::vector<std::int64_t> ccfs = r.faltandoItens;
-    ccfs.insert(ccfs.end(), r.faltandoCupons.begin(), r.faltandoCupons.end());
-    std::sort(ccfs.begin(), ccfs.end());
-    ccfs.erase(std::unique(ccfs.begin(), ccfs.end()), ccfs.end());
-    for (std::int64_t c : ccfs) faltando += (faltando.empty() ? "" : " ") + std::to_string(c);
+    for (std::int64_t c : CcfsFaltando(r)) faltando += (faltando.empty() ? "" : " ") + std::to_string(c);
     campos.push_back(faltando);
     campos.push_back(SituacaoDoDia(d));
     campos.push_back(d.erro);

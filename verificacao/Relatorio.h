@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ std::string TextoDaRegra(const DiaDoPeriodo& d);
 const char* ChaveDoTotal(Total k);
 // One CSV field, quoted (RFC 4180) when it holds ';', '"' or a line break.
 std::string CampoCsv(const std::string& s);
+// The missing coupon numbers of both passes, each once, in order: both name a coupon lost with its items.
+std::vector<std::int64_t> CcfsFaltando(const Resultado& r);
 
 // CSV as Brazilian spreadsheets open it (RFC 4180 quoting, ';' between fields, ',' as the decimal
 // mark), one line each, ending in CRLF.
