@@ -56,7 +56,7 @@ QString TextoDaCelula(const DiaDoPeriodo& d, int coluna) {
         case cCooInicial: return reducao ? QString::number(r.Faixa().cooInicial) : QString();
         case cCooFinal: return reducao ? QString::number(r.Faixa().cooFinal) : QString();
         case cRegra: return QString::fromStdString(TextoDaRegra(d));
-        case cCcfFaltando: return QString::fromStdString(CcfsFaltando(r));
+        case cCcfFaltando: return QString::fromStdString(TextoCcfsFaltando(r));
         case cSituacao: return QString::fromUtf8(SituacaoDoDia(d));
         case cErro: return QString::fromStdString(d.erro);
     }
@@ -71,7 +71,7 @@ CelulaDoCalendario Celula(const DiaDoPeriodo* d) {
     if (!d) return {clSemReducao, {}, QString::fromUtf8("Sem redução no período")};
     const QString dia = QString::fromStdString(d->dia.serie + " " + TextoBrasileiro(d->dia.dia));
     if (!d->erro.empty()) return {clSemReducao, "!", dia + "\nErro: " + QString::fromStdString(d->erro)};
-    const QString faltando = QString::fromStdString(CcfsFaltando(d->resultado));
+    const QString faltando = QString::fromStdString(TextoCcfsFaltando(d->resultado));
     const QString marca = faltando.isEmpty() ? QString() : QString("*");
     const QString ccf = faltando.isEmpty() ? QString() : "\nCCF faltando: " + faltando;
     if (d->semReducao) return {clSemReducao, marca, dia + QString::fromUtf8("\nSem redução") + ccf};

@@ -47,6 +47,11 @@ struct DiaDoPeriodo {
 // two of them that have none.
 std::vector<DiaDoPeriodo> DiasDoPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido);
 
+// Checks one printer-day of a period as "Filtrar" does, by the period's rule and coupon setting:
+// `d` from DiasDoPeriodo, or one printer-day asked for by itself. An error is kept in `d.erro`,
+// except a lost connection, which is raised; a day with no reduction becomes "sem redução".
+void VerificarDiaDoPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido, DiaDoPeriodo& d);
+
 // Checks every printer-day of the period in order, handing each to `aoVerificar` as soon as it is
 // done (nothing of the period is kept). An error ends only its printer-day, except a lost
 // connection, which ends the period. `cancelar` is asked between printer-days.

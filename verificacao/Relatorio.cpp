@@ -60,19 +60,22 @@ Veredito VereditoDoDia(const Resultado& r) {
     return r.VereditoDe(static_cast<Total>(maior));
 }
 
+std::string TextoCcfsFaltando(const Resultado& r) {
+    std::string t;
+    for (std::int64_t c : CcfsFaltando(r)) t += (t.empty() ? "" : " ") + std::to_string(c);
+    return t;
+}
+
 bool Divergente(const DiaDoPeriodo& d) {
     return !d.erro.empty() || d.FaltamCupons() || (!d.semReducao && !d.resultado.TodosIguais());
 }
 
-std::string CcfsFaltando(const Resultado& r) {
-    // Both passes name a coupon lost with its items: each number once, in order.
+std::vector<std::int64_t> CcfsFaltando(const Resultado& r) {
     std::vector<std::int64_t> ccfs = r.faltandoItens;
     ccfs.insert(ccfs.end(), r.faltandoCupons.begin(), r.faltandoCupons.end());
     std::sort(ccfs.begin(), ccfs.end());
     ccfs.erase(std::unique(ccfs.begin(), ccfs.end()), ccfs.end());
-    std::string t;
-    for (std::int64_t c : ccfs) t += (t.empty() ? "" : " ") + std::to_string(c);
-    return t;
+    return ccfs;
 }
 
 std::string CampoCsv(const std::string& s) {
@@ -111,7 +114,7 @@ std::string LinhaCsv(const DiaDoPeriodo& d) {
         campos.push_back(temTotais ? DecimalExato(r.Diferenca(static_cast<Total>(k)), ',') : "");
     for (int k = 0; k < kTotais; ++k)
         campos.push_back(temTotais ? NomeDoVeredito(r.VereditoDe(static_cast<Total>(k))) : "");
-    campos.push_back(CcfsFaltando(r));
+    campos.push_back(TextoCcfsFaltando(r));
     campos.push_back(SituacaoDoDia(d));
     campos.push_back(d.erro);
     std::string linha;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ Veredito VereditoDoDia(const Resultado& r);
 // A day a technician has to look at: it differs, has missing coupons or ended in an error.
 bool Divergente(const DiaDoPeriodo& d);
 // The missing coupon numbers of both passes, each once, in order, separated by blanks.
-std::string CcfsFaltando(const Resultado& r);
+std::string TextoCcfsFaltando(const Resultado& r);
 // The rule column: the rule used and, under Automático, what was found ("Truncamento (auto: Truncamento)").
 std::string TextoDaRegra(const DiaDoPeriodo& d);
 
@@ -34,6 +35,8 @@ std::string TextoDaRegra(const DiaDoPeriodo& d);
 const char* ChaveDoTotal(Total k);
 // One CSV field, quoted (RFC 4180) when it holds ';', '"' or a line break.
 std::string CampoCsv(const std::string& s);
+// The missing coupon numbers of both passes, each once, in order: both name a coupon lost with its items.
+std::vector<std::int64_t> CcfsFaltando(const Resultado& r);
 
 // CSV as Brazilian spreadsheets open it (RFC 4180 quoting, ';' between fields, ',' as the decimal
 // mark), one line each, ending in CRLF.
