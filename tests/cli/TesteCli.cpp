@@ -9,9 +9,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,8 +22,11 @@
 #include <nlohmann/json.hpp>
 
 #include "BancoDeTeste.h"
+#include "Correcao.h"
+#include "Detalhes.h"
 #include "FonteMariaDB.h"
 #include "Periodo.h"
+#include "Registro.h"
 #include "Relatorio.h"
 #include "SenhaPadrao.h"
 #include "Separador.h"
@@ -306,7 +311,14 @@ TEST(CliUso, ErrosDeUsoSaemCom64) {
     } casos[] = {
         {"unknown option", {"verificar", "--serie", DR, "--data", "2017-01-13", "--nada"}, "--nada"},
         {"no subcommand", {}, "subcommand"},
-        {"unknown subcommand", {"corrigir"}, "subcommand"},
+        {"unknown subcommand", {"corrija"}, "subcommand"},
+        {"corrigir without --simular or --aplicar", {"corrigir", "--serie", DR, "--data", "2017-01-13"}, "--simular"},
+        {"corrigir with both", {"corrigir", "--serie", DR, "--data", "2017-01-13", "--simular", "--aplicar"},
+         "--simular excludes --aplicar"},
+        {"corrigir by auto", {"corrigir", "--serie", DR, "--data", "2017-01-13", "--simular", "--iat", "auto"}, "--iat"},
+        {"details in CSV", {"verificar", "--serie", DR, "--data", "2017-01-13", "--detalhes", "--formato", "csv"},
+         "--detalhes"},
+        {"undo without a record", {"desfazer"}, "ID"},
         {"no serial number", {"verificar", "--data", "2017-01-13"}, "--serie"},
         {"no such day", {"verificar", "--serie", DR, "--data", "2017-02-30"}, "data inválida: 2017-02-30"},
         {"Brazilian date", {"verificar", "--serie", DR, "--data", "13/01/2017"}, "data inválida"},
@@ -607,6 +619,297 @@ TEST_F(Cli, ConexaoPerdidaNoMeioDoPeriodoSai2) {
     EXPECT_EQ(e.err.rfind("SQL Error: ", 0), 0u) << e.err;
     EXPECT_EQ(e.out.rfind("{\"dias\":[\n{\"serie\":\"BE091310100011207412\",\"data\":\"2017-01-10\"", 0), 0u) << e.out;
     EXPECT_EQ(e.out.find("\"resumo\""), std::string::npos);
+}
+
+
+// ---- Corrections: corrigir, correcoes, desfazer ----
+
+// The item columns a correction writes, every row: what changed is read from two of these.
+std::vector<std::string> ColunasDosItens(BancoDeTeste& banco) {
+    return banco.Linhas("SELECT idItem, valUn, valDesconto, valAcrecimo FROM itens ORDER BY idItem");
+}
+
+// A folder of its own for the correction records of the child process.
+class CliCorrecao : public Cli {
+protected:
+    void SetUp() override {
+        Cli::SetUp();
+        pasta = testing::TempDir() + "dados-cli-" + std::to_string(getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(pasta);
+        std::filesystem::create_directories(pasta);
+    }
+    void TearDown() override { std::filesystem::remove_all(pasta); }
+
+    Execucao ComRegistros(std::vector<std::string> args) { return Programa(std::move(args), {{"XDG_DATA_HOME", pasta}}); }
+    // correcoes takes no connection.
+    Execucao Correcoes(const std::string& formato) {
+        return Rodar({"correcoes", "--formato", formato}, {{"XDG_DATA_HOME", pasta}});
+    }
+    std::string Pasta() const { return pasta + "/verificaecf/correcoes"; }
+    // The demo loaded afresh, undoing what a case wrote.
+    void Recarregar() {
+        banco.Executar("SET foreign_key_checks = 0; DROP TABLE itens, movimentacao, totalizadores, reducoes; "
+                       "SET foreign_key_checks = 1");
+        banco.Executar(Arquivo("demo/esquema.sql") + Arquivo("demo/dados.sql"));
+    }
+    // The core's own plan of the printer-day, checked as "Filtrar" checks it.
+    PlanoDeCorrecao PlanoDoNucleo(const std::string& serie, const std::string& data, Regra regra, Resultado& r) {
+        r = Verificar(fonte, Pedido{{serie, Dia(data)}, regra, false});
+        return PlanejarCorrecao(fonte, r);
+    }
+
+    std::string pasta;
+};
+
+nlohmann::json TotaisEmJson(const Totais& t) {
+    nlohmann::json j;
+    for (int k = 0; k < kTotais; ++k) j[ChaveDoTotal(static_cast<Total>(k))] = DecimalExato(t[k], '.');
+    return j;
+}
+
+// --simular: every format, nothing written, the plan the core makes from the same rows.
+TEST_F(CliCorrecao, SimularMostraOPlanoDoNucleoENaoGrava) {
+    const struct {
+        const char* caso;
+        const char* serie;
+        const char* data;
+        const char* iat;
+        int status;
+        const char* situacao;
+    } casos[] = {
+        {"four totals off", DR, "2017-01-13", "arredondamento", 1, "a corrigir"},
+        {"a lost discount", BE, "2017-01-20", "truncamento", 1, "a corrigir"},
+        {"agrees in the other rule", DR, "2017-01-24", "arredondamento", 1, "a corrigir"},
+        {"missing coupons", BE, "2017-01-13", "truncamento", 1, "a corrigir"},
+        {"agrees", DR, "2017-01-10", "arredondamento", 0, "dados ok"},
+        {"only the items' other rule off", DR, "2017-01-11", "truncamento", 0, "dados ok"},
+        {"no reduction", BE, "2017-01-27", "truncamento", 1, "sem redução"},
+    };
+    const auto antes = ColunasDosItens(banco);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const std::vector<std::string> args = {"corrigir", "--serie", c.serie, "--data", c.data, "--iat", c.iat, "--simular"};
+        Resultado r;
+        const Regra regra = std::string(c.iat) == "truncamento" ? Regra::Truncamento : Regra::Arredondamento;
+        const PlanoDeCorrecao plano = PlanoDoNucleo(c.serie, c.data, regra, r);
+
+        auto a = args;
+        a.insert(a.end(), {"--formato", "json"});
+        const Execucao json = ComRegistros(a);
+        EXPECT_EQ(json.status, c.status) << json.err;
+        EXPECT_EQ(json.err, "");
+        const auto j = nlohmann::json::parse(json.out);
+        EXPECT_EQ(j.at("situacao"), c.situacao);
+        EXPECT_EQ(j.at("serie"), c.serie);
+        EXPECT_EQ(j.at("data"), c.data);
+        EXPECT_EQ(j.at("regra"), NomeDaRegra(regra));
+        EXPECT_TRUE(j.at("registro").is_null());
+        ASSERT_EQ(j.at("alteracoes").size(), plano.alteracoes.size());
+        EXPECT_EQ(std::string(c.situacao) == "a corrigir", !plano.alteracoes.empty());
+        for (std::size_t i = 0; i < plano.alteracoes.size(); ++i) {
+            const Alteracao& p = plano.alteracoes[i];
+            EXPECT_EQ(j.at("alteracoes")[i], nlohmann::json({{"id_item", p.idItem.ToString()},
+                                                             {"ccf", p.ccf},
+                                                             {"coo", p.coo},
+                                                             {"coluna", NomeDaColuna(p.coluna)},
+                                                             {"antigo", DecimalExato(p.antigo, '.')},
+                                                             {"novo", DecimalExato(p.novo, '.')},
+                                                             {"total", ChaveDoTotal(p.total)}}))
+                << i;
+        }
+        if (r.reducao) {
+            EXPECT_EQ(j.at("ecf"), TotaisEmJson(plano.reducao));
+            EXPECT_EQ(j.at("antes"), TotaisEmJson(plano.antes));
+        }
+        if (!plano.alteracoes.empty()) {
+            const PrevisaoDeCorrecao previsao = PreverCorrecao(fonte, plano);
+            EXPECT_EQ(j.at("depois"), TotaisEmJson(previsao.depois));
+            EXPECT_EQ(j.at("outra_regra_confere"), previsao.outraRegraConfere);
+            EXPECT_EQ(j.at("avisos").size(), previsao.outraRegraConfere ? 1u : 0u) << j.at("avisos");
+
+            // Text: the preview the window shows before it asks, line by line.
+            const Execucao texto = ComRegistros(args);
+            EXPECT_EQ(texto.status, c.status);
+            std::string linhas;
+            for (const std::string& l : LinhasDaPrevisao(plano, previsao)) linhas += l + "\n";
+            EXPECT_EQ(texto.out.rfind(linhas, 0), 0u) << texto.out;
+            EXPECT_NE(texto.out.find("nada foi gravado"), std::string::npos) << texto.out;
+        } else {
+            EXPECT_TRUE(j.at("depois").is_null());
+        }
+
+        // CSV: a header and one record per write.
+        a = args;
+        a.insert(a.end(), {"--formato", "csv"});
+        const Execucao csv = ComRegistros(a);
+        EXPECT_EQ(csv.status, c.status);
+        const auto registros = LerCsv(csv.out);
+        ASSERT_EQ(registros.size(), plano.alteracoes.size() + 1);
+        EXPECT_EQ(registros[0], (std::vector<std::string>{"idItem", "ccf", "coo", "coluna", "antigo", "novo", "total"}));
+        for (std::size_t i = 0; i < plano.alteracoes.size(); ++i)
+            EXPECT_EQ(registros[i + 1][5], DecimalExato(plano.alteracoes[i].novo, ','));
+    }
+    EXPECT_EQ(ColunasDosItens(banco), antes) << "--simular wrote";
+    EXPECT_FALSE(std::filesystem::exists(Pasta())) << "--simular left a record";
+}
+
+// --aplicar writes exactly the plan with its record; correcoes lists it; desfazer puts every value back.
+TEST_F(CliCorrecao, AplicarListarEDesfazer) {
+    const auto antes = ColunasDosItens(banco);
+    Resultado r;
+    const PlanoDeCorrecao plano = PlanoDoNucleo(DR, "2017-01-13", Regra::Arredondamento, r);
+    ASSERT_EQ(plano.alteracoes.size(), 4u);
+
+    const Execucao aplicar =
+        ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--aplicar", "--formato", "json"});
+    ASSERT_EQ(aplicar.status, 0) << aplicar.err;
+    const auto j = nlohmann::json::parse(aplicar.out);
+    EXPECT_EQ(j.at("situacao"), "aplicada");
+    EXPECT_EQ(j.at("registro").at("estado"), "aplicada");
+    const std::string id = j.at("registro").at("id");
+
+    // Exactly the plan's columns changed, each to its new value.
+    const auto depois = ColunasDosItens(banco);
+    ASSERT_EQ(depois.size(), antes.size());
+    std::set<std::string> mudaram;
+    for (std::size_t i = 0; i < antes.size(); ++i)
+        if (antes[i] != depois[i]) mudaram.insert(depois[i].substr(0, depois[i].find('|')));
+    std::set<std::string> planejados;
+    for (const Alteracao& a : plano.alteracoes) {
+        planejados.insert(a.idItem.ToString());
+        EXPECT_EQ(banco.Valor(std::string("SELECT ") + NomeDaColuna(a.coluna) + " = " + DecimalExato(a.novo, '.') +
+                              " FROM itens WHERE idItem = " + a.idItem.ToString()),
+                  "1")
+            << a.idItem.ToString() << " " << NomeDaColuna(a.coluna);
+    }
+    EXPECT_EQ(mudaram, planejados);
+    EXPECT_EQ(Programa({"verificar", "--serie", DR, "--data", "2017-01-13"}).status, 0);
+    EXPECT_EQ(ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--simular"}).out, "Dados Ok\n");
+
+    // The record as the window would read it, and as correcoes lists it.
+    const RegistroDeCorrecao registro = LerRegistro(Pasta(), id);
+    EXPECT_EQ(registro.estado, EstadoDoRegistro::Aplicada);
+    EXPECT_EQ(registro.destino.banco, banco.Nome());
+    EXPECT_EQ(registro.destino.porta, Servidor().porta);
+    const auto listar = [&](const char* estado) {
+        SCOPED_TRACE(estado);
+        const Execucao lista = Correcoes("json");
+        EXPECT_EQ(lista.status, 0) << lista.err;
+        const auto l = nlohmann::json::parse(lista.out);
+        ASSERT_EQ(l.size(), 1u);
+        EXPECT_EQ(l[0].at("id"), id);
+        EXPECT_EQ(l[0].at("serie"), DR);
+        EXPECT_EQ(l[0].at("data"), "2017-01-13");
+        EXPECT_EQ(l[0].at("banco"), banco.Nome());
+        EXPECT_EQ(l[0].at("servidor"), Servidor().host + ":" + std::to_string(Servidor().porta));
+        EXPECT_EQ(l[0].at("alteracoes"), 4);
+        EXPECT_EQ(l[0].at("estado"), estado);
+        const Execucao texto = Correcoes("texto");
+        EXPECT_NE(texto.out.find(id), std::string::npos) << texto.out;
+        EXPECT_NE(texto.out.find(estado), std::string::npos) << texto.out;
+    };
+    listar("aplicada");
+    std::ifstream arquivo(Pasta() + "/" + id + ".json");
+    std::ostringstream conteudo;
+    conteudo << arquivo.rdbuf();
+    if (!Servidor().senha.empty()) EXPECT_EQ(conteudo.str().find(Servidor().senha), std::string::npos) << "the password was kept";
+
+    const Execucao desfazer = ComRegistros({"desfazer", id});
+    EXPECT_EQ(desfazer.status, 0) << desfazer.err;
+    EXPECT_NE(desfazer.out.find("desfeita"), std::string::npos) << desfazer.out;
+    EXPECT_EQ(ColunasDosItens(banco), antes);
+    listar("desfeita");
+
+    // Undone once: a second time is refused, and writes nothing.
+    const Execucao outraVez = ComRegistros({"desfazer", id});
+    EXPECT_EQ(outraVez.status, 2);
+    EXPECT_NE(outraVez.err.find("desfeita"), std::string::npos) << outraVez.err;
+    EXPECT_EQ(ColunasDosItens(banco), antes);
+}
+
+// desfazer refuses, writing nothing: a row changed since, another database, a record that does not exist.
+TEST_F(CliCorrecao, DesfazerRecusa) {
+    BancoDeTeste outro("outro");
+    const struct {
+        const char* caso;
+        const char* mudanca;  // SQL after the correction
+        bool outroBanco;
+        const char* id;       // "" for the correction's own
+        int status;
+        const char* mensagem;
+    } casos[] = {
+        {"a row changed since", "UPDATE itens SET valUn = 11.99 WHERE idItem = 482", false, "", 1, "Item 482 (CCF 98, COO 108), valUn"},
+        {"another database", "", true, "", 2, "não em "},
+        {"no such record", "", false, "20000101-000000", 2, "20000101-000000"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Recarregar();
+        const Execucao aplicar =
+            ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--aplicar", "--formato", "json"});
+        ASSERT_EQ(aplicar.status, 0) << aplicar.err;
+        const std::string id = *c.id ? c.id : nlohmann::json::parse(aplicar.out).at("registro").at("id").get<std::string>();
+        if (*c.mudanca) banco.Executar(c.mudanca);
+        const auto antes = ColunasDosItens(banco);
+        std::vector<std::string> args = {"desfazer", id};
+        if (c.outroBanco) args.insert(args.end(), {"--banco", outro.Nome()});
+        const Execucao e = ComRegistros(args);
+        EXPECT_EQ(e.status, c.status) << e.err;
+        EXPECT_NE(e.err.find(c.mensagem), std::string::npos) << e.err;
+        EXPECT_EQ(e.out, "");
+        EXPECT_EQ(ColunasDosItens(banco), antes) << "it wrote";
+        if (!*c.id) EXPECT_EQ(LerRegistro(Pasta(), id).estado, EstadoDoRegistro::Aplicada);
+    }
+}
+
+// verificar --detalhes: the core's details of the same check after the row, in text and nested in the JSON.
+TEST_F(Cli, VerificarComDetalhes) {
+    const struct {
+        const char* caso;
+        const char* serie;
+        const char* data;
+        const char* iat;
+        bool cupons;
+        int status;
+    } casos[] = {
+        {"missing coupons", BE, "2017-01-13", "truncamento", true, 1},
+        {"four totals off", DR, "2017-01-13", "arredondamento", false, 1},
+        {"agrees in the other rule", DR, "2017-01-24", "arredondamento", false, 1},
+        {"agrees", DR, "2017-01-10", "arredondamento", false, 0},
+        {"no reduction", BE, "2017-01-27", "truncamento", false, 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        std::vector<std::string> semDetalhes = {"verificar", "--serie", c.serie, "--data", c.data, "--iat", c.iat};
+        if (c.cupons) semDetalhes.push_back("--cupons");
+        std::vector<std::string> args = semDetalhes;
+        args.push_back("--detalhes");
+        const Regra regra = std::string(c.iat) == "truncamento" ? Regra::Truncamento : Regra::Arredondamento;
+        const Resultado r = Verificar(fonte, Pedido{{c.serie, Dia(c.data)}, regra, c.cupons});
+        std::optional<Detalhes> d;
+        if (r.reducao) d = ExplicarDia(fonte, r);
+
+        auto a = args;
+        a.insert(a.end(), {"--formato", "json"});
+        const Execucao json = Programa(a);
+        EXPECT_EQ(json.status, c.status) << json.err;
+        EXPECT_EQ(json.err, "");
+        const auto j = nlohmann::json::parse(json.out);
+        ConferirComONucleo(DoJson(j), c.cupons);
+        if (d) {
+            EXPECT_EQ(j.at("detalhes"), nlohmann::json::parse(DetalhesEmJson(*d)));
+            for (const char* secao : {"leituras", "documentos_fora", "faltando", "outra_regra", "subtotais", "cupons"})
+                EXPECT_TRUE(j.at("detalhes").contains(secao)) << secao;
+            EXPECT_FALSE(j.at("detalhes").at("leituras").empty());
+        } else {
+            EXPECT_TRUE(j.at("detalhes").is_null());
+        }
+
+        const Execucao texto = Programa(args);
+        EXPECT_EQ(texto.status, c.status);
+        EXPECT_EQ(texto.out, Programa(semDetalhes).out + (d ? "\n" + DetalhesEmTexto(*d) : ""));
+    }
 }
 
 }  // namespace
