@@ -629,6 +629,20 @@ std::vector<std::string> ColunasDosItens(BancoDeTeste& banco) {
     return banco.Linhas("SELECT idItem, valUn, valDesconto, valAcrecimo FROM itens ORDER BY idItem");
 }
 
+// The core's plan with the fields corrigir writes in JSON.
+nlohmann::json AlteracoesEmJson(const PlanoDeCorrecao& plano) {
+    nlohmann::json j = nlohmann::json::array();
+    for (const Alteracao& a : plano.alteracoes)
+        j.push_back({{"id_item", a.idItem.ToString()},
+                     {"ccf", a.ccf},
+                     {"coo", a.coo},
+                     {"coluna", NomeDaColuna(a.coluna)},
+                     {"antigo", DecimalExato(a.antigo, '.')},
+                     {"novo", DecimalExato(a.novo, '.')},
+                     {"total", ChaveDoTotal(a.total)}});
+    return j;
+}
+
 // A folder of its own for the correction records of the child process.
 class CliCorrecao : public Cli {
 protected:
@@ -659,6 +673,34 @@ protected:
         return PlanejarCorrecao(fonte, r);
     }
 
+    // The item rows' order by quantity leaves rows of equal quantity in the server's order, which
+    // may change from one query to the next: two plans of the same rows are compared by what each
+    // write moves (its total, column and amount) and the quantity of the row it picks.
+    std::multiset<std::string> Escolhas(const nlohmann::json& alteracoes) {
+        std::multiset<std::string> e;
+        for (const auto& a : alteracoes) {
+            const std::string id = a.at("id_item");
+            e.insert(a.at("total").get<std::string>() + " " + a.at("coluna").get<std::string>() + " " +
+                     banco.Valor("SELECT CAST(" + a.at("novo").get<std::string>() + " - " +
+                                 a.at("antigo").get<std::string>() + " AS DECIMAL(12,4))")
+                         .value_or("?") +
+                     " qtde " + banco.Valor("SELECT qtde FROM itens WHERE idItem = " + id).value_or("?"));
+        }
+        return e;
+    }
+    // A write as the rows hold it: the old value is the row's, the coupon the item's.
+    void ConferirComAsLinhas(const nlohmann::json& a) {
+        const std::string id = a.at("id_item");
+        SCOPED_TRACE(id);
+        EXPECT_EQ(banco.Valor("SELECT " + a.at("coluna").get<std::string>() + " = " + a.at("antigo").get<std::string>() +
+                              " FROM itens WHERE idItem = " + id),
+                  "1");
+        EXPECT_EQ(banco.Linhas("SELECT m.CCF, m.numNF FROM itens i JOIN movimentacao m USING (idMovimentacao) "
+                               "WHERE i.idItem = " + id),
+                  std::vector<std::string>{std::to_string(a.at("ccf").get<long>()) + "|" +
+                                           std::to_string(a.at("coo").get<long>())});
+    }
+
     std::string pasta;
 };
 
@@ -683,7 +725,7 @@ TEST_F(CliCorrecao, SimularMostraOPlanoDoNucleoENaoGrava) {
         {"agrees in the other rule", DR, "2017-01-24", "arredondamento", 1, "a corrigir"},
         {"missing coupons", BE, "2017-01-13", "truncamento", 1, "a corrigir"},
         {"agrees", DR, "2017-01-10", "arredondamento", 0, "dados ok"},
-        {"only the items' other rule off", DR, "2017-01-11", "truncamento", 0, "dados ok"},
+        {"by the rule the printer does not use", DR, "2017-01-11", "truncamento", 1, "a corrigir"},
         {"no reduction", BE, "2017-01-27", "truncamento", 1, "sem redução"},
     };
     const auto antes = ColunasDosItens(banco);
@@ -707,17 +749,9 @@ TEST_F(CliCorrecao, SimularMostraOPlanoDoNucleoENaoGrava) {
         EXPECT_TRUE(j.at("registro").is_null());
         ASSERT_EQ(j.at("alteracoes").size(), plano.alteracoes.size());
         EXPECT_EQ(std::string(c.situacao) == "a corrigir", !plano.alteracoes.empty());
-        for (std::size_t i = 0; i < plano.alteracoes.size(); ++i) {
-            const Alteracao& p = plano.alteracoes[i];
-            EXPECT_EQ(j.at("alteracoes")[i], nlohmann::json({{"id_item", p.idItem.ToString()},
-                                                             {"ccf", p.ccf},
-                                                             {"coo", p.coo},
-                                                             {"coluna", NomeDaColuna(p.coluna)},
-                                                             {"antigo", DecimalExato(p.antigo, '.')},
-                                                             {"novo", DecimalExato(p.novo, '.')},
-                                                             {"total", ChaveDoTotal(p.total)}}))
-                << i;
-        }
+        const nlohmann::json doNucleo = AlteracoesEmJson(plano);
+        EXPECT_EQ(Escolhas(doNucleo), Escolhas(j.at("alteracoes")));
+        for (const auto& alteracao : j.at("alteracoes")) ConferirComAsLinhas(alteracao);
         if (r.reducao) {
             EXPECT_EQ(j.at("ecf"), TotaisEmJson(plano.reducao));
             EXPECT_EQ(j.at("antes"), TotaisEmJson(plano.antes));
@@ -728,13 +762,21 @@ TEST_F(CliCorrecao, SimularMostraOPlanoDoNucleoENaoGrava) {
             EXPECT_EQ(j.at("outra_regra_confere"), previsao.outraRegraConfere);
             EXPECT_EQ(j.at("avisos").size(), previsao.outraRegraConfere ? 1u : 0u) << j.at("avisos");
 
-            // Text: the preview the window shows before it asks, line by line.
+            // Text: the preview the window shows before it asks, line by line; the writes' lines
+            // themselves may name other rows of the same quantity.
             const Execucao texto = ComRegistros(args);
             EXPECT_EQ(texto.status, c.status);
-            std::string linhas;
-            for (const std::string& l : LinhasDaPrevisao(plano, previsao)) linhas += l + "\n";
-            EXPECT_EQ(texto.out.rfind(linhas, 0), 0u) << texto.out;
-            EXPECT_NE(texto.out.find("nada foi gravado"), std::string::npos) << texto.out;
+            const std::vector<std::string> linhas = LinhasDaPrevisao(plano, previsao);
+            std::istringstream lidas(texto.out);
+            std::vector<std::string> escritas;
+            for (std::string l; std::getline(lidas, l);) escritas.push_back(l);
+            ASSERT_EQ(escritas.size(), linhas.size() + 2) << texto.out;
+            const std::size_t primeiraEscrita = 2 + j.at("avisos").size() + 1;
+            for (std::size_t i = 0; i < linhas.size(); ++i)
+                if (i < primeiraEscrita || i >= primeiraEscrita + plano.alteracoes.size()) {
+                    EXPECT_EQ(escritas[i], linhas[i]) << i;
+                }
+            EXPECT_EQ(escritas.back(), "Simulação: nada foi gravado.");
         } else {
             EXPECT_TRUE(j.at("depois").is_null());
         }
@@ -747,8 +789,14 @@ TEST_F(CliCorrecao, SimularMostraOPlanoDoNucleoENaoGrava) {
         const auto registros = LerCsv(csv.out);
         ASSERT_EQ(registros.size(), plano.alteracoes.size() + 1);
         EXPECT_EQ(registros[0], (std::vector<std::string>{"idItem", "ccf", "coo", "coluna", "antigo", "novo", "total"}));
-        for (std::size_t i = 0; i < plano.alteracoes.size(); ++i)
-            EXPECT_EQ(registros[i + 1][5], DecimalExato(plano.alteracoes[i].novo, ','));
+        nlohmann::json doCsv = nlohmann::json::array();
+        for (std::size_t i = 1; i < registros.size(); ++i)
+            doCsv.push_back({{"id_item", registros[i][0]},
+                             {"coluna", registros[i][3]},
+                             {"antigo", Ponto(registros[i][4])},
+                             {"novo", Ponto(registros[i][5])},
+                             {"total", registros[i][6]}});
+        EXPECT_EQ(Escolhas(doCsv), Escolhas(doNucleo));
     }
     EXPECT_EQ(ColunasDosItens(banco), antes) << "--simular wrote";
     EXPECT_FALSE(std::filesystem::exists(Pasta())) << "--simular left a record";
@@ -760,6 +808,7 @@ TEST_F(CliCorrecao, AplicarListarEDesfazer) {
     Resultado r;
     const PlanoDeCorrecao plano = PlanoDoNucleo(DR, "2017-01-13", Regra::Arredondamento, r);
     ASSERT_EQ(plano.alteracoes.size(), 4u);
+    const auto escolhasDoNucleo = Escolhas(AlteracoesEmJson(plano));
 
     const Execucao aplicar =
         ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--aplicar", "--formato", "json"});
@@ -776,14 +825,16 @@ TEST_F(CliCorrecao, AplicarListarEDesfazer) {
     for (std::size_t i = 0; i < antes.size(); ++i)
         if (antes[i] != depois[i]) mudaram.insert(depois[i].substr(0, depois[i].find('|')));
     std::set<std::string> planejados;
-    for (const Alteracao& a : plano.alteracoes) {
-        planejados.insert(a.idItem.ToString());
-        EXPECT_EQ(banco.Valor(std::string("SELECT ") + NomeDaColuna(a.coluna) + " = " + DecimalExato(a.novo, '.') +
-                              " FROM itens WHERE idItem = " + a.idItem.ToString()),
+    for (const auto& a : j.at("alteracoes")) {
+        const std::string idItem = a.at("id_item");
+        planejados.insert(idItem);
+        EXPECT_EQ(banco.Valor("SELECT " + a.at("coluna").get<std::string>() + " = " + a.at("novo").get<std::string>() +
+                              " FROM itens WHERE idItem = " + idItem),
                   "1")
-            << a.idItem.ToString() << " " << NomeDaColuna(a.coluna);
+            << a;
     }
     EXPECT_EQ(mudaram, planejados);
+    EXPECT_EQ(Escolhas(j.at("alteracoes")), escolhasDoNucleo);
     EXPECT_EQ(Programa({"verificar", "--serie", DR, "--data", "2017-01-13"}).status, 0);
     EXPECT_EQ(ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--simular"}).out, "Dados Ok\n");
 
@@ -813,7 +864,9 @@ TEST_F(CliCorrecao, AplicarListarEDesfazer) {
     std::ifstream arquivo(Pasta() + "/" + id + ".json");
     std::ostringstream conteudo;
     conteudo << arquivo.rdbuf();
-    if (!Servidor().senha.empty()) EXPECT_EQ(conteudo.str().find(Servidor().senha), std::string::npos) << "the password was kept";
+    if (!Servidor().senha.empty()) {
+        EXPECT_EQ(conteudo.str().find(Servidor().senha), std::string::npos) << "the password was kept";
+    }
 
     const Execucao desfazer = ComRegistros({"desfazer", id});
     EXPECT_EQ(desfazer.status, 0) << desfazer.err;
@@ -833,15 +886,15 @@ TEST_F(CliCorrecao, DesfazerRecusa) {
     BancoDeTeste outro("outro");
     const struct {
         const char* caso;
-        const char* mudanca;  // SQL after the correction
+        bool mudar;  // the first row written is changed after the correction
         bool outroBanco;
-        const char* id;       // "" for the correction's own
+        const char* id;  // "" for the correction's own
         int status;
-        const char* mensagem;
+        const char* mensagem;  // for a changed row, "Item ID (CCF ..., COO ...), coluna"
     } casos[] = {
-        {"a row changed since", "UPDATE itens SET valUn = 11.99 WHERE idItem = 482", false, "", 1, "Item 482 (CCF 98, COO 108), valUn"},
-        {"another database", "", true, "", 2, "não em "},
-        {"no such record", "", false, "20000101-000000", 2, "20000101-000000"},
+        {"a row changed since", true, false, "", 1, ""},
+        {"another database", false, true, "", 2, "não em "},
+        {"no such record", false, false, "20000101-000000", 2, "20000101-000000"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -849,17 +902,27 @@ TEST_F(CliCorrecao, DesfazerRecusa) {
         const Execucao aplicar =
             ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--aplicar", "--formato", "json"});
         ASSERT_EQ(aplicar.status, 0) << aplicar.err;
-        const std::string id = *c.id ? c.id : nlohmann::json::parse(aplicar.out).at("registro").at("id").get<std::string>();
-        if (*c.mudanca) banco.Executar(c.mudanca);
+        const auto plano = nlohmann::json::parse(aplicar.out);
+        const std::string id = *c.id ? c.id : plano.at("registro").at("id").get<std::string>();
+        std::string mensagem = c.mensagem;
+        if (c.mudar) {
+            const auto& a = plano.at("alteracoes").at(0);
+            const std::string idItem = a.at("id_item"), coluna = a.at("coluna");
+            banco.Executar("UPDATE itens SET " + coluna + " = " + coluna + " + 1 WHERE idItem = " + idItem);
+            mensagem = "Item " + idItem + " (CCF " + std::to_string(a.at("ccf").get<long>()) + ", COO " +
+                       std::to_string(a.at("coo").get<long>()) + "), " + coluna;
+        }
         const auto antes = ColunasDosItens(banco);
-        std::vector<std::string> args = {"desfazer", id};
-        if (c.outroBanco) args.insert(args.end(), {"--banco", outro.Nome()});
-        const Execucao e = ComRegistros(args);
+        const Execucao e = Rodar({"desfazer", id, "--host", Servidor().host, "--porta", std::to_string(Servidor().porta),
+                                  "--usuario", Servidor().usuario, "--banco", c.outroBanco ? outro.Nome() : banco.Nome()},
+                                 {{"XDG_DATA_HOME", pasta}, {"VERIFICAECF_SENHA", Servidor().senha}});
         EXPECT_EQ(e.status, c.status) << e.err;
-        EXPECT_NE(e.err.find(c.mensagem), std::string::npos) << e.err;
+        EXPECT_NE(e.err.find(mensagem), std::string::npos) << e.err;
         EXPECT_EQ(e.out, "");
         EXPECT_EQ(ColunasDosItens(banco), antes) << "it wrote";
-        if (!*c.id) EXPECT_EQ(LerRegistro(Pasta(), id).estado, EstadoDoRegistro::Aplicada);
+        if (!*c.id) {
+            EXPECT_EQ(LerRegistro(Pasta(), id).estado, EstadoDoRegistro::Aplicada);
+        }
     }
 }
 
