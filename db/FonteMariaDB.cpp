@@ -12,6 +12,21 @@ const char* NomeDaColuna(ColunaItem c) {
     return "";
 }
 
+namespace {
+
+// The first call goes to the first row, the next ones to the row after; false past the last.
+bool AvancarLinha(TZQuery& q, bool& primeira) {
+    if (primeira) {
+        primeira = false;
+        q.First();
+    } else {
+        q.Next();
+    }
+    return !q.Eof();
+}
+
+}  // namespace
+
 FonteMariaDB::FonteMariaDB(TZQuery& reducao, TZQuery& itens, TZQuery& cupons)
     : reducao_(reducao), itensQ_(itens), cuponsQ_(cupons) {}
 
@@ -70,15 +85,7 @@ void FonteMariaDB::Itens::Abrir() {
     primeira_ = true;
 }
 
-bool FonteMariaDB::Itens::Proxima() {
-    if (primeira_) {
-        primeira_ = false;
-        q_.First();
-    } else {
-        q_.Next();
-    }
-    return !q_.Eof();
-}
+bool FonteMariaDB::Itens::Proxima() { return AvancarLinha(q_, primeira_); }
 
 std::int64_t FonteMariaDB::Itens::Ccf() {
     // Found by name at its first read, after the first row's values, and then kept.
@@ -97,15 +104,7 @@ void FonteMariaDB::Cupons::Abrir() {
     primeira_ = true;
 }
 
-bool FonteMariaDB::Cupons::Proxima() {
-    if (primeira_) {
-        primeira_ = false;
-        q_.First();
-    } else {
-        q_.Next();
-    }
-    return !q_.Eof();
-}
+bool FonteMariaDB::Cupons::Proxima() { return AvancarLinha(q_, primeira_); }
 
 CursorDeDocumentos& FonteMariaDB::AbrirDocumentos(const std::string& serie, FaixaCoo faixa) {
     CarregarConsultaDocumentosDaFaixa(itensQ_, serie, faixa.cooInicial, faixa.cooFinal);
@@ -133,15 +132,7 @@ void FonteMariaDB::Documentos::Abrir() {
     primeira_ = true;
 }
 
-bool FonteMariaDB::Documentos::Proxima() {
-    if (primeira_) {
-        primeira_ = false;
-        q_.First();
-    } else {
-        q_.Next();
-    }
-    return !q_.Eof();
-}
+bool FonteMariaDB::Documentos::Proxima() { return AvancarLinha(q_, primeira_); }
 
 std::optional<std::string> FonteMariaDB::Documentos::Estado() {
     const Variant v = c_.stMov->AsVariant();
@@ -177,15 +168,7 @@ void FonteMariaDB::Editaveis::Abrir() {
     primeira_ = true;
 }
 
-bool FonteMariaDB::Editaveis::Proxima() {
-    if (primeira_) {
-        primeira_ = false;
-        q_.First();
-    } else {
-        q_.Next();
-    }
-    return !q_.Eof();
-}
+bool FonteMariaDB::Editaveis::Proxima() { return AvancarLinha(q_, primeira_); }
 
 std::map<std::string, Documento> FonteMariaDB::DocumentosDoDia(const std::string& serie, FaixaCoo faixa) {
     CarregarConsultaDocumentos(cuponsQ_, serie, faixa.cooInicial, faixa.cooFinal);
