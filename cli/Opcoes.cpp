@@ -40,12 +40,38 @@ const char* const kAjudaFormato =
     "uma linha de cabeçalho e uma por impressora-dia; "
     "json: os mesmos campos, valores como texto decimal exato";
 
-const char* const kSaida =
-    "Saída: 0 quando toda impressora-dia confere e nenhum cupom falta; 1 quando alguma diverge, tem "
-    "cupons faltando ou não tem redução (\"sem redução\"); 2 num erro (a mensagem na saída de erro); "
-    "64 num erro de uso. A senha vem de VERIFICAECF_SENHA, de --senha-arquivo (a primeira linha), de uma "
+const char* const kSenha =
+    " A senha vem de VERIFICAECF_SENHA, de --senha-arquivo (a primeira linha), de uma "
     "pergunta sem eco quando a entrada é um terminal, ou da senha padrão da janela; nunca da linha de "
-    "comando. Nada é gravado no banco.";
+    "comando.";
+
+const std::string kSaida =
+    std::string("Saída: 0 quando toda impressora-dia confere e nenhum cupom falta; 1 quando alguma diverge, tem "
+                "cupons faltando ou não tem redução (\"sem redução\"); 2 num erro (a mensagem na saída de erro); "
+                "64 num erro de uso.") +
+    kSenha + " Nada é gravado no banco.";
+
+const std::string kSaidaGeral =
+    std::string("verificar e periodo só leem o banco: saída 0 quando toda impressora-dia confere e nenhum cupom "
+                "falta, 1 quando alguma diverge, tem cupons faltando ou não tem redução (\"sem redução\"). "
+                "corrigir --aplicar e desfazer gravam itens, cada correção com um registro para desfazê-la. "
+                "2 num erro (a mensagem na saída de erro); 64 num erro de uso.") +
+    kSenha;
+
+const std::string kSaidaCorrigir =
+    std::string("Confere o dia como \"Filtrar\" e planeja a correção como \"Corrigir\" na janela. Saída: 0 com "
+                "\"Dados Ok\" ou depois de --aplicar; 1 quando há o que corrigir em --simular, quando nenhum item "
+                "se qualifica ou quando o dia não tem redução; 2 num erro (a mensagem na saída de erro; o estado do "
+                "registro diz o que aconteceu); 64 num erro de uso. --aplicar grava sem perguntar, numa "
+                "transação, com um registro em $XDG_DATA_HOME/verificaecf/correcoes para \"desfazer\".") +
+    kSenha;
+
+const std::string kSaidaDesfazer =
+    std::string("Devolve os valores antigos de uma correção aplicada, numa transação, se cada item ainda tem o "
+                "valor gravado. Saída: 0 desfeita; 1 quando algum item mudou desde a correção (listados na saída "
+                "de erro; nada é gravado); 2 num erro (outro servidor ou banco, correção não aplicada, registro "
+                "inexistente); 64 num erro de uso.") +
+    kSenha;
 
 struct Campos {
     std::string iat, formato = "texto", porta = "3306", de, ate;
@@ -61,10 +87,22 @@ void OpcoesDeConexao(CLI::App& c, Opcoes& o, Campos& f) {
     c.add_option("--senha-arquivo", o.conexao.senhaArquivo, "arquivo cuja primeira linha é a senha")->type_name("ARQUIVO");
     // Accepted only to refuse it with a reason: a password on the command line is public.
     c.add_option("--senha", f.senha)->group("");
-    c.add_option("--formato", f.formato, kAjudaFormato)
-        ->check(CLI::IsMember({"texto", "csv", "json"}))
+}
+
+void OpcaoDeFormato(CLI::App& c, Campos& f, std::vector<std::string> formatos, const std::string& ajuda) {
+    c.add_option("--formato", f.formato, ajuda)
+        ->check(CLI::IsMember(std::move(formatos)))
         ->type_name("FORMATO")
         ->capture_default_str();
+}
+
+// A subcommand listed under "Comandos", its own --help under "Opções".
+CLI::App* Subcomando(CLI::App& app, const std::string& nome, const std::string& descricao, const std::string& rodape) {
+    CLI::App* c = app.add_subcommand(nome, descricao);
+    c->footer(rodape);
+    c->group("Comandos");
+    c->get_help_ptr()->group("Opções");
+    return c;
 }
 
 ModoIat Modo(const std::string& t) {
@@ -76,14 +114,14 @@ ModoIat Modo(const std::string& t) {
 std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
     Opcoes o;
     Campos f;
-    bool cupons = false;
+    bool cupons = false, simular = false;
     CLI::App app("Confere as vendas de uma impressora fiscal (ECF) no banco do PDV com a sua Redução Z.",
                  "verificaecf-cli");
     app.option_defaults()->group("Opções");
     app.set_help_flag("-h,--help", "mostra esta ajuda e sai");
     app.set_version_flag("--version", std::string("verificaecf-cli ") + kVersao, "mostra a versão e sai");
     app.require_subcommand(1);
-    app.footer(kSaida);
+    app.footer(kSaidaGeral);
     app.get_formatter()->label("Usage", "Uso");
     app.get_formatter()->label("OPTIONS", "OPÇÕES");
     app.get_formatter()->label("SUBCOMMAND", "COMANDO");
@@ -94,7 +132,7 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
         return std::string("verificaecf-cli: ") + e.what() + "\nUse --help para ver as opções.\n";
     });
 
-    CLI::App* verificar = app.add_subcommand("verificar", "confere uma impressora-dia, como \"Filtrar\" na janela");
+    CLI::App* verificar = Subcomando(app, "verificar", "confere uma impressora-dia, como \"Filtrar\" na janela", kSaida);
     verificar->add_option("--serie", f.series, "número de fabricação da impressora")
         ->required()
         ->expected(1)
@@ -106,14 +144,16 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
         ->type_name("REGRA")
         ->capture_default_str();
     verificar->add_flag("--cupons", cupons, "procura cupons (CCF) faltando, como \"Cupons Faltando\"");
+    verificar->add_flag("--detalhes", o.detalhes,
+                        "depois da verificação, os fatos por trás de cada diferença, como \"Detalhes…\" na "
+                        "janela (texto ou json)");
     OpcoesDeConexao(*verificar, o, f);
-    verificar->footer(kSaida);
-    verificar->group("Comandos");
-    verificar->get_help_ptr()->group("Opções");
+    OpcaoDeFormato(*verificar, f, {"texto", "csv", "json"}, kAjudaFormato);
 
-    CLI::App* periodo = app.add_subcommand(
-        "periodo", "confere toda redução (impressora, dia) de um período; um dia sem redução entre dois "
-                   "que têm uma sai como \"sem redução\"");
+    CLI::App* periodo = Subcomando(app, "periodo",
+                                "confere toda redução (impressora, dia) de um período; um dia sem redução entre dois "
+                                "que têm uma sai como \"sem redução\"",
+                                kSaida);
     periodo->add_option("--de", f.de, "primeiro dia")->required()->check(kData)->type_name("AAAA-MM-DD");
     periodo->add_option("--ate", f.ate, "último dia")->required()->check(kData)->type_name("AAAA-MM-DD");
     periodo->add_option("--serie", f.series, "só esta impressora (repetível); sem ela, todas")->type_name("SÉRIE");
@@ -126,25 +166,65 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
         ->capture_default_str();
     periodo->add_flag("--cupons", cupons, "procura cupons (CCF) faltando, como \"Cupons Faltando\"");
     OpcoesDeConexao(*periodo, o, f);
-    periodo->footer(kSaida);
-    periodo->group("Comandos");
-    periodo->get_help_ptr()->group("Opções");
+    OpcaoDeFormato(*periodo, f, {"texto", "csv", "json"}, kAjudaFormato);
+
+    CLI::App* corrigir = Subcomando(app, "corrigir",
+                                 "corrige os itens de uma impressora-dia, como \"Corrigir\" na janela", kSaidaCorrigir);
+    corrigir->add_option("--serie", f.series, "número de fabricação da impressora")
+        ->required()
+        ->expected(1)
+        ->type_name("SÉRIE");
+    corrigir->add_option("--data", f.de, "o dia")->required()->check(kData)->type_name("AAAA-MM-DD");
+    std::string iatCorrigir = "arredondamento";
+    corrigir->add_option("--iat", iatCorrigir, "regra dos itens")
+        ->check(CLI::IsMember({"arredondamento", "truncamento"}))
+        ->type_name("REGRA")
+        ->capture_default_str();
+    CLI::Option* simularOpcao = corrigir->add_flag("--simular", simular, "mostra o plano e não grava nada");
+    CLI::Option* aplicarOpcao = corrigir->add_flag("--aplicar", o.aplicar, "grava o plano, sem perguntar, com um registro");
+    simularOpcao->excludes(aplicarOpcao);
+    aplicarOpcao->excludes(simularOpcao);
+    OpcoesDeConexao(*corrigir, o, f);
+    OpcaoDeFormato(*corrigir, f, {"texto", "csv", "json"},
+                   "texto: o plano como a janela o mostra antes de confirmar; csv: uma linha por valor gravado "
+                   "(idItem;ccf;coo;coluna;antigo;novo;total, vírgula decimal); json: o plano, os totais antes "
+                   "e depois como texto decimal exato e os avisos");
+
+    CLI::App* correcoes = Subcomando(app, "correcoes",
+                                  "lista os registros das correções aplicadas, a mais nova primeiro",
+                                  "Os registros ficam em $XDG_DATA_HOME/verificaecf/correcoes, os mesmos da janela. "
+                                  "Não conecta ao banco.");
+    OpcaoDeFormato(*correcoes, f, {"texto", "json"}, "texto: uma tabela alinhada; json: uma lista de objetos");
+
+    CLI::App* desfazer = Subcomando(app, "desfazer", "desfaz uma correção pelo id do seu registro", kSaidaDesfazer);
+    desfazer->add_option("ID", o.registro, "o id do registro, como \"correcoes\" o lista")->required()->type_name("ID");
+    OpcoesDeConexao(*desfazer, o, f);
 
     try {
         app.parse(argc, argv);
-        if (!f.senha.empty() || periodo->count("--senha") || verificar->count("--senha"))
-            throw CLI::ValidationError("--senha", "a senha não é aceita na linha de comando, onde qualquer usuário "
-                                                  "a lê; use VERIFICAECF_SENHA ou --senha-arquivo");
-        o.comando = periodo->parsed() ? Comando::Periodo : Comando::Verificar;
-        o.pedido.iat = Modo(periodo->parsed() ? iatPeriodo : f.iat);
+        for (const CLI::App* c : {verificar, periodo, corrigir, desfazer})
+            if (!f.senha.empty() || c->count("--senha"))
+                throw CLI::ValidationError("--senha", "a senha não é aceita na linha de comando, onde qualquer usuário "
+                                                      "a lê; use VERIFICAECF_SENHA ou --senha-arquivo");
+        o.comando = periodo->parsed()     ? Comando::Periodo
+                    : corrigir->parsed()  ? Comando::Corrigir
+                    : correcoes->parsed() ? Comando::Correcoes
+                    : desfazer->parsed()  ? Comando::Desfazer
+                                          : Comando::Verificar;
+        o.formato = f.formato == "csv" ? Formato::Csv : f.formato == "json" ? Formato::Json : Formato::Texto;
+        LerInteiro32(f.porta, o.conexao.porta);
+        if (o.comando == Comando::Corrigir && !simular && !o.aplicar)
+            throw CLI::ValidationError("corrigir", "diga --simular (só mostra o plano) ou --aplicar (grava)");
+        if (o.detalhes && o.formato == Formato::Csv)
+            throw CLI::ValidationError("--detalhes", "--detalhes é para --formato texto ou json, não csv");
+        if (o.comando == Comando::Correcoes || o.comando == Comando::Desfazer) return o;
+        o.pedido.iat = Modo(periodo->parsed() ? iatPeriodo : corrigir->parsed() ? iatCorrigir : f.iat);
         o.pedido.cupons = cupons;
         o.pedido.series = f.series;
         o.pedido.de = *DataIso(f.de);
         o.pedido.ate = o.comando == Comando::Periodo ? *DataIso(f.ate) : o.pedido.de;
         if (std::chrono::sys_days(o.pedido.de) > std::chrono::sys_days(o.pedido.ate))
             throw CLI::ValidationError("--de", "--de (" + f.de + ") é depois de --ate (" + f.ate + ")");
-        LerInteiro32(f.porta, o.conexao.porta);
-        o.formato = f.formato == "csv" ? Formato::Csv : f.formato == "json" ? Formato::Json : Formato::Texto;
     } catch (const CLI::ParseError& e) {
         const int status = app.exit(e);
         return status == 0 ? 0 : 64;

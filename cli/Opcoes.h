@@ -16,7 +16,7 @@ public:
 };
 
 enum class Formato { Texto, Csv, Json };
-enum class Comando { Verificar, Periodo };
+enum class Comando { Verificar, Periodo, Corrigir, Correcoes, Desfazer };
 
 struct Conexao {
     std::string host = "localhost";
@@ -30,8 +30,14 @@ struct Opcoes {
     Comando comando = Comando::Verificar;
     Conexao conexao;
     Formato formato = Formato::Texto;
-    // verificar: `de` is the day and `series` its one printer.
+    // verificar and corrigir: `de` is the day and `series` its one printer.
     PedidoDePeriodo pedido;
+    // verificar: the facts behind the differences after the check.
+    bool detalhes = false;
+    // corrigir: writes the plan (--aplicar) instead of only printing it (--simular).
+    bool aplicar = false;
+    // desfazer: the record to undo.
+    std::string registro;
 };
 
 // Reads the command line. Returns the options to run, or the exit status when there is nothing

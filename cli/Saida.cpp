@@ -19,21 +19,8 @@ std::string TextoDasFaltas(const Resultado& r) {
     return t;
 }
 
-// Pads to `largura` characters of UTF-8 text, on the left for numbers.
-std::string Alinhar(const std::string& s, std::size_t largura, bool direita = false) {
-    std::size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-    if (n >= largura) return s;
-    return direita ? std::string(largura - n, ' ') + s : s + std::string(largura - n, ' ');
-}
-
 std::string Faixa(const Resultado& r) {
     return std::to_string(r.Faixa().cooInicial) + "-" + std::to_string(r.Faixa().cooFinal);
-}
-
-// A value's JSON text; bytes that are not UTF-8 (a serial number as the database kept it) become U+FFFD.
-std::string Json(const nlohmann::ordered_json& j) {
-    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 class SaidaTextoDia : public Saida {
@@ -134,7 +121,7 @@ private:
 class SaidaJsonDia : public Saida {
 public:
     explicit SaidaJsonDia(std::ostream& out) : out_(out) {}
-    void Dia(const DiaDoPeriodo& d) override { out_ << Json(JsonDoDia(d)) << '\n'; }
+    void Dia(const DiaDoPeriodo& d) override { out_ << TextoJson(JsonDoDia(d)) << '\n'; }
     void Fim(const ResumoDoPeriodo&, bool) override {}
 
 private:
@@ -146,19 +133,19 @@ class SaidaJsonPeriodo : public Saida {
 public:
     explicit SaidaJsonPeriodo(std::ostream& out) : out_(out) { out_ << "{\"dias\":[" << std::flush; }
     void Dia(const DiaDoPeriodo& d) override {
-        out_ << (primeiro_ ? "\n" : ",\n") << Json(JsonDoDia(d)) << std::flush;
+        out_ << (primeiro_ ? "\n" : ",\n") << TextoJson(JsonDoDia(d)) << std::flush;
         primeiro_ = false;
     }
     void Fim(const ResumoDoPeriodo& s, bool regras) override {
         nlohmann::ordered_json resumo = {{"impressora_dias", s.verificados}, {"conferem", s.conferem},
                                          {"divergem", s.divergem},           {"sem_reducao", s.semReducao},
                                          {"erros", s.erros},                 {"com_cupons_faltando", s.comFaltas}};
-        out_ << "\n],\n\"resumo\":" << Json(resumo);
+        out_ << "\n],\n\"resumo\":" << TextoJson(resumo);
         if (regras) {
             nlohmann::ordered_json provaveis = nlohmann::ordered_json::object();
             for (const auto& [serie, regra] : s.RegrasProvaveis())
                 provaveis[serie] = regra ? nlohmann::ordered_json(NomeDaRegra(*regra)) : nlohmann::ordered_json();
-            out_ << ",\n\"regras_provaveis\":" << Json(provaveis);
+            out_ << ",\n\"regras_provaveis\":" << TextoJson(provaveis);
         }
         out_ << "}\n";
     }
@@ -169,6 +156,17 @@ private:
 };
 
 }  // namespace
+
+std::string Alinhar(const std::string& s, std::size_t largura, bool direita) {
+    std::size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    if (n >= largura) return s;
+    return direita ? std::string(largura - n, ' ') + s : s + std::string(largura - n, ' ');
+}
+
+std::string TextoJson(const nlohmann::ordered_json& j) {
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
 
 nlohmann::ordered_json JsonDoDia(const DiaDoPeriodo& d) {
     using J = nlohmann::ordered_json;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -22,3 +24,9 @@ std::unique_ptr<Saida> NovaSaida(Formato formato, Comando comando, ModoIat iat, 
 // One printer-day with the fields of a CSV line: money as exact decimal texts with '.', the
 // missing coupon numbers as numbers, null where the day has no value.
 nlohmann::ordered_json JsonDoDia(const DiaDoPeriodo& d);
+
+// A value's JSON text; bytes that are not UTF-8 (a serial number as the database kept it) become U+FFFD.
+std::string TextoJson(const nlohmann::ordered_json& j);
+
+// Pads to `largura` characters of UTF-8 text, on the left for numbers.
+std::string Alinhar(const std::string& s, std::size_t largura, bool direita = false);

@@ -1,22 +1,27 @@
-// verificaecf-cli: the window's check of a printer-day, for one day or a whole period, from scripts
-// and scheduled jobs. It only reads the database.
+// verificaecf-cli: the window's check of a printer-day, for one day or a whole period, and its
+// correction with the record that undoes it, from scripts and scheduled jobs.
 
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <optional>
 #include <set>
 
 #include <unistd.h>
 
+#include "Correcoes.h"
+#include "Detalhes.h"
 #include "Erro.h"
 #include "FonteMariaDB.h"
 #include "Opcoes.h"
+#include "Registro.h"
 #include "Relatorio.h"
 #include "Saida.h"
 #include "Senha.h"
 #include "Separador.h"
 #include "TZConnection.h"
 #include "TZQuery.h"
+#include "Textos.h"
 
 namespace {
 
@@ -75,7 +80,18 @@ int Verificar(const Opcoes& o, Banco& banco) {
     d.dia = {o.pedido.series.front(), o.pedido.de};
     d.resultado.dia = d.dia;
     VerificarDiaDoPeriodo(banco.fonte, o.pedido, d);
-    NovaSaida(o.formato, o.comando, o.pedido.iat, std::cout)->Dia(d);
+    // Read before anything is written, so that an error leaves stdout empty.
+    std::optional<Detalhes> detalhes;
+    if (o.detalhes && d.erro.empty() && d.resultado.reducao) detalhes = ExplicarDia(banco.fonte, d.resultado);
+    if (o.detalhes && o.formato == Formato::Json) {
+        // One JSON document: the details nested in the printer-day's object.
+        nlohmann::ordered_json j = JsonDoDia(d);
+        j["detalhes"] = detalhes ? nlohmann::ordered_json::parse(DetalhesEmJson(*detalhes)) : nlohmann::ordered_json();
+        std::cout << TextoJson(j) << '\n';
+    } else {
+        NovaSaida(o.formato, o.comando, o.pedido.iat, std::cout)->Dia(d);
+        if (detalhes) std::cout << '\n' << DetalhesEmTexto(*detalhes);
+    }
     std::cout.flush();
     return StatusDoDia(d);
 }
@@ -107,6 +123,90 @@ int Periodo(const Opcoes& o, Banco& banco) {
     return status;
 }
 
+Destino DestinoDe(const Conexao& c) { return {c.host, c.porta, c.banco, c.usuario}; }
+
+// The record's id and state after a failed write: what is in the database.
+void DizerORegistro(const RegistroDeCorrecao& r) {
+    if (!r.id.empty()) std::cerr << "Registro " << r.id << ": " << NomeDoEstado(r.estado) << '\n';
+}
+
+int Corrigir(const Opcoes& o, Banco& banco) {
+    const Pedido pedido{{o.pedido.series.front(), o.pedido.de},
+                        o.pedido.iat == ModoIat::Truncamento ? Regra::Truncamento : Regra::Arredondamento,
+                        false};
+    const Resultado r = ::Verificar(banco.fonte, pedido);
+    RegistroDeCorrecao registro;
+    registro.plano = PlanejarCorrecao(banco.fonte, r);
+    const PlanoDeCorrecao& plano = registro.plano;
+    const auto escrever = [&](SituacaoDaCorrecao s, const PrevisaoDeCorrecao* previsao, const RegistroDeCorrecao* feito) {
+        EscreverCorrecao(o.formato, s, plano, previsao, feito, std::cout, std::cerr);
+        std::cout.flush();
+    };
+    if (!r.reducao) {
+        escrever(SituacaoDaCorrecao::SemReducao, nullptr, nullptr);
+        return kDiverge;
+    }
+    if (plano.dadosOk) {
+        escrever(SituacaoDaCorrecao::DadosOk, nullptr, nullptr);
+        return kConfere;
+    }
+    if (plano.alteracoes.empty()) {
+        escrever(SituacaoDaCorrecao::NadaSeQualifica, nullptr, nullptr);
+        return kDiverge;
+    }
+    const PrevisaoDeCorrecao previsao = PreverCorrecao(banco.fonte, plano);
+    if (!o.aplicar) {
+        escrever(SituacaoDaCorrecao::ACorrigir, &previsao, nullptr);
+        return kDiverge;
+    }
+    try {
+        AplicarComRegistro(banco.fonte, PastaDeCorrecoes(), DestinoDe(o.conexao), registro);
+    } catch (const Erro& e) {
+        std::cerr << e.Texto() << '\n';
+        DizerORegistro(registro);
+        return kErro;
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << '\n';
+        DizerORegistro(registro);
+        return kErro;
+    }
+    escrever(SituacaoDaCorrecao::Aplicada, &previsao, &registro);
+    return kConfere;
+}
+
+int DesfazerCorrecao(const Opcoes& o) {
+    // Read first: a record that does not exist asks for no password.
+    RegistroDeCorrecao registro = LerRegistro(PastaDeCorrecoes(), o.registro);
+    Banco banco(o.conexao, LerSenha(o.conexao.senhaArquivo));
+    const Desfazimento d = Desfazer(banco.fonte, PastaDeCorrecoes(), DestinoDe(o.conexao), registro);
+    if (d.feito) {
+        std::cout << "Correção " << registro.id << " desfeita: " << registro.plano.alteracoes.size()
+                  << " valores de volta no ECF " << registro.plano.dia.serie << " em "
+                  << TextoBrasileiro(registro.plano.dia.dia) << ".\n";
+        return kConfere;
+    }
+    std::cerr << "Nada foi desfeito: estes itens mudaram desde a correção " << registro.id << ":\n";
+    for (const Alteracao& a : d.mudadas)
+        std::cerr << "Item " << a.idItem.ToString() << " (CCF " << a.ccf << ", COO " << a.coo << "), "
+                  << NomeDaColuna(a.coluna) << ": não tem mais " << MoedaParaTexto(a.novo) << '\n';
+    return kDiverge;
+}
+
+int Rodar(const Opcoes& o) {
+    switch (o.comando) {
+        case Comando::Correcoes:
+            EscreverRegistros(o.formato, ListarRegistros(PastaDeCorrecoes()), std::cout);
+            return kConfere;
+        case Comando::Desfazer: return DesfazerCorrecao(o);
+        case Comando::Verificar:
+        case Comando::Periodo:
+        case Comando::Corrigir: break;
+    }
+    Banco banco(o.conexao, LerSenha(o.conexao.senhaArquivo));
+    if (o.comando == Comando::Corrigir) return Corrigir(o, banco);
+    return o.comando == Comando::Verificar ? Verificar(o, banco) : Periodo(o, banco);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,8 +216,7 @@ int main(int argc, char** argv) {
     // Money as the window writes it under Brazilian regional settings, whatever the locale.
     SetDecimalSeparator(',');
     try {
-        Banco banco(o.conexao, LerSenha(o.conexao.senhaArquivo));
-        return o.comando == Comando::Verificar ? Verificar(o, banco) : Periodo(o, banco);
+        return Rodar(o);
     } catch (const ErroDeUso& e) {
         std::cerr << "verificaecf-cli: " << e.what() << '\n';
         return kUso;

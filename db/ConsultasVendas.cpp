@@ -183,7 +183,7 @@ void CarregarConsultaItensEditaveis(TZQuery& q, const std::string& numFabricacao
     q.SQL.Add("WHERE idMovimentacao IN (SELECT idMovimentacao FROM movimentacao");
     FiltroCupons(q, "", numFabricacao, cooInicial, cooFinal);
     q.SQL.Add(")");
-    q.SQL.Add("ORDER BY qtde");
+    q.SQL.Add("ORDER BY qtde, idItem");
 }
 
 void CarregarConsultaNumerosDeFabricacao(TZQuery& q) {

@@ -135,7 +135,7 @@ if grep -qx /usr/bin/verificaecf-cli "$tmp/arquivos"; then
     fi
   done
 else
-  echo "package-check: note cli not in this build (the package has no /usr/bin/verificaecf-cli)"
+  falha "the package has no /usr/bin/verificaecf-cli (the command-line program is part of every build)"
 fi
 cd "$tmp"
 

@@ -9,9 +9,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,8 +22,11 @@
 #include <nlohmann/json.hpp>
 
 #include "BancoDeTeste.h"
+#include "Correcao.h"
+#include "Detalhes.h"
 #include "FonteMariaDB.h"
 #include "Periodo.h"
+#include "Registro.h"
 #include "Relatorio.h"
 #include "SenhaPadrao.h"
 #include "Separador.h"
@@ -306,7 +311,14 @@ TEST(CliUso, ErrosDeUsoSaemCom64) {
     } casos[] = {
         {"unknown option", {"verificar", "--serie", DR, "--data", "2017-01-13", "--nada"}, "--nada"},
         {"no subcommand", {}, "subcommand"},
-        {"unknown subcommand", {"corrigir"}, "subcommand"},
+        {"unknown subcommand", {"corrija"}, "subcommand"},
+        {"corrigir without --simular or --aplicar", {"corrigir", "--serie", DR, "--data", "2017-01-13"}, "--simular"},
+        {"corrigir with both", {"corrigir", "--serie", DR, "--data", "2017-01-13", "--simular", "--aplicar"},
+         "--simular excludes --aplicar"},
+        {"corrigir by auto", {"corrigir", "--serie", DR, "--data", "2017-01-13", "--simular", "--iat", "auto"}, "--iat"},
+        {"details in CSV", {"verificar", "--serie", DR, "--data", "2017-01-13", "--detalhes", "--formato", "csv"},
+         "--detalhes"},
+        {"undo without a record", {"desfazer"}, "ID"},
         {"no serial number", {"verificar", "--data", "2017-01-13"}, "--serie"},
         {"no such day", {"verificar", "--serie", DR, "--data", "2017-02-30"}, "data inválida: 2017-02-30"},
         {"Brazilian date", {"verificar", "--serie", DR, "--data", "13/01/2017"}, "data inválida"},
@@ -607,6 +619,360 @@ TEST_F(Cli, ConexaoPerdidaNoMeioDoPeriodoSai2) {
     EXPECT_EQ(e.err.rfind("SQL Error: ", 0), 0u) << e.err;
     EXPECT_EQ(e.out.rfind("{\"dias\":[\n{\"serie\":\"BE091310100011207412\",\"data\":\"2017-01-10\"", 0), 0u) << e.out;
     EXPECT_EQ(e.out.find("\"resumo\""), std::string::npos);
+}
+
+
+// ---- Corrections: corrigir, correcoes, desfazer ----
+
+// The item columns a correction writes, every row: what changed is read from two of these.
+std::vector<std::string> ColunasDosItens(BancoDeTeste& banco) {
+    return banco.Linhas("SELECT idItem, valUn, valDesconto, valAcrecimo FROM itens ORDER BY idItem");
+}
+
+// The core's plan with the fields corrigir writes in JSON.
+nlohmann::json AlteracoesEmJson(const PlanoDeCorrecao& plano) {
+    nlohmann::json j = nlohmann::json::array();
+    for (const Alteracao& a : plano.alteracoes)
+        j.push_back({{"id_item", a.idItem.ToString()},
+                     {"ccf", a.ccf},
+                     {"coo", a.coo},
+                     {"coluna", NomeDaColuna(a.coluna)},
+                     {"antigo", DecimalExato(a.antigo, '.')},
+                     {"novo", DecimalExato(a.novo, '.')},
+                     {"total", ChaveDoTotal(a.total)}});
+    return j;
+}
+
+// A folder of its own for the correction records of the child process.
+class CliCorrecao : public Cli {
+protected:
+    void SetUp() override {
+        Cli::SetUp();
+        pasta = testing::TempDir() + "dados-cli-" + std::to_string(getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(pasta);
+        std::filesystem::create_directories(pasta);
+    }
+    void TearDown() override { std::filesystem::remove_all(pasta); }
+
+    Execucao ComRegistros(std::vector<std::string> args) { return Programa(std::move(args), {{"XDG_DATA_HOME", pasta}}); }
+    // correcoes takes no connection.
+    Execucao Correcoes(const std::string& formato) {
+        return Rodar({"correcoes", "--formato", formato}, {{"XDG_DATA_HOME", pasta}});
+    }
+    std::string Pasta() const { return pasta + "/verificaecf/correcoes"; }
+    // The demo loaded afresh, undoing what a case wrote.
+    void Recarregar() {
+        banco.Executar("SET foreign_key_checks = 0; DROP TABLE itens, movimentacao, totalizadores, reducoes; "
+                       "SET foreign_key_checks = 1");
+        banco.Executar(Arquivo("demo/esquema.sql") + Arquivo("demo/dados.sql"));
+    }
+    // The core's own plan of the printer-day, checked as "Filtrar" checks it.
+    PlanoDeCorrecao PlanoDoNucleo(const std::string& serie, const std::string& data, Regra regra, Resultado& r) {
+        r = Verificar(fonte, Pedido{{serie, Dia(data)}, regra, false});
+        return PlanejarCorrecao(fonte, r);
+    }
+
+    // The item rows' order by quantity leaves rows of equal quantity in the server's order, which
+    // may change from one query to the next: two plans of the same rows are compared by what each
+    // write moves (its total, column and amount) and the quantity of the row it picks.
+    std::multiset<std::string> Escolhas(const nlohmann::json& alteracoes) {
+        std::multiset<std::string> e;
+        for (const auto& a : alteracoes) {
+            const std::string id = a.at("id_item");
+            e.insert(a.at("total").get<std::string>() + " " + a.at("coluna").get<std::string>() + " " +
+                     banco.Valor("SELECT CAST(" + a.at("novo").get<std::string>() + " - " +
+                                 a.at("antigo").get<std::string>() + " AS DECIMAL(12,4))")
+                         .value_or("?") +
+                     " qtde " + banco.Valor("SELECT qtde FROM itens WHERE idItem = " + id).value_or("?"));
+        }
+        return e;
+    }
+    // A write as the rows hold it: the old value is the row's, the coupon the item's.
+    void ConferirComAsLinhas(const nlohmann::json& a) {
+        const std::string id = a.at("id_item");
+        SCOPED_TRACE(id);
+        EXPECT_EQ(banco.Valor("SELECT " + a.at("coluna").get<std::string>() + " = " + a.at("antigo").get<std::string>() +
+                              " FROM itens WHERE idItem = " + id),
+                  "1");
+        EXPECT_EQ(banco.Linhas("SELECT m.CCF, m.numNF FROM itens i JOIN movimentacao m USING (idMovimentacao) "
+                               "WHERE i.idItem = " + id),
+                  std::vector<std::string>{std::to_string(a.at("ccf").get<long>()) + "|" +
+                                           std::to_string(a.at("coo").get<long>())});
+    }
+
+    std::string pasta;
+};
+
+nlohmann::json TotaisEmJson(const Totais& t) {
+    nlohmann::json j;
+    for (int k = 0; k < kTotais; ++k) j[ChaveDoTotal(static_cast<Total>(k))] = DecimalExato(t[k], '.');
+    return j;
+}
+
+// --simular: every format, nothing written, the plan the core makes from the same rows.
+TEST_F(CliCorrecao, SimularMostraOPlanoDoNucleoENaoGrava) {
+    const struct {
+        const char* caso;
+        const char* serie;
+        const char* data;
+        const char* iat;
+        int status;
+        const char* situacao;
+    } casos[] = {
+        {"four totals off", DR, "2017-01-13", "arredondamento", 1, "a corrigir"},
+        {"a lost discount", BE, "2017-01-20", "truncamento", 1, "a corrigir"},
+        {"agrees in the other rule", DR, "2017-01-24", "arredondamento", 1, "a corrigir"},
+        {"missing coupons", BE, "2017-01-13", "truncamento", 1, "a corrigir"},
+        {"agrees", DR, "2017-01-10", "arredondamento", 0, "dados ok"},
+        {"by the rule the printer does not use", DR, "2017-01-11", "truncamento", 1, "a corrigir"},
+        {"no reduction", BE, "2017-01-27", "truncamento", 1, "sem redução"},
+    };
+    const auto antes = ColunasDosItens(banco);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const std::vector<std::string> args = {"corrigir", "--serie", c.serie, "--data", c.data, "--iat", c.iat, "--simular"};
+        Resultado r;
+        const Regra regra = std::string(c.iat) == "truncamento" ? Regra::Truncamento : Regra::Arredondamento;
+        const PlanoDeCorrecao plano = PlanoDoNucleo(c.serie, c.data, regra, r);
+
+        auto a = args;
+        a.insert(a.end(), {"--formato", "json"});
+        const Execucao json = ComRegistros(a);
+        EXPECT_EQ(json.status, c.status) << json.err;
+        EXPECT_EQ(json.err, "");
+        const auto j = nlohmann::json::parse(json.out);
+        EXPECT_EQ(j.at("situacao"), c.situacao);
+        EXPECT_EQ(j.at("serie"), c.serie);
+        EXPECT_EQ(j.at("data"), c.data);
+        EXPECT_EQ(j.at("regra"), NomeDaRegra(regra));
+        EXPECT_TRUE(j.at("registro").is_null());
+        ASSERT_EQ(j.at("alteracoes").size(), plano.alteracoes.size());
+        EXPECT_EQ(std::string(c.situacao) == "a corrigir", !plano.alteracoes.empty());
+        const nlohmann::json doNucleo = AlteracoesEmJson(plano);
+        EXPECT_EQ(Escolhas(doNucleo), Escolhas(j.at("alteracoes")));
+        for (const auto& alteracao : j.at("alteracoes")) ConferirComAsLinhas(alteracao);
+        if (r.reducao) {
+            EXPECT_EQ(j.at("ecf"), TotaisEmJson(plano.reducao));
+            EXPECT_EQ(j.at("antes"), TotaisEmJson(plano.antes));
+        }
+        if (!plano.alteracoes.empty()) {
+            const PrevisaoDeCorrecao previsao = PreverCorrecao(fonte, plano);
+            EXPECT_EQ(j.at("depois"), TotaisEmJson(previsao.depois));
+            EXPECT_EQ(j.at("outra_regra_confere"), previsao.outraRegraConfere);
+            EXPECT_EQ(j.at("avisos").size(), previsao.outraRegraConfere ? 1u : 0u) << j.at("avisos");
+
+            // Text: the preview the window shows before it asks, line by line; the writes' lines
+            // themselves may name other rows of the same quantity.
+            const Execucao texto = ComRegistros(args);
+            EXPECT_EQ(texto.status, c.status);
+            const std::vector<std::string> linhas = LinhasDaPrevisao(plano, previsao);
+            std::istringstream lidas(texto.out);
+            std::vector<std::string> escritas;
+            for (std::string l; std::getline(lidas, l);) escritas.push_back(l);
+            ASSERT_EQ(escritas.size(), linhas.size() + 2) << texto.out;
+            const std::size_t primeiraEscrita = 2 + j.at("avisos").size() + 1;
+            for (std::size_t i = 0; i < linhas.size(); ++i)
+                if (i < primeiraEscrita || i >= primeiraEscrita + plano.alteracoes.size()) {
+                    EXPECT_EQ(escritas[i], linhas[i]) << i;
+                }
+            EXPECT_EQ(escritas.back(), "Simulação: nada foi gravado.");
+        } else {
+            EXPECT_TRUE(j.at("depois").is_null());
+        }
+
+        // CSV: a header and one record per write.
+        a = args;
+        a.insert(a.end(), {"--formato", "csv"});
+        const Execucao csv = ComRegistros(a);
+        EXPECT_EQ(csv.status, c.status);
+        const auto registros = LerCsv(csv.out);
+        ASSERT_EQ(registros.size(), plano.alteracoes.size() + 1);
+        EXPECT_EQ(registros[0], (std::vector<std::string>{"idItem", "ccf", "coo", "coluna", "antigo", "novo", "total"}));
+        nlohmann::json doCsv = nlohmann::json::array();
+        for (std::size_t i = 1; i < registros.size(); ++i)
+            doCsv.push_back({{"id_item", registros[i][0]},
+                             {"coluna", registros[i][3]},
+                             {"antigo", Ponto(registros[i][4])},
+                             {"novo", Ponto(registros[i][5])},
+                             {"total", registros[i][6]}});
+        EXPECT_EQ(Escolhas(doCsv), Escolhas(doNucleo));
+    }
+    EXPECT_EQ(ColunasDosItens(banco), antes) << "--simular wrote";
+    EXPECT_FALSE(std::filesystem::exists(Pasta())) << "--simular left a record";
+}
+
+// --aplicar writes exactly the plan with its record; correcoes lists it; desfazer puts every value back.
+TEST_F(CliCorrecao, AplicarListarEDesfazer) {
+    const auto antes = ColunasDosItens(banco);
+    Resultado r;
+    const PlanoDeCorrecao plano = PlanoDoNucleo(DR, "2017-01-13", Regra::Arredondamento, r);
+    ASSERT_EQ(plano.alteracoes.size(), 4u);
+    const auto escolhasDoNucleo = Escolhas(AlteracoesEmJson(plano));
+
+    const Execucao aplicar =
+        ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--aplicar", "--formato", "json"});
+    ASSERT_EQ(aplicar.status, 0) << aplicar.err;
+    const auto j = nlohmann::json::parse(aplicar.out);
+    EXPECT_EQ(j.at("situacao"), "aplicada");
+    EXPECT_EQ(j.at("registro").at("estado"), "aplicada");
+    const std::string id = j.at("registro").at("id");
+
+    // Exactly the plan's columns changed, each to its new value.
+    const auto depois = ColunasDosItens(banco);
+    ASSERT_EQ(depois.size(), antes.size());
+    std::set<std::string> mudaram;
+    for (std::size_t i = 0; i < antes.size(); ++i)
+        if (antes[i] != depois[i]) mudaram.insert(depois[i].substr(0, depois[i].find('|')));
+    std::set<std::string> planejados;
+    for (const auto& a : j.at("alteracoes")) {
+        const std::string idItem = a.at("id_item");
+        planejados.insert(idItem);
+        EXPECT_EQ(banco.Valor("SELECT " + a.at("coluna").get<std::string>() + " = " + a.at("novo").get<std::string>() +
+                              " FROM itens WHERE idItem = " + idItem),
+                  "1")
+            << a;
+    }
+    EXPECT_EQ(mudaram, planejados);
+    EXPECT_EQ(Escolhas(j.at("alteracoes")), escolhasDoNucleo);
+    EXPECT_EQ(Programa({"verificar", "--serie", DR, "--data", "2017-01-13"}).status, 0);
+    EXPECT_EQ(ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--simular"}).out, "Dados Ok\n");
+
+    // The record as the window would read it, and as correcoes lists it.
+    const RegistroDeCorrecao registro = LerRegistro(Pasta(), id);
+    EXPECT_EQ(registro.estado, EstadoDoRegistro::Aplicada);
+    EXPECT_EQ(registro.destino.banco, banco.Nome());
+    EXPECT_EQ(registro.destino.porta, Servidor().porta);
+    const auto listar = [&](const char* estado) {
+        SCOPED_TRACE(estado);
+        const Execucao lista = Correcoes("json");
+        EXPECT_EQ(lista.status, 0) << lista.err;
+        const auto l = nlohmann::json::parse(lista.out);
+        ASSERT_EQ(l.size(), 1u);
+        EXPECT_EQ(l[0].at("id"), id);
+        EXPECT_EQ(l[0].at("serie"), DR);
+        EXPECT_EQ(l[0].at("data"), "2017-01-13");
+        EXPECT_EQ(l[0].at("banco"), banco.Nome());
+        EXPECT_EQ(l[0].at("servidor"), Servidor().host + ":" + std::to_string(Servidor().porta));
+        EXPECT_EQ(l[0].at("alteracoes"), 4);
+        EXPECT_EQ(l[0].at("estado"), estado);
+        const Execucao texto = Correcoes("texto");
+        EXPECT_NE(texto.out.find(id), std::string::npos) << texto.out;
+        EXPECT_NE(texto.out.find(estado), std::string::npos) << texto.out;
+    };
+    listar("aplicada");
+    std::ifstream arquivo(Pasta() + "/" + id + ".json");
+    std::ostringstream conteudo;
+    conteudo << arquivo.rdbuf();
+    if (!Servidor().senha.empty()) {
+        EXPECT_EQ(conteudo.str().find(Servidor().senha), std::string::npos) << "the password was kept";
+    }
+
+    const Execucao desfazer = ComRegistros({"desfazer", id});
+    EXPECT_EQ(desfazer.status, 0) << desfazer.err;
+    EXPECT_NE(desfazer.out.find("desfeita"), std::string::npos) << desfazer.out;
+    EXPECT_EQ(ColunasDosItens(banco), antes);
+    listar("desfeita");
+
+    // Undone once: a second time is refused, and writes nothing.
+    const Execucao outraVez = ComRegistros({"desfazer", id});
+    EXPECT_EQ(outraVez.status, 2);
+    EXPECT_NE(outraVez.err.find("desfeita"), std::string::npos) << outraVez.err;
+    EXPECT_EQ(ColunasDosItens(banco), antes);
+}
+
+// desfazer refuses, writing nothing: a row changed since, another database, a record that does not exist.
+TEST_F(CliCorrecao, DesfazerRecusa) {
+    BancoDeTeste outro("outro");
+    const struct {
+        const char* caso;
+        bool mudar;  // the first row written is changed after the correction
+        bool outroBanco;
+        const char* id;  // "" for the correction's own
+        int status;
+        const char* mensagem;  // for a changed row, "Item ID (CCF ..., COO ...), coluna"
+    } casos[] = {
+        {"a row changed since", true, false, "", 1, ""},
+        {"another database", false, true, "", 2, "não em "},
+        {"no such record", false, false, "20000101-000000", 2, "20000101-000000"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Recarregar();
+        const Execucao aplicar =
+            ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--aplicar", "--formato", "json"});
+        ASSERT_EQ(aplicar.status, 0) << aplicar.err;
+        const auto plano = nlohmann::json::parse(aplicar.out);
+        const std::string id = *c.id ? c.id : plano.at("registro").at("id").get<std::string>();
+        std::string mensagem = c.mensagem;
+        if (c.mudar) {
+            const auto& a = plano.at("alteracoes").at(0);
+            const std::string idItem = a.at("id_item"), coluna = a.at("coluna");
+            banco.Executar("UPDATE itens SET " + coluna + " = " + coluna + " + 1 WHERE idItem = " + idItem);
+            mensagem = "Item " + idItem + " (CCF " + std::to_string(a.at("ccf").get<long>()) + ", COO " +
+                       std::to_string(a.at("coo").get<long>()) + "), " + coluna;
+        }
+        const auto antes = ColunasDosItens(banco);
+        const Execucao e = Rodar({"desfazer", id, "--host", Servidor().host, "--porta", std::to_string(Servidor().porta),
+                                  "--usuario", Servidor().usuario, "--banco", c.outroBanco ? outro.Nome() : banco.Nome()},
+                                 {{"XDG_DATA_HOME", pasta}, {"VERIFICAECF_SENHA", Servidor().senha}});
+        EXPECT_EQ(e.status, c.status) << e.err;
+        EXPECT_NE(e.err.find(mensagem), std::string::npos) << e.err;
+        EXPECT_EQ(e.out, "");
+        EXPECT_EQ(ColunasDosItens(banco), antes) << "it wrote";
+        if (!*c.id) {
+            EXPECT_EQ(LerRegistro(Pasta(), id).estado, EstadoDoRegistro::Aplicada);
+        }
+    }
+}
+
+// verificar --detalhes: the core's details of the same check after the row, in text and nested in the JSON.
+TEST_F(Cli, VerificarComDetalhes) {
+    const struct {
+        const char* caso;
+        const char* serie;
+        const char* data;
+        const char* iat;
+        bool cupons;
+        int status;
+    } casos[] = {
+        {"missing coupons", BE, "2017-01-13", "truncamento", true, 1},
+        {"four totals off", DR, "2017-01-13", "arredondamento", false, 1},
+        {"agrees in the other rule", DR, "2017-01-24", "arredondamento", false, 1},
+        {"agrees", DR, "2017-01-10", "arredondamento", false, 0},
+        {"no reduction", BE, "2017-01-27", "truncamento", false, 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        std::vector<std::string> semDetalhes = {"verificar", "--serie", c.serie, "--data", c.data, "--iat", c.iat};
+        if (c.cupons) semDetalhes.push_back("--cupons");
+        std::vector<std::string> args = semDetalhes;
+        args.push_back("--detalhes");
+        const Regra regra = std::string(c.iat) == "truncamento" ? Regra::Truncamento : Regra::Arredondamento;
+        const Resultado r = Verificar(fonte, Pedido{{c.serie, Dia(c.data)}, regra, c.cupons});
+        std::optional<Detalhes> d;
+        if (r.reducao) d = ExplicarDia(fonte, r);
+
+        auto a = args;
+        a.insert(a.end(), {"--formato", "json"});
+        const Execucao json = Programa(a);
+        EXPECT_EQ(json.status, c.status) << json.err;
+        EXPECT_EQ(json.err, "");
+        const auto j = nlohmann::json::parse(json.out);
+        ConferirComONucleo(DoJson(j), c.cupons);
+        if (d) {
+            EXPECT_EQ(j.at("detalhes"), nlohmann::json::parse(DetalhesEmJson(*d)));
+            for (const char* secao : {"leituras", "documentos_fora", "faltando", "outra_regra", "subtotais", "cupons"})
+                EXPECT_TRUE(j.at("detalhes").contains(secao)) << secao;
+            EXPECT_FALSE(j.at("detalhes").at("leituras").empty());
+        } else {
+            EXPECT_TRUE(j.at("detalhes").is_null());
+        }
+
+        const Execucao texto = Programa(args);
+        EXPECT_EQ(texto.status, c.status);
+        EXPECT_EQ(texto.out, Programa(semDetalhes).out + (d ? "\n" + DetalhesEmTexto(*d) : ""));
+    }
 }
 
 }  // namespace

@@ -1,0 +1,161 @@
+#include "Correcoes.h"
+
+#include <algorithm>
+
+#include "Relatorio.h"
+#include "Saida.h"
+#include "Textos.h"
+
+namespace {
+
+using J = nlohmann::ordered_json;
+
+const char* NomeDaSituacao(SituacaoDaCorrecao s) {
+    switch (s) {
+        case SituacaoDaCorrecao::SemReducao: return "sem redução";
+        case SituacaoDaCorrecao::DadosOk: return "dados ok";
+        case SituacaoDaCorrecao::NadaSeQualifica: return "nenhum item se qualifica";
+        case SituacaoDaCorrecao::ACorrigir: return "a corrigir";
+        case SituacaoDaCorrecao::Aplicada: return "aplicada";
+    }
+    return "";
+}
+
+// The one line said where there is no plan to show.
+std::string Mensagem(SituacaoDaCorrecao s, const PlanoDeCorrecao& plano) {
+    switch (s) {
+        case SituacaoDaCorrecao::SemReducao:
+            return "Nenhuma Redução Z do ECF " + plano.dia.serie + " em " + TextoBrasileiro(plano.dia.dia) +
+                   ": nada a corrigir.";
+        case SituacaoDaCorrecao::DadosOk: return "Dados Ok";
+        case SituacaoDaCorrecao::NadaSeQualifica:
+            return "Os totais diferem, mas nenhum item do dia se qualifica para receber a diferença: nada a gravar.";
+        case SituacaoDaCorrecao::ACorrigir:
+        case SituacaoDaCorrecao::Aplicada: break;
+    }
+    return "";
+}
+
+bool TemPlano(SituacaoDaCorrecao s) { return s == SituacaoDaCorrecao::ACorrigir || s == SituacaoDaCorrecao::Aplicada; }
+
+J JsonDosTotais(const Totais& t) {
+    J j = J::object();
+    for (int k = 0; k < kTotais; ++k) j[ChaveDoTotal(static_cast<Total>(k))] = DecimalExato(t[k], '.');
+    return j;
+}
+
+// The warnings of the preview: the lines between its title and the first blank line.
+std::vector<std::string> Avisos(const std::vector<std::string>& linhas) {
+    std::vector<std::string> avisos;
+    for (std::size_t i = 1; i < linhas.size() && !linhas[i].empty(); ++i) avisos.push_back(linhas[i]);
+    return avisos;
+}
+
+J JsonDaCorrecao(SituacaoDaCorrecao s, const PlanoDeCorrecao& plano, const PrevisaoDeCorrecao* previsao,
+                 const RegistroDeCorrecao* registro) {
+    J j;
+    j["serie"] = plano.dia.serie;
+    j["data"] = TextoIso(plano.dia.dia);
+    j["regra"] = NomeDaRegra(plano.regra);
+    j["situacao"] = NomeDaSituacao(s);
+    j["registro"] = registro ? J{{"id", registro->id}, {"estado", NomeDoEstado(registro->estado)}} : J();
+    J alteracoes = J::array();
+    for (const Alteracao& a : plano.alteracoes)
+        alteracoes.push_back({{"id_item", a.idItem.ToString()},
+                              {"ccf", a.ccf},
+                              {"coo", a.coo},
+                              {"coluna", NomeDaColuna(a.coluna)},
+                              {"antigo", DecimalExato(a.antigo, '.')},
+                              {"novo", DecimalExato(a.novo, '.')},
+                              {"total", ChaveDoTotal(a.total)}});
+    j["alteracoes"] = alteracoes;
+    const bool reducao = s != SituacaoDaCorrecao::SemReducao;
+    j["ecf"] = reducao ? JsonDosTotais(plano.reducao) : J();
+    j["antes"] = reducao ? JsonDosTotais(plano.antes) : J();
+    j["depois"] = previsao ? JsonDosTotais(previsao->depois) : J();
+    J continua = J::array();
+    if (previsao)
+        for (int k = 0; k < kTotais; ++k)
+            if (Comparar(plano.reducao[k], previsao->depois[k]) != Veredito::Igual)
+                continua.push_back(ChaveDoTotal(static_cast<Total>(k)));
+    j["continuam_diferentes"] = continua;
+    j["outra_regra_confere"] = previsao ? J(previsao->outraRegraConfere) : J();
+    j["transacional"] = previsao ? J(previsao->transacional) : J();
+    j["avisos"] = previsao ? J(Avisos(LinhasDaPrevisao(plano, *previsao))) : J::array();
+    return j;
+}
+
+}  // namespace
+
+void EscreverCorrecao(Formato formato, SituacaoDaCorrecao s, const PlanoDeCorrecao& plano,
+                      const PrevisaoDeCorrecao* previsao, const RegistroDeCorrecao* registro, std::ostream& out,
+                      std::ostream& err) {
+    const std::string idDoRegistro = registro ? registro->id : std::string();
+    switch (formato) {
+        case Formato::Json: out << TextoJson(JsonDaCorrecao(s, plano, previsao, registro)) << '\n'; return;
+        case Formato::Csv:
+            // Only the writes on stdout, so that a spreadsheet opens it; the rest goes to stderr.
+            out << "idItem;ccf;coo;coluna;antigo;novo;total\r\n";
+            for (const Alteracao& a : plano.alteracoes)
+                out << CampoCsv(a.idItem.ToString()) << ';' << a.ccf << ';' << a.coo << ';' << NomeDaColuna(a.coluna)
+                    << ';' << DecimalExato(a.antigo, ',') << ';' << DecimalExato(a.novo, ',') << ';'
+                    << ChaveDoTotal(a.total) << "\r\n";
+            if (!TemPlano(s)) err << Mensagem(s, plano) << '\n';
+            if (registro) err << "Correção aplicada; registro " << idDoRegistro << '\n';
+            return;
+        case Formato::Texto: break;
+    }
+    if (!TemPlano(s)) {
+        out << Mensagem(s, plano) << '\n';
+        return;
+    }
+    for (const std::string& l : LinhasDaPrevisao(plano, *previsao)) out << l << '\n';
+    out << '\n';
+    if (registro)
+        out << "Correção aplicada; registro " << idDoRegistro << " (para desfazê-la: verificaecf-cli desfazer "
+            << idDoRegistro << ")\n";
+    else
+        out << "Simulação: nada foi gravado.\n";
+}
+
+void EscreverRegistros(Formato formato, const std::vector<RegistroDeCorrecao>& registros, std::ostream& out) {
+    const auto servidor = [](const Destino& d) { return d.host + ":" + std::to_string(d.porta); };
+    if (formato == Formato::Json) {
+        J lista = J::array();
+        for (const RegistroDeCorrecao& r : registros)
+            lista.push_back({{"id", r.id},
+                             {"quando", r.quando},
+                             {"servidor", servidor(r.destino)},
+                             {"banco", r.destino.banco},
+                             {"usuario", r.destino.usuario},
+                             {"serie", r.plano.dia.serie},
+                             {"data", TextoIso(r.plano.dia.dia)},
+                             {"regra", NomeDaRegra(r.plano.regra)},
+                             {"alteracoes", r.plano.alteracoes.size()},
+                             {"estado", NomeDoEstado(r.estado)}});
+        out << TextoJson(lista) << '\n';
+        return;
+    }
+    if (registros.empty()) {
+        out << "Nenhuma correção registrada em " << PastaDeCorrecoes() << ".\n";
+        return;
+    }
+    std::size_t larguraServidor = 8, larguraBanco = 5, larguraSerie = 10;
+    for (const RegistroDeCorrecao& r : registros) {
+        larguraServidor = std::max(larguraServidor, servidor(r.destino).size());
+        larguraBanco = std::max(larguraBanco, r.destino.banco.size());
+        larguraSerie = std::max(larguraSerie, r.plano.dia.serie.size());
+    }
+    const auto linha = [&](const std::string& id, const std::string& quando, const std::string& serv,
+                           const std::string& banco, const std::string& serie, const std::string& dia,
+                           const std::string& regra, const std::string& n, const std::string& estado) {
+        std::string l = Alinhar(id, 15) + "  " + Alinhar(quando, 19) + "  " + Alinhar(serv, larguraServidor) + "  " +
+                        Alinhar(banco, larguraBanco) + "  " + Alinhar(serie, larguraSerie) + "  " + Alinhar(dia, 10) +
+                        "  " + Alinhar(regra, 14) + "  " + Alinhar(n, 10, true) + "  " + estado;
+        out << l << '\n';
+    };
+    linha("ID", "Quando", "Servidor", "Banco", "Impressora", "Dia", "Regra", "Alterações", "Estado");
+    for (const RegistroDeCorrecao& r : registros)
+        linha(r.id, r.quando, servidor(r.destino), r.destino.banco, r.plano.dia.serie, TextoBrasileiro(r.plano.dia.dia),
+              NomeDaRegra(r.plano.regra), std::to_string(r.plano.alteracoes.size()), NomeDoEstado(r.estado));
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Opcoes.h"
+#include "Registro.h"
+
+// What `corrigir` found for the printer-day.
+enum class SituacaoDaCorrecao {
+    SemReducao,     // the printer has no reduction on the day
+    DadosOk,        // nothing to correct
+    NadaSeQualifica,  // totals differ, but no item row can take the differences
+    ACorrigir,      // --simular: the plan, not written
+    Aplicada,       // --aplicar: the plan, written with its record
+};
+
+// The outcome of `corrigir` in the chosen format. `previsao` and `registro` only where the
+// situation has them (a plan; an applied plan).
+void EscreverCorrecao(Formato formato, SituacaoDaCorrecao situacao, const PlanoDeCorrecao& plano,
+                      const PrevisaoDeCorrecao* previsao, const RegistroDeCorrecao* registro, std::ostream& out,
+                      std::ostream& err);
+
+// The records of the corrections, as `correcoes` lists them.
+void EscreverRegistros(Formato formato, const std::vector<RegistroDeCorrecao>& registros, std::ostream& out);
