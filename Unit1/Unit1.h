@@ -103,8 +103,6 @@ public:
     Currency Desc() const { return resultado_.totaisItens[kDesc]; }
     Currency Acres() const { return resultado_.totaisItens[kAcres]; }
     Currency Liquido() const { return resultado_.totaisItens[kLiquido]; }
-    // The last check, as far as it went.
-    const Resultado& UltimaVerificacao() const { return resultado_; }
 
 protected:
     bool event(QEvent* e) override;

@@ -400,19 +400,6 @@ void TZQuery::Next() {
     LerLinha();
 }
 
-void TZQuery::IrPara(std::uint64_t linha) {
-    if (!ativa_) throw Erro(nome_ + ": Cannot perform this operation on a closed dataset");
-    editando_ = false;
-    pendentes_.clear();
-    if (linha >= linhas_) {
-        eof_ = true;
-        return;
-    }
-    atual_ = linha;
-    mysql_stmt_data_seek(comando_.get(), linha);
-    LerLinha();
-}
-
 std::size_t TZQuery::IndiceDe(std::string_view nome) const {
     for (std::size_t i = 0; i < colunas_.size(); ++i)
         if (MesmoNome(colunas_[i].nome, nome)) return i;

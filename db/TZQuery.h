@@ -88,9 +88,6 @@ public:
     void First();
     void Next();
     bool Eof() const { return !ativa_ || eof_; }
-    // The current row's position from 0, and a move back to a row already passed.
-    std::uint64_t RecNo() const { return atual_; }
-    void IrPara(std::uint64_t linha);
     TZField& FieldByName(std::string_view nome);
     // Runs the text again with the parameters' current values, keeping the prepared statement.
     void Refresh();
@@ -121,7 +118,6 @@ private:
     void LerLinha();
     void Ligar();
     [[noreturn]] void FalhaDoComando() const;
-    void Verificar(std::size_t coluna) const;
     // The position of the column of this name; raises "Field not found" when there is none.
     std::size_t IndiceDe(std::string_view nome) const;
     // The value of the current row, with the changes posted to it.
