@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -50,7 +51,24 @@ Caixa& CaixaAtual() {
     return atual;
 }
 
+EscolhaDeArquivo& EscolhaAtual() {
+    static EscolhaDeArquivo atual = [](const QString& titulo, const QString& sugestao, const QString& filtro) {
+        return QFileDialog::getSaveFileName(nullptr, titulo, sugestao, filtro);
+    };
+    return atual;
+}
+
 }  // namespace
+
+EscolhaDeArquivo TrocarEscolhaDeArquivo(EscolhaDeArquivo nova) {
+    EscolhaDeArquivo antiga = std::move(EscolhaAtual());
+    EscolhaAtual() = std::move(nova);
+    return antiga;
+}
+
+QString EscolherArquivoParaSalvar(const QString& titulo, const QString& sugestao, const QString& filtro) {
+    return EscolhaAtual()(titulo, sugestao, filtro);
+}
 
 Caixa TrocarCaixa(Caixa nova) {
     Caixa antiga = std::move(CaixaAtual());
@@ -67,12 +85,16 @@ QString TituloDoPrograma() {
 
 void MostrarMensagem(const QString& texto) { CaixaAtual()(TipoCaixa::Mensagem, TituloDoPrograma(), texto); }
 
-void MostrarErro(const QString& mensagem, const QString& dica) {
+QString TextoDoErro(const QString& mensagem, const QString& dica) {
     QString texto = mensagem;
     // A message that already ends in a full stop, a blank, a line break or the like keeps its end.
     if (!texto.isEmpty() && texto.back().unicode() > u'.') texto += u'.';
     if (!dica.isEmpty()) texto += u'\n' + dica;
-    CaixaAtual()(TipoCaixa::Erro, TituloDoPrograma(), texto);
+    return texto;
+}
+
+void MostrarErro(const QString& mensagem, const QString& dica) {
+    CaixaAtual()(TipoCaixa::Erro, TituloDoPrograma(), TextoDoErro(mensagem, dica));
 }
 
 bool ConfirmarCorrecao(const QString& texto) {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QString>
+#include <QStringList>
 
 // Every modal box of the program goes through one replaceable function, so that tests can
 // read what a user would see without a window blocking them.
@@ -14,6 +15,10 @@ using Caixa = std::function<bool(TipoCaixa tipo, const QString& titulo, const QS
 // Installs another box function and gives back the one it replaces.
 Caixa TrocarCaixa(Caixa nova);
 
+// The text of an error as the error box shows it: a closing full stop where it lacks one, and the
+// hint, if any, on a line under it.
+QString TextoDoErro(const QString& mensagem, const QString& dica = {});
+
 // A modal message with an OK button and no icon.
 void MostrarMensagem(const QString& texto);
 // The error box: the message with a closing full stop where it lacks one, the error icon, and
@@ -22,6 +27,12 @@ void MostrarErro(const QString& mensagem, const QString& dica = {});
 
 // The modal "Confirmar correção" with the text of a correction: true when the user confirms it.
 bool ConfirmarCorrecao(const QString& texto);
+
+// The file a save dialog gives, or empty when the user cancels it. Replaceable like the boxes, so
+// that tests name the file themselves.
+using EscolhaDeArquivo = std::function<QString(const QString& titulo, const QString& sugestao, const QString& filtro)>;
+EscolhaDeArquivo TrocarEscolhaDeArquivo(EscolhaDeArquivo nova);
+QString EscolherArquivoParaSalvar(const QString& titulo, const QString& sugestao, const QString& filtro);
 
 // The program's file name without folder and extension, capitalised: "Verificaecf".
 QString TituloDoPrograma();

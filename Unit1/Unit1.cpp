@@ -20,13 +20,16 @@
 #include <QStringListModel>
 
 #include "Caixas.h"
+#include "JanelaDetalhes.h"
 #include "ConsultasVendas.h"
+#include "Cores.h"
 #include "Cursor.h"
 #include "Correcao.h"
 #include "Dicas.h"
 #include "JanelaCorrecoes.h"
 #include "Registro.h"
 #include "Erro.h"
+#include "JanelaPeriodo.h"
 #include "Porta.h"
 #include "SenhaPadrao.h"
 #include "Separador.h"
@@ -35,11 +38,6 @@
 
 
 namespace {
-
-// Each verdict colour reads on the fields' white with a contrast of at least 4.5:1.
-const QColor clGreen(0, 128, 0);
-const QColor clYellow(0x8A, 0x6D, 0x00);
-const QColor clRed(0xC0, 0x00, 0x00);
 
 QString Texto(Currency c) { return QString::fromStdString(MoedaParaTexto(c)); }
 
@@ -175,20 +173,31 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     Button2->setObjectName("Button2");
     Button2->setGeometry(303, 238, 120, 25);
 
+    btnPeriodo = new QPushButton(QString::fromUtf8("Período…"), this);
+    btnPeriodo->setObjectName("btnPeriodo");
+    btnPeriodo->setGeometry(430, 238, 121, 25);
+
     btnCorrecoes = new QPushButton(QString::fromUtf8("Correções…"), this);
     btnCorrecoes->setObjectName("btnCorrecoes");
     btnCorrecoes->setGeometry(557, 238, 121, 25);
+
+    btnDetalhes = new QPushButton(QString::fromUtf8("Detalhes…"), this);
+    btnDetalhes->setObjectName("btnDetalhes");
+    btnDetalhes->setGeometry(176, 238, 121, 25);
+    btnDetalhes->setEnabled(false);
 
     // Keyboard order: the window's controls by number, the connection strip in Panel2's place.
     QWidget* ordem[] = {Button1, DateTimePicker1, edtNumero, edtVB, edtCan, edtDesc, edtAcres, edtLiquido,
                         edtVBECF, edtCanECF, edtDescECF, edtAcresECF, edtLiquidoECF, edtHostNameDestino,
                         edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta, rgIAT->Item(0), rgIAT->Item(1),
-                        Button2, CheckBox1, btnCorrecoes};
+                        btnDetalhes, Button2, btnPeriodo, CheckBox1, btnCorrecoes};
     for (std::size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Executar(&TForm1::Button1Click); });
     connect(Button2, &QPushButton::clicked, this, [this] { Executar(&TForm1::Button2Click); });
+    connect(btnPeriodo, &QPushButton::clicked, this, [this] { AbrirJanelaPeriodo(*this); });
     connect(btnCorrecoes, &QPushButton::clicked, this, &TForm1::AbrirCorrecoes);
+    connect(btnDetalhes, &QPushButton::clicked, this, [this] { Executar(&TForm1::AbrirDetalhes); });
     // Enter where the printer, the day or the connection is typed runs "Filtrar".
     for (QLineEdit* c : {edtNumero, edtHostNameDestino, edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta})
         connect(c, &QLineEdit::returnPressed, Button1, &QPushButton::click);
@@ -309,6 +318,7 @@ private:
 
 void TForm1::Button1Click() {
     if (!NumeroInformado()) return;
+    btnDetalhes->setEnabled(false);
     resultado_.reducao.reset();
     resultado_.itensCompletos = false;
     Pedido pedido;
@@ -324,6 +334,7 @@ void TForm1::Button1Click() {
     pedido.regra = rgIAT->ItemIndex() == 0 ? Regra::Arredondamento : Regra::Truncamento;
     ObservadorDaJanela observador(*rgIAT, [this](const Resultado& r) { MostrarTotais(r); });
     Verificar(fonte_, pedido, resultado_, observador);
+    btnDetalhes->setEnabled(resultado_.reducao.has_value());
     if (!resultado_.reducao) {
         MostrarZeros();
         AvisarSemReducao(pedido.dia.serie, dia);
@@ -448,6 +459,15 @@ void TForm1::Button2Click() {
     }
     Button1Click();
     if (erro) std::rethrow_exception(erro);
+}
+
+void TForm1::AbrirDetalhes() {
+    Detalhes d = ExplicarDia(fonte_, resultado_);
+    if (!janelaDetalhes_) janelaDetalhes_ = new JanelaDetalhes(this);
+    janelaDetalhes_->Mostrar(std::move(d));
+    janelaDetalhes_->show();
+    janelaDetalhes_->raise();
+    janelaDetalhes_->activateWindow();
 }
 
 QString TForm1::AvisoDeCampos(const DiaDeEcf& dia, Regra regra) const {

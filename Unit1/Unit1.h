@@ -14,6 +14,7 @@
 #include "Registro.h"
 #include "Verificacao.h"
 
+class JanelaDetalhes;
 class QCheckBox;
 class QDate;
 class QFrame;
@@ -65,7 +66,10 @@ public:
     QLabel* lAcres;
     QLabel* lLiquido;
     QPushButton* Button2;
+    QPushButton* btnPeriodo;
     QPushButton* btnCorrecoes;
+    // "Detalhes…": the facts behind the last "Filtrar" that found a reduction.
+    QPushButton* btnDetalhes;
 
     TZConnection ZConnection1;
     TZQuery ZQuery1{"ZQuery1", ZConnection1};
@@ -83,6 +87,8 @@ public:
     // The list of recorded corrections, opened by "Correções…".
     void AbrirCorrecoes();
     TJanelaCorrecoes* JanelaDeCorrecoes() const { return correcoes_; }
+    // "Detalhes…": reads the details of the last check and shows them in their own window.
+    void AbrirDetalhes();
 
     // The labeled edit field's caption, for the fields that have one.
     QLabel* RotuloDe(const QLineEdit* campo) const;
@@ -103,6 +109,8 @@ public:
     Currency Desc() const { return resultado_.totaisItens[kDesc]; }
     Currency Acres() const { return resultado_.totaisItens[kAcres]; }
     Currency Liquido() const { return resultado_.totaisItens[kLiquido]; }
+    // The last check, as far as it went.
+    const Resultado& UltimaVerificacao() const { return resultado_; }
 
 protected:
     bool event(QEvent* e) override;
@@ -134,6 +142,7 @@ private:
     bool ativadaUmaVez_ = false;
     TJanelaCorrecoes* correcoes_ = nullptr;
     QStringListModel* numerosDeFabricacao_;
+    JanelaDetalhes* janelaDetalhes_ = nullptr;
 };
 
 class TRadioGroup : public QWidget {

@@ -13,15 +13,47 @@ std::string SomaTotalizador(char codigo) {
                        "AND SUBSTRING(t.codTotalizador, 1, 1) = '") + codigo + "')";
 }
 
-// The selected coupons: the printer's fiscal coupons inside the reduction's COO range that are
-// not marked "M". Every query on the day's documents filters with these same lines.
-void FiltroCupons(TZQuery& q, const std::string& prefixo, const std::string& numFabricacao, int cooInicial,
-                  int cooFinal) {
-    q.SQL.Add("WHERE " + prefixo + "tpNota = 'CF'");
-    q.SQL.Add("AND " + prefixo + "numFabricacao = :numFabricacao");
-    q.SQL.Add("AND " + prefixo + "stMov <> 'M'");
+// What makes a document of a printer's COO range one of the selected coupons: a fiscal coupon
+// that is not marked "M". Each condition with the column that reports it in the range's listing.
+struct CondicaoDeSelecao {
+    const char* coluna;
+    const char* teste;
+};
+constexpr CondicaoDeSelecao kSelecao[] = {{"tipoSelecionado", "tpNota = 'CF'"}, {"estadoSelecionado", "stMov <> 'M'"}};
+
+// The documents of the printer inside the COO range; `inicio` is "WHERE " or "AND ".
+void FiltroFaixa(TZQuery& q, const std::string& inicio, const std::string& prefixo, const std::string& numFabricacao,
+                 int cooInicial, int cooFinal) {
+    q.SQL.Add(inicio + prefixo + "numFabricacao = :numFabricacao");
     q.SQL.Add("AND " + prefixo + "numNF BETWEEN " + std::to_string(cooInicial) + " AND " + std::to_string(cooFinal));
     q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
+}
+
+// The selected coupons. Every query on the day's coupons filters with these same lines.
+void FiltroCupons(TZQuery& q, const std::string& prefixo, const std::string& numFabricacao, int cooInicial,
+                  int cooFinal) {
+    bool primeira = true;
+    for (const CondicaoDeSelecao& c : kSelecao) {
+        q.SQL.Add((primeira ? "WHERE " : "AND ") + prefixo + c.teste);
+        primeira = false;
+    }
+    FiltroFaixa(q, "AND ", prefixo, numFabricacao, cooInicial, cooFinal);
+}
+
+// How the verification counts an item row of movement m: its gross value, and when it is a
+// cancellation (a coupon not completed, or a cancelled line) or a sale.
+const std::string kBruto = "(i.qtde * i.valUn) + i.valAcrecimo";
+const std::string kCancelamento = "(m.stMov <> 'E' OR i.cancelado = 'S')";
+const std::string kVenda = "(m.stMov = 'E' AND i.cancelado = 'N')";
+
+// The five values an item row adds to the day's totals, from the item's columns (alias i) and its
+// document's status (alias m), in the order of the totals; NULL counts as 0.
+void ExpressoesDosTotais(TZQuery& q) {
+    q.SQL.Add("COALESCE(" + kBruto + ", 0) AS TotalBruto,");
+    q.SQL.Add("COALESCE(IF(" + kCancelamento + ", " + kBruto + ", 0), 0) AS TotalCancelamento,");
+    q.SQL.Add("COALESCE(IF(" + kVenda + ", i.valDesconto, 0), 0) AS TotalDesconto,");
+    q.SQL.Add("COALESCE(IF(" + kVenda + ", i.valAcrecimo, 0), 0) AS TotalAcrescimo,");
+    q.SQL.Add("COALESCE(IF(" + kVenda + ", " + kBruto + " - i.valDesconto, 0), 0) AS TotalLiquido");
 }
 
 // A day as the program writes it into a query text: 'yyyymmdd'.
@@ -62,22 +94,6 @@ void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao, std::
     q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
 }
 
-namespace {
-
-// The five values an item row adds to the day's totals, from the item's columns (alias i) and its
-// document's status (alias m). The one place where what each total counts is written.
-void ExpressoesDosTotais(TZQuery& q) {
-    q.SQL.Add("COALESCE((i.qtde * i.valUn) + i.valAcrecimo, 0) AS TotalBruto,");
-    q.SQL.Add("COALESCE(IF(m.stMov <> 'E', (i.qtde * i.valUn) + i.valAcrecimo,");
-    q.SQL.Add("  IF(i.cancelado = 'S', (i.qtde * i.valUn) + i.valAcrecimo, 0)), 0) AS TotalCancelamento,");
-    q.SQL.Add("COALESCE(IF(m.stMov = 'E', IF(i.cancelado = 'N', i.valDesconto, 0), 0), 0) AS TotalDesconto,");
-    q.SQL.Add("COALESCE(IF(m.stMov = 'E', IF(i.cancelado = 'N', i.valAcrecimo, 0), 0), 0) AS TotalAcrescimo,");
-    q.SQL.Add("COALESCE(IF(m.stMov = 'E', IF(i.cancelado = 'N',");
-    q.SQL.Add("  (i.qtde * i.valUn) + i.valAcrecimo - i.valDesconto, 0), 0), 0) AS TotalLiquido");
-}
-
-}  // namespace
-
 void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal) {
     q.SQL.Clear();
     q.SQL.Add("SELECT");
@@ -91,6 +107,26 @@ void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int coo
     q.SQL.Add("JOIN movimentacao m ON(m.idMovimentacao = i.idMovimentacao)");
     FiltroCupons(q, "m.", numFabricacao, cooInicial, cooFinal);
     q.SQL.Add("ORDER BY m.CCF");
+}
+
+void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT");
+    q.SQL.Add("m.idMovimentacao, m.tpNota, m.CCF, m.numNF, m.stMov,");
+    std::string selecionado;
+    for (const CondicaoDeSelecao& c : kSelecao) {
+        q.SQL.Add(std::string("COALESCE(m.") + c.teste + ", FALSE) AS " + c.coluna + ",");
+        selecionado += std::string(selecionado.empty() ? "" : " AND ") + "COALESCE(m." + c.teste + ", FALSE)";
+    }
+    q.SQL.Add("(" + selecionado + ") AS selecionado,");
+    q.SQL.Add("i.idItem, i.subTotal,");
+    q.SQL.Add("(" + kBruto + " - i.valDesconto) AS valorDoItem,");
+    q.SQL.Add("IF(" + kCancelamento + ", 'C', IF(" + kVenda + ", 'V', '')) AS contaComo,");
+    ExpressoesDosTotais(q);
+    q.SQL.Add("FROM movimentacao m");
+    q.SQL.Add("LEFT JOIN itens i ON(i.idMovimentacao = m.idMovimentacao)");
+    FiltroFaixa(q, "WHERE ", "m.", numFabricacao, cooInicial, cooFinal);
+    q.SQL.Add("ORDER BY m.CCF, m.idMovimentacao, i.idItem");
 }
 
 void CarregarConsultaValoresDoItem(TZQuery& q, const std::vector<std::pair<std::string, Currency>>& trocas) {

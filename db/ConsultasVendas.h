@@ -20,6 +20,12 @@ void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao,
 void CarregarConsultaReducoesDoPeriodo(TZQuery& q, std::chrono::year_month_day de, std::chrono::year_month_day ate);
 // Every item row of the selected coupons with its five values, by coupon number.
 void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
+// Every document of the printer inside the COO range, selected or not, with its item rows (a
+// document without items is one row with NULL item columns): per document whether the selection
+// keeps it and which of its conditions it meets; per item the five values, the stored subtotal,
+// quantity x unit value + surcharge - discount, and how the verification counts it ('C' a
+// cancellation, 'V' a sale, '' neither). By CCF, document and item.
+void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
 // The coupon numbers of the selected coupons, items or not.
 void CarregarConsultaCupons(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
 // The item rows of the selected coupons from itens alone, so that each row can be written.

@@ -50,6 +50,36 @@ public:
     virtual double Valor(Total k) = 0;
 };
 
+// Every document of the printer inside a COO range, selected or not, row by row: one row per item,
+// one row without an item for a document that has none; by CCF, then document, then item.
+class CursorDeDocumentos {
+public:
+    virtual ~CursorDeDocumentos() = default;
+    virtual bool Proxima() = 0;
+    virtual std::int64_t IdMovimentacao() = 0;
+    // 0 when the document has no CCF.
+    virtual std::int64_t Ccf() = 0;
+    virtual std::int64_t Coo() = 0;
+    virtual std::string TipoNota() = 0;
+    // stMov; nothing when it is NULL.
+    virtual std::optional<std::string> Estado() = 0;
+    // Whether the verification's selection keeps the document, and which of its two conditions
+    // (a fiscal coupon; a state other than "M") the document meets.
+    virtual bool Selecionado() = 0;
+    virtual bool TipoSelecionado() = 0;
+    virtual bool EstadoSelecionado() = 0;
+    // False on the row of a document without items; the item columns below are then empty.
+    virtual bool TemItem() = 0;
+    virtual std::int64_t IdItem() = 0;
+    // The item's share of total k, as CursorDeItens gives it.
+    virtual double Valor(Total k) = 0;
+    // 'C' when the item counts as a cancellation, 'V' as a sale, '\0' as neither.
+    virtual char ContaComo() = 0;
+    // The stored subtotal, and quantity x unit value + surcharge - discount; nothing for NULL.
+    virtual std::optional<Currency> SubTotal() = 0;
+    virtual std::optional<double> ValorDoItem() = 0;
+};
+
 // The columns a correction writes.
 enum class ColunaItem { valUn, valDesconto, valAcrecimo };
 const char* NomeDaColuna(ColunaItem c);
@@ -94,6 +124,8 @@ public:
     virtual CursorDeItens& AbrirItens(const std::string& serie, FaixaCoo faixa) = 0;
     // The CCF of every selected coupon, items or not, in order.
     virtual CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) = 0;
+    // Every document of the printer inside the range with its items, selected or not.
+    virtual CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa) = 0;
     virtual CursorDeItensEditaveis& AbrirItensEditaveis(const std::string& serie, FaixaCoo faixa) = 0;
     // The selected coupons by the text of their idMovimentacao.
     virtual std::map<std::string, Documento> DocumentosDoDia(const std::string& serie, FaixaCoo faixa) = 0;

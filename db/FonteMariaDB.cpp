@@ -12,6 +12,21 @@ const char* NomeDaColuna(ColunaItem c) {
     return "";
 }
 
+namespace {
+
+// The first call goes to the first row, the next ones to the row after; false past the last.
+bool AvancarLinha(TZQuery& q, bool& primeira) {
+    if (primeira) {
+        primeira = false;
+        q.First();
+    } else {
+        q.Next();
+    }
+    return !q.Eof();
+}
+
+}  // namespace
+
 FonteMariaDB::FonteMariaDB(TZQuery& reducao, TZQuery& itens, TZQuery& cupons)
     : reducao_(reducao), itensQ_(itens), cuponsQ_(cupons) {}
 
@@ -70,15 +85,7 @@ void FonteMariaDB::Itens::Abrir() {
     primeira_ = true;
 }
 
-bool FonteMariaDB::Itens::Proxima() {
-    if (primeira_) {
-        primeira_ = false;
-        q_.First();
-    } else {
-        q_.Next();
-    }
-    return !q_.Eof();
-}
+bool FonteMariaDB::Itens::Proxima() { return AvancarLinha(q_, primeira_); }
 
 std::int64_t FonteMariaDB::Itens::Ccf() {
     // Found by name at its first read, after the first row's values, and then kept.
@@ -97,14 +104,55 @@ void FonteMariaDB::Cupons::Abrir() {
     primeira_ = true;
 }
 
-bool FonteMariaDB::Cupons::Proxima() {
-    if (primeira_) {
-        primeira_ = false;
-        q_.First();
-    } else {
-        q_.Next();
-    }
-    return !q_.Eof();
+bool FonteMariaDB::Cupons::Proxima() { return AvancarLinha(q_, primeira_); }
+
+CursorDeDocumentos& FonteMariaDB::AbrirDocumentos(const std::string& serie, FaixaCoo faixa) {
+    CarregarConsultaDocumentosDaFaixa(itensQ_, serie, faixa.cooInicial, faixa.cooFinal);
+    documentos_.Abrir();
+    return documentos_;
+}
+
+void FonteMariaDB::Documentos::Abrir() {
+    q_.Open();
+    c_.idMovimentacao = &q_.FieldByName("idMovimentacao");
+    c_.ccf = &q_.FieldByName("CCF");
+    c_.coo = &q_.FieldByName("numNF");
+    c_.tpNota = &q_.FieldByName("tpNota");
+    c_.stMov = &q_.FieldByName("stMov");
+    c_.selecionado = &q_.FieldByName("selecionado");
+    c_.tipoSelecionado = &q_.FieldByName("tipoSelecionado");
+    c_.estadoSelecionado = &q_.FieldByName("estadoSelecionado");
+    c_.idItem = &q_.FieldByName("idItem");
+    c_.subTotal = &q_.FieldByName("subTotal");
+    c_.valorDoItem = &q_.FieldByName("valorDoItem");
+    c_.contaComo = &q_.FieldByName("contaComo");
+    const char* campos[kTotais] = {"TotalBruto", "TotalCancelamento", "TotalDesconto", "TotalAcrescimo",
+                                   "TotalLiquido"};
+    for (int k = 0; k < kTotais; ++k) c_.valores[k] = &q_.FieldByName(campos[k]);
+    primeira_ = true;
+}
+
+bool FonteMariaDB::Documentos::Proxima() { return AvancarLinha(q_, primeira_); }
+
+std::optional<std::string> FonteMariaDB::Documentos::Estado() {
+    const Variant v = c_.stMov->AsVariant();
+    if (v.IsNull()) return std::nullopt;
+    return c_.stMov->Text();
+}
+
+char FonteMariaDB::Documentos::ContaComo() {
+    const std::string t = c_.contaComo->Text();
+    return t.empty() ? '\0' : t[0];
+}
+
+std::optional<Currency> FonteMariaDB::Documentos::SubTotal() {
+    if (c_.subTotal->AsVariant().IsNull()) return std::nullopt;
+    return c_.subTotal->AsCurrency();
+}
+
+std::optional<double> FonteMariaDB::Documentos::ValorDoItem() {
+    if (c_.valorDoItem->AsVariant().IsNull()) return std::nullopt;
+    return c_.valorDoItem->AsDouble();
 }
 
 CursorDeItensEditaveis& FonteMariaDB::AbrirItensEditaveis(const std::string& serie, FaixaCoo faixa) {
@@ -120,15 +168,7 @@ void FonteMariaDB::Editaveis::Abrir() {
     primeira_ = true;
 }
 
-bool FonteMariaDB::Editaveis::Proxima() {
-    if (primeira_) {
-        primeira_ = false;
-        q_.First();
-    } else {
-        q_.Next();
-    }
-    return !q_.Eof();
-}
+bool FonteMariaDB::Editaveis::Proxima() { return AvancarLinha(q_, primeira_); }
 
 std::map<std::string, Documento> FonteMariaDB::DocumentosDoDia(const std::string& serie, FaixaCoo faixa) {
     CarregarConsultaDocumentos(cuponsQ_, serie, faixa.cooInicial, faixa.cooFinal);

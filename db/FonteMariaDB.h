@@ -15,6 +15,7 @@ public:
     Totais TotaisDaReducao() override;
     CursorDeItens& AbrirItens(const std::string& serie, FaixaCoo faixa) override;
     CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) override;
+    CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa) override;
     CursorDeItensEditaveis& AbrirItensEditaveis(const std::string& serie, FaixaCoo faixa) override;
     std::map<std::string, Documento> DocumentosDoDia(const std::string& serie, FaixaCoo faixa) override;
     ValoresDoItem ValoresComTrocas(const Variant& idItem,
@@ -51,6 +52,35 @@ private:
         TZQuery& q_;
         bool primeira_ = true;
     };
+    class Documentos : public CursorDeDocumentos {
+    public:
+        explicit Documentos(TZQuery& q) : q_(q) {}
+        void Abrir();
+        bool Proxima() override;
+        std::int64_t IdMovimentacao() override { return c_.idMovimentacao->AsInteger(); }
+        std::int64_t Ccf() override { return c_.ccf->AsInteger(); }
+        std::int64_t Coo() override { return c_.coo->AsInteger(); }
+        std::string TipoNota() override { return c_.tpNota->Text(); }
+        std::optional<std::string> Estado() override;
+        bool Selecionado() override { return c_.selecionado->AsInteger() != 0; }
+        bool TipoSelecionado() override { return c_.tipoSelecionado->AsInteger() != 0; }
+        bool EstadoSelecionado() override { return c_.estadoSelecionado->AsInteger() != 0; }
+        bool TemItem() override { return !c_.idItem->AsVariant().IsNull(); }
+        std::int64_t IdItem() override { return c_.idItem->AsInteger(); }
+        double Valor(Total k) override { return c_.valores[k]->AsDouble(); }
+        char ContaComo() override;
+        std::optional<Currency> SubTotal() override;
+        std::optional<double> ValorDoItem() override;
+
+    private:
+        TZQuery& q_;
+        bool primeira_ = true;
+        struct {
+            TZField *idMovimentacao, *ccf, *coo, *tpNota, *stMov, *selecionado, *tipoSelecionado,
+                *estadoSelecionado, *idItem, *subTotal, *valorDoItem, *contaComo;
+            TZField* valores[kTotais];
+        } c_{};
+    };
     class Editaveis : public CursorDeItensEditaveis {
     public:
         explicit Editaveis(TZQuery& q) : q_(q) {}
@@ -74,5 +104,6 @@ private:
     TZQuery& cuponsQ_;
     Itens itens_{itensQ_};
     Cupons cupons_{cuponsQ_};
+    Documentos documentos_{itensQ_};
     Editaveis editaveis_{itensQ_};
 };

@@ -10,7 +10,9 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth imagemagick x11-apps xdotool fonts-dejavu-core fonts-wine locales
   clang libclang-rt-14-dev
+  libcli11-dev nlohmann-json3-dev
   dpkg-dev file man-db lintian desktop-file-utils appstream
+  libxlsxwriter-dev poppler-utils unzip
 )
 
 missing=()

@@ -39,6 +39,36 @@ std::vector<DiaDoPeriodo> DiasDoPeriodo(FonteDeVendas& fonte, const PedidoDePeri
     return dias;
 }
 
+void VerificarDiaDoPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido, DiaDoPeriodo& d) {
+    Pedido p;
+    p.dia = d.dia;
+    p.cupons = pedido.cupons;
+    p.regra = pedido.iat == ModoIat::Truncamento ? Regra::Truncamento : Regra::Arredondamento;
+    p.outraRegra = pedido.iat == ModoIat::Automatico;
+    Observador nenhum;
+    try {
+        Verificar(fonte, p, d.resultado, nenhum);
+    } catch (const Erro& e) {
+        if (e.Tipo() == TipoErro::Conexao) throw;
+        d.erro = e.Texto();
+        d.tipoErro = e.Tipo();
+        d.codigoErro = e.Codigo();
+    }
+    if (d.erro.empty() && !d.resultado.reducao) d.semReducao = true;
+    if (p.outraRegra && d.erro.empty() && d.resultado.reducao) {
+        Resultado& r = d.resultado;
+        const bool arred = r.TodosIguais(), trunc = r.TodosIguaisNaOutraRegra();
+        d.automatico = arred && trunc ? RegraEncontrada::Ambas
+                       : arred        ? RegraEncontrada::Arredondamento
+                       : trunc        ? RegraEncontrada::Truncamento
+                                      : RegraEncontrada::Nenhuma;
+        if (*d.automatico == RegraEncontrada::Truncamento) {
+            std::swap(r.totaisItens, *r.totaisOutraRegra);
+            r.regra = Regra::Truncamento;
+        }
+    }
+}
+
 void VerificarPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido,
                       const std::function<void(const DiaDoPeriodo&, int feitos, int total)>& aoVerificar,
                       const std::function<bool()>& cancelar) {
@@ -47,33 +77,7 @@ void VerificarPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido,
     int feitos = 0;
     for (DiaDoPeriodo& d : dias) {
         if (cancelar && cancelar()) return;
-        if (!d.semReducao) {
-            Pedido p;
-            p.dia = d.dia;
-            p.cupons = pedido.cupons;
-            p.regra = pedido.iat == ModoIat::Truncamento ? Regra::Truncamento : Regra::Arredondamento;
-            p.outraRegra = pedido.iat == ModoIat::Automatico;
-            Observador nenhum;
-            try {
-                Verificar(fonte, p, d.resultado, nenhum);
-            } catch (const Erro& e) {
-                if (e.Tipo() == TipoErro::Conexao) throw;
-                d.erro = e.Texto();
-            }
-            if (d.erro.empty() && !d.resultado.reducao) d.semReducao = true;
-            if (p.outraRegra && d.erro.empty() && d.resultado.reducao) {
-                Resultado& r = d.resultado;
-                const bool arred = r.TodosIguais(), trunc = r.TodosIguaisNaOutraRegra();
-                d.automatico = arred && trunc ? RegraEncontrada::Ambas
-                               : arred        ? RegraEncontrada::Arredondamento
-                               : trunc        ? RegraEncontrada::Truncamento
-                                              : RegraEncontrada::Nenhuma;
-                if (*d.automatico == RegraEncontrada::Truncamento) {
-                    std::swap(r.totaisItens, *r.totaisOutraRegra);
-                    r.regra = Regra::Truncamento;
-                }
-            }
-        }
+        if (!d.semReducao) VerificarDiaDoPeriodo(fonte, pedido, d);
         aoVerificar(d, ++feitos, total);
         d = DiaDoPeriodo{};
     }

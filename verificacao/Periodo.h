@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Erro.h"
 #include "Verificacao.h"
 
 // The rule a period is checked by: one of the printer's two, or both, to find which one agrees.
@@ -34,6 +35,9 @@ struct DiaDoPeriodo {
     std::optional<RegraEncontrada> automatico;
     // The error that ended this printer-day's check; the period goes on.
     std::string erro;
+    // Its kind and the server's number, for a hint under it.
+    TipoErro tipoErro = TipoErro::Dados;
+    unsigned codigoErro = 0;
 
     bool Confere() const { return !semReducao && erro.empty() && resultado.TodosIguais(); }
     bool FaltamCupons() const { return resultado.FaltamCupons(); }
@@ -42,6 +46,11 @@ struct DiaDoPeriodo {
 // The printer-days of a period: each printer's reductions in the period, and the days between
 // two of them that have none.
 std::vector<DiaDoPeriodo> DiasDoPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido);
+
+// Checks one printer-day of a period as "Filtrar" does, by the period's rule and coupon setting:
+// `d` from DiasDoPeriodo, or one printer-day asked for by itself. An error is kept in `d.erro`,
+// except a lost connection, which is raised; a day with no reduction becomes "sem redução".
+void VerificarDiaDoPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido, DiaDoPeriodo& d);
 
 // Checks every printer-day of the period in order, handing each to `aoVerificar` as soon as it is
 // done (nothing of the period is kept). An error ends only its printer-day, except a lost

@@ -49,9 +49,36 @@ std::string TextoDaRegra(const DiaDoPeriodo& d) {
     return t;
 }
 
-namespace {
+Veredito VereditoDoDia(const Resultado& r) {
+    const auto tamanho = [&r](int k) {
+        const std::int64_t n = r.Diferenca(static_cast<Total>(k)).Count();
+        return n < 0 ? -n : n;
+    };
+    int maior = 0;
+    for (int k = 1; k < kTotais; ++k)
+        if (tamanho(k) > tamanho(maior)) maior = k;
+    return r.VereditoDe(static_cast<Total>(maior));
+}
 
-std::string Campo(const std::string& s) {
+std::string TextoCcfsFaltando(const Resultado& r) {
+    std::string t;
+    for (std::int64_t c : CcfsFaltando(r)) t += (t.empty() ? "" : " ") + std::to_string(c);
+    return t;
+}
+
+bool Divergente(const DiaDoPeriodo& d) {
+    return !d.erro.empty() || d.FaltamCupons() || (!d.semReducao && !d.resultado.TodosIguais());
+}
+
+std::vector<std::int64_t> CcfsFaltando(const Resultado& r) {
+    std::vector<std::int64_t> ccfs = r.faltandoItens;
+    ccfs.insert(ccfs.end(), r.faltandoCupons.begin(), r.faltandoCupons.end());
+    std::sort(ccfs.begin(), ccfs.end());
+    ccfs.erase(std::unique(ccfs.begin(), ccfs.end()), ccfs.end());
+    return ccfs;
+}
+
+std::string CampoCsv(const std::string& s) {
     if (s.find_first_of(";\"\r\n") == std::string::npos) return s;
     std::string r = "\"";
     for (char c : s) {
@@ -61,14 +88,15 @@ std::string Campo(const std::string& s) {
     return r + '"';
 }
 
-const char* const kNomesDosTotais[kTotais] = {"vb", "canc", "desc", "acres", "liquido"};
-
-}  // namespace
+const char* ChaveDoTotal(Total k) {
+    static const char* const kChaves[kTotais] = {"vb", "canc", "desc", "acres", "liquido"};
+    return kChaves[k];
+}
 
 std::string CabecalhoCsv() {
     std::string t = "serie;data;crz;coo_inicial;coo_final;regra";
     for (const char* sufixo : {"_ecf", "_itens", "_dif", "_veredito"})
-        for (const char* total : kNomesDosTotais) t += std::string(";") + total + sufixo;
+        for (int k = 0; k < kTotais; ++k) t += std::string(";") + ChaveDoTotal(static_cast<Total>(k)) + sufixo;
     return t + ";ccf_faltando;situacao;erro\r\n";
 }
 
@@ -86,17 +114,10 @@ std::string LinhaCsv(const DiaDoPeriodo& d) {
         campos.push_back(temTotais ? DecimalExato(r.Diferenca(static_cast<Total>(k)), ',') : "");
     for (int k = 0; k < kTotais; ++k)
         campos.push_back(temTotais ? NomeDoVeredito(r.VereditoDe(static_cast<Total>(k))) : "");
-    std::string faltando;
-    // Both passes name a coupon lost with its items: each number once, in order.
-    std::vector<std::int64_t> ccfs = r.faltandoItens;
-    ccfs.insert(ccfs.end(), r.faltandoCupons.begin(), r.faltandoCupons.end());
-    std::sort(ccfs.begin(), ccfs.end());
-    ccfs.erase(std::unique(ccfs.begin(), ccfs.end()), ccfs.end());
-    for (std::int64_t c : ccfs) faltando += (faltando.empty() ? "" : " ") + std::to_string(c);
-    campos.push_back(faltando);
+    campos.push_back(TextoCcfsFaltando(r));
     campos.push_back(SituacaoDoDia(d));
     campos.push_back(d.erro);
     std::string linha;
-    for (std::size_t i = 0; i < campos.size(); ++i) linha += (i ? ";" : "") + Campo(campos[i]);
+    for (std::size_t i = 0; i < campos.size(); ++i) linha += (i ? ";" : "") + CampoCsv(campos[i]);
     return linha + "\r\n";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,22 @@ std::string TextoBrasileiro(std::chrono::year_month_day d);
 const char* NomeDoVeredito(Veredito v);
 // "confere", "diverge", "sem redução" or "erro".
 const char* SituacaoDoDia(const DiaDoPeriodo& d);
+// The day's colour in a calendar: Igual when all five agree, otherwise the verdict of the total
+// with the largest difference (the first of equal ones).
+Veredito VereditoDoDia(const Resultado& r);
+// A day a technician has to look at: it differs, has missing coupons or ended in an error.
+bool Divergente(const DiaDoPeriodo& d);
+// The missing coupon numbers of both passes, each once, in order, separated by blanks.
+std::string TextoCcfsFaltando(const Resultado& r);
 // The rule column: the rule used and, under Automático, what was found ("Truncamento (auto: Truncamento)").
 std::string TextoDaRegra(const DiaDoPeriodo& d);
+
+// A total's key in CSV headers and JSON: "vb", "canc", "desc", "acres", "liquido".
+const char* ChaveDoTotal(Total k);
+// One CSV field, quoted (RFC 4180) when it holds ';', '"' or a line break.
+std::string CampoCsv(const std::string& s);
+// The missing coupon numbers of both passes, each once, in order: both name a coupon lost with its items.
+std::vector<std::int64_t> CcfsFaltando(const Resultado& r);
 
 // CSV as Brazilian spreadsheets open it (RFC 4180 quoting, ';' between fields, ',' as the decimal
 // mark), one line each, ending in CRLF.

@@ -49,7 +49,7 @@ void Verificar(FonteDeVendas& fonte, const Pedido& pedido, Resultado& r, Observa
     CursorDeItens& itens = fonte.AbrirItens(pedido.dia.serie, faixa);
     r.totaisItens = Totais{};
     Totais outra{};
-    std::int64_t anterior = 0;
+    Lacunas lacunasItens;
     while (itens.Proxima()) {
         // The rule is asked once per row: no event is handled between two values of a row.
         const Regra regra = obs.RegraDaLinha(pedido.regra);
@@ -59,12 +59,11 @@ void Verificar(FonteDeVendas& fonte, const Pedido& pedido, Resultado& r, Observa
             if (pedido.outraRegra) outra[k] = outra[k] + DuasCasas(valor, OutraRegra(regra));
         }
         // A coupon with no item rows shows here as a gap between its neighbours.
-        const std::int64_t atual = itens.Ccf();
-        if (pedido.cupons && anterior > 0 && atual - anterior > 1) {
-            r.faltandoItens.push_back(anterior + 1);
-            obs.CupomFaltando(PassoFaltando::Itens, anterior + 1);
+        const std::optional<std::int64_t> faltando = lacunasItens.Seguinte(itens.Ccf());
+        if (pedido.cupons && faltando) {
+            r.faltandoItens.push_back(*faltando);
+            obs.CupomFaltando(PassoFaltando::Itens, *faltando);
         }
-        anterior = atual;
     }
     r.itensCompletos = true;
     if (pedido.outraRegra) r.totaisOutraRegra = outra;
@@ -73,14 +72,12 @@ void Verificar(FonteDeVendas& fonte, const Pedido& pedido, Resultado& r, Observa
 
     if (pedido.cupons) {
         CursorDeCupons& cupons = fonte.AbrirCupons(pedido.dia.serie, faixa);
-        anterior = 0;
+        Lacunas lacunasCupons;
         while (cupons.Proxima()) {
-            const std::int64_t atual = cupons.Ccf();
-            if (anterior > 0 && atual - anterior > 1) {
-                r.faltandoCupons.push_back(anterior + 1);
-                obs.CupomFaltando(PassoFaltando::Cupons, anterior + 1);
+            if (const std::optional<std::int64_t> faltando = lacunasCupons.Seguinte(cupons.Ccf())) {
+                r.faltandoCupons.push_back(*faltando);
+                obs.CupomFaltando(PassoFaltando::Cupons, *faltando);
             }
-            anterior = atual;
         }
     }
 }

@@ -27,6 +27,21 @@ enum class PassoFaltando {
     Cupons,  // a gap in the list of the selected coupons
 };
 
+// The rule of both passes: walking coupon numbers in order, a number more than one above the one
+// before names the first number of the gap as missing.
+class Lacunas {
+public:
+    std::optional<std::int64_t> Seguinte(std::int64_t ccf) {
+        const std::int64_t anterior = anterior_;
+        anterior_ = ccf;
+        if (anterior > 0 && ccf - anterior > 1) return anterior + 1;
+        return std::nullopt;
+    }
+
+private:
+    std::int64_t anterior_ = 0;
+};
+
 // What a verification tells its caller while it runs, at the moment it happens.
 class Observador {
 public:

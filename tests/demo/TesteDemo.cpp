@@ -22,13 +22,7 @@ namespace {
 const char* const DR = "DR0911BR000000275349";  // rounds
 const char* const BE = "BE091310100011207412";  // truncates
 
-std::string Arquivo(const std::string& relativo) {
-    std::ifstream f(std::string(VERIFICAECF_SOURCE_DIR) + "/" + relativo, std::ios::binary);
-    if (!f) throw std::runtime_error("cannot read " + relativo);
-    std::ostringstream t;
-    t << f.rdbuf();
-    return t.str();
-}
+std::string Arquivo(const std::string& relativo) { return ArquivoDoProjeto(relativo); }
 
 QStringList Cinco(const char* texto) { return QStringList(5, texto); }
 

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -112,4 +114,12 @@ void BancoDeTeste::CriarTabelas() {
              " ALTER hrMovimento SET DEFAULT '00:00:00', ALTER valTotal SET DEFAULT 0;"
              "ALTER TABLE itens ALTER numItem SET DEFAULT 1, ALTER idProduto SET DEFAULT 0,"
              " ALTER subTotal SET DEFAULT 0");
+}
+
+std::string ArquivoDoProjeto(const std::string& relativo) {
+    std::ifstream f(std::string(VERIFICAECF_SOURCE_DIR) + "/" + relativo, std::ios::binary);
+    if (!f) throw std::runtime_error("cannot read " + relativo);
+    std::ostringstream t;
+    t << f.rdbuf();
+    return t.str();
 }

@@ -23,6 +23,9 @@ void ExecutarSql(MYSQL* m, const std::string& sql);
 // Every row of a query, its columns joined by "|", NULL written as "NULL".
 std::vector<std::string> LinhasSql(MYSQL* m, const std::string& sql);
 
+// A file of the project's source tree, whole, by its path from the tree's top.
+std::string ArquivoDoProjeto(const std::string& relativo);
+
 // A database of its own for one test, created empty and dropped at the end.
 class BancoDeTeste {
 public:

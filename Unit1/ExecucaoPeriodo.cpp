@@ -1,0 +1,161 @@
+#include "ExecucaoPeriodo.h"
+
+#include <exception>
+
+#include "Caixas.h"
+#include "Dicas.h"
+#include "Erro.h"
+#include "FonteMariaDB.h"
+#include "TZConnection.h"
+#include "TZQuery.h"
+
+namespace {
+
+// A worker's own connection and the three queries of the sales data, made and closed in the worker.
+struct FonteDoFio {
+    explicit FonteDoFio(const DadosDeConexao& d) {
+        conexao.HostName = d.host;
+        conexao.Port = d.porta;
+        conexao.User = d.usuario;
+        conexao.Password = d.senha;
+        conexao.Database = conexao.Catalog = d.banco;
+        conexao.Connect();
+    }
+    TZConnection conexao;
+    TZQuery q1{"ZQuery1", conexao};
+    TZQuery q2{"ZQuery2", conexao};
+    TZQuery q3{"ZQuery3", conexao};
+    FonteMariaDB fonte{q2, q1, q3};
+};
+
+// The text the main window's error box shows for the exception being handled.
+QString TextoDaExcecao(const DadosDeConexao& conexao) {
+    try {
+        throw;
+    } catch (const Erro& e) {
+        return TextoDoErro(e, conexao);
+    } catch (const std::exception& e) {
+        return TextoDoErro(QString::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace
+
+QString TextoDoErro(const Erro& e, const DadosDeConexao& conexao) {
+    return TextoDoErro(QString::fromStdString(e.Texto()),
+                       QString::fromStdString(DicaDoErro(e, conexao.host, conexao.porta)));
+}
+
+void Fio::Iniciar(std::function<void()> trabalho) {
+    Esperar();
+    t_ = std::thread(std::move(trabalho));
+}
+
+void Fio::Esperar() {
+    if (t_.joinable()) t_.join();
+}
+
+ExecucaoDoPeriodo::~ExecucaoDoPeriodo() {
+    Cancelar();
+    fio_.Esperar();
+}
+
+void ExecucaoDoPeriodo::Iniciar(const DadosDeConexao& conexao, const PedidoDePeriodo& pedido) {
+    fio_.Esperar();
+    entregues_ = 0;
+    cancelado_ = false;
+    rodando_ = true;
+    fio_.Iniciar([this, conexao, pedido] { Trabalhar(conexao, pedido); });
+}
+
+void ExecucaoDoPeriodo::Cancelar() {
+    {
+        std::lock_guard l(m_);
+        cancelado_ = true;
+    }
+    cv_.notify_all();
+}
+
+bool ExecucaoDoPeriodo::EsperarEntrega(int feitos) {
+    std::unique_lock l(m_);
+    cv_.wait(l, [&] { return entregues_ >= feitos || cancelado_; });
+    return !cancelado_;
+}
+
+void ExecucaoDoPeriodo::Entregue(int feitos) {
+    {
+        std::lock_guard l(m_);
+        entregues_ = feitos;
+    }
+    cv_.notify_all();
+}
+
+void ExecucaoDoPeriodo::Trabalhar(DadosDeConexao conexao, PedidoDePeriodo pedido) {
+    try {
+        FonteDoFio f(conexao);
+        VerificarPeriodo(
+            f.fonte, pedido,
+            [this](const DiaDoPeriodo& d, int feitos, int total) {
+                if (!EsperarEntrega(feitos - 1)) return;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, d, feitos, total] {
+                        emit diaPronto(d, feitos, total);
+                        Entregue(feitos);
+                    },
+                    Qt::QueuedConnection);
+            },
+            [this] { return cancelado_.load(); });
+    } catch (...) {
+        QMetaObject::invokeMethod(this, [this, texto = TextoDaExcecao(conexao)] { emit falhou(texto); }, Qt::QueuedConnection);
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, cancelado = cancelado_.load()] {
+            rodando_ = false;
+            emit terminou(cancelado);
+        },
+        Qt::QueuedConnection);
+}
+
+ListaDeImpressoras::~ListaDeImpressoras() { fio_.Esperar(); }
+
+void ListaDeImpressoras::Pedir(const DadosDeConexao& conexao, QDate de, QDate ate) {
+    conexao_ = conexao;
+    de_ = de;
+    ate_ = ate;
+    if (lendo_) {
+        pendente_ = true;
+        return;
+    }
+    lendo_ = true;
+    fio_.Iniciar([this, conexao, de, ate] { Ler(conexao, de, ate); });
+}
+
+void ListaDeImpressoras::Ler(const DadosDeConexao& conexao, QDate de, QDate ate) {
+    QStringList series;
+    QString erro;
+    try {
+        FonteDoFio f(conexao);
+        for (const DiaDeEcf& d : f.fonte.ReducoesDoPeriodo(ParaDia(de), ParaDia(ate)))
+            if (series.isEmpty() || series.back() != QString::fromStdString(d.serie))
+                series << QString::fromStdString(d.serie);
+    } catch (...) {
+        erro = TextoDaExcecao(conexao);
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, series, erro] {
+            lendo_ = false;
+            if (pendente_) {
+                // The dates or the connection changed meanwhile: this list is already old.
+                pendente_ = false;
+                Pedir(conexao_, de_, ate_);
+            } else if (erro.isEmpty()) {
+                emit pronta(series);
+            } else {
+                emit falhou(erro);
+            }
+        },
+        Qt::QueuedConnection);
+}

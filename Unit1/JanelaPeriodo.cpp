@@ -1,0 +1,329 @@
+#include "JanelaPeriodo.h"
+
+#include <exception>
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "Caixas.h"
+#include "Erro.h"
+#include "Porta.h"
+#include "Unit1.h"
+
+namespace {
+
+DadosDeConexao ConexaoDaJanela(const TForm1& j) {
+    return {j.edtHostNameDestino->text().toStdString(), PortaDoTexto(j.lbledtiPorta->text().toStdString()),
+            j.edtUsuarioDestino->text().toStdString(), j.edtSenhaDestino->text().toStdString(),
+            j.edtDBDestino->text().toStdString()};
+}
+
+const ModoIat kModos[] = {ModoIat::Automatico, ModoIat::Arredondamento, ModoIat::Truncamento};
+
+}  // namespace
+
+JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window), principal_(principal) {
+    setObjectName("JanelaPeriodo");
+    setWindowTitle(QString::fromUtf8("Verificação do período"));
+    resize(1180, 680);
+
+    const QDate dia = principal_.DateTimePicker1->date();
+    edtDe = new QDateEdit(QDate(dia.year(), dia.month(), 1), this);
+    edtDe->setObjectName("edtDe");
+    edtAte = new QDateEdit(QDate(dia.year(), dia.month(), dia.daysInMonth()), this);
+    edtAte->setObjectName("edtAte");
+    for (QDateEdit* d : {edtDe, edtAte}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
+    }
+    rgIAT = new TRadioGroup("IAT", {QString::fromUtf8("Automático"), "Arredondamento", "Truncamento"}, this);
+    rgIAT->setObjectName("rgIAT");
+    rgIAT->SetItemIndex(0);
+    rgIAT->setToolTip(QString::fromUtf8("Automático: verifica pelas duas regras e mostra a que confere"));
+    chkCupons = new QCheckBox("Cupons &Faltando", this);
+    chkCupons->setObjectName("chkCupons");
+    btnVerificar = new QPushButton("&Verificar", this);
+    btnVerificar->setObjectName("btnVerificar");
+    btnCancelar = new QPushButton("&Cancelar", this);
+    btnCancelar->setObjectName("btnCancelar");
+    btnExportar = new QPushButton(QString::fromUtf8("&Exportar…"), this);
+    btnExportar->setObjectName("btnExportar");
+
+    lstImpressoras = new QListWidget(this);
+    lstImpressoras->setObjectName("lstImpressoras");
+    lstImpressoras->setFixedWidth(lstImpressoras->fontMetrics().horizontalAdvance("DR0911BR000000275349") + 48);
+
+    tblCalendario = new QTableView(this);
+    tblCalendario->setObjectName("tblCalendario");
+    tblCalendario->setModel(&calendario_);
+    tblCalendario->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tblCalendario->setSelectionMode(QAbstractItemView::SingleSelection);
+    tblCalendario->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tblCalendario->horizontalHeader()->setMinimumSectionSize(20);
+    tblCalendario->horizontalHeader()->setDefaultSectionSize(22);
+    tblCalendario->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tblCalendario->verticalHeader()->setDefaultSectionSize(24);
+
+    filtro_.setSourceModel(&modelo_);
+    chkSoDivergencias = new QCheckBox(QString::fromUtf8("Só divergências"), this);
+    chkSoDivergencias->setObjectName("chkSoDivergencias");
+    tblDias = new QTableView(this);
+    tblDias->setObjectName("tblDias");
+    tblDias->setModel(&filtro_);
+    tblDias->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tblDias->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The rows come in the order they were checked until a column is chosen.
+    tblDias->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    tblDias->setSortingEnabled(true);
+    tblDias->verticalHeader()->setDefaultSectionSize(22);
+
+    barProgresso = new QProgressBar(this);
+    barProgresso->setObjectName("barProgresso");
+    barProgresso->setRange(0, 1);
+    barProgresso->setValue(0);
+    barProgresso->setFormat("%v de %m");
+    lblResumo = new QLabel(this);
+    lblResumo->setObjectName("lblResumo");
+    lblErro = new QLabel(this);
+    lblErro->setObjectName("lblErro");
+    lblErro->setWordWrap(true);
+    lblErro->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblErro->setStyleSheet("color: #c00000");
+
+    auto* entradas = new QHBoxLayout;
+    entradas->addWidget(new QLabel("De", this));
+    entradas->addWidget(edtDe);
+    entradas->addWidget(new QLabel(QString::fromUtf8("Até"), this));
+    entradas->addWidget(edtAte);
+    entradas->addWidget(rgIAT);
+    entradas->addWidget(chkCupons);
+    entradas->addStretch(1);
+    entradas->addWidget(btnVerificar);
+    entradas->addWidget(btnCancelar);
+    entradas->addWidget(btnExportar);
+
+    auto* cima = new QWidget(this);
+    auto* calendario = new QHBoxLayout(cima);
+    calendario->setContentsMargins(0, 0, 0, 0);
+    auto* impressoras = new QVBoxLayout;
+    impressoras->addWidget(new QLabel("Impressoras", this));
+    impressoras->addWidget(lstImpressoras);
+    calendario->addLayout(impressoras);
+    calendario->addWidget(tblCalendario, 1);
+    auto* baixo = new QWidget(this);
+    auto* tabela = new QVBoxLayout(baixo);
+    tabela->setContentsMargins(0, 0, 0, 0);
+    tabela->addWidget(chkSoDivergencias);
+    tabela->addWidget(tblDias, 1);
+    auto* divisor = new QSplitter(Qt::Vertical, this);
+    divisor->addWidget(cima);
+    divisor->addWidget(baixo);
+    divisor->setStretchFactor(1, 1);
+    divisor->setSizes({130, 420});
+
+    auto* janela = new QVBoxLayout(this);
+    janela->addLayout(entradas);
+    janela->addWidget(divisor, 1);
+    janela->addWidget(barProgresso);
+    janela->addWidget(lblResumo);
+    janela->addWidget(lblErro);
+
+    connect(btnVerificar, &QPushButton::clicked, this, &JanelaPeriodo::Verificar);
+    connect(btnCancelar, &QPushButton::clicked, this, &JanelaPeriodo::Cancelar);
+    connect(btnExportar, &QPushButton::clicked, this, &JanelaPeriodo::Exportar);
+    connect(chkSoDivergencias, &QCheckBox::toggled, &filtro_, &FiltroDivergencias::SoDivergencias);
+    connect(tblCalendario, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        Abrir(calendario_.Dia(i), calendario_.Serie(i.row()), calendario_.Data(i.column()));
+    });
+    connect(tblDias, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        const DiaDoPeriodo& d = modelo_.Dias().at(static_cast<std::size_t>(filtro_.mapToSource(i).row()));
+        Abrir(&d, QString::fromStdString(d.dia.serie), ParaQDate(d.dia.dia));
+    });
+    connect(&execucao_, &ExecucaoDoPeriodo::diaPronto, this, &JanelaPeriodo::Mostrar);
+    connect(&execucao_, &ExecucaoDoPeriodo::falhou, this, &JanelaPeriodo::Avisar);
+    connect(&execucao_, &ExecucaoDoPeriodo::terminou, this, &JanelaPeriodo::Terminar);
+    connect(&lista_, &ListaDeImpressoras::pronta, this, &JanelaPeriodo::MostrarImpressoras);
+    connect(&lista_, &ListaDeImpressoras::falhou, this, [this](const QString& texto) {
+        Avisar(texto);
+        emit impressorasAtualizadas();
+    });
+    // Typing a date changes it once per key: the list is read once the typing stops.
+    adiarLista_.setSingleShot(true);
+    adiarLista_.setInterval(300);
+    connect(&adiarLista_, &QTimer::timeout, this, &JanelaPeriodo::AtualizarImpressoras);
+    for (QDateEdit* d : {edtDe, edtAte})
+        connect(d, &QDateEdit::dateChanged, &adiarLista_, qOverload<>(&QTimer::start));
+
+    calendario_.Iniciar(edtDe->date(), edtAte->date(), {});
+    AjustarBotoes();
+}
+
+JanelaPeriodo::~JanelaPeriodo() = default;
+
+void JanelaPeriodo::AtualizarImpressoras() {
+    adiarLista_.stop();
+    LimparAvisos();
+    lista_.Pedir(ConexaoDaJanela(principal_), edtDe->date(), edtAte->date());
+}
+
+void JanelaPeriodo::MostrarImpressoras(const QStringList& series) {
+    QStringList desmarcadas;
+    for (int i = 0; i < lstImpressoras->count(); ++i)
+        if (lstImpressoras->item(i)->checkState() == Qt::Unchecked) desmarcadas << lstImpressoras->item(i)->text();
+    lstImpressoras->clear();
+    for (const QString& s : series) {
+        auto* item = new QListWidgetItem(s, lstImpressoras);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(desmarcadas.contains(s) ? Qt::Unchecked : Qt::Checked);
+    }
+    emit impressorasAtualizadas();
+}
+
+void JanelaPeriodo::Verificar() {
+    if (execucao_.Rodando()) return;
+    LimparAvisos();
+    PedidoDePeriodo pedido;
+    pedido.de = ParaDia(edtDe->date());
+    pedido.ate = ParaDia(edtAte->date());
+    pedido.iat = kModos[rgIAT->ItemIndex()];
+    pedido.cupons = chkCupons->isChecked();
+    QStringList marcadas, todas;
+    for (int i = 0; i < lstImpressoras->count(); ++i) {
+        todas << lstImpressoras->item(i)->text();
+        if (lstImpressoras->item(i)->checkState() == Qt::Checked) marcadas << lstImpressoras->item(i)->text();
+    }
+    if (!todas.isEmpty() && marcadas.isEmpty()) {
+        Avisar("Nenhuma impressora marcada.");
+        return;
+    }
+    // All ticked, or no list read yet: every printer with a reduction in the period.
+    if (marcadas.size() < todas.size())
+        for (const QString& s : marcadas) pedido.series.push_back(s.toStdString());
+
+    const DadosDeConexao conexao = ConexaoDaJanela(principal_);
+    conexao_ = conexao;
+    conexao_.senha.clear();
+    contexto_ = {};
+    contexto_.servidor = QString("%1:%2").arg(QString::fromStdString(conexao.host)).arg(conexao.porta);
+    contexto_.banco = QString::fromStdString(conexao.banco);
+    contexto_.de = edtDe->date();
+    contexto_.ate = edtAte->date();
+    contexto_.iat = rgIAT->Item(rgIAT->ItemIndex())->text();
+    contexto_.cupons = pedido.cupons;
+    contexto_.series = marcadas;
+
+    modelo_.Limpar();
+    calendario_.Iniciar(contexto_.de, contexto_.ate, marcadas);
+    resumo_ = {};
+    segundos_ = 0;
+    lblResumo->clear();
+    barProgresso->setRange(0, 0);
+    relogio_.start();
+    execucao_.Iniciar(conexao, pedido);
+    AjustarBotoes();
+}
+
+void JanelaPeriodo::Cancelar() { execucao_.Cancelar(); }
+
+void JanelaPeriodo::Mostrar(const DiaDoPeriodo& d, int feitos, int total) {
+    modelo_.Acrescentar(d);
+    resumo_.Contar(d);
+    if (feitos == 1) tblDias->resizeColumnsToContents();
+    // A missing table ends every printer-day alike: each error text is shown once.
+    if (!d.erro.empty()) Avisar(TextoDoErro(Erro(d.erro, d.tipoErro, d.codigoErro), conexao_));
+    barProgresso->setRange(0, total);
+    barProgresso->setValue(feitos);
+    lblResumo->setText(TextoDoResumo(resumo_, static_cast<double>(relogio_.elapsed()) / 1000));
+}
+
+void JanelaPeriodo::Terminar(bool cancelado) {
+    segundos_ = static_cast<double>(relogio_.elapsed()) / 1000;
+    if (barProgresso->maximum() == 0) barProgresso->setRange(0, 1);
+    lblResumo->setText(TextoDoResumo(resumo_, segundos_) + (cancelado ? QString(" (cancelada)") : QString()));
+    tblDias->resizeColumnsToContents();
+    AjustarBotoes();
+    emit verificacaoTerminada();
+}
+
+void JanelaPeriodo::Avisar(const QString& texto) {
+    if (avisos_.contains(texto)) return;
+    avisos_ << texto;
+    lblErro->setText(avisos_.join('\n'));
+}
+
+void JanelaPeriodo::LimparAvisos() {
+    avisos_.clear();
+    lblErro->clear();
+}
+
+void JanelaPeriodo::AjustarBotoes() {
+    const bool rodando = execucao_.Rodando();
+    btnVerificar->setEnabled(!rodando);
+    btnCancelar->setEnabled(rodando);
+    btnExportar->setEnabled(!rodando && modelo_.rowCount() > 0);
+}
+
+void JanelaPeriodo::Abrir(const DiaDoPeriodo* d, const QString& serie, QDate quando) {
+    // A day without a checked reduction opens by the rule asked for, Arredondamento under Automático.
+    const Regra regra = d && TemTotais(*d)                       ? d->resultado.regra
+                        : kModos[rgIAT->ItemIndex()] == ModoIat::Truncamento ? Regra::Truncamento
+                                                                             : Regra::Arredondamento;
+    principal_.AbrirDia(serie, quando, regra);
+    principal_.raise();
+    principal_.activateWindow();
+}
+
+RelatorioDoPeriodo JanelaPeriodo::Relatorio() const {
+    RelatorioDoPeriodo r = contexto_;
+    r.resumo = TextoDoResumo(resumo_, segundos_);
+    r.dias = modelo_.Dias();
+    for (int i = 0; i < calendario_.rowCount(); ++i)
+        if (!r.series.contains(calendario_.Serie(i))) r.series << calendario_.Serie(i);
+    return r;
+}
+
+void JanelaPeriodo::Exportar() {
+    const QString sugestao = QString("verificacao_%1_%2.csv")
+                                 .arg(contexto_.de.toString(Qt::ISODate), contexto_.ate.toString(Qt::ISODate));
+    QString caminho = EscolherArquivoParaSalvar(QString::fromUtf8("Exportar"), sugestao,
+                                                "CSV (*.csv);;PDF (*.pdf);;Excel (*.xlsx)");
+    if (caminho.isEmpty()) return;
+    // The file's extension names the report; a name without a known one is a CSV.
+    QString tipo = QFileInfo(caminho).suffix().toLower();
+    if (tipo != "csv" && tipo != "pdf" && tipo != "xlsx") {
+        tipo = "csv";
+        caminho += ".csv";
+    }
+    LimparAvisos();
+    try {
+        if (tipo == "csv") ExportarCsv(caminho, modelo_.Dias());
+        else if (tipo == "pdf") ExportarPdf(caminho, Relatorio());
+        else ExportarXlsx(caminho, Relatorio());
+    } catch (const Erro& e) {
+        Avisar(TextoDoErro(QString::fromStdString(e.Texto())));
+    } catch (const std::exception& e) {
+        Avisar(TextoDoErro(QString::fromUtf8(e.what())));
+    }
+}
+
+void AbrirJanelaPeriodo(TForm1& principal) {
+    auto* janela = principal.findChild<JanelaPeriodo*>();
+    if (!janela) janela = new JanelaPeriodo(principal);
+    janela->show();
+    janela->raise();
+    janela->activateWindow();
+    janela->AtualizarImpressoras();
+}

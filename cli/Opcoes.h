@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "Periodo.h"
+
+// A command line that cannot be run as written: exit status 64.
+class ErroDeUso : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class Formato { Texto, Csv, Json };
+enum class Comando { Verificar, Periodo };
+
+struct Conexao {
+    std::string host = "localhost";
+    int porta = 3306;
+    std::string usuario = "root";
+    std::string banco = "quiralo_s";
+    std::optional<std::string> senhaArquivo;
+};
+
+struct Opcoes {
+    Comando comando = Comando::Verificar;
+    Conexao conexao;
+    Formato formato = Formato::Texto;
+    // verificar: `de` is the day and `series` its one printer.
+    PedidoDePeriodo pedido;
+};
+
+// Reads the command line. Returns the options to run, or the exit status when there is nothing
+// to run (help, version: 0; a usage error, its message on stderr: 64).
+std::variant<Opcoes, int> LerOpcoes(int argc, char** argv);
+
+// "AAAA-MM-DD" as a valid calendar day.
+std::optional<std::chrono::year_month_day> DataIso(const std::string& texto);

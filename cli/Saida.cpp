@@ -1,0 +1,211 @@
+#include "Saida.h"
+
+#include <string>
+#include <vector>
+
+#include "Relatorio.h"
+#include "Textos.h"
+
+namespace {
+
+const char* const kChaves[kTotais] = {"vb", "canc", "desc", "acres", "liquido"};
+const char* const kRotulos[kTotais] = {"VB", "Canc.", "Desc.", "Acrés.", "Líquido"};
+
+bool TemTotais(const DiaDoPeriodo& d) { return !d.semReducao && d.erro.empty() && d.resultado.reducao; }
+
+std::string TextoDasFaltas(const Resultado& r) {
+    std::string t;
+    for (std::int64_t c : CcfsFaltando(r)) t += (t.empty() ? "" : " ") + std::to_string(c);
+    return t;
+}
+
+// Pads to `largura` characters of UTF-8 text, on the left for numbers.
+std::string Alinhar(const std::string& s, std::size_t largura, bool direita = false) {
+    std::size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    if (n >= largura) return s;
+    return direita ? std::string(largura - n, ' ') + s : s + std::string(largura - n, ' ');
+}
+
+std::string Faixa(const Resultado& r) {
+    return std::to_string(r.Faixa().cooInicial) + "-" + std::to_string(r.Faixa().cooFinal);
+}
+
+// A value's JSON text; bytes that are not UTF-8 (a serial number as the database kept it) become U+FFFD.
+std::string Json(const nlohmann::ordered_json& j) {
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+class SaidaTextoDia : public Saida {
+public:
+    explicit SaidaTextoDia(std::ostream& out) : out_(out) {}
+    void Dia(const DiaDoPeriodo& d) override {
+        const Resultado& r = d.resultado;
+        out_ << Alinhar("Impressora", 14) << d.dia.serie << '\n' << Alinhar("Data", 14) << TextoBrasileiro(d.dia.dia) << '\n';
+        if (!d.erro.empty()) {
+            out_ << Alinhar("Situação", 14) << SituacaoDoDia(d) << ": " << d.erro << '\n';
+            return;
+        }
+        if (!TemTotais(d)) {
+            out_ << Alinhar("Situação", 14) << SituacaoDoDia(d) << " (nenhuma Redução Z neste dia)\n";
+            return;
+        }
+        out_ << Alinhar("Redução", 14) << "CRZ " << r.reducao->crz << ", COO " << r.Faixa().cooInicial << " a "
+             << r.Faixa().cooFinal << '\n'
+             << Alinhar("Regra", 14) << TextoDaRegra(d) << "\n\n"
+             << Alinhar("", 8) << Alinhar("ECF", 12, true) << Alinhar("Itens", 12, true)
+             << Alinhar("Diferença", 12, true) << "  Itens são\n";
+        for (int k = 0; k < kTotais; ++k) {
+            const Total t = static_cast<Total>(k);
+            out_ << Alinhar(kRotulos[k], 8) << Alinhar(MoedaParaTexto(r.totaisReducao[k]), 12, true)
+                 << Alinhar(MoedaParaTexto(r.totaisItens[k]), 12, true)
+                 << Alinhar(MoedaParaTexto(r.Diferenca(t)), 12, true) << "  " << NomeDoVeredito(r.VereditoDe(t))
+                 << '\n';
+        }
+        out_ << '\n';
+        if (r.FaltamCupons()) out_ << Alinhar("CCF faltando", 14) << TextoDasFaltas(r) << '\n';
+        out_ << Alinhar("Situação", 14) << SituacaoDoDia(d) << '\n';
+    }
+    void Fim(const ResumoDoPeriodo&, bool) override {}
+
+private:
+    std::ostream& out_;
+};
+
+class SaidaTextoPeriodo : public Saida {
+public:
+    SaidaTextoPeriodo(std::ostream& out, bool automatico) : out_(out), regra_(automatico ? 37 : 14) {}
+    void Dia(const DiaDoPeriodo& d) override {
+        if (!cabecalho_) Cabecalho();
+        const Resultado& r = d.resultado;
+        const bool tem = TemTotais(d);
+        std::string linha = Alinhar(d.dia.serie, kSerie) + " " + Alinhar(TextoBrasileiro(d.dia.dia), 10) + " " +
+                            Alinhar(tem ? std::to_string(r.reducao->crz) : "", 4, true) + " " +
+                            Alinhar(tem ? Faixa(r) : "", 11) + " " + Alinhar(TextoDaRegra(d), regra_);
+        for (int k = 0; k < kTotais; ++k)
+            linha += " " + Alinhar(tem ? MoedaParaTexto(r.Diferenca(static_cast<Total>(k))) : "", kMoeda, true);
+        linha += "  " + Alinhar(SituacaoDoDia(d), 11) + " " + (d.erro.empty() ? TextoDasFaltas(r) : d.erro);
+        while (!linha.empty() && linha.back() == ' ') linha.pop_back();
+        out_ << linha << '\n';
+    }
+    void Fim(const ResumoDoPeriodo& s, bool regras) override {
+        if (!cabecalho_) {
+            out_ << "Nenhuma Redução Z no período.\n";
+            return;
+        }
+        out_ << '\n'
+             << s.verificados << " impressora-dias: " << s.conferem << " conferem, " << s.divergem << " divergem, "
+             << s.semReducao << " sem redução, " << s.erros << " com erro; " << s.comFaltas
+             << " com cupons faltando.\n";
+        if (!regras) return;
+        out_ << "\nRegra provável de cada impressora (a que confere sozinha em mais dias):\n";
+        for (const auto& [serie, regra] : s.RegrasProvaveis())
+            out_ << "  " << Alinhar(serie, kSerie) << " " << (regra ? NomeDaRegra(*regra) : "nenhuma") << '\n';
+    }
+
+private:
+    static constexpr std::size_t kSerie = 20, kMoeda = 9;
+
+    void Cabecalho() {
+        cabecalho_ = true;
+        const std::size_t antes = kSerie + 1 + 10 + 1 + 4 + 1 + 11 + 1 + regra_;
+        out_ << std::string(antes + 1, ' ') << "Diferenças (redução - itens)\n";
+        std::string t = Alinhar("Série", kSerie) + " " + Alinhar("Data", 10) + " " + Alinhar("CRZ", 4, true) + " " +
+                        Alinhar("COO", 11) + " " + Alinhar("Regra", regra_);
+        for (const char* r : kRotulos) t += " " + Alinhar(r, kMoeda, true);
+        out_ << t << "  " << Alinhar("Situação", 11) << " CCF faltando\n";
+    }
+
+    std::ostream& out_;
+    const std::size_t regra_;  // "Arredondamento (auto: Arredondamento)" under Automático
+    bool cabecalho_ = false;
+};
+
+class SaidaCsv : public Saida {
+public:
+    explicit SaidaCsv(std::ostream& out) : out_(out) { out_ << CabecalhoCsv(); }
+    void Dia(const DiaDoPeriodo& d) override { out_ << LinhaCsv(d) << std::flush; }
+    void Fim(const ResumoDoPeriodo&, bool) override {}
+
+private:
+    std::ostream& out_;
+};
+
+class SaidaJsonDia : public Saida {
+public:
+    explicit SaidaJsonDia(std::ostream& out) : out_(out) {}
+    void Dia(const DiaDoPeriodo& d) override { out_ << Json(JsonDoDia(d)) << '\n'; }
+    void Fim(const ResumoDoPeriodo&, bool) override {}
+
+private:
+    std::ostream& out_;
+};
+
+// {"dias": [...], "resumo": {...}, "regras_provaveis": {...}}, each day written as it comes.
+class SaidaJsonPeriodo : public Saida {
+public:
+    explicit SaidaJsonPeriodo(std::ostream& out) : out_(out) { out_ << "{\"dias\":[" << std::flush; }
+    void Dia(const DiaDoPeriodo& d) override {
+        out_ << (primeiro_ ? "\n" : ",\n") << Json(JsonDoDia(d)) << std::flush;
+        primeiro_ = false;
+    }
+    void Fim(const ResumoDoPeriodo& s, bool regras) override {
+        nlohmann::ordered_json resumo = {{"impressora_dias", s.verificados}, {"conferem", s.conferem},
+                                         {"divergem", s.divergem},           {"sem_reducao", s.semReducao},
+                                         {"erros", s.erros},                 {"com_cupons_faltando", s.comFaltas}};
+        out_ << "\n],\n\"resumo\":" << Json(resumo);
+        if (regras) {
+            nlohmann::ordered_json provaveis = nlohmann::ordered_json::object();
+            for (const auto& [serie, regra] : s.RegrasProvaveis())
+                provaveis[serie] = regra ? nlohmann::ordered_json(NomeDaRegra(*regra)) : nlohmann::ordered_json();
+            out_ << ",\n\"regras_provaveis\":" << Json(provaveis);
+        }
+        out_ << "}\n";
+    }
+
+private:
+    std::ostream& out_;
+    bool primeiro_ = true;
+};
+
+}  // namespace
+
+nlohmann::ordered_json JsonDoDia(const DiaDoPeriodo& d) {
+    using J = nlohmann::ordered_json;
+    const Resultado& r = d.resultado;
+    const bool tem = TemTotais(d);
+    J j;
+    j["serie"] = d.dia.serie;
+    j["data"] = TextoIso(d.dia.dia);
+    j["crz"] = r.reducao ? J(r.reducao->crz) : J();
+    j["coo_inicial"] = r.reducao ? J(r.Faixa().cooInicial) : J();
+    j["coo_final"] = r.reducao ? J(r.Faixa().cooFinal) : J();
+    j["regra"] = tem ? J(NomeDaRegra(r.regra)) : J();
+    j["auto"] = tem && d.automatico ? J(NomeDaRegraEncontrada(*d.automatico)) : J();
+    const auto totais = [&](auto valor) {
+        if (!tem) return J();
+        J t = J::object();
+        for (int k = 0; k < kTotais; ++k) t[kChaves[k]] = valor(static_cast<Total>(k));
+        return t;
+    };
+    j["ecf"] = totais([&](Total k) { return DecimalExato(r.totaisReducao[k], '.'); });
+    j["itens"] = totais([&](Total k) { return DecimalExato(r.totaisItens[k], '.'); });
+    j["dif"] = totais([&](Total k) { return DecimalExato(r.Diferenca(k), '.'); });
+    j["veredito"] = totais([&](Total k) { return std::string(NomeDoVeredito(r.VereditoDe(k))); });
+    j["ccf_faltando"] = CcfsFaltando(r);
+    j["situacao"] = SituacaoDoDia(d);
+    j["erro"] = d.erro.empty() ? J() : J(d.erro);
+    return j;
+}
+
+std::unique_ptr<Saida> NovaSaida(Formato formato, Comando comando, ModoIat iat, std::ostream& out) {
+    switch (formato) {
+        case Formato::Csv: return std::make_unique<SaidaCsv>(out);
+        case Formato::Json:
+            if (comando == Comando::Periodo) return std::make_unique<SaidaJsonPeriodo>(out);
+            return std::make_unique<SaidaJsonDia>(out);
+        case Formato::Texto: break;
+    }
+    if (comando == Comando::Periodo) return std::make_unique<SaidaTextoPeriodo>(out, iat == ModoIat::Automatico);
+    return std::make_unique<SaidaTextoDia>(out);
+}

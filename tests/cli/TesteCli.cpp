@@ -1,0 +1,612 @@
+#include <algorithm>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "BancoDeTeste.h"
+#include "FonteMariaDB.h"
+#include "Periodo.h"
+#include "Relatorio.h"
+#include "SenhaPadrao.h"
+#include "Separador.h"
+#include "TZConnection.h"
+#include "TZQuery.h"
+#include "Textos.h"
+
+// verificaecf-cli run as a process against the private test server, its output read back and
+// compared with the core's own check of the same database.
+
+namespace {
+
+const char* const DR = "DR0911BR000000275349";  // rounds
+const char* const BE = "BE091310100011207412";  // truncates
+// A serial number that breaks SQL built by concatenation, CSV without quoting and JSON without escaping.
+const char* const kHostil = "x' OR '1'='1\";--";
+
+std::string Arquivo(const std::string& relativo) {
+    std::ifstream f(std::string(VERIFICAECF_SOURCE_DIR) + "/" + relativo, std::ios::binary);
+    if (!f) throw std::runtime_error("cannot read " + relativo);
+    std::ostringstream t;
+    t << f.rdbuf();
+    return t.str();
+}
+
+std::string Ler(int fd) {
+    std::string t;
+    char b[4096];
+    for (ssize_t n; (n = read(fd, b, sizeof b)) > 0;) t.append(b, static_cast<std::size_t>(n));
+    return t;
+}
+
+struct Execucao {
+    int status = -1;
+    std::string out, err;
+};
+
+// Environment of the program: a name with no value is removed.
+using Ambiente = std::map<std::string, std::optional<std::string>>;
+
+// While the program runs, given its stdout (a one-page pipe): returns what it read of it.
+using Durante = std::function<std::string(int saida)>;
+
+// The program with `args`; stdin is /dev/null, so it never prompts.
+Execucao Rodar(const std::vector<std::string>& args, const Ambiente& ambiente = {}, const Durante& durante = {}) {
+    int out[2], err[2];
+    if (pipe(out) || pipe(err)) throw std::runtime_error("pipe");
+    if (durante) fcntl(out[1], F_SETPIPE_SZ, 4096);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        const int nada = open("/dev/null", O_RDONLY);
+        dup2(nada, 0);
+        for (int fd : {out[0], out[1], err[0], err[1], nada}) close(fd);
+        unsetenv("VERIFICAECF_SENHA");
+        for (const auto& [nome, valor] : ambiente)
+            valor ? setenv(nome.c_str(), valor->c_str(), 1) : unsetenv(nome.c_str());
+        std::vector<char*> argv{const_cast<char*>(VERIFICAECF_CLI)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(VERIFICAECF_CLI, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    Execucao e;
+    if (durante) e.out = durante(out[0]);
+    // stderr is small; stdout is drained first so that the program never blocks on it.
+    e.out += Ler(out[0]);
+    e.err = Ler(err[0]);
+    close(out[0]);
+    close(err[0]);
+    int w = 0;
+    waitpid(pid, &w, 0);
+    e.status = WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
+    return e;
+}
+
+// RFC 4180 with ';': every record, its fields unquoted.
+std::vector<std::vector<std::string>> LerCsv(const std::string& t) {
+    std::vector<std::vector<std::string>> linhas;
+    std::vector<std::string> linha;
+    std::string campo;
+    bool aspas = false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (aspas) {
+            if (c == '"' && i + 1 < t.size() && t[i + 1] == '"') campo += t[++i];
+            else if (c == '"') aspas = false;
+            else campo += c;
+        } else if (c == '"') {
+            aspas = true;
+        } else if (c == ';') {
+            linha.push_back(std::move(campo));
+            campo.clear();
+        } else if (c == '\r' && i + 1 < t.size() && t[i + 1] == '\n') {
+            ++i;
+            linha.push_back(std::move(campo));
+            campo.clear();
+            linhas.push_back(std::move(linha));
+            linha.clear();
+        } else {
+            campo += c;
+        }
+    }
+    EXPECT_TRUE(campo.empty() && linha.empty()) << "the last record does not end in CRLF";
+    return linhas;
+}
+
+int PortaLivre() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    bind(s, reinterpret_cast<sockaddr*>(&a), n);
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+std::chrono::year_month_day Dia(const std::string& iso) {
+    return {std::chrono::year(std::stoi(iso.substr(0, 4))),
+            std::chrono::month(static_cast<unsigned>(std::stoi(iso.substr(5, 2)))),
+            std::chrono::day(static_cast<unsigned>(std::stoi(iso.substr(8, 2))))};
+}
+
+// The fields of one printer-day as the program wrote them, from either format.
+struct Linha {
+    std::string serie, data, crz, cooInicial, cooFinal, regra, automatico, situacao, erro;
+    std::vector<std::string> ecf, itens, dif, vereditos;  // five each, '.' as the decimal mark
+    std::vector<std::int64_t> ccfs;
+};
+
+std::string Ponto(std::string s) {
+    for (char& c : s)
+        if (c == ',') c = '.';
+    return s;
+}
+
+std::vector<Linha> DoCsv(const std::string& out) {
+    const auto registros = LerCsv(out);
+    EXPECT_FALSE(registros.empty());
+    if (registros.empty()) return {};
+    EXPECT_EQ(registros[0].size(), 29u);
+    EXPECT_EQ(registros[0][0], "serie");
+    std::vector<Linha> r;
+    for (std::size_t i = 1; i < registros.size(); ++i) {
+        const auto& c = registros[i];
+        EXPECT_EQ(c.size(), 29u);
+        if (c.size() != 29) continue;
+        Linha l{c[0], c[1], c[2], c[3], c[4], c[5], "", c[27], c[28], {}, {}, {}, {}, {}};
+        // "Truncamento (auto: Truncamento)": the rule used and what Automático found.
+        if (const auto p = l.regra.find(" (auto: "); p != std::string::npos) {
+            l.automatico = l.regra.substr(p + 8, l.regra.size() - p - 9);
+            l.regra.resize(p);
+        }
+        for (int k = 0; k < 5; ++k) {
+            if (!c[6 + k].empty()) l.ecf.push_back(Ponto(c[6 + k]));
+            if (!c[11 + k].empty()) l.itens.push_back(Ponto(c[11 + k]));
+            if (!c[16 + k].empty()) l.dif.push_back(Ponto(c[16 + k]));
+            if (!c[21 + k].empty()) l.vereditos.push_back(c[21 + k]);
+        }
+        std::istringstream ccfs(c[26]);
+        for (std::int64_t n; ccfs >> n;) l.ccfs.push_back(n);
+        r.push_back(std::move(l));
+    }
+    return r;
+}
+
+Linha DoJson(const nlohmann::json& j) {
+    const auto texto = [](const nlohmann::json& v) {
+        return v.is_null() ? std::string() : v.is_string() ? v.get<std::string>() : std::to_string(v.get<long>());
+    };
+    Linha l{texto(j.at("serie")), texto(j.at("data")), texto(j.at("crz")), texto(j.at("coo_inicial")),
+            texto(j.at("coo_final")), texto(j.at("regra")), texto(j.at("auto")), texto(j.at("situacao")),
+            texto(j.at("erro")), {}, {}, {}, {}, j.at("ccf_faltando").get<std::vector<std::int64_t>>()};
+    for (const char* k : {"vb", "canc", "desc", "acres", "liquido"}) {
+        if (!j.at("ecf").is_null()) l.ecf.push_back(j.at("ecf").at(k).get<std::string>());
+        if (!j.at("itens").is_null()) l.itens.push_back(j.at("itens").at(k).get<std::string>());
+        if (!j.at("dif").is_null()) l.dif.push_back(j.at("dif").at(k).get<std::string>());
+        if (!j.at("veredito").is_null()) l.vereditos.push_back(j.at("veredito").at(k).get<std::string>());
+    }
+    return l;
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        banco.Executar(Arquivo("db/esquema.sql") + Arquivo("demo/dados.sql"));
+        SetDecimalSeparator(',');
+        conexao.HostName = Servidor().host;
+        conexao.Port = Servidor().porta;
+        conexao.Database = conexao.Catalog = banco.Nome();
+        conexao.User = Servidor().usuario;
+        conexao.Password = Servidor().senha;
+        conexao.Connect();
+    }
+
+    std::vector<std::string> Conexao(int porta = 0) const {
+        return {"--host", Servidor().host, "--porta", std::to_string(porta ? porta : Servidor().porta),
+                "--usuario", Servidor().usuario, "--banco", banco.Nome()};
+    }
+
+    // The program with the test server's connection and password.
+    Execucao Programa(std::vector<std::string> args, Ambiente ambiente = {}, const Durante& durante = {}) {
+        const auto c = Conexao();
+        args.insert(args.end(), c.begin(), c.end());
+        ambiente.emplace("VERIFICAECF_SENHA", Servidor().senha);
+        return Rodar(args, ambiente, durante);
+    }
+
+    // A row checked against the core's own check of the printer-day by the row's rule.
+    void ConferirComONucleo(const Linha& l, bool cupons) {
+        SCOPED_TRACE(l.serie + " " + l.data);
+        if (l.situacao == "sem redução") {
+            EXPECT_TRUE(l.ecf.empty() && l.crz.empty());
+            EXPECT_FALSE(Verificar(fonte, Pedido{{l.serie, Dia(l.data)}, Regra::Arredondamento, false}).reducao);
+            return;
+        }
+        ASSERT_TRUE(l.regra == "Arredondamento" || l.regra == "Truncamento") << l.regra;
+        Pedido p{{l.serie, Dia(l.data)}, l.regra == "Truncamento" ? Regra::Truncamento : Regra::Arredondamento, cupons};
+        const Resultado r = Verificar(fonte, p);
+        ASSERT_TRUE(r.reducao);
+        EXPECT_EQ(l.crz, std::to_string(r.reducao->crz));
+        EXPECT_EQ(l.cooInicial, std::to_string(r.Faixa().cooInicial));
+        EXPECT_EQ(l.cooFinal, std::to_string(r.Faixa().cooFinal));
+        std::vector<std::string> ecf, itens, dif, vereditos;
+        for (int k = 0; k < kTotais; ++k) {
+            ecf.push_back(DecimalExato(r.totaisReducao[k], '.'));
+            itens.push_back(DecimalExato(r.totaisItens[k], '.'));
+            dif.push_back(DecimalExato(r.Diferenca(static_cast<Total>(k)), '.'));
+            vereditos.push_back(NomeDoVeredito(r.VereditoDe(static_cast<Total>(k))));
+        }
+        EXPECT_EQ(l.ecf, ecf);
+        EXPECT_EQ(l.itens, itens);
+        EXPECT_EQ(l.dif, dif);
+        EXPECT_EQ(l.vereditos, vereditos);
+        EXPECT_EQ(l.ccfs, CcfsFaltando(r));
+        EXPECT_EQ(l.situacao, r.TodosIguais() ? "confere" : "diverge");
+        EXPECT_EQ(l.erro, "");
+    }
+
+    BancoDeTeste banco;
+    TZConnection conexao;
+    TZQuery q1{"ZQuery1", conexao}, q2{"ZQuery2", conexao}, q3{"ZQuery3", conexao};
+    FonteMariaDB fonte{q2, q1, q3};
+};
+
+// ---- The command line itself ----
+
+TEST(CliUso, AjudaEVersao) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> contem;
+    } casos[] = {
+        {{"--help"}, {"verificar", "periodo", "VERIFICAECF_SENHA", "sem redução"}},
+        {{"verificar", "--help"}, {"--serie", "--data", "--iat", "--cupons", "--senha-arquivo", "';'", "vírgula decimal"}},
+        {{"periodo", "--help"}, {"--de", "--ate", "--serie", "=auto", "--formato", "';'", "planilhas brasileiras"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.args[0]);
+        const Execucao e = Rodar(c.args);
+        EXPECT_EQ(e.status, 0) << e.err;
+        for (const std::string& t : c.contem) EXPECT_NE(e.out.find(t), std::string::npos) << t << "\n" << e.out;
+    }
+    const Execucao v = Rodar({"--version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out.rfind("verificaecf-cli ", 0), 0u) << v.out;
+    EXPECT_GT(v.out.size(), std::string("verificaecf-cli \n").size());
+}
+
+// Every usage error exits 64 with a message, before anything connects: the port is a closed one.
+TEST(CliUso, ErrosDeUsoSaemCom64) {
+    const int porta = PortaLivre();
+    const std::string base[] = {"--porta", std::to_string(porta)};
+    const struct {
+        const char* caso;
+        std::vector<std::string> args;
+        const char* mensagem;
+    } casos[] = {
+        {"unknown option", {"verificar", "--serie", DR, "--data", "2017-01-13", "--nada"}, "--nada"},
+        {"no subcommand", {}, "subcommand"},
+        {"unknown subcommand", {"corrigir"}, "subcommand"},
+        {"no serial number", {"verificar", "--data", "2017-01-13"}, "--serie"},
+        {"no such day", {"verificar", "--serie", DR, "--data", "2017-02-30"}, "data inválida: 2017-02-30"},
+        {"Brazilian date", {"verificar", "--serie", DR, "--data", "13/01/2017"}, "data inválida"},
+        {"date with time", {"periodo", "--de", "2017-01-01T00", "--ate", "2017-01-31"}, "data inválida"},
+        {"--de after --ate", {"periodo", "--de", "2017-01-31", "--ate", "2017-01-01"}, "depois de --ate"},
+        {"unknown rule", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--iat", "ambas"}, "--iat"},
+        {"unknown format", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--formato", "xml"}, "--formato"},
+        {"port 0", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "0"}, "porta inválida: 0"},
+        {"port 65536", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "65536"}, "porta inválida"},
+        {"negative port", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "-1"}, "porta inválida"},
+        {"port not a number", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "abc"}, "porta inválida"},
+        {"password file missing",
+         {"verificar", "--serie", DR, "--data", "2017-01-13", "--senha-arquivo", "/nao/existe/senha"},
+         "arquivo de senha: /nao/existe/senha"},
+        {"password file a folder", {"verificar", "--serie", DR, "--data", "2017-01-13", "--senha-arquivo", "/"},
+         "arquivo de senha"},
+        {"password as an option", {"verificar", "--serie", DR, "--data", "2017-01-13", "--senha", "segredo"},
+         "não é aceita na linha de comando"},
+        {"password as an option with =", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--senha=segredo"},
+         "não é aceita na linha de comando"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        std::vector<std::string> args = c.args;
+        // The closed port last, unless the case sets its own (the last --porta wins otherwise).
+        if (!args.empty() && std::find(args.begin(), args.end(), "--porta") == args.end())
+            args.insert(args.end(), std::begin(base), std::end(base));
+        const Execucao e = Rodar(args);
+        EXPECT_EQ(e.status, 64) << e.err;
+        EXPECT_NE(e.err.find(c.mensagem), std::string::npos) << e.err;
+        EXPECT_EQ(e.out, "");
+        EXPECT_EQ(e.err.find("SQL Error"), std::string::npos) << "it tried to connect: " << e.err;
+    }
+}
+
+TEST(CliUso, ServidorForaDoArSai2ComAMensagemDaJanela) {
+    const int porta = PortaLivre();
+    for (const char* comando : {"verificar", "periodo"}) {
+        SCOPED_TRACE(comando);
+        std::vector<std::string> args = std::string(comando) == "verificar"
+                                            ? std::vector<std::string>{"verificar", "--serie", DR, "--data", "2017-01-13"}
+                                            : std::vector<std::string>{"periodo", "--de", "2017-01-01", "--ate", "2017-01-31"};
+        for (const std::string& a : {std::string("--host"), std::string("127.0.0.1"), std::string("--porta"),
+                                     std::to_string(porta)})
+            args.push_back(a);
+        const Execucao e = Rodar(args, {{"VERIFICAECF_SENHA", "x"}});
+        EXPECT_EQ(e.status, 2);
+        EXPECT_EQ(e.err.rfind("SQL Error: Can't connect to server on '127.0.0.1'", 0), 0u) << e.err;
+        EXPECT_EQ(e.out, "");
+    }
+}
+
+// ---- Against the demo database ----
+
+// Where the password comes from: the environment first, then the file's first line, then (stdin
+// not a terminal) the build's default password, empty here, which the test user does not have.
+TEST_F(Cli, ASenhaVemDoAmbienteDoArquivoOuDaSenhaPadrao) {
+    const std::string arquivo = testing::TempDir() + "senha-cli-" + std::to_string(getpid());
+    const auto escrever = [&](const std::string& t) { std::ofstream(arquivo, std::ios::binary) << t; };
+    const struct {
+        const char* caso;
+        std::optional<std::string> ambiente;
+        std::optional<std::string> arquivo;
+        int status;
+    } casos[] = {
+        {"environment", Servidor().senha, std::nullopt, 0},
+        {"file, first line", std::nullopt, Servidor().senha + "\noutra linha\n", 0},
+        {"file with CRLF", std::nullopt, Servidor().senha + "\r\n", 0},
+        {"file without a line end", std::nullopt, Servidor().senha, 0},
+        {"environment before the file", "errada", Servidor().senha + "\n", 2},
+        {"file's second line is not read", std::nullopt, "errada\n" + Servidor().senha + "\n", 2},
+        {"default password", std::nullopt, std::nullopt, Servidor().senha == kSenhaPadrao ? 0 : 2},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        std::vector<std::string> args = {"verificar", "--serie", DR, "--data", "2017-01-10"};
+        const auto con = Conexao();
+        args.insert(args.end(), con.begin(), con.end());
+        if (c.arquivo) {
+            escrever(*c.arquivo);
+            args.insert(args.end(), {"--senha-arquivo", arquivo});
+        }
+        const Execucao e = Rodar(args, {{"VERIFICAECF_SENHA", c.ambiente}});
+        EXPECT_EQ(e.status, c.status) << e.err;
+        if (c.status == 2) {
+            EXPECT_EQ(e.err.rfind("SQL Error: Access denied for user", 0), 0u) << e.err;
+        }
+    }
+    std::remove(arquivo.c_str());
+}
+
+// One printer-day in each format, read back and checked against the core; under auto, each rule,
+// both and neither.
+TEST_F(Cli, VerificarEmCadaFormatoConfereComONucleo) {
+    const struct {
+        const char* caso;
+        const char* serie;
+        const char* data;
+        const char* iat;
+        bool cupons;
+        int status;
+        const char* situacao;
+        const char* regra;
+        const char* automatico;  // "" when not asked
+    } casos[] = {
+        {"agrees", DR, "2017-01-10", "arredondamento", false, 0, "confere", "Arredondamento", ""},
+        {"five differences", DR, "2017-01-13", "arredondamento", false, 1, "diverge", "Arredondamento", ""},
+        {"truncated by weight", DR, "2017-01-11", "truncamento", false, 1, "diverge", "Truncamento", ""},
+        {"missing coupons", BE, "2017-01-13", "truncamento", true, 1, "diverge", "Truncamento", ""},
+        {"missing coupon, agreeing totals", DR, "2017-01-17", "arredondamento", true, 1, "diverge", "Arredondamento", ""},
+        {"no reduction", BE, "2017-01-27", "truncamento", false, 1, "sem redução", "", ""},
+        {"Sunday", DR, "2017-01-15", "auto", false, 1, "sem redução", "", ""},
+        {"auto finds rounding", DR, "2017-01-11", "auto", false, 0, "confere", "Arredondamento", "Arredondamento"},
+        {"auto finds truncation", DR, "2017-01-24", "auto", false, 0, "confere", "Truncamento", "Truncamento"},
+        {"auto finds both", DR, "2017-01-10", "auto", false, 0, "confere", "Arredondamento", "ambas"},
+        {"auto finds neither", DR, "2017-01-13", "auto", false, 1, "diverge", "Arredondamento", "nenhuma"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        std::vector<std::string> args = {"verificar", "--serie", c.serie, "--data", c.data, "--iat", c.iat};
+        if (c.cupons) args.push_back("--cupons");
+        std::vector<Linha> lidas;
+        for (const char* formato : {"csv", "json"}) {
+            SCOPED_TRACE(formato);
+            auto a = args;
+            a.insert(a.end(), {"--formato", formato});
+            const Execucao e = Programa(a);
+            EXPECT_EQ(e.status, c.status) << e.err;
+            EXPECT_EQ(e.err, "");
+            if (std::string(formato) == "csv") {
+                const auto linhas = DoCsv(e.out);
+                ASSERT_EQ(linhas.size(), 1u);
+                lidas.push_back(linhas[0]);
+            } else {
+                lidas.push_back(DoJson(nlohmann::json::parse(e.out)));
+            }
+            const Linha& l = lidas.back();
+            EXPECT_EQ(l.serie, c.serie);
+            EXPECT_EQ(l.data, c.data);
+            EXPECT_EQ(l.situacao, c.situacao);
+            EXPECT_EQ(l.regra, c.regra);
+            EXPECT_EQ(l.automatico, c.automatico);
+            ConferirComONucleo(l, c.cupons);
+        }
+        // Both formats carry the same values.
+        EXPECT_EQ(lidas[0].ecf, lidas[1].ecf);
+        EXPECT_EQ(lidas[0].dif, lidas[1].dif);
+        EXPECT_EQ(lidas[0].ccfs, lidas[1].ccfs);
+        const Execucao t = Programa(args);
+        EXPECT_EQ(t.status, c.status);
+        EXPECT_NE(t.out.find(std::string("Situação      ") + c.situacao), std::string::npos) << t.out;
+    }
+}
+
+// The text table writes money as the window does, under Brazilian settings whatever the locale.
+TEST_F(Cli, VerificarEmTextoEscreveComoAJanela) {
+    const Execucao e = Programa({"verificar", "--serie", BE, "--data", "2017-01-13", "--iat", "truncamento", "--cupons"},
+                           {{"LC_ALL", "C"}, {"LANG", "C"}});
+    EXPECT_EQ(e.status, 1);
+    const char* const linhas[] = {
+        "Redução       CRZ 415, COO 23939 a 23958\n",
+        "VB            996,17      826,65      169,52  menor\n",
+        "Canc.          28,45       28,45           0  igual\n",
+        "Acrés.           0,1         0,1           0  igual\n",
+        "Líquido       966,05      796,53      169,52  menor\n",
+        "CCF faltando  21612 21620\n",
+    };
+    for (const char* l : linhas) EXPECT_NE(e.out.find(l), std::string::npos) << l << "\n" << e.out;
+}
+
+// The month of the demo: every printer-day in CSV and JSON, each checked against the core.
+TEST_F(Cli, PeriodoDoMesEmCsvEJsonConfereComONucleo) {
+    PedidoDePeriodo pedido{Dia("2017-01-01"), Dia("2017-01-31"), {}, ModoIat::Automatico, true};
+    const std::vector<DiaDoPeriodo> dias = DiasDoPeriodo(fonte, pedido);
+    ASSERT_EQ(dias.size(), 45u);
+    const std::vector<std::string> args = {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--cupons"};
+
+    const Execucao csv = Programa({args[0], args[1], args[2], args[3], args[4], args[5], "--formato", "csv"});
+    EXPECT_EQ(csv.status, 1);
+    EXPECT_EQ(csv.err, "");
+    const Execucao json = Programa({args[0], args[1], args[2], args[3], args[4], args[5], "--formato", "json"});
+    EXPECT_EQ(json.status, 1);
+    const auto doc = nlohmann::json::parse(json.out);
+    std::vector<Linha> linhasJson;
+    for (const auto& d : doc.at("dias")) linhasJson.push_back(DoJson(d));
+    for (const std::vector<Linha>& linhas : {DoCsv(csv.out), linhasJson}) {
+        ASSERT_EQ(linhas.size(), dias.size());
+        std::map<std::string, int> situacoes;
+        for (std::size_t i = 0; i < dias.size(); ++i) {
+            EXPECT_EQ(linhas[i].serie, dias[i].dia.serie);
+            EXPECT_EQ(linhas[i].data, TextoIso(dias[i].dia.dia));
+            ConferirComONucleo(linhas[i], true);
+            ++situacoes[linhas[i].situacao + (linhas[i].automatico.empty() ? "" : " " + linhas[i].automatico)];
+        }
+        // The four faulty days agree by neither rule, DR's 24/01 only truncated like every day of
+        // BE; the Sundays and BE's closing without a reduction have none.
+        EXPECT_EQ(situacoes, (std::map<std::string, int>{{"confere Arredondamento", 14},
+                                                        {"confere Truncamento", 17},
+                                                        {"confere ambas", 3},
+                                                        {"diverge nenhuma", 4},
+                                                        {"sem redução", 7}}));
+    }
+    EXPECT_EQ(doc.at("regras_provaveis"), nlohmann::json({{BE, "Truncamento"}, {DR, "Arredondamento"}}));
+    EXPECT_EQ(doc.at("resumo").at("impressora_dias"), 45);
+    EXPECT_EQ(doc.at("resumo").at("com_cupons_faltando"), 2);
+
+    // Text: one line per printer-day, then the likely rule of each printer.
+    const Execucao texto = Programa(args);
+    EXPECT_EQ(texto.status, 1);
+    EXPECT_NE(texto.out.find(std::string("  ") + BE + " Truncamento\n  " + DR + " Arredondamento\n"), std::string::npos)
+        << texto.out;
+    EXPECT_NE(texto.out.find(std::string(DR) + " 13/01/2017    5 106-125     Arredondamento (auto: nenhuma)  "),
+              std::string::npos)
+        << texto.out;
+}
+
+TEST_F(Cli, PeriodoSaiPeloPiorDia) {
+    const struct {
+        const char* caso;
+        std::vector<std::string> args;
+        int status;
+        std::size_t linhas;  // CSV records, header included
+    } casos[] = {
+        {"every day agrees", {"--de", "2017-01-09", "--ate", "2017-01-12", "--serie", DR}, 0, 5},
+        {"by the other rule", {"--de", "2017-01-09", "--ate", "2017-01-12", "--serie", DR, "--iat", "truncamento"}, 1, 5},
+        {"a Sunday between two reductions", {"--de", "2017-01-14", "--ate", "2017-01-16", "--serie", BE}, 1, 4},
+        {"a missing coupon", {"--de", "2017-01-17", "--ate", "2017-01-17", "--serie", DR, "--cupons"}, 1, 2},
+        {"two printers, one differs", {"--de", "2017-01-20", "--ate", "2017-01-20"}, 1, 3},
+        {"one printer of two", {"--de", "2017-01-20", "--ate", "2017-01-20", "--serie", DR}, 0, 2},
+        {"no reduction at all", {"--de", "2016-12-01", "--ate", "2016-12-31"}, 0, 1},
+        {"a printer with no reduction", {"--de", "2017-01-20", "--ate", "2017-01-20", "--serie", "XX1"}, 1, 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        std::vector<std::string> args = {"periodo", "--formato", "csv"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Execucao e = Programa(args);
+        EXPECT_EQ(e.status, c.status) << e.err;
+        EXPECT_EQ(LerCsv(e.out).size(), c.linhas) << e.out;
+    }
+}
+
+// A serial number is a value bound to the query, never SQL; in CSV it is quoted, in JSON escaped.
+TEST_F(Cli, NumeroDeSerieComAspasESql) {
+    for (const char* tabela : {"reducoes", "movimentacao"})
+        banco.Executar(std::string("UPDATE ") + tabela + " SET numFabricacao = 'x'' OR ''1''=''1\";--' WHERE numFabricacao = '" +
+                       DR + "'");
+    // The text that would match every row if it were pasted into the query.
+    const Execucao injecao = Programa({"verificar", "--serie", "x' OR '1'='1", "--data", "2017-01-13", "--formato", "json"});
+    EXPECT_EQ(injecao.status, 1);
+    EXPECT_EQ(nlohmann::json::parse(injecao.out).at("situacao"), "sem redução");
+
+    for (const char* formato : {"csv", "json"}) {
+        SCOPED_TRACE(formato);
+        const Execucao e = Programa({"periodo", "--de", "2017-01-09", "--ate", "2017-01-13", "--serie", kHostil,
+                                "--formato", formato, "--iat", "arredondamento"});
+        EXPECT_EQ(e.status, 1) << e.err;
+        std::vector<Linha> linhas;
+        if (std::string(formato) == "csv") {
+            linhas = DoCsv(e.out);
+            EXPECT_NE(e.out.find("\r\n\"x' OR '1'='1\"\";--\";2017-01-09;"), std::string::npos) << e.out;
+        } else {
+            const auto doc = nlohmann::json::parse(e.out);
+            for (const auto& d : doc.at("dias")) linhas.push_back(DoJson(d));
+        }
+        ASSERT_EQ(linhas.size(), 5u);
+        for (const Linha& l : linhas) {
+            EXPECT_EQ(l.serie, kHostil);
+            ConferirComONucleo(l, false);
+        }
+        EXPECT_EQ(linhas[4].situacao, "diverge");
+    }
+}
+
+// A connection lost in the middle of a period ends it: exit 2 with the library's text, and the
+// printer-days written before it stay written.
+TEST_F(Cli, ConexaoPerdidaNoMeioDoPeriodoSai2) {
+    const std::string propria = std::to_string(mysql_thread_id(conexao.Handle()));
+    bool morta = false;
+    const auto matar = [&](int saida) {
+        // The first printer-day is written; the program then blocks on its full one-page stdout
+        // long before the month ends, and its connection is killed.
+        std::string lido;
+        char b[256];
+        for (ssize_t n; lido.find("},\n") == std::string::npos && (n = read(saida, b, sizeof b)) > 0;)
+            lido.append(b, static_cast<std::size_t>(n));
+        const auto ids = banco.Linhas("SELECT id FROM information_schema.processlist WHERE user = '" +
+                                      Servidor().usuario + "' AND db = '" + banco.Nome() + "' AND id <> " + propria);
+        if (ids.size() == 1) {
+            banco.Executar("KILL CONNECTION " + ids[0]);
+            morta = true;
+        }
+        return lido;
+    };
+    const Execucao e = Programa({"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--formato", "json"}, {}, matar);
+    ASSERT_TRUE(morta) << "the program's connection was not found";
+    EXPECT_EQ(e.status, 2) << e.err;
+    EXPECT_EQ(e.err.rfind("SQL Error: ", 0), 0u) << e.err;
+    EXPECT_EQ(e.out.rfind("{\"dias\":[\n{\"serie\":\"BE091310100011207412\",\"data\":\"2017-01-10\"", 0), 0u) << e.out;
+    EXPECT_EQ(e.out.find("\"resumo\""), std::string::npos);
+}
+
+}  // namespace

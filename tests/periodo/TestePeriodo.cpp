@@ -1,0 +1,558 @@
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+#include "Caixas.h"
+#include "Cores.h"
+#include "FonteMariaDB.h"
+#include "JanelaDeTeste.h"
+#include "JanelaPeriodo.h"
+#include "Relatorio.h"
+#include "Separador.h"
+#include "TZConnection.h"
+#include "TZQuery.h"
+#include "Unit1.h"
+
+// The period window on the demo database's January 2017, against the verification core run on
+// the same data.
+
+namespace {
+
+const char* const DR = "DR0911BR000000275349";  // rounds
+const char* const BE = "BE091310100011207412";  // truncates
+
+std::string Arquivo(const std::string& caminho) {
+    std::ifstream f(caminho, std::ios::binary);
+    if (!f) throw std::runtime_error("cannot read " + caminho);
+    std::ostringstream t;
+    t << f.rdbuf();
+    return t.str();
+}
+
+std::string Fonte(const std::string& relativo) { return Arquivo(std::string(VERIFICAECF_SOURCE_DIR) + "/" + relativo); }
+
+// The standard output of a command.
+std::string Saida(const std::string& comando) {
+    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(comando.c_str(), "r"), pclose);
+    if (!p) throw std::runtime_error("cannot run " + comando);
+    std::string t;
+    char b[4096];
+    while (std::size_t n = fread(b, 1, sizeof b, p.get())) t.append(b, n);
+    return t;
+}
+
+// The calendar as letters per day: g green, r red, y yellow, . grey; a mark follows its letter.
+// Under Automático a day that agrees by neither rule shows Arredondamento's check: BE's 20/01,
+// which lost a discount, then has the items above the reduction.
+const std::map<QString, QString> kCalendario = {
+    {DR, "........ggggrg.gr*gggg.gggggg.gg"},
+    {BE, ".........gggr*g.ggggyg.gggg.g.gg"},
+};
+
+class Periodo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetDecimalSeparator(',');
+        banco.Executar(Fonte("db/esquema.sql") + Fonte("demo/dados.sql"));
+        Conectar(principal, banco);
+        principal.show();
+        principal.btnPeriodo->click();
+        janela = principal.findChild<JanelaPeriodo*>();
+        ASSERT_NE(janela, nullptr);
+        EsperarLista();
+    }
+
+    void EsperarLista() {
+        QSignalSpy pronta(janela, &JanelaPeriodo::impressorasAtualizadas);
+        ASSERT_TRUE(pronta.wait(30000));
+    }
+
+    // Runs "Verificar" and waits for the end, however it ends.
+    void Verificar() {
+        QSignalSpy fim(janela, &JanelaPeriodo::verificacaoTerminada);
+        janela->btnVerificar->click();
+        ASSERT_TRUE(fim.wait(120000));
+        ASSERT_EQ(fim.count(), 1);
+    }
+
+    // The same period checked by the core, without the window.
+    std::vector<DiaDoPeriodo> DoNucleo(ModoIat iat, bool cupons) {
+        const ServidorDeTeste& s = Servidor();
+        TZConnection c;
+        c.HostName = s.host;
+        c.Port = s.porta;
+        c.User = s.usuario;
+        c.Password = s.senha;
+        c.Database = c.Catalog = banco.Nome();
+        TZQuery q1{"q1", c}, q2{"q2", c}, q3{"q3", c};
+        FonteMariaDB fonte(q2, q1, q3);
+        c.Connect();
+        PedidoDePeriodo p{ParaDia(QDate(2017, 1, 1)), ParaDia(QDate(2017, 1, 31)), {}, iat, cupons};
+        std::vector<DiaDoPeriodo> dias;
+        VerificarPeriodo(fonte, p, [&](const DiaDoPeriodo& d, int, int) { dias.push_back(d); });
+        return dias;
+    }
+
+    std::vector<std::string> Linhas(std::span<const DiaDoPeriodo> dias) {
+        std::vector<std::string> l;
+        for (const DiaDoPeriodo& d : dias) l.push_back(LinhaCsv(d));
+        return l;
+    }
+
+    QString CalendarioEmLetras(int linha) {
+        const ModeloCalendario& c = janela->Calendario();
+        QString t;
+        for (int col = 0; col < c.columnCount(); ++col) {
+            const QModelIndex i = c.index(linha, col);
+            const QColor cor = i.data(Qt::BackgroundRole).value<QColor>();
+            t += cor == clGreen ? "g" : cor == clRed ? "r" : cor == clYellow ? "y" : cor == clSemReducao ? "." : "?";
+            t += i.data().toString();
+        }
+        return t;
+    }
+
+    int LinhaDaTabela(const char* serie, QDate dia) {
+        const auto& dias = janela->Modelo().Dias();
+        for (std::size_t i = 0; i < dias.size(); ++i)
+            if (dias[i].dia.serie == serie && ParaQDate(dias[i].dia.dia) == dia) return static_cast<int>(i);
+        return -1;
+    }
+
+    BancoDeTeste banco;
+    TForm1 principal;
+    CaixasVistas caixas;
+    JanelaPeriodo* janela = nullptr;
+};
+
+TEST_F(Periodo, BotaoAbreAJanelaComOMesEAsImpressoras) {
+    EXPECT_EQ(principal.btnPeriodo->geometry(), QRect(430, 238, 121, 25));
+    EXPECT_EQ(principal.btnPeriodo->text(), QString::fromUtf8("Período…"));
+    // Tab goes from "Corrigir" to "Período…", then on as before.
+    QApplication::setActiveWindow(&principal);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
+    principal.Button2->setFocus();
+    QTest::keyClick(principal.Button2, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), principal.btnPeriodo);
+    QTest::keyClick(principal.btnPeriodo, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), principal.CheckBox1);
+
+    EXPECT_EQ(janela->windowTitle(), QString::fromUtf8("Verificação do período"));
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_FALSE(janela->isModal());
+    EXPECT_EQ(janela->edtDe->date(), QDate(2017, 1, 1));
+    EXPECT_EQ(janela->edtAte->date(), QDate(2017, 1, 31));
+    EXPECT_EQ(janela->rgIAT->ItemIndex(), 0);
+    EXPECT_EQ(janela->rgIAT->Item(0)->text(), QString::fromUtf8("Automático"));
+    ASSERT_EQ(janela->lstImpressoras->count(), 2);
+    EXPECT_EQ(janela->lstImpressoras->item(0)->text(), BE);
+    EXPECT_EQ(janela->lstImpressoras->item(1)->text(), DR);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(janela->lstImpressoras->item(i)->checkState(), Qt::Checked);
+
+    // Only the rounding printer has a reduction on 09/01/2017; an unticked printer stays unticked.
+    janela->lstImpressoras->item(1)->setCheckState(Qt::Unchecked);
+    janela->edtAte->setDate(QDate(2017, 1, 9));
+    EsperarLista();
+    ASSERT_EQ(janela->lstImpressoras->count(), 1);
+    EXPECT_EQ(janela->lstImpressoras->item(0)->text(), DR);
+    EXPECT_EQ(janela->lstImpressoras->item(0)->checkState(), Qt::Unchecked);
+    janela->edtAte->setDate(QDate(2017, 1, 31));
+    EsperarLista();
+    EXPECT_EQ(janela->lstImpressoras->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(janela->lstImpressoras->item(1)->checkState(), Qt::Unchecked);
+
+    // Pressed again, the button brings the same window forward.
+    principal.btnPeriodo->click();
+    EXPECT_EQ(principal.findChildren<JanelaPeriodo*>().size(), 1);
+}
+
+TEST_F(Periodo, CalendarioETabelaSaoOsDiasDoNucleo) {
+    janela->chkCupons->setChecked(true);
+    Verificar();
+    EXPECT_EQ(janela->lblErro->text(), "");
+    EXPECT_TRUE(caixas.Textos().isEmpty()) << caixas.Textos().join('\n').toStdString();
+
+    const std::vector<DiaDoPeriodo> nucleo = DoNucleo(ModoIat::Automatico, true);
+    ASSERT_EQ(nucleo.size(), 45u);
+    EXPECT_EQ(Linhas(janela->Modelo().Dias()), Linhas(nucleo));
+
+    const ModeloCalendario& c = janela->Calendario();
+    ASSERT_EQ(c.rowCount(), 2);
+    ASSERT_EQ(c.columnCount(), 31);
+    for (int l = 0; l < 2; ++l) EXPECT_EQ(CalendarioEmLetras(l), kCalendario.at(c.Serie(l))) << c.Serie(l).toStdString();
+    // The largest difference decides: on 13/01 the lost discount and surcharge (1,50) outweigh the rest.
+    const QString dica = c.index(1, 12).data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(dica.contains(QString::fromUtf8("VB 0,25 · Canc. -0,35 · Desc. 1,50 · Acrés. 1,50 · Líquido -0,90")))
+        << dica.toStdString();
+    EXPECT_TRUE(dica.contains("Regra: Arredondamento (auto: nenhuma)")) << dica.toStdString();
+    EXPECT_TRUE(c.index(0, 12).data(Qt::ToolTipRole).toString().contains("CCF faltando: 21612 21620"));
+    EXPECT_TRUE(c.index(1, 23).data(Qt::ToolTipRole).toString().contains("Truncamento (auto: Truncamento)"));
+
+    // The table's texts of the day with differences in all five totals, and their colours.
+    const int dr13 = LinhaDaTabela(DR, QDate(2017, 1, 13));
+    ASSERT_GE(dr13, 0);
+    const ModeloPeriodo& m = janela->Modelo();
+    QStringList difs, cores;
+    for (int k = 0; k < kTotais; ++k) {
+        const QModelIndex i = m.index(dr13, cDiferenca + k);
+        difs << i.data().toString();
+        const QColor cor = i.data(Qt::BackgroundRole).value<QColor>();
+        cores << (cor == clGreen ? "verde" : cor == clRed ? "vermelho" : cor == clYellow ? "amarelo" : cor.name());
+    }
+    EXPECT_EQ(difs, QStringList({"0,25", "-0,35", "1,50", "1,50", "-0,90"}));
+    EXPECT_EQ(cores, QStringList({"vermelho", "amarelo", "vermelho", "vermelho", "amarelo"}));
+    EXPECT_EQ(m.index(dr13, cCooInicial).data().toString(), "106");
+    EXPECT_EQ(m.index(dr13, cCooFinal).data().toString(), "125");
+    EXPECT_EQ(m.index(LinhaDaTabela(BE, QDate(2017, 1, 13)), cCcfFaltando).data().toString(), "21612 21620");
+    EXPECT_EQ(m.index(LinhaDaTabela(BE, QDate(2017, 1, 27)), cSituacao).data().toString(),
+              QString::fromUtf8("sem redução"));
+
+    EXPECT_TRUE(janela->lblResumo->text().startsWith(QString::fromUtf8(
+        "Verificados: 45 · conferem: 34 · divergem: 4 · sem redução: 7 · com cupons faltando: 2 · tempo: ")))
+        << janela->lblResumo->text().toStdString();
+    EXPECT_EQ(janela->barProgresso->value(), 45);
+    EXPECT_EQ(janela->barProgresso->maximum(), 45);
+    EXPECT_TRUE(janela->btnVerificar->isEnabled());
+    EXPECT_FALSE(janela->btnCancelar->isEnabled());
+    EXPECT_TRUE(janela->btnExportar->isEnabled());
+}
+
+// A rule asked for, and a printer left out.
+TEST_F(Periodo, RegraEImpressorasEscolhidas) {
+    janela->rgIAT->SetItemIndex(2);
+    janela->lstImpressoras->item(0)->setCheckState(Qt::Unchecked);
+    Verificar();
+    std::vector<DiaDoPeriodo> nucleo = DoNucleo(ModoIat::Truncamento, false);
+    std::erase_if(nucleo, [](const DiaDoPeriodo& d) { return d.dia.serie == BE; });
+    EXPECT_EQ(Linhas(janela->Modelo().Dias()), Linhas(nucleo));
+    ASSERT_EQ(janela->Calendario().rowCount(), 1);
+    EXPECT_EQ(janela->Calendario().Serie(0), DR);
+}
+
+TEST_F(Periodo, SoDivergenciasEOrdemPorValor) {
+    janela->chkCupons->setChecked(true);
+    Verificar();
+    QAbstractItemModel* tabela = janela->tblDias->model();
+    auto dias = [&] {
+        QStringList t;
+        for (int l = 0; l < tabela->rowCount(); ++l)
+            t << tabela->index(l, cSerie).data().toString().left(2) + " " + tabela->index(l, cData).data().toString();
+        return t;
+    };
+    EXPECT_EQ(tabela->rowCount(), 45);
+    janela->chkSoDivergencias->setChecked(true);
+    EXPECT_EQ(dias(), QStringList({"BE 13/01/2017", "BE 20/01/2017", "DR 13/01/2017", "DR 17/01/2017"}));
+    // Money sorts as numbers: 169,52 above 7,08.
+    janela->tblDias->sortByColumn(cDiferenca, Qt::DescendingOrder);
+    EXPECT_EQ(dias(), QStringList({"BE 13/01/2017", "DR 17/01/2017", "DR 13/01/2017", "BE 20/01/2017"}));
+    janela->chkSoDivergencias->setChecked(false);
+    EXPECT_EQ(tabela->rowCount(), 45);
+    janela->tblDias->sortByColumn(cData, Qt::AscendingOrder);
+    EXPECT_EQ(dias().first(), "DR 09/01/2017");
+}
+
+TEST_F(Periodo, DuploCliqueAbreODiaNaJanelaPrincipal) {
+    Verificar();
+    janela->show();
+    const std::vector<DiaDoPeriodo> nucleo = DoNucleo(ModoIat::Automatico, false);
+    const struct {
+        const char* serie;
+        int linha;
+        QDate dia;
+        int iat;
+    } casos[] = {
+        {DR, 1, QDate(2017, 1, 13), 0},  // neither rule agrees: Arredondamento
+        {DR, 1, QDate(2017, 1, 24), 1},  // the reduction was made by truncation
+        {BE, 0, QDate(2017, 1, 10), 1},
+        {BE, 0, QDate(2017, 1, 20), 0},  // neither rule agrees
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.dia.toString().toStdString());
+        const QModelIndex i = janela->Calendario().index(caso.linha, caso.dia.day() - 1);
+        janela->tblCalendario->scrollTo(i);
+        QWidget* area = janela->tblCalendario->viewport();
+        // The view takes a double click only on the cell a press selected.
+        const QPoint ponto = janela->tblCalendario->visualRect(i).center();
+        QTest::mouseClick(area, Qt::LeftButton, {}, ponto);
+        QTest::mouseDClick(area, Qt::LeftButton, {}, ponto);
+        EXPECT_EQ(principal.edtNumero->text(), caso.serie);
+        EXPECT_EQ(principal.DateTimePicker1->date(), caso.dia);
+        EXPECT_EQ(principal.rgIAT->ItemIndex(), caso.iat);
+        const DiaDoPeriodo& d = nucleo.at(static_cast<std::size_t>(LinhaDaTabela(caso.serie, caso.dia)));
+        EXPECT_EQ(principal.UltimaVerificacao().totaisReducao, d.resultado.totaisReducao);
+        EXPECT_EQ(principal.UltimaVerificacao().totaisItens, d.resultado.totaisItens);
+    }
+    EXPECT_TRUE(caixas.Textos().isEmpty()) << caixas.Textos().join('\n').toStdString();
+}
+
+TEST_F(Periodo, CancelarGuardaOsDiasFeitos) {
+    // Cancelled while the fifth day is shown: the worker hands over no day after it.
+    const QMetaObject::Connection cancelar =
+        QObject::connect(&janela->Modelo(), &QAbstractItemModel::rowsInserted, janela, [this] {
+            if (janela->Modelo().rowCount() == 5) janela->btnCancelar->click();
+        });
+    Verificar();
+    QObject::disconnect(cancelar);
+    const std::vector<DiaDoPeriodo> nucleo = DoNucleo(ModoIat::Automatico, false);
+    EXPECT_EQ(Linhas(janela->Modelo().Dias()), Linhas(std::span(nucleo).first(5)));
+    EXPECT_EQ(janela->barProgresso->value(), 5);
+    EXPECT_EQ(janela->barProgresso->maximum(), 45);
+    EXPECT_TRUE(janela->lblResumo->text().startsWith(QString::fromUtf8("Verificados: 5 ·")));
+    EXPECT_TRUE(janela->lblResumo->text().endsWith("(cancelada)"));
+    EXPECT_TRUE(janela->btnVerificar->isEnabled());
+
+    // A new run after a cancelled one goes to the end.
+    Verificar();
+    EXPECT_EQ(janela->Modelo().rowCount(), 45);
+}
+
+// The window's error line holds each error once, in the words of the main window's error box.
+TEST_F(Periodo, ErroApareceUmaVezNaJanela) {
+    const struct {
+        const char* caso;
+        std::function<void(TForm1&, BancoDeTeste&)> preparar;
+        int dias;  // printer-days shown
+    } casos[] = {
+        {"connection refused", [](TForm1& j, BancoDeTeste&) { j.lbledtiPorta->setText("1"); }, 0},
+        {"missing table", [](TForm1& j, BancoDeTeste& b) {
+             Conectar(j, b);
+             b.Executar("DROP TABLE itens");
+         }, 45},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        caso.preparar(principal, banco);
+        caixas.Limpar();
+        principal.edtNumero->setText(DR);
+        principal.Button1->click();
+        ASSERT_EQ(caixas.Erros().size(), 1);
+        const QString texto = caixas.Erros()[0];
+        caixas.Limpar();
+
+        Verificar();
+        EXPECT_EQ(janela->lblErro->text(), texto);
+        EXPECT_TRUE(caixas.Textos().isEmpty());
+        EXPECT_EQ(janela->Modelo().rowCount(), caso.dias);
+        if (caso.dias) {
+            EXPECT_EQ(janela->Calendario().index(1, 12).data().toString(), "!");
+        }
+    }
+}
+
+// ---- Reports ----
+
+class Relatorios : public Periodo {
+protected:
+    void SetUp() override {
+        Periodo::SetUp();
+        janela->chkCupons->setChecked(true);
+        Verificar();
+        nucleo = DoNucleo(ModoIat::Automatico, true);
+    }
+
+    // Exports through the file dialog's seam, which answers `nome`.
+    QString Exportar(const QString& nome) {
+        const QString caminho = pasta.filePath(nome);
+        EscolhaDeArquivo anterior = TrocarEscolhaDeArquivo([&](const QString&, const QString&, const QString& filtro) {
+            EXPECT_EQ(filtro, "CSV (*.csv);;PDF (*.pdf);;Excel (*.xlsx)");
+            return caminho;
+        });
+        janela->btnExportar->click();
+        TrocarEscolhaDeArquivo(std::move(anterior));
+        EXPECT_EQ(janela->lblErro->text(), "");
+        return caminho;
+    }
+
+    QTemporaryDir pasta;
+    std::vector<DiaDoPeriodo> nucleo;
+};
+
+TEST_F(Relatorios, CsvTemAsColunasDaLinhaDeComando) {
+    // A name without an extension is a CSV.
+    const QString caminho = Exportar("janeiro") + ".csv";
+    std::string esperado = CabecalhoCsv();
+    for (const std::string& l : Linhas(nucleo)) esperado += l;
+    EXPECT_EQ(Arquivo(caminho.toStdString()), esperado);
+
+    const QStringList linhas = QString::fromStdString(Arquivo(caminho.toStdString())).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 46);
+    const QStringList cabecalho = linhas[0].split(';');
+    for (const QString& l : linhas.mid(1)) {
+        const QStringList campos = l.split(';');
+        ASSERT_EQ(campos.size(), cabecalho.size()) << l.toStdString();
+        if (campos[0] != DR || campos[1] != "2017-01-13") continue;
+        auto campo = [&](const char* nome) { return campos[cabecalho.indexOf(nome)]; };
+        EXPECT_EQ(campo("vb_dif"), "0,25");
+        EXPECT_EQ(campo("canc_dif"), "-0,35");
+        EXPECT_EQ(campo("liquido_veredito"), "maior");
+        EXPECT_EQ(campo("situacao"), "diverge");
+        EXPECT_EQ(campo("regra"), "Arredondamento (auto: nenhuma)");
+    }
+}
+
+TEST_F(Relatorios, PdfTemOResumoECadaDia) {
+    const QString caminho = Exportar("janeiro.pdf");
+    QString texto = QString::fromStdString(Saida("pdftotext -layout '" + caminho.toStdString() + "' -"));
+    texto.replace(QString::fromUtf8("ﬁ"), "fi").replace(QString::fromUtf8("ﬂ"), "fl");
+    QStringList linhas;
+    for (const QString& l : texto.split('\n')) linhas << l.simplified();
+    const QString todo = linhas.join('\n');
+
+    EXPECT_TRUE(todo.contains(QString::fromUtf8("Verificação do período")));
+    EXPECT_TRUE(todo.contains(QString("Servidor: %1:%2").arg(QString::fromStdString(Servidor().host)).arg(Servidor().porta)));
+    EXPECT_TRUE(todo.contains(QString("Banco: %1").arg(QString::fromStdString(banco.Nome()))));
+    EXPECT_TRUE(todo.contains(QString::fromUtf8("Período: 01/01/2017 a 31/01/2017")));
+    EXPECT_TRUE(todo.contains(QString::fromUtf8(
+        "Verificados: 45 · conferem: 34 · divergem: 4 · sem redução: 7 · com cupons faltando: 2")));
+    if (!Servidor().senha.empty()) {
+        EXPECT_FALSE(todo.contains(QString::fromStdString(Servidor().senha)));
+    }
+    const int paginas = static_cast<int>(texto.count('\f'));
+    ASSERT_GE(paginas, 1);
+    EXPECT_TRUE(todo.contains(QString::fromUtf8("Página %1 de %1").arg(paginas)));
+
+    // Every printer-day is a line holding its cells in the table's order.
+    for (const DiaDoPeriodo& d : nucleo) {
+        QStringList celulas;
+        for (int c = 0; c < kColunasDoPeriodo; ++c)
+            if (!TextoDaCelula(d, c).isEmpty()) celulas << TextoDaCelula(d, c);
+        EXPECT_TRUE(linhas.contains(celulas.join(' '))) << celulas.join(' ').toStdString();
+    }
+}
+
+// An .xlsx is a zip: its sheet, shared texts and styles are read back as XML.
+class Planilha {
+public:
+    explicit Planilha(const QString& arquivo) {
+        const std::string a = "'" + arquivo.toStdString() + "' ";
+        LerTextos(Saida("unzip -p " + a + "xl/sharedStrings.xml"));
+        LerEstilos(Saida("unzip -p " + a + "xl/styles.xml"));
+        folha = QString::fromStdString(Saida("unzip -p " + a + "xl/worksheets/sheet1.xml"));
+        QXmlStreamReader x(folha);
+        QString ref;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (!x.isStartElement()) continue;
+            if (x.name() == u"c") {
+                ref = x.attributes().value("r").toString();
+                celulas[ref].estilo = x.attributes().value("s").toInt();
+                celulas[ref].texto = x.attributes().value("t") == u"s";
+            } else if (x.name() == u"v") {
+                const QString v = x.readElementText();
+                celulas[ref].valor = celulas[ref].texto ? textos.value(v.toInt()) : v;
+            }
+        }
+    }
+
+    struct Celula {
+        QString valor;
+        bool texto = false;
+        int estilo = 0;
+    };
+    QString Formato(const Celula& c) const { return formatos.value(xfs.value(c.estilo).first); }
+    QString Preenchimento(const Celula& c) const { return fills.value(xfs.value(c.estilo).second); }
+
+    QString folha;
+    std::map<QString, Celula> celulas;
+
+private:
+    void LerTextos(const std::string& xml) {
+        QXmlStreamReader x(QString::fromStdString(xml));
+        while (!x.atEnd())
+            if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"t") textos << x.readElementText();
+    }
+    void LerEstilos(const std::string& xml) {
+        QXmlStreamReader x(QString::fromStdString(xml));
+        bool emXfs = false, emFills = false;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isEndElement() && x.name() == u"cellXfs") emXfs = false;
+            if (x.isEndElement() && x.name() == u"fills") emFills = false;
+            if (!x.isStartElement()) continue;
+            const auto a = x.attributes();
+            if (x.name() == u"numFmt") formatos[a.value("numFmtId").toInt()] = a.value("formatCode").toString();
+            if (x.name() == u"cellXfs") emXfs = true;
+            if (x.name() == u"fills") emFills = true;
+            if (x.name() == u"fill" && emFills) fills << QString();
+            if (x.name() == u"fgColor" && emFills) fills.back() = a.value("rgb").toString();
+            if (x.name() == u"xf" && emXfs) xfs << std::pair(a.value("numFmtId").toInt(), a.value("fillId").toInt());
+        }
+    }
+    QStringList textos;
+    QMap<int, QString> formatos;
+    QStringList fills;
+    QList<std::pair<int, int>> xfs;
+};
+
+TEST_F(Relatorios, XlsxTemNumerosDatasEPreenchimentos) {
+    const QString caminho = Exportar("janeiro.xlsx");
+    const Planilha p(caminho);
+    EXPECT_TRUE(p.folha.contains(R"(<pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"/>)"))
+        << p.folha.left(2000).toStdString();
+    EXPECT_EQ(p.celulas.at("A1").valor, QString::fromUtf8("Série"));
+    EXPECT_EQ(p.celulas.at("Q1").valor, "Dif. VB");
+    EXPECT_EQ(p.celulas.count("A46"), 1u);
+    EXPECT_EQ(p.celulas.count("A47"), 0u);
+
+    const int dr13 = LinhaDaTabela(DR, QDate(2017, 1, 13));
+    const QString l = QString::number(dr13 + 2);
+    auto celula = [&](const char* coluna) { return p.celulas.at(coluna + l); };
+    EXPECT_EQ(celula("A").valor, DR);
+    // 13/01/2017 as the spreadsheet's day number (days since 30/12/1899), shown as a date.
+    EXPECT_FALSE(celula("B").texto);
+    EXPECT_EQ(celula("B").valor.toDouble(), 42748);
+    EXPECT_EQ(p.Formato(celula("B")), "dd/mm/yyyy");
+    EXPECT_EQ(celula("C").valor, QString::number(nucleo[static_cast<std::size_t>(dr13)].resultado.reducao->crz));
+    EXPECT_EQ(celula("D").valor, "106");
+    const struct {
+        const char* coluna;
+        double valor;
+        const char* preenchimento;
+    } totais[] = {
+        {"G", 522.44, ""},           {"L", 522.19, ""},           {"Q", 0.25, "FFC00000"}, {"R", -0.35, "FF8A6D00"},
+        {"S", 1.5, "FFC00000"},      {"T", 1.5, "FFC00000"},      {"U", -0.9, "FF8A6D00"},
+    };
+    for (const auto& t : totais) {
+        SCOPED_TRACE(t.coluna);
+        EXPECT_FALSE(celula(t.coluna).texto);
+        EXPECT_EQ(celula(t.coluna).valor.toDouble(), t.valor);
+        EXPECT_EQ(p.Formato(celula(t.coluna)), "0.00");
+        EXPECT_EQ(p.Preenchimento(celula(t.coluna)), t.preenchimento);
+    }
+    EXPECT_EQ(celula("W").valor, "diverge");
+    // An agreeing day's differences are zero on green.
+    const QString l10 = QString::number(LinhaDaTabela(DR, QDate(2017, 1, 10)) + 2);
+    EXPECT_EQ(p.celulas.at("Q" + l10).valor.toDouble(), 0);
+    EXPECT_EQ(p.Preenchimento(p.celulas.at("Q" + l10)), "FF008000");
+}
+
+TEST_F(Relatorios, ArquivoQueNaoSePodeGravarMostraOErro) {
+    const QString caminho = pasta.filePath("nao/existe.csv");
+    EscolhaDeArquivo anterior = TrocarEscolhaDeArquivo(
+        [&](const QString&, const QString&, const QString&) { return caminho; });
+    janela->btnExportar->click();
+    TrocarEscolhaDeArquivo(std::move(anterior));
+    EXPECT_TRUE(janela->lblErro->text().startsWith(QString::fromUtf8("Não foi possível gravar ") + caminho))
+        << janela->lblErro->text().toStdString();
+    EXPECT_TRUE(caixas.Textos().isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BancoDeTeste.h"
+#include "Erro.h"
+#include "FonteMariaDB.h"
+#include "Periodo.h"
+#include "Relatorio.h"
+#include "Separador.h"
+#include "Textos.h"
+#include "TZConnection.h"
+#include "Verificacao.h"
+
+// The verification core without the window, on the demo database (January 2017, two printers).
+
+namespace {
+
+using namespace std::chrono;
+
+const char* const DR = "DR0911BR000000275349";  // rounds
+const char* const BE = "BE091310100011207412";  // truncates
+
+constexpr year_month_day Janeiro(unsigned d) { return year(2017) / January / day(d); }
+
+Currency Dinheiro(const char* texto) {
+    SetDecimalSeparator(',');
+    return NumeroParaMoeda(TextoParaNumero(texto));
+}
+
+class Nucleo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        banco.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
+        const ServidorDeTeste& s = Servidor();
+        conexao.HostName = s.host;
+        conexao.Port = s.porta;
+        conexao.User = s.usuario;
+        conexao.Password = s.senha;
+        conexao.Database = banco.Nome();
+        conexao.Connect();
+    }
+
+    BancoDeTeste banco;
+    TZConnection conexao;
+    TZQuery reducao{"ZQuery2", conexao}, itens{"ZQuery1", conexao}, cupons{"ZQuery3", conexao};
+    FonteMariaDB fonte{reducao, itens, cupons};
+};
+
+struct CasoDoDia {
+    const char* caso;
+    const char* serie;
+    unsigned dia;
+    Regra regra;
+    bool cupons;
+    std::vector<const char*> diferencas;  // reduction − items, as the window writes them
+    std::vector<std::int64_t> faltandoItens, faltandoCupons;
+};
+
+// Every verdict follows from the sign of its difference; the core's numbers are the window's.
+TEST_F(Nucleo, DiasDaDemonstracaoPorRegra) {
+    const CasoDoDia casos[] = {
+        {"agrees", DR, 10, Regra::Arredondamento, true, {"0", "0", "0", "0", "0"}, {}, {}},
+        {"lost surcharge and discount, prices too high", DR, 13, Regra::Arredondamento, false,
+         {"0,25", "-0,35", "1,5", "1,5", "-0,9"}, {}, {}},
+        {"the rounding printer's day cut", DR, 11, Regra::Truncamento, false, {"0,13", "0,01", "0", "0", "0,12"}, {}, {}},
+        {"missing coupons", BE, 13, Regra::Truncamento, true, {"169,52", "0", "0", "0", "169,52"}, {21612, 21620}, {21612}},
+        {"missing coupons not asked for", BE, 13, Regra::Truncamento, false, {"169,52", "0", "0", "0", "169,52"}, {}, {}},
+    };
+    for (const CasoDoDia& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Pedido p{{c.serie, Janeiro(c.dia)}, c.regra, c.cupons};
+        const Resultado r = Verificar(fonte, p);
+        ASSERT_TRUE(r.reducao);
+        EXPECT_TRUE(r.itensCompletos);
+        for (int k = 0; k < kTotais; ++k) {
+            const Total t = static_cast<Total>(k);
+            const Currency d = Dinheiro(c.diferencas[static_cast<std::size_t>(k)]);
+            EXPECT_EQ(r.Diferenca(t), d) << k;
+            EXPECT_EQ(r.VereditoDe(t), d == Currency() ? Veredito::Igual : d > Currency() ? Veredito::Menor : Veredito::Maior);
+        }
+        EXPECT_EQ(r.faltandoItens, c.faltandoItens);
+        EXPECT_EQ(r.faltandoCupons, c.faltandoCupons);
+    }
+}
+
+TEST_F(Nucleo, OutraRegraSomadaDasMesmasLinhas) {
+    // The rounding printer's 24/01 was reduced by truncation: only the other rule agrees.
+    Pedido p{{DR, Janeiro(24)}, Regra::Arredondamento, false, true};
+    const Resultado r = Verificar(fonte, p);
+    EXPECT_FALSE(r.TodosIguais());
+    EXPECT_TRUE(r.TodosIguaisNaOutraRegra());
+    p.regra = Regra::Truncamento;
+    p.outraRegra = false;
+    const Resultado t = Verificar(fonte, p);
+    EXPECT_TRUE(t.TodosIguais());
+    EXPECT_EQ(t.totaisItens, *r.totaisOutraRegra);
+}
+
+TEST_F(Nucleo, SemReducaoGuardaOsTotaisDaVerificacaoAnterior) {
+    Resultado r;
+    Observador nenhum;
+    Verificar(fonte, {{DR, Janeiro(13)}, Regra::Arredondamento, false}, r, nenhum);
+    const Totais antes = r.totaisItens;
+    Verificar(fonte, {{DR, Janeiro(15)}, Regra::Arredondamento, false}, r, nenhum);
+    EXPECT_FALSE(r.reducao);
+    EXPECT_FALSE(r.itensCompletos);
+    EXPECT_EQ(r.Faixa().cooInicial, 0);
+    EXPECT_EQ(r.totaisItens, antes);
+    EXPECT_EQ(r.totaisReducao, Totais{});
+}
+
+// An item the rule cannot bring to two decimals ends the pass where it stands: the missing coupon
+// found before it was told, not the gap in front of the bad row (a row's values are added before
+// its CCF is read), and the result says the items are not complete.
+TEST_F(Nucleo, ErroNoMeioDaSomaDeixaOQueFoiAlcancado) {
+    banco.Executar("ALTER TABLE itens MODIFY valUn DOUBLE; UPDATE itens i JOIN movimentacao m USING (idMovimentacao) "
+                   "SET i.valUn = 1e300 WHERE m.numFabricacao = '" + std::string(BE) + "' AND m.dtMovimento = '2017-01-13' AND m.CCF > 21620");
+    struct Vigia : Observador {
+        std::vector<std::int64_t> faltando;
+        void CupomFaltando(PassoFaltando, std::int64_t ccf) override { faltando.push_back(ccf); }
+    } vigia;
+    Resultado r;
+    try {
+        Verificar(fonte, {{BE, Janeiro(13)}, Regra::Arredondamento, true}, r, vigia);
+        FAIL() << "no error";
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.Texto(), "TCalculo.Arredondamento: \rInvalid floating point operation");
+        EXPECT_EQ(e.Tipo(), TipoErro::Dados);
+    }
+    EXPECT_TRUE(r.reducao);
+    EXPECT_FALSE(r.itensCompletos);
+    EXPECT_EQ(vigia.faltando, (std::vector<std::int64_t>{21612}));
+    EXPECT_EQ(r.faltandoItens, vigia.faltando);
+}
+
+TEST_F(Nucleo, PeriodoComDiasSemReducaoEARegraDeCadaImpressora) {
+    PedidoDePeriodo p{Janeiro(1), Janeiro(31), {}, ModoIat::Automatico, true};
+    std::vector<std::string> linhas;
+    ResumoDoPeriodo resumo;
+    int ultimoTotal = 0;
+    VerificarPeriodo(fonte, p, [&](const DiaDoPeriodo& d, int feitos, int total) {
+        linhas.push_back(d.dia.serie.substr(0, 2) + " " + TextoIso(d.dia.dia) + " " + SituacaoDoDia(d) + " " +
+                         TextoDaRegra(d));
+        resumo.Contar(d);
+        EXPECT_EQ(feitos, static_cast<int>(linhas.size()));
+        ultimoTotal = total;
+    });
+    EXPECT_EQ(ultimoTotal, static_cast<int>(linhas.size()));
+    auto tem = [&](const std::string& l) { return std::find(linhas.begin(), linhas.end(), l) != linhas.end(); };
+    EXPECT_TRUE(tem("BE 2017-01-27 sem redução ")) << ::testing::PrintToString(linhas);
+    EXPECT_TRUE(tem("DR 2017-01-15 sem redução "));
+    EXPECT_TRUE(tem("DR 2017-01-24 confere Truncamento (auto: Truncamento)"));
+    EXPECT_TRUE(tem("DR 2017-01-13 diverge Arredondamento (auto: nenhuma)"));
+    EXPECT_TRUE(tem("BE 2017-01-13 diverge Arredondamento (auto: nenhuma)"));
+    // The first reduction of each printer starts the list: nothing before it is a day without one.
+    EXPECT_EQ(linhas.front().substr(0, 13), "BE 2017-01-10");
+    EXPECT_FALSE(tem("DR 2017-01-08 sem redução "));
+    EXPECT_EQ(resumo.semReducao, 7);
+    EXPECT_EQ(resumo.comFaltas, 2);
+    EXPECT_EQ(resumo.erros, 0);
+    const auto regras = resumo.RegrasProvaveis();
+    EXPECT_EQ(regras.at(DR), Regra::Arredondamento);
+    EXPECT_EQ(regras.at(BE), Regra::Truncamento);
+
+    // Only the printers asked for.
+    p.series = {BE};
+    int vistos = 0;
+    VerificarPeriodo(fonte, p, [&](const DiaDoPeriodo& d, int, int) {
+        EXPECT_EQ(d.dia.serie, BE);
+        ++vistos;
+    });
+    EXPECT_EQ(vistos, 22);
+}
+
+TEST_F(Nucleo, ErroDeUmDiaNaoParaOPeriodoMasAConexaoPerdidaPara) {
+    banco.Executar("ALTER TABLE itens MODIFY valUn DOUBLE; UPDATE itens i JOIN movimentacao m USING (idMovimentacao) "
+                   "SET i.valUn = 1e300 WHERE m.numFabricacao = '" + std::string(DR) + "' AND m.dtMovimento = '2017-01-10'");
+    PedidoDePeriodo p{Janeiro(9), Janeiro(12), {DR}, ModoIat::Arredondamento, false};
+    std::vector<std::string> situacoes;
+    VerificarPeriodo(fonte, p, [&](const DiaDoPeriodo& d, int, int) { situacoes.push_back(SituacaoDoDia(d)); });
+    EXPECT_EQ(situacoes, (std::vector<std::string>{"confere", "erro", "confere", "confere"}));
+
+    // The connection is killed after the first day: the period stops with the connection's error.
+    BancoDeTeste outra;
+    const unsigned long id = mysql_thread_id(conexao.Handle());
+    int feitos = 0;
+    try {
+        VerificarPeriodo(fonte, p, [&](const DiaDoPeriodo&, int, int) {
+            if (++feitos == 1) outra.Executar("KILL CONNECTION " + std::to_string(id));
+        });
+        FAIL() << "no error";
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.Tipo(), TipoErro::Conexao) << e.Texto();
+    }
+    EXPECT_EQ(feitos, 1);
+
+    // Cancelled between printer-days: what was done stays done.
+    conexao.Disconnect();
+    conexao.Connect();
+    feitos = 0;
+    VerificarPeriodo(fonte, p, [&](const DiaDoPeriodo&, int, int) { ++feitos; }, [&] { return feitos == 2; });
+    EXPECT_EQ(feitos, 2);
+}
+
+}  // namespace

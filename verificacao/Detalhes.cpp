@@ -1,0 +1,516 @@
+#include "Detalhes.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "Correcao.h"
+#include "Erro.h"
+#include "Relatorio.h"
+
+namespace {
+
+std::string Valor(Currency c) { return DecimalExato(c, ','); }
+
+Currency Modulo(Currency c) { return c < Currency() ? Currency() - c : c; }
+
+std::string Maiuscula(std::string s) {
+    if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+    return s;
+}
+
+std::string Motivo(const std::string& tpNota, const std::optional<std::string>& estado, bool tipoOk, bool estadoOk) {
+    std::string m;
+    if (!tipoOk) m = "tpNota " + tpNota;
+    if (!estadoOk) m += (m.empty() ? "" : "; ") + (estado ? "estado " + *estado : std::string("estado nulo"));
+    return m;
+}
+
+Totais Somar(const Totais& a, const Totais& b) {
+    Totais s;
+    for (int k = 0; k < kTotais; ++k) s[k] = a[k] + b[k];
+    return s;
+}
+
+// The differing totals that `soma` added to the items would make agree.
+std::vector<Total> Conferiria(const Detalhes& d, const Totais& soma) {
+    std::vector<Total> t;
+    for (int k = 0; k < kTotais; ++k) {
+        const Total tk = static_cast<Total>(k);
+        if (d.Diferenca(tk) != Currency() && soma[k] == d.Diferenca(tk)) t.push_back(tk);
+    }
+    return t;
+}
+
+// A fact whose amounts are known: what it would add to each item total.
+struct Causa {
+    std::string nome;
+    Totais valor{};
+    std::vector<std::int64_t> ccfs;
+    // All facts of one kind together: never paired, as it holds the others of its kind.
+    bool grupo = false;
+    // For a group, how many of its facts add to each total: with fewer than two it names no more
+    // than its one fact does.
+    std::array<int, kTotais> contribuem{};
+};
+
+void Contar(Causa& grupo, const Totais& valor) {
+    for (int k = 0; k < kTotais; ++k) {
+        grupo.valor[k] += valor[k];
+        if (valor[k] != Currency()) ++grupo.contribuem[k];
+    }
+}
+
+std::string Soma(const Causa& c) { return c.grupo ? " somam " : " soma "; }
+std::string ComEle(const Causa& c) { return c.grupo ? ": com eles, " : ": com ele, "; }
+
+std::vector<Causa> Causas(const Detalhes& d) {
+    std::vector<Causa> causas;
+    for (const DocumentoFora& f : d.fora) {
+        std::string nome = "o documento COO " + std::to_string(f.coo);
+        if (f.ccf) nome += " (CCF " + std::to_string(f.ccf) + ")";
+        nome += ", fora da seleção por " + f.motivo + ",";
+        causas.push_back({nome, f.soma, f.ccf ? std::vector<std::int64_t>{f.ccf} : std::vector<std::int64_t>{}});
+    }
+    if (d.fora.size() > 2) {
+        Causa todos{"os " + std::to_string(d.fora.size()) + " documentos fora da seleção juntos", {}, {}, true};
+        for (const DocumentoFora& f : d.fora) {
+            Contar(todos, f.soma);
+            if (f.ccf) todos.ccfs.push_back(f.ccf);
+        }
+        causas.push_back(std::move(todos));
+    }
+    for (const SubtotalDivergente& s : d.subtotais)
+        causas.push_back({"o item " + std::to_string(s.idItem) + " do cupom CCF " + std::to_string(s.ccf) +
+                              ", contado pelo subtotal gravado (" + Valor(s.subTotal) + " em vez de " +
+                              Valor(s.calculado) + "),",
+                          s.efeito,
+                          {s.ccf}});
+    if (d.subtotais.size() > 2) {
+        Causa todos{"os " + std::to_string(d.subtotais.size()) + " itens contados pelos subtotais gravados juntos", {}, {}, true};
+        for (const SubtotalDivergente& s : d.subtotais) {
+            Contar(todos, s.efeito);
+            todos.ccfs.push_back(s.ccf);
+        }
+        causas.push_back(std::move(todos));
+    }
+    return causas;
+}
+
+const char* Situacao(const CupomFaltando& f) {
+    switch (f.situacao) {
+        case CupomFaltando::Situacao::ForaDaBase: return "não está na base";
+        case CupomFaltando::Situacao::SemItens: return "não tem itens";
+        case CupomFaltando::Situacao::ForaDaSelecao: return "está fora da seleção";
+    }
+    return "";
+}
+
+std::string FatoDoFaltando(const CupomFaltando& f) {
+    std::string t = "o cupom CCF " + std::to_string(f.ccf) + " " + Situacao(f);
+    if (f.situacao == CupomFaltando::Situacao::ForaDaSelecao) t += " (" + f.motivo + ")";
+    return t;
+}
+
+// Up to this many causes are named for one total; the rest are counted.
+constexpr std::size_t kMaximoDeCausas = 3;
+
+void Ler(Detalhes& d) {
+    d.leituras.clear();
+    bool todos = true, todosNaOutra = true;
+    for (int k = 0; k < kTotais; ++k) {
+        todos = todos && Comparar(d.totaisReducao[k], d.totaisItens[k]) == Veredito::Igual;
+        todosNaOutra = todosNaOutra && d.ConfereNaOutraRegra(static_cast<Total>(k));
+    }
+    if (d.dadosMudaram)
+        d.leituras.push_back("Os itens mudaram desde o último Filtrar: estes detalhes são dos dados de agora.");
+    if (todos) {
+        d.leituras.push_back(std::string("Todos os totais conferem em ") + NomeDaRegra(d.regra) + ".");
+        return;
+    }
+    if (todosNaOutra) {
+        const Regra outra = OutraRegra(d.regra);
+        d.leituras.push_back(std::string("Todos os totais conferem em ") + NomeDaRegra(outra) +
+                             ": a impressora provavelmente " +
+                             (outra == Regra::Truncamento ? "trunca." : "arredonda."));
+        return;
+    }
+
+    const std::vector<Causa> causas = Causas(d);
+    std::set<std::int64_t> citados;
+    for (int k = 0; k < kTotais; ++k) {
+        const Total tk = static_cast<Total>(k);
+        const Currency dif = d.Diferenca(tk);
+        if (Comparar(d.totaisReducao[k], d.totaisItens[k]) == Veredito::Igual) continue;
+        std::string l = std::string(NomeDoTotal(tk)) + ": " + (dif > Currency() ? "faltam " : "sobram ") +
+                        Valor(Modulo(dif)) + " nos itens.";
+        bool explicado = false;
+
+        std::vector<const Causa*> unicas;
+        for (const Causa& c : causas)
+            if (c.valor[k] == dif && (!c.grupo || c.contribuem[k] > 1)) unicas.push_back(&c);
+        for (std::size_t i = 0; i < unicas.size() && i < kMaximoDeCausas; ++i) {
+            l += std::string(i ? " Ou: " : " ") + Maiuscula(unicas[i]->nome) + Soma(*unicas[i]) +
+                 Valor(unicas[i]->valor[k]) + ComEle(*unicas[i]) + NomeDoTotal(tk) + " confere.";
+            citados.insert(unicas[i]->ccfs.begin(), unicas[i]->ccfs.end());
+        }
+        if (unicas.size() > kMaximoDeCausas)
+            l += " E outras " + std::to_string(unicas.size() - kMaximoDeCausas) + " causas da mesma soma.";
+        explicado = !unicas.empty();
+
+        if (!explicado) {
+            // Two causes that add up to the difference, found through the amounts seen so far.
+            std::unordered_map<std::int64_t, std::size_t> vistas;
+            std::size_t pares = 0;
+            for (std::size_t j = 0; j < causas.size() && pares < kMaximoDeCausas; ++j) {
+                const Currency v = causas[j].valor[k];
+                if (v == Currency() || causas[j].grupo) continue;
+                const auto par = vistas.find((dif - v).Count());
+                if (par != vistas.end()) {
+                    const Causa& a = causas[par->second];
+                    const Causa& b = causas[j];
+                    l += std::string(pares ? " Ou: " : " ") + Maiuscula(a.nome) + " soma " + Valor(a.valor[k]) +
+                         " e " + b.nome + " soma " + Valor(b.valor[k]) + ": juntos somam " + Valor(dif) + ", e com eles " +
+                         NomeDoTotal(tk) + " confere.";
+                    citados.insert(a.ccfs.begin(), a.ccfs.end());
+                    citados.insert(b.ccfs.begin(), b.ccfs.end());
+                    ++pares;
+                }
+                vistas.emplace(v.Count(), j);
+            }
+            explicado = pares > 0;
+        }
+
+        if (d.ConfereNaOutraRegra(tk)) {
+            l += std::string(" Em ") + NomeDaRegra(OutraRegra(d.regra)) + ", " + NomeDoTotal(tk) + " confere (" +
+                 Valor(d.totaisOutraRegra[k]) + ").";
+            explicado = true;
+        }
+
+        if (dif > Currency() && !d.faltando.empty()) {
+            std::string fatos;
+            for (const CupomFaltando& f : d.faltando) {
+                fatos += (fatos.empty() ? "" : "; ") + FatoDoFaltando(f);
+                citados.insert(f.ccf);
+            }
+            l += " " + Maiuscula(fatos) + ".";
+            explicado = true;
+        }
+
+        if (!explicado) l += " Nenhuma causa encontrada nos dados para " + Valor(Modulo(dif)) + ".";
+        d.leituras.push_back(std::move(l));
+    }
+    for (CupomDetalhado& c : d.cupons) c.citado = citados.count(c.ccf) > 0;
+}
+
+}  // namespace
+
+Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r) {
+    if (!r.reducao) throw Erro("Nenhuma redução verificada: use Filtrar antes dos detalhes");
+    Detalhes d;
+    d.dia = r.dia;
+    d.regra = r.regra;
+    d.crz = r.reducao->crz;
+    d.faixa = r.Faixa();
+    d.totaisReducao = r.totaisReducao;
+    const Regra outra = OutraRegra(r.regra);
+
+    Lacunas lacunasItens, lacunasCupons;
+    std::set<std::int64_t> ccfsSelecionados;
+    std::map<std::int64_t, std::string> ccfsFora;
+    std::int64_t documento = -1;
+    CursorDeDocumentos& docs = fonte.AbrirDocumentos(r.dia.serie, d.faixa);
+    while (docs.Proxima()) {
+        const bool novo = docs.IdMovimentacao() != documento;
+        documento = docs.IdMovimentacao();
+        const bool selecionado = docs.Selecionado();
+        if (novo) {
+            if (selecionado) {
+                CupomDetalhado c;
+                c.idMovimentacao = documento;
+                c.ccf = docs.Ccf();
+                c.coo = docs.Coo();
+                c.estado = docs.Estado().value_or("");
+                d.cupons.push_back(std::move(c));
+                ccfsSelecionados.insert(docs.Ccf());
+                if (const auto f = lacunasCupons.Seguinte(docs.Ccf())) d.faltandoCupons.push_back(*f);
+            } else {
+                DocumentoFora f;
+                f.idMovimentacao = documento;
+                f.ccf = docs.Ccf();
+                f.coo = docs.Coo();
+                f.tpNota = docs.TipoNota();
+                f.estado = docs.Estado();
+                f.motivo = Motivo(f.tpNota, f.estado, docs.TipoSelecionado(), docs.EstadoSelecionado());
+                if (f.ccf) ccfsFora.emplace(f.ccf, f.motivo);
+                d.fora.push_back(std::move(f));
+            }
+        }
+        if (!docs.TemItem()) continue;
+        Totais valores{}, valoresOutra{};
+        for (int k = 0; k < kTotais; ++k) {
+            const double v = docs.Valor(static_cast<Total>(k));
+            valores[k] = DuasCasas(v, r.regra);
+            if (selecionado) valoresOutra[k] = DuasCasas(v, outra);
+        }
+        if (!selecionado) {
+            DocumentoFora& f = d.fora.back();
+            ++f.itens;
+            f.soma = Somar(f.soma, valores);
+            continue;
+        }
+        CupomDetalhado& c = d.cupons.back();
+        ++c.itens;
+        c.totais = Somar(c.totais, valores);
+        c.totaisOutraRegra = Somar(c.totaisOutraRegra, valoresOutra);
+        if (const auto f = lacunasItens.Seguinte(docs.Ccf())) d.faltandoItens.push_back(*f);
+        const std::optional<Currency> subTotal = docs.SubTotal();
+        const std::optional<double> valorDoItem = docs.ValorDoItem();
+        if (subTotal && valorDoItem) {
+            const Currency calculado = DuasCasas(*valorDoItem, r.regra);
+            if (*subTotal != calculado) {
+                SubtotalDivergente s{docs.IdItem(), documento, c.ccf, c.coo, *subTotal, calculado, {}};
+                const Currency dif = s.Diferenca();
+                s.efeito[kVB] = dif;
+                const char conta = docs.ContaComo();
+                if (conta == 'C') s.efeito[kCanc] = dif;
+                if (conta == 'V') s.efeito[kLiquido] = dif;
+                d.subtotais.push_back(s);
+            }
+        }
+    }
+
+    for (const CupomDetalhado& c : d.cupons) {
+        d.totaisItens = Somar(d.totaisItens, c.totais);
+        d.totaisOutraRegra = Somar(d.totaisOutraRegra, c.totaisOutraRegra);
+    }
+    d.dadosMudaram = r.itensCompletos && d.totaisItens != r.totaisItens;
+
+    std::sort(d.fora.begin(), d.fora.end(), [](const DocumentoFora& a, const DocumentoFora& b) {
+        return a.coo != b.coo ? a.coo < b.coo : a.idMovimentacao < b.idMovimentacao;
+    });
+    for (DocumentoFora& f : d.fora) {
+        d.somaFora = Somar(d.somaFora, f.soma);
+        f.conferiria = Conferiria(d, f.soma);
+    }
+    d.foraConferiria = Conferiria(d, d.somaFora);
+
+    std::map<std::int64_t, CupomFaltando> faltando;
+    for (std::int64_t ccf : d.faltandoItens) faltando[ccf].passoItens = true;
+    for (std::int64_t ccf : d.faltandoCupons) faltando[ccf].passoCupons = true;
+    for (auto& [ccf, f] : faltando) {
+        f.ccf = ccf;
+        if (ccfsSelecionados.count(ccf)) {
+            f.situacao = CupomFaltando::Situacao::SemItens;
+        } else if (const auto fora = ccfsFora.find(ccf); fora != ccfsFora.end()) {
+            f.situacao = CupomFaltando::Situacao::ForaDaSelecao;
+            f.motivo = fora->second;
+        }
+        d.faltando.push_back(f);
+    }
+
+    Ler(d);
+    return d;
+}
+
+// ---- Texts ----
+
+namespace {
+
+std::string ListaDeTotais(const std::vector<Total>& ts) {
+    std::string t;
+    for (Total k : ts) t += (t.empty() ? "" : ", ") + std::string(NomeDoTotal(k));
+    return t;
+}
+
+std::string LinhaDeTotais(const Totais& t) {
+    std::string l;
+    for (int k = 0; k < kTotais; ++k)
+        l += (k ? ", " : "") + std::string(NomeDoTotal(static_cast<Total>(k))) + " " + Valor(t[k]);
+    return l;
+}
+
+std::string Cabecalho(const Detalhes& d) {
+    return "Detalhes da verificação: " + d.dia.serie + " em " + TextoBrasileiro(d.dia.dia) + ", " +
+           NomeDaRegra(d.regra) + ", CRZ " + std::to_string(d.crz) + ", COO " + std::to_string(d.faixa.cooInicial) +
+           " a " + std::to_string(d.faixa.cooFinal);
+}
+
+std::string ListaDeNumeros(const std::vector<std::int64_t>& v) {
+    std::string t;
+    for (std::int64_t n : v) t += (t.empty() ? "" : " ") + std::to_string(n);
+    return t.empty() ? "nenhum" : t;
+}
+
+}  // namespace
+
+std::string DetalhesEmTexto(const Detalhes& d) {
+    std::string t = Cabecalho(d) + "\n";
+    t += "Redução: " + LinhaDeTotais(d.totaisReducao) + "\n";
+    t += "Itens:   " + LinhaDeTotais(d.totaisItens) + "\n";
+
+    t += "\nLeituras\n";
+    for (const std::string& l : d.leituras) t += "  " + l + "\n";
+
+    t += "\nDocumentos da faixa fora da verificação\n";
+    if (d.fora.empty()) t += "  nenhum\n";
+    for (const DocumentoFora& f : d.fora) {
+        t += "  COO " + std::to_string(f.coo) + (f.ccf ? ", CCF " + std::to_string(f.ccf) : "") + ": fora por " +
+             f.motivo + "; " + std::to_string(f.itens) + " itens somariam " + LinhaDeTotais(f.soma) + "\n";
+        if (!f.conferiria.empty()) t += "    contado, conferiria: " + ListaDeTotais(f.conferiria) + "\n";
+    }
+    if (d.fora.size() > 1) {
+        t += "  Todos juntos somariam " + LinhaDeTotais(d.somaFora) + "\n";
+        if (!d.foraConferiria.empty()) t += "    contados, conferiria: " + ListaDeTotais(d.foraConferiria) + "\n";
+    }
+
+    t += "\nCupons faltando\n";
+    t += "  Passagem dos itens: " + ListaDeNumeros(d.faltandoItens) + "\n";
+    t += "  Passagem dos cupons: " + ListaDeNumeros(d.faltandoCupons) + "\n";
+    for (const CupomFaltando& f : d.faltando) t += "  " + Maiuscula(FatoDoFaltando(f)) + "\n";
+
+    t += std::string("\nOutra regra: ") + NomeDaRegra(OutraRegra(d.regra)) + "\n";
+    t += "  " + LinhaDeTotais(d.totaisOutraRegra) + "\n";
+    std::vector<Total> conferem;
+    for (int k = 0; k < kTotais; ++k)
+        if (d.ConfereNaOutraRegra(static_cast<Total>(k))) conferem.push_back(static_cast<Total>(k));
+    t += "  Conferem: " + (conferem.empty() ? std::string("nenhum") : ListaDeTotais(conferem)) + "\n";
+
+    t += "\nItens com subtotal divergente\n";
+    if (d.subtotais.empty()) t += "  nenhum\n";
+    for (const SubtotalDivergente& s : d.subtotais)
+        t += "  item " + std::to_string(s.idItem) + ", CCF " + std::to_string(s.ccf) + ", COO " + std::to_string(s.coo) +
+             ": gravado " + Valor(s.subTotal) + ", calculado " + Valor(s.calculado) + ", diferença " +
+             Valor(s.Diferenca()) + "\n";
+
+    t += "\nPor cupom\n";
+    t += "  CCF;COO;estado;itens;VB;Cancelamentos;Descontos;Acréscimos;Líquido;citado\n";
+    for (const CupomDetalhado& c : d.cupons) {
+        t += "  " + std::to_string(c.ccf) + ";" + std::to_string(c.coo) + ";" + c.estado + ";" +
+             std::to_string(c.itens);
+        for (int k = 0; k < kTotais; ++k) t += ";" + Valor(c.totais[k]);
+        t += c.citado ? ";sim\n" : ";\n";
+    }
+    return t;
+}
+
+namespace {
+
+std::string Json(const std::string& s) {
+    std::string r = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            r += '\\';
+            r += static_cast<char>(c);
+        } else if (c < 0x20) {
+            static const char* const hex = "0123456789abcdef";
+            r += "\\u00";
+            r += hex[c >> 4];
+            r += hex[c & 15];
+        } else {
+            r += static_cast<char>(c);
+        }
+    }
+    return r + '"';
+}
+
+std::string Json(Currency c) { return DecimalExato(c, '.'); }
+
+std::string Json(const Totais& t) {
+    std::string r = "{";
+    for (int k = 0; k < kTotais; ++k) r += std::string(k ? ", " : "") + "\"" + ChaveDoTotal(static_cast<Total>(k)) + "\": " + Json(t[k]);
+    return r + "}";
+}
+
+std::string Json(const std::vector<Total>& ts) {
+    std::string r = "[";
+    for (std::size_t i = 0; i < ts.size(); ++i) r += std::string(i ? ", " : "") + "\"" + ChaveDoTotal(ts[i]) + "\"";
+    return r + "]";
+}
+
+std::string Json(const std::vector<std::int64_t>& v) {
+    std::string r = "[";
+    for (std::size_t i = 0; i < v.size(); ++i) r += (i ? ", " : "") + std::to_string(v[i]);
+    return r + "]";
+}
+
+template <class T, class F>
+std::string Lista(const std::vector<T>& v, F um) {
+    std::string r = "[";
+    for (std::size_t i = 0; i < v.size(); ++i) r += std::string(i ? ",\n    " : "\n    ") + um(v[i]);
+    return r + (v.empty() ? "]" : "\n  ]");
+}
+
+const char* ChaveDaSituacao(CupomFaltando::Situacao s) {
+    switch (s) {
+        case CupomFaltando::Situacao::ForaDaBase: return "fora_da_base";
+        case CupomFaltando::Situacao::SemItens: return "sem_itens";
+        case CupomFaltando::Situacao::ForaDaSelecao: return "fora_da_selecao";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string DetalhesEmJson(const Detalhes& d) {
+    std::vector<Total> conferem;
+    for (int k = 0; k < kTotais; ++k)
+        if (d.ConfereNaOutraRegra(static_cast<Total>(k))) conferem.push_back(static_cast<Total>(k));
+    Totais diferencas;
+    for (int k = 0; k < kTotais; ++k) diferencas[k] = d.Diferenca(static_cast<Total>(k));
+
+    std::string j = "{\n";
+    j += "  \"serie\": " + Json(d.dia.serie) + ",\n";
+    j += "  \"data\": \"" + TextoIso(d.dia.dia) + "\",\n";
+    j += "  \"regra\": \"" + std::string(NomeDaRegra(d.regra)) + "\",\n";
+    j += "  \"crz\": " + std::to_string(d.crz) + ",\n";
+    j += "  \"coo_inicial\": " + std::to_string(d.faixa.cooInicial) + ",\n";
+    j += "  \"coo_final\": " + std::to_string(d.faixa.cooFinal) + ",\n";
+    j += "  \"totais_reducao\": " + Json(d.totaisReducao) + ",\n";
+    j += "  \"totais_itens\": " + Json(d.totaisItens) + ",\n";
+    j += "  \"diferencas\": " + Json(diferencas) + ",\n";
+    j += std::string("  \"dados_mudaram\": ") + (d.dadosMudaram ? "true" : "false") + ",\n";
+    j += "  \"leituras\": " + Lista(d.leituras, [](const std::string& l) { return Json(l); }) + ",\n";
+    j += "  \"documentos_fora\": " + Lista(d.fora, [](const DocumentoFora& f) {
+             return "{\"coo\": " + std::to_string(f.coo) + ", \"ccf\": " + (f.ccf ? std::to_string(f.ccf) : "null") +
+                    ", \"tpNota\": " + Json(f.tpNota) + ", \"estado\": " + (f.estado ? Json(*f.estado) : "null") +
+                    ", \"motivo\": " + Json(f.motivo) + ", \"itens\": " + std::to_string(f.itens) +
+                    ", \"soma\": " + Json(f.soma) + ", \"conferiria\": " + Json(f.conferiria) + "}";
+         }) + ",\n";
+    j += "  \"documentos_fora_juntos\": {\"soma\": " + Json(d.somaFora) + ", \"conferiria\": " + Json(d.foraConferiria) +
+         "},\n";
+    j += "  \"faltando_passo_itens\": " + Json(d.faltandoItens) + ",\n";
+    j += "  \"faltando_passo_cupons\": " + Json(d.faltandoCupons) + ",\n";
+    j += "  \"faltando\": " + Lista(d.faltando, [](const CupomFaltando& f) {
+             return "{\"ccf\": " + std::to_string(f.ccf) + ", \"situacao\": \"" + ChaveDaSituacao(f.situacao) +
+                    "\", \"motivo\": " + Json(f.motivo) + "}";
+         }) + ",\n";
+    j += "  \"outra_regra\": {\"regra\": \"" + std::string(NomeDaRegra(OutraRegra(d.regra))) +
+         "\", \"totais\": " + Json(d.totaisOutraRegra) + ", \"conferem\": " + Json(conferem) + "},\n";
+    j += "  \"subtotais\": " + Lista(d.subtotais, [](const SubtotalDivergente& s) {
+             return "{\"id_item\": " + std::to_string(s.idItem) + ", \"ccf\": " + std::to_string(s.ccf) +
+                    ", \"coo\": " + std::to_string(s.coo) + ", \"subtotal\": " + Json(s.subTotal) +
+                    ", \"calculado\": " + Json(s.calculado) + ", \"diferenca\": " + Json(s.Diferenca()) + "}";
+         }) + ",\n";
+    j += "  \"cupons\": " + Lista(d.cupons, [](const CupomDetalhado& c) {
+             return "{\"ccf\": " + std::to_string(c.ccf) + ", \"coo\": " + std::to_string(c.coo) +
+                    ", \"estado\": " + Json(c.estado) + ", \"itens\": " + std::to_string(c.itens) +
+                    ", \"totais\": " + Json(c.totais) + ", \"citado\": " + (c.citado ? "true" : "false") + "}";
+         }) + "\n";
+    return j + "}\n";
+}
+
+std::string CuponsEmCsv(const Detalhes& d) {
+    std::string t = "ccf;coo;estado;itens";
+    for (int k = 0; k < kTotais; ++k) t += std::string(";") + ChaveDoTotal(static_cast<Total>(k));
+    t += ";citado\r\n";
+    for (const CupomDetalhado& c : d.cupons) {
+        t += std::to_string(c.ccf) + ";" + std::to_string(c.coo) + ";" + CampoCsv(c.estado) + ";" +
+             std::to_string(c.itens);
+        for (int k = 0; k < kTotais; ++k) t += ";" + Valor(c.totais[k]);
+        t += c.citado ? ";sim\r\n" : ";\r\n";
+    }
+    return t;
+}

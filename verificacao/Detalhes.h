@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Correcao.h"
+#include "Verificacao.h"
+
+// The facts behind the differences of a verified printer-day, read from the same data, and the
+// readings built from them and nothing else.
+
+// A document of the printer inside the reduction's COO range that the selection leaves out.
+struct DocumentoFora {
+    std::int64_t idMovimentacao = 0;
+    std::int64_t ccf = 0;  // 0: none
+    std::int64_t coo = 0;
+    std::string tpNota;
+    std::optional<std::string> estado;
+    // Why the selection leaves it out: "tpNota NF", "estado M", "estado nulo", joined by "; ".
+    std::string motivo;
+    int itens = 0;
+    // What its items would add to each total, counted as the verification counts a document of its
+    // state, each value brought to two decimals by the verification's rule.
+    Totais soma{};
+    // The totals that differ now and would agree with it counted.
+    std::vector<Total> conferiria;
+};
+
+// A coupon number that a pass names missing, and what the COO range holds under that number.
+struct CupomFaltando {
+    enum class Situacao {
+        ForaDaBase,     // no document of the range has it
+        SemItens,       // a selected coupon with no item rows
+        ForaDaSelecao,  // a document of the range that the selection leaves out
+    };
+    std::int64_t ccf = 0;
+    bool passoItens = false;
+    bool passoCupons = false;
+    Situacao situacao = Situacao::ForaDaBase;
+    std::string motivo;  // for ForaDaSelecao, the document's
+};
+
+// An item row of a selected coupon whose stored subtotal is not quantity x unit value + surcharge
+// - discount brought to two decimals by the rule.
+struct SubtotalDivergente {
+    std::int64_t idItem = 0;
+    std::int64_t idMovimentacao = 0;
+    std::int64_t ccf = 0;
+    std::int64_t coo = 0;
+    Currency subTotal;
+    Currency calculado;
+    Currency Diferenca() const { return subTotal - calculado; }
+    // How each total would move with the stored subtotal as the item's value: gross sales always,
+    // and cancellations or net sales as the item counts.
+    Totais efeito{};
+};
+
+// A selected coupon as the verification counts it: the sums of its items' values, each brought to
+// two decimals by the rule, so that the coupons add up to the item totals.
+struct CupomDetalhado {
+    std::int64_t idMovimentacao = 0;
+    std::int64_t ccf = 0;
+    std::int64_t coo = 0;
+    std::string estado;
+    int itens = 0;
+    Totais totais{};
+    Totais totaisOutraRegra{};
+    // Named by a reading.
+    bool citado = false;
+};
+
+struct Detalhes {
+    DiaDeEcf dia;
+    Regra regra = Regra::Arredondamento;
+    int crz = 0;
+    FaixaCoo faixa;
+    Totais totaisReducao{};
+    // The item totals as read now, by the rule and by the other one.
+    Totais totaisItens{};
+    Totais totaisOutraRegra{};
+    // The items read now do not add up to the totals of the check the details were asked for.
+    bool dadosMudaram = false;
+
+    // One line per differing total (or one line when all agree in a rule).
+    std::vector<std::string> leituras;
+    std::vector<DocumentoFora> fora;
+    // All of them together.
+    Totais somaFora{};
+    std::vector<Total> foraConferiria;
+    // Both passes, as Filtrar with "Cupons Faltando" names them, and each number once.
+    std::vector<std::int64_t> faltandoItens;
+    std::vector<std::int64_t> faltandoCupons;
+    std::vector<CupomFaltando> faltando;
+    std::vector<SubtotalDivergente> subtotais;
+    std::vector<CupomDetalhado> cupons;
+
+    Currency Diferenca(Total k) const { return totaisReducao[k] - totaisItens[k]; }
+    bool ConfereNaOutraRegra(Total k) const {
+        return Comparar(totaisReducao[k], totaisOutraRegra[k]) == Veredito::Igual;
+    }
+};
+
+// The details of the printer-day, reduction and rule of `r`, read through `fonte` in one pass over
+// the documents of its COO range. Raises Erro when `r` found no reduction.
+Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r);
+
+// The sections as plain text (one block per section) and as one JSON object; money as exact decimals.
+std::string DetalhesEmTexto(const Detalhes& d);
+std::string DetalhesEmJson(const Detalhes& d);
+// The per-coupon table as CSV, as the period reports write it: ';', ',' as the decimal mark, CRLF.
+std::string CuponsEmCsv(const Detalhes& d);
