@@ -61,7 +61,7 @@ CREATE TABLE itens (
   valUn          DECIMAL(12,4),
   valAcrecimo    DECIMAL(12,2) DEFAULT 0,
   valDesconto    DECIMAL(12,2) DEFAULT 0,
-  subTotal       DECIMAL(12,2) NOT NULL,
+  subTotal       DECIMAL(12,2),
   cancelado      CHAR(1)      DEFAULT 'N',
   PRIMARY KEY (idItem),
   KEY (idMovimentacao),

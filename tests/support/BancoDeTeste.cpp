@@ -112,8 +112,7 @@ void BancoDeTeste::CriarTabelas() {
     Executar("ALTER TABLE reducoes ALTER dtEmissao SET DEFAULT '2017-01-01 00:00:00';"
              "ALTER TABLE movimentacao ALTER numNF SET DEFAULT 0, ALTER dtMovimento SET DEFAULT '2017-01-01',"
              " ALTER hrMovimento SET DEFAULT '00:00:00', ALTER valTotal SET DEFAULT 0;"
-             "ALTER TABLE itens ALTER numItem SET DEFAULT 1, ALTER idProduto SET DEFAULT 0,"
-             " ALTER subTotal SET DEFAULT 0");
+             "ALTER TABLE itens ALTER numItem SET DEFAULT 1, ALTER idProduto SET DEFAULT 0");
 }
 
 std::string ArquivoDoProjeto(const std::string& relativo) {
