@@ -41,6 +41,13 @@ namespace {
 
 QString Texto(Currency c) { return QString::fromStdString(MoedaParaTexto(c)); }
 
+// The date in the system's short format, with a narrow drop-down button so that a four-digit
+// year fits the field's 86 pixels.
+void EstiloDaData(QDateEdit* data) {
+    data->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
+    data->setStyleSheet("QDateEdit { padding-left: 0px; padding-right: 0px; } QDateEdit::drop-down { width: 11px; }");
+}
+
 void PintarTexto(QLineEdit* campo, const QColor& cor) {
     QPalette p = campo->palette();
     p.setColor(QPalette::Text, cor);
@@ -116,9 +123,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     DateTimePicker1 = new TDateTimePicker(QDate(2017, 1, 13), this);
     DateTimePicker1->setObjectName("DateTimePicker1");
     DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
-    // A narrow drop-down button, so that a four-digit year fits the field's 86 pixels.
-    DateTimePicker1->setStyleSheet("QDateEdit { padding-left: 0px; padding-right: 0px; } QDateEdit::drop-down { width: 11px; }");
+    EstiloDaData(DateTimePicker1);
     DateTimePicker1->setGeometry(49, 75, 86, 24);
 
     edtNumero = CampoRotulado(this, "edtNumero", QString::fromUtf8("Nº de Fabricação"), 141, 74, 156, false);
@@ -262,9 +267,7 @@ void TForm1::LerSeparador() {
 bool TForm1::event(QEvent* e) {
     if (e->type() == QEvent::LocaleChange) {
         LerSeparador();
-        DateTimePicker1->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
-    // A narrow drop-down button, so that a four-digit year fits the field's 86 pixels.
-    DateTimePicker1->setStyleSheet("QDateEdit { padding-left: 0px; padding-right: 0px; } QDateEdit::drop-down { width: 11px; }");
+        EstiloDaData(DateTimePicker1);
     } else if (e->type() == QEvent::WindowActivate && !ativadaUmaVez_) {
         ativadaUmaVez_ = true;
         Button1->setFocus();

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "Esquema.h"
 #include "TCalculo.h"
 
 namespace {
@@ -113,6 +114,21 @@ std::string ValorSql(MYSQL* m, const std::string& sql) {
     return linha && linha[0] ? std::string(linha[0]) : std::string();
 }
 
+namespace {
+
+// The statements of a text separated by ";", on a connection that otherwise runs one at a time.
+void ExecutarVarios(MYSQL* m, std::string_view sql) {
+    mysql_set_server_option(m, MYSQL_OPTION_MULTI_STATEMENTS_ON);
+    if (mysql_real_query(m, sql.data(), sql.size())) throw std::runtime_error(mysql_error(m));
+    do {
+        mysql::Resultado r(mysql_store_result(m));
+    } while (mysql_next_result(m) == 0);
+    if (mysql_errno(m)) throw std::runtime_error(mysql_error(m));
+    mysql_set_server_option(m, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
+}
+
+}  // namespace
+
 DiaGerado GerarDia(MYSQL* root, const std::string& banco, std::int64_t itens, std::uint64_t semente,
                    const std::string& pastaTemporaria) {
     const auto inicio = std::chrono::steady_clock::now();
@@ -123,21 +139,7 @@ DiaGerado GerarDia(MYSQL* root, const std::string& banco, std::int64_t itens, st
     ExecutarSql(root, "DROP DATABASE IF EXISTS `" + banco + "`");
     ExecutarSql(root, "CREATE DATABASE `" + banco + "`");
     ExecutarSql(root, "USE `" + banco + "`");
-    // The model schema; the secondary indexes come after the load, built in one sorted pass.
-    ExecutarSql(root, R"(CREATE TABLE reducoes (
-  idReducao INT NOT NULL AUTO_INCREMENT PRIMARY KEY, idEcf INT NOT NULL, numFabricacao VARCHAR(21) NOT NULL,
-  dtMovimento DATE NOT NULL, CRZ INT NOT NULL, COO INT NOT NULL, gt DECIMAL(18,2) NOT NULL,
-  gtInicial DECIMAL(18,2) NOT NULL, KEY (numFabricacao, dtMovimento), KEY (idEcf, CRZ)))");
-    ExecutarSql(root, R"(CREATE TABLE totalizadores (
-  idTotalizador INT NOT NULL AUTO_INCREMENT PRIMARY KEY, idReducao INT NOT NULL,
-  codTotalizador VARCHAR(8) NOT NULL, valor DECIMAL(18,2) NOT NULL, KEY (idReducao)))");
-    ExecutarSql(root, R"(CREATE TABLE movimentacao (
-  idMovimentacao INT NOT NULL AUTO_INCREMENT PRIMARY KEY, tpNota CHAR(2) NOT NULL, numFabricacao VARCHAR(21),
-  dtMovimento DATE, numNF INT, CCF INT, stMov CHAR(1)))");
-    ExecutarSql(root, R"(CREATE TABLE itens (
-  idItem INT NOT NULL AUTO_INCREMENT PRIMARY KEY, idMovimentacao INT NOT NULL, idProduto INT,
-  qtde DECIMAL(12,3), valUn DECIMAL(12,4), valAcrecimo DECIMAL(12,2), valDesconto DECIMAL(12,2),
-  subTotal DECIMAL(12,2), cancelado CHAR(1)))");
+    ExecutarVarios(root, kEsquema);
 
     Impressora impressoras[] = {{1, kNumeroBench, 200, 50000, 41000, 5000000000},
                                 {2, "BE091010100011201718", 80, 12000, 9000, 900000000},
@@ -146,9 +148,9 @@ DiaGerado GerarDia(MYSQL* root, const std::string& banco, std::int64_t itens, st
     auto reducao = [&](Impressora& p, const std::string& dia, const TotaisDoDia& t) {
         const std::int64_t inicial = p.gt;
         p.gt += t.bruto.Count() / 100;
-        reducoes.push_back("INSERT INTO reducoes (idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) VALUES (" +
-                    std::to_string(p.idEcf) + ", '" + p.numero + "', '" + dia + "', " + std::to_string(p.crz++) +
-                    ", " + std::to_string(p.coo++) + ", " + Arquivo::TextoDecimal(p.gt, 2) + ", " +
+        reducoes.push_back("INSERT INTO reducoes (idEcf, numFabricacao, dtMovimento, dtEmissao, CRZ, COO, gt, "
+                    "gtInicial) VALUES (" + std::to_string(p.idEcf) + ", '" + p.numero + "', '" + dia + "', '" + dia +
+                    " 22:00:00', " + std::to_string(p.crz++) + ", " + std::to_string(p.coo++) + ", " + Arquivo::TextoDecimal(p.gt, 2) + ", " +
                     Arquivo::TextoDecimal(inicial, 2) + ")");
         reducoes.push_back("SET @reducao = LAST_INSERT_ID()");
         const std::pair<const char*, Currency> totalizadores[] = {
@@ -212,15 +214,9 @@ DiaGerado GerarDia(MYSQL* root, const std::string& banco, std::int64_t itens, st
                 if (semItens) ++t->semItens;
                 ccf = p.ccf++;
             }
-            movimentos << std::int64_t{idMov} << "\t" << tpNota << "\t" << p.numero << "\t" << t->dia << "\t"
-                       << std::int64_t{p.coo++} << "\t";
-            if (temCcf) movimentos << ccf;
-            else movimentos << "\\N";
-            movimentos << "\t" << stMov << "\n";
-            if (semItens) continue;
-
-            const std::int64_t quantos = std::min<std::int64_t>(1 + sorteio(9), t->itensRestantes);
+            const std::int64_t quantos = semItens ? 0 : std::min<std::int64_t>(1 + sorteio(9), t->itensRestantes);
             t->itensRestantes -= quantos;
+            std::int64_t valTotal = 0;  // cents
             for (std::int64_t k = 0; k < quantos; ++k) {
                 const std::int64_t qtdeMil = chance(7000) ? (1 + sorteio(5)) * 1000 : 50 + sorteio(4951);
                 const std::int64_t valUnDezMil = chance(9000) ? (99 + sorteio(19900)) * 100 : (3000 + sorteio(4000)) * 10;
@@ -230,13 +226,15 @@ DiaGerado GerarDia(MYSQL* root, const std::string& banco, std::int64_t itens, st
                 const std::int64_t desconto = chance(kComDesconto) ? produto * (1 + sorteio(10)) / 20000000 * 2 : 0;
                 const std::int64_t acrescimo = chance(kComAcrescimo) ? 1 + sorteio(500) : 0;
                 const bool cancelado = chance(kItensCancelados);
+                const std::int64_t subTotal = (produto + 50000) / 100000;
+                valTotal += subTotal;
                 ++idItem;
-                linhas << idItem << "\t" << idMov << "\t" << std::int64_t{1 + sorteio(5000)} << "\t";
+                linhas << idItem << "\t" << idMov << "\t" << k + 1 << "\t" << std::int64_t{1 + sorteio(5000)} << "\t";
                 linhas.Decimal(qtdeMil, 3) << "\t";
                 linhas.Decimal(valUnDezMil, 4) << "\t";
                 linhas.Decimal(acrescimo, 2) << "\t";
                 linhas.Decimal(desconto, 2) << "\t";
-                linhas.Decimal((produto + 50000) / 100000, 2) << "\t" << (cancelado ? "S" : "N") << "\n";
+                linhas.Decimal(subTotal, 2) << "\t" << (cancelado ? "S" : "N") << "\n";
                 if (!selecionado) continue;
                 const std::int64_t bruto = produto + acrescimo * 100000;
                 TotaisDoDia& s = t->totais;
@@ -249,6 +247,12 @@ DiaGerado GerarDia(MYSQL* root, const std::string& banco, std::int64_t itens, st
                     s.liquido += Arredondado(bruto - desconto * 100000);
                 }
             }
+            movimentos << std::int64_t{idMov} << "\t" << tpNota << "\t" << p.numero << "\t" << t->dia << "\t"
+                       << std::int64_t{p.coo++} << "\t";
+            if (temCcf) movimentos << ccf;
+            else movimentos << "\\N";
+            movimentos << "\t";
+            movimentos.Decimal(valTotal, 2) << "\t" << stMov << "\n";
         }
         for (Tarefa& t : tarefas) reducao(*t.impressora, t.dia, t.totais);
     };
@@ -274,15 +278,14 @@ DiaGerado GerarDia(MYSQL* root, const std::string& banco, std::int64_t itens, st
     ExecutarSql(root, "SET SESSION unique_checks = 0, foreign_key_checks = 0");
     ExecutarSql(root, "LOAD DATA LOCAL INFILE '" + pastaTemporaria +
                           "/movimentacao.tsv' INTO TABLE movimentacao "
-                          "(idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov)");
+                          "(idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, valTotal, stMov) "
+                          "SET hrMovimento = SEC_TO_TIME(8 * 3600 + idMovimentacao MOD 36000)");
     ExecutarSql(root, "LOAD DATA LOCAL INFILE '" + pastaTemporaria +
-                          "/itens.tsv' INTO TABLE itens (idItem, idMovimentacao, idProduto, qtde, valUn, "
+                          "/itens.tsv' INTO TABLE itens (idItem, idMovimentacao, numItem, idProduto, qtde, valUn, "
                           "valAcrecimo, valDesconto, subTotal, cancelado)");
     std::remove((pastaTemporaria + "/movimentacao.tsv").c_str());
     std::remove((pastaTemporaria + "/itens.tsv").c_str());
     for (const std::string& sql : reducoes) ExecutarSql(root, sql);
-    ExecutarSql(root, "ALTER TABLE itens ADD KEY (idMovimentacao)");
-    ExecutarSql(root, "ALTER TABLE movimentacao ADD KEY (numFabricacao, tpNota, numNF)");
     ExecutarSql(root, "ANALYZE TABLE reducoes, totalizadores, movimentacao, itens");
 
     // Measure against a server at rest: every page written out before the first timing.

@@ -93,7 +93,6 @@ public:
     // As text, the key of DocumentosDoDia.
     virtual std::string IdMovimentacao() = 0;
     virtual Variant IdItem() = 0;
-    virtual Variant Qtde() = 0;
     // The column's value as a dynamic value, and exactly, as money.
     virtual Variant Valor(ColunaItem c) = 0;
     virtual Currency ValorExato(ColunaItem c) = 0;

@@ -89,7 +89,6 @@ private:
         std::string Cancelado() override { return cancelado_->Text(); }
         std::string IdMovimentacao() override { return idMovimentacao_->Text(); }
         Variant IdItem() override { return q_.FieldByName("idItem").AsVariant(); }
-        Variant Qtde() override { return q_.FieldByName("qtde").AsVariant(); }
         Variant Valor(ColunaItem c) override { return q_.FieldByName(NomeDaColuna(c)).AsVariant(); }
         Currency ValorExato(ColunaItem c) override { return q_.FieldByName(NomeDaColuna(c)).AsCurrency(); }
 

@@ -120,8 +120,17 @@ std::string Citar(std::string_view nome) {
 
 // ---- TZField ----
 
+std::size_t TZField::Coluna() const {
+    if (geracao_ != q_->geracao_) [[unlikely]] {
+        if (!q_->ativa_) throw Erro(q_->nome_ + ": Field '" + nome_ + "' not found");
+        i_ = q_->IndiceDe(nome_);
+        geracao_ = q_->geracao_;
+    }
+    return i_;
+}
+
 int TZField::AsInteger() const {
-    const Variant v = q_->Valor(i_);
+    const Variant v = q_->Valor(Coluna());
     switch (v.tipo()) {
         case Variant::Tipo::Null:
             return 0;
@@ -143,24 +152,25 @@ int TZField::AsInteger() const {
 }
 
 Currency TZField::AsCurrency() const {
-    const Variant v = q_->Valor(i_);
+    const Variant v = q_->Valor(Coluna());
     return v.IsNull() ? Currency() : v.ToCurrency();
 }
 
-Variant TZField::AsVariant() const { return q_->Valor(i_); }
+Variant TZField::AsVariant() const { return q_->Valor(Coluna()); }
 
 double TZField::AsDouble() const {
-    const TZQuery::Coluna& c = q_->colunas_[i_];
+    const TZQuery::Coluna& c = q_->colunas_[Coluna()];
     if (c.tipo == TZQuery::Tipo::Decimal && q_->linhas_ != 0 && !c.nulo && q_->gravados_.empty())
         return LerDecimal(c.texto.data(), c.texto.data() + c.comprimento);
     return AsVariant().ToDouble();
 }
 
-std::string TZField::Text() const { return q_->Valor(i_).ToString(); }
+std::string TZField::Text() const { return q_->Valor(Coluna()).ToString(); }
 
 void TZField::SetValue(const Variant& v) {
+    const std::size_t i = Coluna();
     if (!q_->editando_) throw Erro(q_->nome_ + ": Dataset not in edit or insert mode");
-    q_->pendentes_[i_] = v;
+    q_->pendentes_[i] = v;
 }
 
 // ---- TZQuery ----
@@ -228,8 +238,8 @@ void TZQuery::Close() {
     editando_ = false;
     pendentes_.clear();
     gravados_.clear();
-    campos_.clear();
     colunas_.clear();
+    ++geracao_;
     ligacoes_.clear();
     comando_.reset();
 }
@@ -283,8 +293,7 @@ void TZQuery::Open() {
                     c.tipo = Tipo::Texto;
             }
         }
-        campos_.clear();
-        for (std::size_t i = 0; i < n; ++i) campos_.push_back(TZField(*this, i));
+        ++geracao_;
     }
     Executar();
     ativa_ = true;
@@ -391,23 +400,22 @@ void TZQuery::Next() {
     LerLinha();
 }
 
-void TZQuery::IrPara(std::uint64_t linha) {
-    if (!ativa_) throw Erro(nome_ + ": Cannot perform this operation on a closed dataset");
-    editando_ = false;
-    pendentes_.clear();
-    if (linha >= linhas_) {
-        eof_ = true;
-        return;
-    }
-    atual_ = linha;
-    mysql_stmt_data_seek(comando_.get(), linha);
-    LerLinha();
+std::size_t TZQuery::IndiceDe(std::string_view nome) const {
+    for (std::size_t i = 0; i < colunas_.size(); ++i)
+        if (MesmoNome(colunas_[i].nome, nome)) return i;
+    throw Erro(nome_ + ": Field '" + std::string(nome) + "' not found");
 }
 
 TZField& TZQuery::FieldByName(std::string_view nome) {
-    for (std::size_t i = 0; i < colunas_.size(); ++i)
-        if (MesmoNome(colunas_[i].nome, nome)) return campos_[i];
-    throw Erro(nome_ + ": Field '" + std::string(nome) + "' not found");
+    const std::size_t i = IndiceDe(nome);
+    for (TZField& f : campos_) {
+        if (MesmoNome(f.nome_, nome)) {
+            f.i_ = i;
+            f.geracao_ = geracao_;
+            return f;
+        }
+    }
+    return campos_.emplace_back(TZField(*this, std::string(nome), i, geracao_));
 }
 
 Variant TZQuery::Valor(std::size_t i) const {
@@ -462,7 +470,7 @@ void TZQuery::Refresh() {
                 break;
             }
             const std::size_t i = static_cast<std::size_t>(it - colunas_.begin());
-            chave.emplace_back(i, campos_[i].Text());
+            chave.emplace_back(i, Valor(i).ToString());
         }
     }
     editando_ = false;
@@ -475,7 +483,7 @@ void TZQuery::Refresh() {
 void TZQuery::Localizar(const std::vector<std::pair<std::size_t, std::string>>& chave) {
     for (; !eof_; Next()) {
         if (std::all_of(chave.begin(), chave.end(),
-                        [&](const auto& k) { return campos_[k.first].Text() == k.second; }))
+                        [&](const auto& k) { return Valor(k.first).ToString() == k.second; }))
             return;
     }
     First();
@@ -497,7 +505,7 @@ void TZQuery::Post() {
         bool igual;
         if (antigo.IsNull() || novo.IsNull()) igual = antigo.IsNull() && novo.IsNull();
         else if (antigo.tipo() == Variant::Tipo::Text || novo.tipo() == Variant::Tipo::Text)
-            igual = campos_[i].Text() == (novo.tipo() == Variant::Tipo::Text ? novo.Texto() : "");
+            igual = Valor(i).ToString() == (novo.tipo() == Variant::Tipo::Text ? novo.Texto() : "");
         else if (novo.tipo() == Variant::Tipo::Currency || antigo.tipo() == Variant::Tipo::Currency)
             igual = antigo.ToCurrency() == novo.ToCurrency();
         else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
@@ -19,7 +20,9 @@ struct TZParam {
     Variant Value;
 };
 
-// One column of an open query, read at the query's current row.
+// One column of an open query, read at the query's current row. The query keeps the object for
+// its whole life: a kept field reads the column of the same name after the query is reopened,
+// and raises "Field not found" while the query is closed or has no such column.
 class TZField {
 public:
     // Integer columns as they are, fractional ones rounded half to even, texts read as whole numbers.
@@ -37,9 +40,14 @@ public:
 
 private:
     friend class TZQuery;
-    TZField(TZQuery& q, std::size_t i) : q_(&q), i_(i) {}
+    TZField(TZQuery& q, std::string nome, std::size_t i, std::uint64_t geracao)
+        : q_(&q), nome_(std::move(nome)), i_(i), geracao_(geracao) {}
+    // The column's position in the query's current columns, found again by name after they changed.
+    std::size_t Coluna() const;
     TZQuery* q_;
-    std::size_t i_;
+    std::string nome_;
+    mutable std::size_t i_;
+    mutable std::uint64_t geracao_;
 };
 
 // A query text with named parameters, run as a server-side prepared statement. Opening it
@@ -80,9 +88,6 @@ public:
     void First();
     void Next();
     bool Eof() const { return !ativa_ || eof_; }
-    // The current row's position from 0, and a move back to a row already passed.
-    std::uint64_t RecNo() const { return atual_; }
-    void IrPara(std::uint64_t linha);
     TZField& FieldByName(std::string_view nome);
     // Runs the text again with the parameters' current values, keeping the prepared statement.
     void Refresh();
@@ -113,7 +118,8 @@ private:
     void LerLinha();
     void Ligar();
     [[noreturn]] void FalhaDoComando() const;
-    void Verificar(std::size_t coluna) const;
+    // The position of the column of this name; raises "Field not found" when there is none.
+    std::size_t IndiceDe(std::string_view nome) const;
     // The value of the current row, with the changes posted to it.
     Variant Valor(std::size_t coluna) const;
     void Localizar(const std::vector<std::pair<std::size_t, std::string>>& chave);
@@ -126,7 +132,10 @@ private:
 
     mysql::Comando comando_;
     std::vector<Coluna> colunas_;
-    std::vector<TZField> campos_;
+    // Changes whenever the columns do, so that a kept field looks its column up again.
+    std::uint64_t geracao_ = 0;
+    // Every field handed out, by name; a deque keeps each one where it is as others are added.
+    std::deque<TZField> campos_;
     std::vector<MYSQL_BIND> ligacoes_;
     bool ativa_ = false;
     bool eof_ = true;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Loads the demo point-of-sale database into a private MariaDB server, as root over its socket:
-# the tables of demo/esquema.sql with the data of demo/dados.sql. An existing demo database is
+# the tables of db/esquema.sql with the data of demo/dados.sql. An existing demo database is
 # kept as it is, changes made by "Corrigir" included, unless --reset asks to load it afresh.
 #   demo/carregar.sh SOCKET DATABASE [--reset]
 set -euo pipefail
@@ -21,7 +21,7 @@ if [ "$carregado" = 1 ] && [ "$reset" != --reset ]; then
 fi
 apagar_tabelas
 # A load that stops half-way leaves no tables behind, so that the next run loads again.
-if ! cat "$demo/esquema.sql" "$demo/dados.sql" | cliente "$banco"; then
+if ! cat "$demo/../db/esquema.sql" "$demo/dados.sql" | cliente "$banco"; then
   apagar_tabelas
   exit 1
 fi

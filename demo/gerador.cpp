@@ -570,7 +570,7 @@ std::pair<std::string, std::string> Gerar() {
     out.sql << "-- Data of the demo point-of-sale database \"quiralo_s\": two fiscal printers, several days each.\n"
                "-- Written by demo/gerador.cpp; regenerate it rather than edit it:\n"
                "--   cmake --build build --target gerador_demo && build/demo/gerador_demo > demo/dados.sql\n"
-               "-- Loaded after demo/esquema.sql into the database that is current: no CREATE DATABASE, no USE.\n";
+               "-- Loaded after db/esquema.sql into the database that is current: no CREATE DATABASE, no USE.\n";
     for (Dia& d : dias) Gerar(out, d);
     return {out.sql.str(), out.resumo.str()};
 }

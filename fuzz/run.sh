@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer, then
-# runs each for a bounded time on its own corpus (fuzz/corpus-<target>, seeded from fuzz/seeds).
+# Builds the fuzz targets with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer in the
+# clang build folder fuzz/build (CMake, -DVERIFICAECF_FUZZ=ON), then runs each for a bounded time
+# on its own corpus (fuzz/corpus-<target>, seeded from fuzz/seeds).
 #   fuzz/run.sh [seconds per target, default 60] [target ...]
 # Ends with a non-zero status when a target crashes, a sanitizer reports or a property breaks;
 # the input that did it is left in fuzz/build/ as crash-*, leak-*, timeout-* or oom-*.
@@ -13,25 +14,16 @@ if ((${#alvos[@]} == 0)); then
   alvos=(fuzz_TextoParaNumero fuzz_NumeroParaTexto fuzz_TCalculo fuzz_MoedaParaTexto fuzz_AnalisarParametros)
 fi
 
-cxx=${FUZZ_CXX:-clang++}
 build=fuzz/build
-mkdir -p "$build/obj"
-# The module's own floating-point settings, and every sanitizer finding fatal.
-flags=(-std=c++20 -O1 -g -ffp-contract=off -fno-fast-math -fno-sanitize-recover=all
-       -I uCalculo -I db -I fuzz)
-fontes=(uCalculo/Currency.cpp uCalculo/Variant.cpp uCalculo/TCalculo.cpp uCalculo/Textos.cpp
-        uCalculo/Separador.cpp db/Parametros.cpp)
-objetos=()
-for f in "${fontes[@]}"; do objetos+=("$build/obj/$(basename "${f%.cpp}").o"); done
-# Two runs may start together: one builds at a time.
+mkdir -p "$build"
+# Two runs may start together: one configures and builds at a time. -O1 -g as libFuzzer advises;
+# the project's shared settings add the floating-point rules and the sanitizers.
 (
   flock 9
-  for i in "${!fontes[@]}"; do
-    "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "${fontes[$i]}" -o "${objetos[$i]}"
-  done
-  for alvo in "${alvos[@]}"; do
-    "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined "fuzz/$alvo.cpp" "${objetos[@]}" -o "$build/$alvo"
-  done
+  cmake -S . -B "$build" -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" -DVERIFICAECF_FUZZ=ON \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+    -DVERIFICAECF_TESTS=OFF -DVERIFICAECF_BENCH=OFF >/dev/null
+  cmake --build "$build" -j"${JOBS:-$(nproc)}" --target "${alvos[@]}"
 ) 9>"$build/.build.lock"
 
 falhou=0
@@ -43,7 +35,7 @@ for alvo in "${alvos[@]}"; do
   sementes=()
   [ -d "fuzz/seeds/$alvo" ] && sementes=("fuzz/seeds/$alvo")
   echo "== $alvo: ${segundos}s"
-  if ! "$build/$alvo" "${opcoes[@]}" "$corpus" "${sementes[@]}" >"$build/$alvo.log" 2>&1; then
+  if ! "$build/fuzz/$alvo" "${opcoes[@]}" "$corpus" "${sementes[@]}" >"$build/$alvo.log" 2>&1; then
     echo "!! $alvo failed; its log:"
     tail -n 40 "$build/$alvo.log"
     falhou=1

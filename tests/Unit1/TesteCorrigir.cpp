@@ -23,7 +23,8 @@ protected:
         banco.CriarTabelas();
         Conectar(j, banco);
         j.edtNumero->setText("BE01");
-        banco.Executar("INSERT INTO reducoes VALUES (1, 1, 'BE01', '2017-01-13', 1, 50, 0, 0)");
+        banco.Executar("INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) "
+                       "VALUES (1, 1, 'BE01', '2017-01-13', 1, 50, 0, 0)");
     }
 
     void Cupom(int id, const std::string& stMov, const std::string& numero = "BE01", int numNF = -1) {
@@ -241,7 +242,8 @@ TEST_F(Corrigir, NadaEscritoSemUmaVerificacaoCompleta) {
 
     // A Filtrar that stopped while adding the items leaves half totals: nothing is written either.
     j.DateTimePicker1->setDate(QDate(2017, 1, 13));
-    banco.Executar("ALTER TABLE itens MODIFY valUn DOUBLE; INSERT INTO movimentacao VALUES "
+    banco.Executar("ALTER TABLE itens MODIFY valUn DOUBLE; INSERT INTO movimentacao "
+                   "(idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) VALUES "
                    "(3, 'CF', 'BE01', '2017-01-13', 3, 3, 'E'); INSERT INTO itens (idItem, idMovimentacao, qtde, valUn, "
                    "valAcrecimo, valDesconto, subTotal, cancelado) VALUES (4, 3, 1, 1e300, 0, 0, 0, 'N')");
     j.Button1->click();
@@ -318,7 +320,7 @@ TEST_F(CorrecaoSegura, CancelarNaoGravaNemFiltra) {
 
 TEST_F(CorrecaoSegura, AvisosDaPrevia) {
     // The fields name another day, the table cannot roll back, and the other rule agrees.
-    banco.Executar("ALTER TABLE itens ENGINE = MyISAM");
+    banco.Executar("ALTER TABLE itens DROP FOREIGN KEY itens_movimentacao; ALTER TABLE itens ENGINE = MyISAM");
     Preparar();
     j.DateTimePicker1->setDate(QDate(2017, 1, 14));
     caixas.Responder(false);

@@ -25,7 +25,8 @@ protected:
 
     // The printer's previous reduction (COO 9) and the day's one (COO 100): the range is 10 to 99.
     void Reducao(const std::string& bruto, const std::string& totalizadores) {
-        banco.Executar("INSERT INTO reducoes VALUES (1, 1, 'BE01', '2017-01-12', 1, 9, 100, 0),"
+        banco.Executar("INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) "
+                       "VALUES (1, 1, 'BE01', '2017-01-12', 1, 9, 100, 0),"
                        " (2, 1, 'BE01', '2017-01-13', 2, 100, 100 + " + bruto + ", 100)");
         if (!totalizadores.empty())
             banco.Executar("INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES " + totalizadores);
@@ -62,7 +63,8 @@ INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancel
 
 TEST_F(Filtrar, CadaValorVaiADuasCasasNoModoDaImpressora) {
     Reducao("17.02", "");
-    banco.Executar("INSERT INTO movimentacao VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E');"
+    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
+                   "VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E');"
                    "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES "
                    "(1, 1, 0.333, 0, 0, 'N'), (1, 1, 0.333, 0, 0, 'N'), (1, 1, 0.333, 0, 0, 'N'),"
                    "(1, 1, 12.349, 0, 0, 'N'), (1, 3, 0.3333, 0, 0, 'N'), (1, 1, 2.675, 0, 0, 'N')");
@@ -88,7 +90,8 @@ TEST_F(Filtrar, CadaValorVaiADuasCasasNoModoDaImpressora) {
 
 TEST_F(Filtrar, CoresEDiferencasEZerosQueGuardamOsTotais) {
     Reducao("100", "(2, 'Can-T', 12.50)");
-    banco.Executar("INSERT INTO movimentacao VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E');"
+    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
+                   "VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E');"
                    "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES "
                    "(1, 1, 100.05, 0, 0, 'N')");
     j.Button1->click();
@@ -178,12 +181,14 @@ TEST_F(Filtrar, PrimeiraPassagemAntesDaTelaSegundaDepois) {
 TEST_F(Filtrar, ErroNoMeioDosItensDeixaATelaAnterior) {
     Reducao("10", "");
     banco.Executar("ALTER TABLE itens MODIFY valUn DOUBLE;"
-                   "INSERT INTO movimentacao VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E');"
+                   "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
+                   "VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E');"
                    "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES "
                    "(1, 1, 10, 0, 0, 'N')");
     j.Button1->click();
     ASSERT_EQ(TextosCalculados(j), QStringList({"10", "0", "0", "0", "10"}));
-    banco.Executar("INSERT INTO movimentacao VALUES (2, 'CF', 'BE01', '2017-01-13', 11, 2, 'E');"
+    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
+                   "VALUES (2, 'CF', 'BE01', '2017-01-13', 11, 2, 'E');"
                    "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES "
                    "(2, 1, 1e300, 0, 0, 'N')");
     const struct {

@@ -29,7 +29,8 @@ protected:
         // The range is COO 10 to 99. Coupon CCF 3 is lost; document COO 14 is marked "M"; item 9's
         // stored subtotal is 3,00.
         banco.Executar(R"(
-INSERT INTO reducoes VALUES (1, 1, 'BE01', '2017-01-12', 1, 9, 100, 0), (2, 1, 'BE01', '2017-01-13', 2, 100, 143.5, 100);
+INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial)
+ VALUES (1, 1, 'BE01', '2017-01-12', 1, 9, 100, 0), (2, 1, 'BE01', '2017-01-13', 2, 100, 143.5, 100);
 INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES (2, 'Can-T', 0), (2, 'DT', 0.5), (2, 'AT', 0);
 INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) VALUES
  (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E'), (2, 'CF', 'BE01', '2017-01-13', 11, 2, 'E'),
@@ -147,7 +148,8 @@ TEST_F(Detalhes_, SecoesPreenchidasCopiarEExportar) {
 }
 
 TEST_F(Detalhes_, CupomCitadoEmDestaque) {
-    banco.Executar("INSERT INTO movimentacao VALUES (5, 'CF', 'BE01', '2017-01-13', 13, 3, 'E')");
+    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
+                   "VALUES (5, 'CF', 'BE01', '2017-01-13', 13, 3, 'E')");
     j.Button1->click();
     JanelaDetalhes* d = Abrir();
     ASSERT_NE(d, nullptr);

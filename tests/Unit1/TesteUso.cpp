@@ -30,10 +30,12 @@ namespace {
 // way a verdict can (gross sales above, cancellations below, the rest equal) and coupon CCF 2
 // missing, BE02 only a day.
 constexpr const char* kDados = R"(
-INSERT INTO reducoes VALUES (1, 1, 'BE01', '2017-01-12', 1, 9, 100, 0), (2, 1, 'BE01', '2017-01-13', 2, 100, 200, 100),
+INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial)
+ VALUES (1, 1, 'BE01', '2017-01-12', 1, 9, 100, 0), (2, 1, 'BE01', '2017-01-13', 2, 100, 200, 100),
  (3, 2, 'BE02', '2017-01-05', 1, 40, 10, 0);
 INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES (2, 'Can-T', 12.50);
-INSERT INTO movimentacao VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E'), (2, 'CF', 'BE01', '2017-01-13', 11, 3, 'E');
+INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov)
+ VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E'), (2, 'CF', 'BE01', '2017-01-13', 11, 3, 'E');
 INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES (1, 1, 100.05, 0, 0, 'N'))";
 const QStringList kEcf{"100", "12,5", "0", "0", "87,5"};
 
@@ -230,7 +232,8 @@ TEST_F(Uso, NumerosDeFabricacaoSugeridos) {
     };
     EXPECT_EQ(lista(), QStringList({"BE01", "BE02"}));
 
-    banco.Executar("INSERT INTO reducoes VALUES (4, 3, 'DR0911BR000000275349', '2017-01-13', 1, 5, 0, 0),"
+    banco.Executar("INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) "
+                   "VALUES (4, 3, 'DR0911BR000000275349', '2017-01-13', 1, 5, 0, 0),"
                    " (5, 3, 'DR0911BR000000275349', '2017-01-14', 2, 6, 0, 0), (6, 4, 'AB01', '2017-01-13', 1, 5, 0, 0)");
     j.edtNumero->setText("BE01");
     j.Button1->click();

@@ -217,7 +217,7 @@ Linha DoJson(const nlohmann::json& j) {
 class Cli : public ::testing::Test {
 protected:
     void SetUp() override {
-        banco.Executar(Arquivo("demo/esquema.sql") + Arquivo("demo/dados.sql"));
+        banco.Executar(Arquivo("db/esquema.sql") + Arquivo("demo/dados.sql"));
         SetDecimalSeparator(',');
         conexao.HostName = Servidor().host;
         conexao.Port = Servidor().porta;
@@ -665,7 +665,7 @@ protected:
     void Recarregar() {
         banco.Executar("SET foreign_key_checks = 0; DROP TABLE itens, movimentacao, totalizadores, reducoes; "
                        "SET foreign_key_checks = 1");
-        banco.Executar(Arquivo("demo/esquema.sql") + Arquivo("demo/dados.sql"));
+        banco.Executar(Arquivo("db/esquema.sql") + Arquivo("demo/dados.sql"));
     }
     // The core's own plan of the printer-day, checked as "Filtrar" checks it.
     PlanoDeCorrecao PlanoDoNucleo(const std::string& serie, const std::string& data, Regra regra, Resultado& r) {

@@ -1,4 +1,5 @@
 #include <clocale>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,43 @@ TEST_F(Consultas, PercorreLinhasNaOrdemDoServidor) {
     EXPECT_TRUE(q.Eof());
     q.First();
     EXPECT_EQ(q.FieldByName("CCF").AsInteger(), 3);
+}
+
+// The query keeps every field it hands out for its whole life: a field kept across Close and Open
+// reads the new result by its column's name, and a closed query, or a text without that column,
+// answers as FieldByName does. A field freed by Close would be a use after free under ASan.
+TEST_F(Consultas, CampoGuardadoSegueAConsultaReaberta) {
+    banco.Executar("INSERT INTO movimentacao (tpNota, CCF, stMov) VALUES ('CF', 5, 'E')");
+    conexao.Connect();
+    Abrir(q, "SELECT CCF, stMov FROM movimentacao");
+    TZField& ccf = q.FieldByName("ccf");
+    TZField& stMov = q.FieldByName("stMov");
+    EXPECT_EQ(&q.FieldByName("CCF"), &ccf);
+    EXPECT_EQ(ccf.AsInteger(), 5);
+
+    const std::string semCcf = "ZQuery1: Field 'ccf' not found";
+    const std::function<void()> leituras[] = {[&] { ccf.AsInteger(); }, [&] { ccf.AsCurrency(); },
+                                              [&] { ccf.AsVariant(); },  [&] { ccf.AsDouble(); },
+                                              [&] { ccf.Text(); },       [&] { ccf.SetValue(Variant(1)); }};
+    q.Close();
+    EXPECT_EQ(ErroDe([&] { q.FieldByName("ccf"); }), semCcf);
+    for (const auto& ler : leituras) EXPECT_EQ(ErroDe(ler), semCcf);
+
+    // Reopened: the same text on changed rows, then a text with the columns in other places.
+    banco.Executar("UPDATE movimentacao SET CCF = 6");
+    q.Open();
+    EXPECT_EQ(ccf.AsInteger(), 6);
+    Abrir(q, "SELECT stMov, CCF + 1 AS seguinte, CCF FROM movimentacao");
+    EXPECT_EQ(ccf.AsDouble(), 6);
+    EXPECT_EQ(stMov.Text(), "E");
+    EXPECT_EQ(q.FieldByName("seguinte").AsInteger(), 7);
+
+    // A text without the column, and a connection that closes the query under the field.
+    Abrir(q, "SELECT stMov FROM movimentacao");
+    for (const auto& ler : leituras) EXPECT_EQ(ErroDe(ler), semCcf);
+    EXPECT_EQ(stMov.Text(), "E");
+    conexao.Disconnect();
+    EXPECT_EQ(ErroDe([&] { stMov.Text(); }), "ZQuery1: Field 'stMov' not found");
 }
 
 // A movement's status by a parameter left without a value.

@@ -94,7 +94,7 @@ protected:
         janela.CheckBox1->setChecked(true);
     }
 
-    void CarregarDemo() { banco.Executar(Arquivo("demo/esquema.sql") + Arquivo("demo/dados.sql")); }
+    void CarregarDemo() { banco.Executar(Arquivo("db/esquema.sql") + Arquivo("demo/dados.sql")); }
 
     void Filtrar(const char* serie, QDate data, int iat) {
         janela.edtNumero->setText(serie);

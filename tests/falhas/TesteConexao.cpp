@@ -146,10 +146,12 @@ TEST_F(Conexao, TabelaOuColunaFaltandoDaErroClaroENaoGrava) {
         bool pelaCorrecao;  // "Filtrar" does not need it; only "Corrigir" does
         const char* trecho;
     } casos[] = {
-        {"sem reducoes", "DROP TABLE reducoes", false, "reducoes' doesn't exist"},
+        {"sem reducoes", "ALTER TABLE totalizadores DROP FOREIGN KEY totalizadores_reducao; DROP TABLE reducoes", false,
+         "reducoes' doesn't exist"},
         {"sem totalizadores", "DROP TABLE totalizadores", false, "totalizadores' doesn't exist"},
         {"sem itens", "DROP TABLE itens", false, "itens' doesn't exist"},
-        {"sem movimentacao", "DROP TABLE movimentacao", false, "movimentacao' doesn't exist"},
+        {"sem movimentacao", "ALTER TABLE itens DROP FOREIGN KEY itens_movimentacao; DROP TABLE movimentacao", false,
+         "movimentacao' doesn't exist"},
         {"sem coluna COO", "ALTER TABLE reducoes DROP COLUMN COO", false, "Unknown column 'r1.COO'"},
         {"sem coluna CCF", "ALTER TABLE movimentacao DROP COLUMN CCF", false, "Unknown column 'm.CCF'"},
         {"sem coluna valDesconto", "ALTER TABLE itens CHANGE valDesconto valDesc DECIMAL(12,2)", false,

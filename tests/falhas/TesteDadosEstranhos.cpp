@@ -30,8 +30,10 @@ TEST(DadosEstranhos, RegraOuErroClaroNuncaGravacaoErrada) {
         // A NULL coupon number reads as 0: the row after it is not tested for a gap.
         {"CCF nulo",
          "UPDATE movimentacao SET CCF = NULL WHERE idMovimentacao = 1;"
-         "INSERT INTO movimentacao VALUES (3, 'CF', 'BE01', '2017-01-13', 12, 4, 'E');"
-         "INSERT INTO itens VALUES (4, 3, 104, 1, 2, 0, 0, 2, 'N')",
+         "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
+         "VALUES (3, 'CF', 'BE01', '2017-01-13', 12, 4, 'E');"
+         "INSERT INTO itens (idItem, idMovimentacao, idProduto, qtde, valUn, valAcrecimo, valDesconto, subTotal, "
+         "cancelado) VALUES (4, 3, 104, 1, 2, 0, 0, 2, 'N')",
          "", "", {"1|6.0000", "2|10.0000", "3|4.0000", "4|2.0000"},
          {"Os itens ou o Cupom CCF :3 Está faltando.", "CCF :3 Está faltando."}},
         // Rows go by ascending qtde: the negative one takes the net sales, whatever it does to the total.

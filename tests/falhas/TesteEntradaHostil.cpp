@@ -67,15 +67,18 @@ std::string Constante(const std::string& s) { return "CONVERT(X'" + Hexa(s) + "'
 // number in its list would show a gap).
 void Povoar(BancoDeTeste& banco, const char* tipoDoNumero) {
     banco.CriarTabelas();
-    banco.Executar(std::string("ALTER TABLE reducoes MODIFY numFabricacao ") + tipoDoNumero +
-                   "; ALTER TABLE movimentacao MODIFY numFabricacao " + tipoDoNumero);
+    // Numbers this long are past the longest key: the keys on them go.
+    banco.Executar(std::string("ALTER TABLE reducoes DROP KEY numero_dia, MODIFY numFabricacao ") + tipoDoNumero +
+                   "; ALTER TABLE movimentacao DROP KEY ecf_coo, MODIFY numFabricacao " + tipoDoNumero);
     for (std::size_t i = 0; i < kNumeros.size(); ++i) {
         const std::string n = std::to_string(i + 1);
-        banco.Executar("INSERT INTO reducoes VALUES (" + n + ", " + n + ", " + Constante(kNumeros[i]) +
+        banco.Executar("INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) "
+                       "VALUES (" + n + ", " + n + ", " + Constante(kNumeros[i]) +
                        ", DATE('2017-01-01') + INTERVAL " + std::to_string(i) + " DAY, 1, 100, " + n + "000, 0);" +
-                       "INSERT INTO movimentacao VALUES (" + n + ", 'CF', " + Constante(kNumeros[i]) + ", NULL, 10, " +
-                       n + "0, 'E'); INSERT INTO itens VALUES (" + n + ", " + n + ", 1, 1, " + n + ", 0, 0, " + n +
-                       ", 'N')");
+                       "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) "
+                       "VALUES (" + n + ", 'CF', " + Constante(kNumeros[i]) + ", 10, " + n + "0, 'E');"
+                       "INSERT INTO itens (idItem, idMovimentacao, idProduto, qtde, valUn, valAcrecimo, valDesconto, "
+                       "subTotal, cancelado) VALUES (" + n + ", " + n + ", 1, 1, " + n + ", 0, 0, " + n + ", 'N')");
     }
 }
 

@@ -42,7 +42,8 @@ TEST(MensagemComNul, ChegaInteiraNaCaixa) {
     BancoDeTeste banco;
     banco.CriarTabelas();
     banco.Executar("ALTER TABLE movimentacao MODIFY CCF VARCHAR(10);"
-                   "INSERT INTO reducoes VALUES (1, 1, 'BE01', '2017-01-13', 1, 50, 10, 0);"
+                   "INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) "
+                   "VALUES (1, 1, 'BE01', '2017-01-13', 1, 50, 10, 0);"
                    "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES "
                    "(1, 'CF', 'BE01', 1, CONCAT('1', CHAR(0), 'x'), 'E');"
                    "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES "

@@ -72,7 +72,7 @@ class Periodo : public ::testing::Test {
 protected:
     void SetUp() override {
         SetDecimalSeparator(',');
-        banco.Executar(Fonte("demo/esquema.sql") + Fonte("demo/dados.sql"));
+        banco.Executar(Fonte("db/esquema.sql") + Fonte("demo/dados.sql"));
         Conectar(principal, banco);
         principal.show();
         principal.btnPeriodo->click();

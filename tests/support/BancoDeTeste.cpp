@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "Esquema.h"
+
 namespace {
 
 std::string Variavel(const char* nome) {
@@ -104,40 +106,13 @@ std::optional<std::string> BancoDeTeste::Valor(const std::string& sql) {
 }
 
 void BancoDeTeste::CriarTabelas() {
-    Executar(R"(
-CREATE TABLE reducoes (
-  idReducao INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
-  idEcf INT NOT NULL,
-  numFabricacao VARCHAR(21) NOT NULL,
-  dtMovimento DATE NOT NULL,
-  CRZ INT NOT NULL,
-  COO INT NOT NULL,
-  gt DECIMAL(18,2) NOT NULL,
-  gtInicial DECIMAL(18,2) NOT NULL);
-CREATE TABLE totalizadores (
-  idTotalizador INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
-  idReducao INT NOT NULL,
-  codTotalizador VARCHAR(8) NOT NULL,
-  valor DECIMAL(18,2) NOT NULL);
-CREATE TABLE movimentacao (
-  idMovimentacao INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
-  tpNota CHAR(2) NOT NULL,
-  numFabricacao VARCHAR(21),
-  dtMovimento DATE,
-  numNF INT,
-  CCF INT,
-  stMov CHAR(1));
-CREATE TABLE itens (
-  idItem INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
-  idMovimentacao INT NOT NULL,
-  idProduto INT,
-  qtde DECIMAL(12,3),
-  valUn DECIMAL(12,4),
-  valAcrecimo DECIMAL(12,2),
-  valDesconto DECIMAL(12,2),
-  subTotal DECIMAL(12,2),
-  cancelado CHAR(1),
-  KEY (idMovimentacao)))");
+    Executar(std::string(kEsquema));
+    // Rows of the tests give only the columns their case is about; the point-of-sale system's
+    // other NOT NULL columns take a default here.
+    Executar("ALTER TABLE reducoes ALTER dtEmissao SET DEFAULT '2017-01-01 00:00:00';"
+             "ALTER TABLE movimentacao ALTER numNF SET DEFAULT 0, ALTER dtMovimento SET DEFAULT '2017-01-01',"
+             " ALTER hrMovimento SET DEFAULT '00:00:00', ALTER valTotal SET DEFAULT 0;"
+             "ALTER TABLE itens ALTER numItem SET DEFAULT 1, ALTER idProduto SET DEFAULT 0");
 }
 
 std::string ArquivoDoProjeto(const std::string& relativo) {

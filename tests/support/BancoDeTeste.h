@@ -41,7 +41,7 @@ public:
     std::optional<std::string> Valor(const std::string& sql);
     // Every row, its columns joined by "|", NULL written as "NULL".
     std::vector<std::string> Linhas(const std::string& sql);
-    // The four tables of a point-of-sale database, as the tests use them.
+    // The four tables of a point-of-sale database, from the one schema of db/esquema.sql.
     void CriarTabelas();
 
 private:

@@ -45,7 +45,8 @@ protected:
 
     // The previous reduction ends at COO 9 and the day's at 100: the range is 10 to 99.
     void Reducao(const std::string& bruto, const std::string& canc, const std::string& desc, const std::string& acres) {
-        banco.Executar("INSERT INTO reducoes VALUES (1, 1, 'BE01', '2017-01-12', 1, 9, 100, 0),"
+        banco.Executar("INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) "
+                       "VALUES (1, 1, 'BE01', '2017-01-12', 1, 9, 100, 0),"
                        " (2, 1, 'BE01', '2017-01-13', 2, 100, 100 + " + bruto + ", 100);"
                        "INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES (2, 'Can-T', " + canc +
                        "), (2, 'DT', " + desc + "), (2, 'AT', " + acres + ")");
@@ -98,7 +99,8 @@ TEST_F(Detalhar, CadaFatoComoCausaDaDiferenca) {
     } casos[] = {
         {"everything agrees", "", "28.5", "0", "0.5", {"Todos os totais conferem em Arredondamento."}, {}},
         {"a document marked M counts as a cancelled one",
-         "INSERT INTO movimentacao VALUES (4, 'CF', 'BE01', '2017-01-13', 13, 4, 'M');"
+         "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
+         "VALUES (4, 'CF', 'BE01', '2017-01-13', 13, 4, 'M');"
          "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado)"
          " VALUES (4, 1, 7, 0, 0, 7, 'N')",
          "35.5", "7", "0.5",
@@ -108,7 +110,8 @@ TEST_F(Detalhar, CadaFatoComoCausaDaDiferenca) {
           "7,00: com ele, Cancelamentos confere."},
          {}},
         {"an invoice inside the range counts as a sale",
-         "INSERT INTO movimentacao VALUES (4, 'NF', 'BE01', '2017-01-13', 13, NULL, 'E');"
+         "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
+         "VALUES (4, 'NF', 'BE01', '2017-01-13', 13, NULL, 'E');"
          "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado)"
          " VALUES (4, 1, 7, 0, 0, 7, 'N')",
          "35.5", "0", "0.5",
@@ -118,7 +121,8 @@ TEST_F(Detalhar, CadaFatoComoCausaDaDiferenca) {
           "Líquido confere."},
          {}},
         {"a document without state adds only to gross sales",
-         "INSERT INTO movimentacao VALUES (4, 'CF', 'BE01', '2017-01-13', 13, 4, NULL);"
+         "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
+         "VALUES (4, 'CF', 'BE01', '2017-01-13', 13, 4, NULL);"
          "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado)"
          " VALUES (4, 1, 7, 0, 0, 7, 'N')",
          "35.5", "0", "0.5",
@@ -131,7 +135,8 @@ TEST_F(Detalhar, CadaFatoComoCausaDaDiferenca) {
           "Líquido: faltam 9,00 nos itens. O cupom CCF 3 não está na base."},
          {}},
         {"a coupon without items",
-         "INSERT INTO movimentacao VALUES (4, 'CF', 'BE01', '2017-01-13', 13, 5, 'E'),"
+         "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
+         "VALUES (4, 'CF', 'BE01', '2017-01-13', 13, 5, 'E'),"
          " (5, 'CF', 'BE01', '2017-01-13', 14, 4, 'E');"
          "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado)"
          " VALUES (4, 1, 2, 0, 0, 2, 'N')",
@@ -148,7 +153,8 @@ TEST_F(Detalhar, CadaFatoComoCausaDaDiferenca) {
          {3}},
         {"two causes that add up",
          "UPDATE itens SET valUn = 3.4 WHERE idItem = 9;"
-         "INSERT INTO movimentacao VALUES (4, 'CF', 'BE01', '2017-01-13', 13, 4, 'M');"
+         "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
+         "VALUES (4, 'CF', 'BE01', '2017-01-13', 13, 4, 'M');"
          "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado)"
          " VALUES (4, 1, 7, 0, 0, 7, 'N')",
          "35.5", "7", "0.5",
@@ -195,7 +201,8 @@ TEST_F(Detalhar, CadaFatoComoCausaDaDiferenca) {
 TEST_F(Detalhar, DocumentosForaDaSelecaoComMotivoSomaEQueTotalConferiria) {
     banco.Executar(kDiaBase);
     banco.Executar(R"(
-INSERT INTO movimentacao VALUES (4, 'CF', 'BE01', '2017-01-13', 20, 40, 'M'), (5, 'NF', 'BE01', '2017-01-13', 15, NULL, NULL),
+INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov)
+ VALUES (4, 'CF', 'BE01', '2017-01-13', 20, 40, 'M'), (5, 'NF', 'BE01', '2017-01-13', 15, NULL, NULL),
  (6, 'CF', 'BE01', '2017-01-13', 16, 4, 'C'), (7, 'CF', 'BE02', '2017-01-13', 17, 7, 'M'),
  (8, 'CF', 'BE01', '2017-01-13', 100, 8, 'M'), (9, 'NF', 'BE01', '2017-01-13', 18, NULL, 'E');
 INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado) VALUES
@@ -236,7 +243,8 @@ INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTot
 
 TEST_F(Detalhar, CuponsFaltandoNasDuasPassagensComOQueAFaixaGuarda) {
     banco.Executar(R"(
-INSERT INTO movimentacao VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E'), (2, 'CF', 'BE01', '2017-01-13', 11, 2, 'E'),
+INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov)
+ VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E'), (2, 'CF', 'BE01', '2017-01-13', 11, 2, 'E'),
  (3, 'CF', 'BE01', '2017-01-13', 13, 4, 'E'), (4, 'CF', 'BE01', '2017-01-13', 14, 6, 'E'),
  (5, 'CF', 'BE01', '2017-01-13', 15, 5, 'M'), (6, 'CF', 'BE01', '2017-01-13', 16, 8, 'C');
 INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado) VALUES
@@ -275,7 +283,8 @@ INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTot
 TEST_F(Detalhar, TabelaPorCupomSomaOsTotaisDosItensNasDuasRegras) {
     // Values that each rule brings to two decimals differently, states and cancelled lines, NULLs.
     banco.Executar(R"(
-INSERT INTO movimentacao VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E'), (2, 'CF', 'BE01', '2017-01-13', 11, 2, 'C'),
+INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov)
+ VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E'), (2, 'CF', 'BE01', '2017-01-13', 11, 2, 'C'),
  (3, 'CF', 'BE01', '2017-01-13', 12, 3, 'E'), (4, 'CF', 'BE01', '2017-01-13', 13, 4, 'E'),
  (5, 'CF', 'BE01', '2017-01-13', 14, 3, 'E');
 INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado) VALUES
@@ -300,7 +309,8 @@ TEST_F(Detalhar, TextoEJsonTrazemAsSeisSecoes) {
     banco.Executar(kDiaBase);
     banco.Executar("UPDATE movimentacao SET CCF = 4 WHERE idMovimentacao = 3;"
                    "UPDATE itens SET valUn = 3.4 WHERE idItem = 9;"
-                   "INSERT INTO movimentacao VALUES (4, 'CF', 'BE01', '2017-01-13', 13, 5, 'M');"
+                   "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
+                   "VALUES (4, 'CF', 'BE01', '2017-01-13', 13, 5, 'M');"
                    "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado)"
                    " VALUES (4, 1, 7, 0, 0, 7, 'N')");
     Reducao("37.5", "0", "0.5", "0");

@@ -34,7 +34,7 @@ Currency Dinheiro(const char* texto) {
 class Nucleo : public ::testing::Test {
 protected:
     void SetUp() override {
-        banco.Executar(ArquivoDoProjeto("demo/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
+        banco.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
         const ServidorDeTeste& s = Servidor();
         conexao.HostName = s.host;
         conexao.Port = s.porta;

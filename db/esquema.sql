@@ -1,5 +1,11 @@
 -- The four tables of the point-of-sale database that verificaecf reads, as the point-of-sale
--- system defines them. Loaded into an existing, empty database: no CREATE DATABASE and no USE here.
+-- system defines them: the one schema of the demo database, of the tests' databases and of the
+-- benchmarks' day of sales (built into them from this file). Loaded into an existing, empty
+-- database: no CREATE DATABASE and no USE here.
+--
+-- A document's state and coupon number, and an item's values and cancel flag, allow NULL: the
+-- point-of-sale databases verificaecf meets hold rows with NULL there (written by older versions
+-- of the system or left half-way), and verificaecf has to read such rows as they are.
 
 -- One end-of-day reduction (Redução Z) of a fiscal printer.
 CREATE TABLE reducoes (
@@ -26,7 +32,7 @@ CREATE TABLE totalizadores (
   valor          DECIMAL(14,2) NOT NULL,
   PRIMARY KEY (idTotalizador),
   KEY (idReducao),
-  FOREIGN KEY (idReducao) REFERENCES reducoes (idReducao)
+  CONSTRAINT totalizadores_reducao FOREIGN KEY (idReducao) REFERENCES reducoes (idReducao)
 );
 
 -- One sales document: "CF" a fiscal coupon of the printer numFabricacao, numNF its COO;
@@ -40,7 +46,7 @@ CREATE TABLE movimentacao (
   dtMovimento    DATE         NOT NULL,
   hrMovimento    TIME         NOT NULL,
   valTotal       DECIMAL(12,2) NOT NULL,
-  stMov          CHAR(1)      NOT NULL,
+  stMov          CHAR(1),
   PRIMARY KEY (idMovimentacao),
   KEY ecf_coo (numFabricacao, tpNota, numNF)
 );
@@ -51,13 +57,13 @@ CREATE TABLE itens (
   idMovimentacao INT          NOT NULL,
   numItem        SMALLINT     NOT NULL,
   idProduto      INT          NOT NULL,
-  qtde           DECIMAL(12,3) NOT NULL,
-  valUn          DECIMAL(12,4) NOT NULL,
-  valAcrecimo    DECIMAL(12,2) NOT NULL DEFAULT 0,
-  valDesconto    DECIMAL(12,2) NOT NULL DEFAULT 0,
-  subTotal       DECIMAL(12,2) NOT NULL,
-  cancelado      CHAR(1)      NOT NULL DEFAULT 'N',
+  qtde           DECIMAL(12,3),
+  valUn          DECIMAL(12,4),
+  valAcrecimo    DECIMAL(12,2) DEFAULT 0,
+  valDesconto    DECIMAL(12,2) DEFAULT 0,
+  subTotal       DECIMAL(12,2),
+  cancelado      CHAR(1)      DEFAULT 'N',
   PRIMARY KEY (idItem),
   KEY (idMovimentacao),
-  FOREIGN KEY (idMovimentacao) REFERENCES movimentacao (idMovimentacao)
+  CONSTRAINT itens_movimentacao FOREIGN KEY (idMovimentacao) REFERENCES movimentacao (idMovimentacao)
 );
