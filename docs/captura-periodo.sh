@@ -5,27 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 [ "${1:-}" = --no-xvfb ] || exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" --no-xvfb
 
-saida=$(mktemp)
-scripts/run.sh --reset >"$saida" 2>&1 &
-run=$!
-janela=
-fechar() {
-  [ -z "$janela" ] || kill -TERM "$(xdotool getwindowpid "$janela")" 2>/dev/null || true
-  kill -TERM "$run" 2>/dev/null || true
-  wait "$run" || true
-  rm -f "$saida"
-}
-trap fechar EXIT
-
-procurar() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-until janela=$(procurar "Verificação de Movimentação ECF") && [ -n "$janela" ]; do
-  kill -0 "$run" 2>/dev/null || { cat "$saida" >&2; exit 1; }
-  sleep 1
-done
-sleep 1
-xdotool windowfocus --sync "$janela"
+. docs/demo-em-xvfb.sh
 # Another server holds port 3306: the "Porta" field takes the one scripts/run.sh chose.
-porta=$(sed -n 's/.*type \([0-9]*\) in "Porta".*/\1/p' "$saida")
 if [ -n "$porta" ]; then
   xdotool mousemove --window "$janela" 690 33 click --repeat 3 1
   xdotool type --delay 30 "$porta"
