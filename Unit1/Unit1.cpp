@@ -323,6 +323,8 @@ void TForm1::Button1Click() {
     resultado_.itensCompletos = false;
     Pedido pedido;
     pedido.cupons = CheckBox1->isChecked();
+    // "Corrigir" then knows from these rows whether the other rule agrees, without reading them again.
+    pedido.guardarValores = true;
 
     Reconectar();
 

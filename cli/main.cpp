@@ -133,7 +133,7 @@ void DizerORegistro(const RegistroDeCorrecao& r) {
 int Corrigir(const Opcoes& o, Banco& banco) {
     const Pedido pedido{{o.pedido.series.front(), o.pedido.de},
                         o.pedido.iat == ModoIat::Truncamento ? Regra::Truncamento : Regra::Arredondamento,
-                        false};
+                        false, false, true};
     const Resultado r = ::Verificar(banco.fonte, pedido);
     RegistroDeCorrecao registro;
     registro.plano = PlanejarCorrecao(banco.fonte, r);

@@ -147,12 +147,6 @@ void CarregarConsultaValoresDoItem(TZQuery& q, const std::vector<std::pair<std::
     for (const auto& [coluna, valor] : trocas) q.ParamByName(coluna).Value = Variant(valor);
 }
 
-void CarregarConsultaDocumentos(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal) {
-    q.SQL.Clear();
-    q.SQL.Add("SELECT idMovimentacao, stMov, CCF, numNF FROM movimentacao");
-    FiltroCupons(q, "", numFabricacao, cooInicial, cooFinal);
-}
-
 void CarregarGravacaoDeItem(TZQuery& q, const std::string& coluna) {
     q.SQL.Clear();
     q.SQL.Add("UPDATE itens SET " + coluna + " = :novo WHERE idItem = :idItem AND " + coluna + " = :antigo");
@@ -176,14 +170,15 @@ void CarregarConsultaItensEditaveis(TZQuery& q, const std::string& numFabricacao
                                     int cooFinal) {
     q.SQL.Clear();
     q.SQL.Add("SELECT");
-    for (const char* coluna : {"idMovimentacao,", "idItem,", "idProduto,", "qtde,", "valUn,", "valAcrecimo,",
-                               "valDesconto,", "subTotal,", "cancelado"})
+    for (const char* coluna : {"i.idMovimentacao,", "i.idItem,", "i.idProduto,", "i.qtde,", "i.valUn,",
+                               "i.valAcrecimo,", "i.valDesconto,", "i.subTotal,", "i.cancelado,"})
         q.SQL.Add(std::string("   ") + coluna);
-    q.SQL.Add("FROM itens");
-    q.SQL.Add("WHERE idMovimentacao IN (SELECT idMovimentacao FROM movimentacao");
-    FiltroCupons(q, "", numFabricacao, cooInicial, cooFinal);
-    q.SQL.Add(")");
-    q.SQL.Add("ORDER BY qtde, idItem");
+    // The coupon's status, CCF and COO come with each row: the plan needs them and one read serves all.
+    q.SQL.Add("   m.stMov, m.CCF, m.numNF");
+    q.SQL.Add("FROM itens i");
+    q.SQL.Add("JOIN movimentacao m ON(m.idMovimentacao = i.idMovimentacao)");
+    FiltroCupons(q, "m.", numFabricacao, cooInicial, cooFinal);
+    q.SQL.Add("ORDER BY i.qtde, i.idItem");
 }
 
 void CarregarConsultaNumerosDeFabricacao(TZQuery& q) {

@@ -32,7 +32,6 @@ void CarregarConsultaCupons(TZQuery& q, const std::string& numFabricacao, int co
 void CarregarConsultaItensEditaveis(TZQuery& q, const std::string& numFabricacao, int cooInicial,
                                     int cooFinal);
 // The status, CCF and COO of every selected coupon, by idMovimentacao.
-void CarregarConsultaDocumentos(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
 // The five values of the item :idItem as the items query computes them, with the columns named
 // (valUn, valAcrecimo, valDesconto) holding the values given instead of their own.
 void CarregarConsultaValoresDoItem(TZQuery& q, const std::vector<std::pair<std::string, Currency>>& trocas);

@@ -3,7 +3,6 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <utility>
 #include <string>
@@ -80,6 +79,13 @@ public:
     virtual std::optional<double> ValorDoItem() = 0;
 };
 
+// A selected coupon as a correction needs it.
+struct Documento {
+    std::optional<std::string> stMov;  // none where the column is NULL
+    std::int64_t ccf = 0;
+    std::int64_t coo = 0;
+};
+
 // The columns a correction writes.
 enum class ColunaItem { valUn, valDesconto, valAcrecimo };
 const char* NomeDaColuna(ColunaItem c);
@@ -90,19 +96,12 @@ public:
     virtual ~CursorDeItensEditaveis() = default;
     virtual bool Proxima() = 0;
     virtual std::string Cancelado() = 0;
-    // As text, the key of DocumentosDoDia.
-    virtual std::string IdMovimentacao() = 0;
     virtual Variant IdItem() = 0;
+    // The item's coupon.
+    virtual Documento DocumentoDoItem() = 0;
     // The column's value as a dynamic value, and exactly, as money.
     virtual Variant Valor(ColunaItem c) = 0;
     virtual Currency ValorExato(ColunaItem c) = 0;
-};
-
-// A selected coupon as a correction needs it.
-struct Documento {
-    std::optional<std::string> stMov;  // none where the column is NULL
-    std::int64_t ccf = 0;
-    std::int64_t coo = 0;
 };
 
 // An item's five values (as the items query computes them).
@@ -127,8 +126,6 @@ public:
     // Every document of the printer inside the range with its items, selected or not.
     virtual CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa) = 0;
     virtual CursorDeItensEditaveis& AbrirItensEditaveis(const std::string& serie, FaixaCoo faixa) = 0;
-    // The selected coupons by the text of their idMovimentacao.
-    virtual std::map<std::string, Documento> DocumentosDoDia(const std::string& serie, FaixaCoo faixa) = 0;
     // An item's five values with some of its columns holding other values.
     virtual ValoresDoItem ValoresComTrocas(const Variant& idItem,
                                            const std::vector<std::pair<ColunaItem, Currency>>& trocas) = 0;

@@ -163,30 +163,24 @@ CursorDeItensEditaveis& FonteMariaDB::AbrirItensEditaveis(const std::string& ser
 
 void FonteMariaDB::Editaveis::Abrir() {
     q_.Open();
-    cancelado_ = &q_.FieldByName("cancelado");
-    idMovimentacao_ = &q_.FieldByName("idMovimentacao");
+    c_.cancelado = &q_.FieldByName("cancelado");
+    c_.idItem = &q_.FieldByName("idItem");
+    c_.stMov = &q_.FieldByName("stMov");
+    c_.ccf = &q_.FieldByName("CCF");
+    c_.coo = &q_.FieldByName("numNF");
+    for (ColunaItem k : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo})
+        c_.colunas[static_cast<int>(k)] = &q_.FieldByName(NomeDaColuna(k));
     primeira_ = true;
 }
 
 bool FonteMariaDB::Editaveis::Proxima() { return AvancarLinha(q_, primeira_); }
 
-std::map<std::string, Documento> FonteMariaDB::DocumentosDoDia(const std::string& serie, FaixaCoo faixa) {
-    CarregarConsultaDocumentos(cuponsQ_, serie, faixa.cooInicial, faixa.cooFinal);
-    cuponsQ_.Open();
-    std::map<std::string, Documento> documentos;
-    TZField& id = cuponsQ_.FieldByName("idMovimentacao");
-    TZField& stMov = cuponsQ_.FieldByName("stMov");
-    TZField& ccf = cuponsQ_.FieldByName("CCF");
-    TZField& coo = cuponsQ_.FieldByName("numNF");
-    for (cuponsQ_.First(); !cuponsQ_.Eof(); cuponsQ_.Next()) {
-        Documento d;
-        if (!stMov.AsVariant().IsNull()) d.stMov = stMov.Text();
-        d.ccf = ccf.AsInteger();
-        d.coo = coo.AsInteger();
-        documentos.emplace(id.Text(), std::move(d));
-    }
-    cuponsQ_.Close();
-    return documentos;
+Documento FonteMariaDB::Editaveis::DocumentoDoItem() {
+    Documento d;
+    if (!c_.stMov->AsVariant().IsNull()) d.stMov = c_.stMov->Text();
+    d.ccf = c_.ccf->AsInteger();
+    d.coo = c_.coo->AsInteger();
+    return d;
 }
 
 ValoresDoItem FonteMariaDB::ValoresComTrocas(const Variant& idItem,

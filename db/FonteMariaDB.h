@@ -17,7 +17,6 @@ public:
     CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) override;
     CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa) override;
     CursorDeItensEditaveis& AbrirItensEditaveis(const std::string& serie, FaixaCoo faixa) override;
-    std::map<std::string, Documento> DocumentosDoDia(const std::string& serie, FaixaCoo faixa) override;
     ValoresDoItem ValoresComTrocas(const Variant& idItem,
                                    const std::vector<std::pair<ColunaItem, Currency>>& trocas) override;
     bool ItensTransacionais() override;
@@ -86,17 +85,20 @@ private:
         explicit Editaveis(TZQuery& q) : q_(q) {}
         void Abrir();
         bool Proxima() override;
-        std::string Cancelado() override { return cancelado_->Text(); }
-        std::string IdMovimentacao() override { return idMovimentacao_->Text(); }
-        Variant IdItem() override { return q_.FieldByName("idItem").AsVariant(); }
-        Variant Valor(ColunaItem c) override { return q_.FieldByName(NomeDaColuna(c)).AsVariant(); }
-        Currency ValorExato(ColunaItem c) override { return q_.FieldByName(NomeDaColuna(c)).AsCurrency(); }
+        std::string Cancelado() override { return c_.cancelado->Text(); }
+        Variant IdItem() override { return c_.idItem->AsVariant(); }
+        Documento DocumentoDoItem() override;
+        Variant Valor(ColunaItem c) override { return Campo(c).AsVariant(); }
+        Currency ValorExato(ColunaItem c) override { return Campo(c).AsCurrency(); }
 
     private:
+        TZField& Campo(ColunaItem c) { return *c_.colunas[static_cast<int>(c)]; }
         TZQuery& q_;
         bool primeira_ = true;
-        TZField* cancelado_ = nullptr;
-        TZField* idMovimentacao_ = nullptr;
+        struct {
+            TZField *cancelado, *idItem, *stMov, *ccf, *coo;
+            TZField* colunas[3];  // by ColunaItem
+        } c_{};
     };
 
     TZQuery& reducao_;

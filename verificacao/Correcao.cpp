@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 
 #include "Erro.h"
 #include "Textos.h"
@@ -57,17 +56,14 @@ PlanoDeCorrecao PlanejarCorrecao(FonteDeVendas& fonte, const Resultado& r) {
     // in the rows of the printer that check looked at.
     if (!algumaPendente || !r.itensCompletos) return plano;
 
-    const std::map<std::string, Documento> documentos = fonte.DocumentosDoDia(r.dia.serie, r.Faixa());
     CursorDeItensEditaveis& itens = fonte.AbrirItensEditaveis(r.dia.serie, r.Faixa());
     // The status looked up last stands for the rows that do not look it up (cancelled ones).
     std::string status;
-    const Documento* documento = nullptr;
     while (itens.Proxima()) {
         const std::string cancelado = itens.Cancelado();
         const Variant idItem = itens.IdItem();
-        const auto doc = documentos.find(itens.IdMovimentacao());
-        if (cancelado == "N") status = doc != documentos.end() && doc->second.stMov ? *doc->second.stMov : "";
-        documento = doc != documentos.end() ? &doc->second : nullptr;
+        const Documento documento = itens.DocumentoDoItem();
+        if (cancelado == "N") status = documento.stMov.value_or("");
         // A column planned on this row reads as planned, as a written column reads as written.
         auto planejada = [&](ColunaItem c) -> const Alteracao* {
             for (const Alteracao& a : plano.alteracoes)
@@ -99,13 +95,23 @@ PlanoDeCorrecao PlanejarCorrecao(FonteDeVendas& fonte, const Resultado& r) {
             const Currency novo = soma.ToCurrency();
             if (novo > Currency()) {
                 const Alteracao* anterior = planejada(coluna);
-                plano.alteracoes.push_back({idItem, documento ? documento->ccf : 0, documento ? documento->coo : 0, coluna,
+                plano.alteracoes.push_back({idItem, documento.ccf, documento.coo, coluna,
                                             anterior ? anterior->novo : itens.ValorExato(coluna), novo,
                                             kCorrecoes[k].total});
                 pendente[k] = false;
             }
         }
         if (!pendente[0] && !pendente[1] && !pendente[2] && !pendente[3]) break;
+    }
+    if (!plano.alteracoes.empty() && r.valoresDosItens) {
+        try {
+            const Totais outra = SomarValores(*r.valoresDosItens, OutraRegra(r.regra));
+            plano.outraRegraConfere = true;
+            for (int k = 0; k < kTotais; ++k)
+                if (Comparar(plano.reducao[k], outra[k]) != Veredito::Igual) plano.outraRegraConfere = false;
+        } catch (const Erro&) {
+            plano.outraRegraConfere = false;
+        }
     }
     return plano;
 }
@@ -127,14 +133,18 @@ PrevisaoDeCorrecao PreverCorrecao(FonteDeVendas& fonte, const PlanoDeCorrecao& p
         for (int k = 0; k < kTotais; ++k)
             p.depois[k] = p.depois[k] - DuasCasas(agora[k], plano.regra) + DuasCasas(depois[k], plano.regra);
     }
-    Pedido outra;
-    outra.dia = plano.dia;
-    outra.regra = OutraRegra(plano.regra);
-    try {
-        p.outraRegraConfere = Verificar(fonte, outra).TodosIguais();
-    } catch (const Erro& e) {
-        // Items the other rule cannot bring to two decimals tell nothing against this rule.
-        if (e.Tipo() == TipoErro::Conexao) throw;
+    if (plano.outraRegraConfere) {
+        p.outraRegraConfere = *plano.outraRegraConfere;
+    } else {
+        Pedido outra;
+        outra.dia = plano.dia;
+        outra.regra = OutraRegra(plano.regra);
+        try {
+            p.outraRegraConfere = Verificar(fonte, outra).TodosIguais();
+        } catch (const Erro& e) {
+            // Items the other rule cannot bring to two decimals tell nothing against this rule.
+            if (e.Tipo() == TipoErro::Conexao) throw;
+        }
     }
     p.transacional = fonte.ItensTransacionais();
     return p;

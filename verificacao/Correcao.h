@@ -25,6 +25,8 @@ struct PlanoDeCorrecao {
     std::vector<Alteracao> alteracoes;
     Totais reducao{};
     Totais antes{};
+    // Whether all five agree by the other rule, known without a read when the check kept its rows' values.
+    std::optional<bool> outraRegraConfere;
 };
 
 // Every write that brings cancellations, discounts, surcharges and net sales of `r` towards its

@@ -30,11 +30,19 @@ Currency DuasCasas(double valor, Regra regra) {
     return v.ToCurrency();
 }
 
+Totais SomarValores(const std::vector<ValoresDoItem>& valores, Regra regra) {
+    Totais t{};
+    for (const ValoresDoItem& v : valores)
+        for (int k = 0; k < kTotais; ++k) t[k] = t[k] + DuasCasas(v[k], regra);
+    return t;
+}
+
 void Verificar(FonteDeVendas& fonte, const Pedido& pedido, Resultado& r, Observador& obs) {
     r.dia = pedido.dia;
     r.regra = pedido.regra;
     r.reducao.reset();
     r.totaisOutraRegra.reset();
+    r.valoresDosItens.reset();
     r.itensCompletos = false;
     r.faltandoItens.clear();
     r.faltandoCupons.clear();
@@ -50,14 +58,17 @@ void Verificar(FonteDeVendas& fonte, const Pedido& pedido, Resultado& r, Observa
     r.totaisItens = Totais{};
     Totais outra{};
     Lacunas lacunasItens;
+    if (pedido.guardarValores) r.valoresDosItens.emplace();
     while (itens.Proxima()) {
         // The rule is asked once per row: no event is handled between two values of a row.
         const Regra regra = obs.RegraDaLinha(pedido.regra);
+        ValoresDoItem valores;
         for (int k = 0; k < kTotais; ++k) {
-            const double valor = itens.Valor(static_cast<Total>(k));
+            const double valor = valores[k] = itens.Valor(static_cast<Total>(k));
             r.totaisItens[k] = r.totaisItens[k] + DuasCasas(valor, regra);
             if (pedido.outraRegra) outra[k] = outra[k] + DuasCasas(valor, OutraRegra(regra));
         }
+        if (r.valoresDosItens) r.valoresDosItens->push_back(valores);
         // A coupon with no item rows shows here as a gap between its neighbours.
         const std::optional<std::int64_t> faltando = lacunasItens.Seguinte(itens.Ccf());
         if (pedido.cupons && faltando) {

@@ -60,6 +60,8 @@ struct Pedido {
     bool cupons = false;
     // Also adds every item by the other rule, from the same rows.
     bool outraRegra = false;
+    // Keeps every row's five values, so that either rule can add them again without a second read.
+    bool guardarValores = false;
 };
 
 // The outcome of one verification, filled as it runs: after an error it holds what was reached.
@@ -71,6 +73,8 @@ struct Resultado {
     Totais totaisItens{};
     // The item totals by the other rule, when asked for.
     std::optional<Totais> totaisOutraRegra;
+    // Each added row's five values, when asked for.
+    std::optional<std::vector<ValoresDoItem>> valoresDosItens;
     // Every item of the reduction's coupons was added.
     bool itensCompletos = false;
     std::vector<std::int64_t> faltandoItens;
@@ -87,6 +91,9 @@ struct Resultado {
 
 // A value of an item brought to two decimals by the rule, as money.
 Currency DuasCasas(double valor, Regra regra);
+
+// The five totals of the rows' values, each value brought to two decimals by the rule.
+Totais SomarValores(const std::vector<ValoresDoItem>& valores, Regra regra);
 
 // Finds the reduction, adds its items by the rule, compares, and with `cupons` looks for missing
 // coupons. `r` keeps the item totals it had when no reduction is found.

@@ -225,8 +225,8 @@ TEST_F(Consultas, PostGravaSoAColunaMudadaPelaChave) {
                    "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado) VALUES "
                    "(1, 1, 10, 0, 1, 10, 'N'), (1, 2, 10, 0, 1, 10, 'N')");
     conexao.Connect();
-    CarregarConsultaItensEditaveis(q, "A", 0, 10);
-    q.Open();
+    Abrir(q, "SELECT idMovimentacao, idItem, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado FROM itens "
+             "ORDER BY qtde, idItem");
     ASSERT_EQ(q.RecordCount(), 2);
     // Changed behind the query's back: a post that wrote every column would undo this.
     banco.Executar("UPDATE itens SET valDesconto = 3 WHERE idItem = 1");
