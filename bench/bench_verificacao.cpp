@@ -1,5 +1,5 @@
-// End-to-end benchmark of "Filtrar" and "Corrigir" on days that bench_gerar loaded, against the
-// floor of the client library (the same queries run and fetched with Connector/C alone):
+// End-to-end benchmark of "Filtrar", "Corrigir" and "Detalhes…" on days that bench_gerar loaded,
+// against the floor of the client library (the same queries run and fetched with Connector/C alone):
 //   bench_verificacao --host H --port P --user U --password S --socket PATH --bancos DB[,DB...]
 //                     [--rodadas R] [--perfil 1]
 // The socket is the server's, for root, which sets up the worst case of "Corrigir" and checks that
@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -27,6 +28,7 @@
 #include "ConsultasVendas.h"
 #include "Gerador.h"
 #include "Parametros.h"
+#include "Registro.h"
 #include "TZConnection.h"
 #include "TZQuery.h"
 #include "Unit1.h"
@@ -146,33 +148,6 @@ std::int64_t BuscarTudo(MYSQL* m, const std::string& sql, const std::string& num
     return linhas;
 }
 
-// One prepared statement run again and again with an integer parameter or none.
-class Repetida {
-public:
-    Repetida(MYSQL* m, const std::string& sql) : s_(mysql_stmt_init(m)) {
-        if (mysql_stmt_prepare(s_.get(), sql.data(), sql.size())) Falhar(mysql_stmt_error(s_.get()));
-        if (mysql_stmt_param_count(s_.get()) > 0) {
-            p_.buffer_type = MYSQL_TYPE_LONGLONG;
-            p_.buffer = &valor_;
-            if (mysql_stmt_bind_param(s_.get(), &p_)) Falhar(mysql_stmt_error(s_.get()));
-        }
-        l_.Ligar(s_.get());
-    }
-    std::int64_t Executar(std::int64_t valor) {
-        valor_ = valor;
-        if (mysql_stmt_execute(s_.get()) || mysql_stmt_store_result(s_.get())) Falhar(mysql_stmt_error(s_.get()));
-        std::int64_t linhas = 0;
-        Buscar(s_.get(), linhas);
-        return linhas;
-    }
-
-private:
-    mysql::Comando s_;
-    MYSQL_BIND p_{};
-    std::int64_t valor_ = 0;
-    Linha l_;
-};
-
 // What one database holds for the benchmarks, read before any measure.
 struct Dia {
     std::string banco;
@@ -180,8 +155,7 @@ struct Dia {
     std::string idReducao;
     std::string sqlReducao, sqlItens, sqlCupons;  // the server's texts, "?" for the serial number
     std::int64_t linhasItens = 0, linhasCupons = 0;
-    std::vector<std::int64_t> idsConsultados;  // the status lookups of "Corrigir", in its order
-    std::int64_t linhasVisitadas = 0;
+    std::int64_t linhasVisitadas = 0;  // the item rows "Corrigir" plans over
     std::int64_t mensagensEsperadas = 0;
 };
 
@@ -214,18 +188,8 @@ Dia LerDia(const std::string& banco, bool completo) {
     d.linhasItens = BuscarTudo(m.get(), d.sqlItens, kNumeroBench);
     d.linhasCupons = BuscarTudo(m.get(), d.sqlCupons, kNumeroBench);
 
-    // The rows "Corrigir" visits, in its order; it looks the status up for every row marked "N".
     CarregarConsultaItensEditaveis(q, kNumeroBench, d.cooInicial, d.cooFinal);
-    const std::string editaveis = TextoDoServidor(q);
-    mysql::Comando s = Executar(m.get(), editaveis, kNumeroBench);
-    Linha l;
-    l.Ligar(s.get());
-    while (mysql_stmt_fetch(s.get()) == 0) {
-        ++d.linhasVisitadas;
-        const auto& cancelado = l.colunas[8];
-        if (!cancelado.nulo && std::string_view(cancelado.texto, cancelado.comprimento) == "N")
-            d.idsConsultados.push_back(l.colunas[0].inteiro);
-    }
+    d.linhasVisitadas = BuscarTudo(m.get(), TextoDoServidor(q), kNumeroBench);
 
     mysql::Conexao root = ConectarRoot(banco);
     d.idReducao = ValorSql(root.get(), "SELECT idReducao FROM reducoes WHERE numFabricacao = '" +
@@ -274,18 +238,14 @@ void ConferirCaixas(const char* acao, std::int64_t mensagens) {
 
 // ---- the measures ----
 
-enum Medida { kPiso, kCaminho, kArredondamento, kTruncamento, kCorrigir, kStatusPiso, kStatusCamada, kSelect1,
-              kMedidas };
+enum Medida { kPiso, kCaminho, kArredondamento, kTruncamento, kCorrigir, kTipico, kDetalhes, kMedidas };
 const char* const kNomes[] = {"a  floor: items query, Connector/C",
                               "a' floor: Filtrar's query path, Connector/C",
                               "b  Filtrar, Arredondamento",
                               "c  Filtrar, Truncamento",
                               "d  Corrigir, worst case",
-                              "status lookup floor, Connector/C (all)",
-                              "status lookup through TZQuery (all)",
-                              "prepared SELECT 1 (up to 100 000)"};
-// The round trip of a statement that reads nothing is the same for any count: it is sampled.
-constexpr std::size_t kVezesSelect1 = 100000;
+                              "t  Corrigir, typical: one row written",
+                              "e  Detalhes"};
 
 void Caminho(const Dia& d) {
     mysql::Conexao m = Conectar(d.banco);
@@ -362,45 +322,23 @@ public:
                 ConferirCaixas("Corrigir", 2 * d_.mensagensEsperadas);
                 break;
             }
-            case kStatusPiso: {
-                mysql::Conexao c = Conectar(d_.banco);
-                Repetida status(c.get(), "SELECT stMov FROM movimentacao WHERE idMovimentacao = ?");
-                const auto t0 = Relogio::now();
-                for (std::int64_t id : d_.idsConsultados) status.Executar(id);
-                t = Segundos(t0);
+            case kTipico: {
+                janela_.rgIAT->SetItemIndex(0);
+                Tipico(true);
+                Clicar(janela_.Button1);
+                t = Clicar(janela_.Button2);
+                Tipico(false);
+                ConferirCaixas("Corrigir", 2 * d_.mensagensEsperadas);
+                PorDeVolta();
                 break;
             }
-            case kStatusCamada: {
-                // As "Corrigir" looks a status up: the parameter from a dynamic value, then Refresh.
-                TZConnection c;
-                c.HostName = opcoes.host;
-                c.Port = opcoes.porta;
-                c.User = opcoes.usuario;
-                c.Password = opcoes.senha;
-                c.Database = c.Catalog = d_.banco;
-                c.Connect();
-                TZQuery q("ZQuery3", c);
-                q.SQL.Add("SELECT stMov FROM movimentacao WHERE idMovimentacao = :idMovimentacao");
-                q.Open();
-                std::size_t vendas = 0;
-                const auto t0 = Relogio::now();
-                for (std::int64_t id : d_.idsConsultados) {
-                    q.ParamByName("idMovimentacao").Value = Variant(id);
-                    q.Refresh();
-                    vendas += q.FieldByName("stMov").Text() == "E";
-                }
-                t = Segundos(t0);
-                if (vendas == 0 && !d_.idsConsultados.empty()) Falhar("the status lookups found no completed sale");
+            case kDetalhes:
+                janela_.rgIAT->SetItemIndex(0);
+                Clicar(janela_.Button1);
+                ConferirCaixas("Filtrar", d_.mensagensEsperadas);
+                t = Clicar(janela_.btnDetalhes);
+                ConferirCaixas("Detalhes", 0);
                 break;
-            }
-            case kSelect1: {
-                mysql::Conexao c = Conectar(d_.banco);
-                Repetida um(c.get(), "SELECT 1");
-                const auto t0 = Relogio::now();
-                for (std::size_t i = 0; i < VezesSelect1(); ++i) um.Executar(0);
-                t = Segundos(t0);
-                break;
-            }
             case kMedidas:
                 break;
         }
@@ -410,7 +348,23 @@ public:
 
     std::string Checksum() { return ValorSql(root_.get(), "CHECKSUM TABLE itens", 1); }
 
-    std::size_t VezesSelect1() const { return std::min(kVezesSelect1, d_.idsConsultados.size()); }
+    // The typical case of "Corrigir": net sales one real above the items, which the first sale row
+    // by quantity takes; the box "Confirmar correção" is answered "Corrigir".
+    void Tipico(bool ligar) {
+        ExecutarSql(root_.get(), "UPDATE reducoes SET gt = " + (ligar ? gt_ + " + 1" : gt_) +
+                                     " WHERE idReducao = " + d_.idReducao);
+    }
+
+    // Puts back what the typical "Corrigir" wrote, from its record, and removes the record.
+    void PorDeVolta() {
+        const std::vector<RegistroDeCorrecao> registros = ListarRegistros(PastaDeCorrecoes());
+        if (registros.size() != 1 || registros.front().plano.alteracoes.empty())
+            Falhar("the typical Corrigir left " + std::to_string(registros.size()) + " records");
+        for (const Alteracao& a : registros.front().plano.alteracoes)
+            ExecutarSql(root_.get(), std::string("UPDATE itens SET ") + NomeDaColuna(a.coluna) + " = " +
+                                         Decimal(a.antigo) + " WHERE idItem = " + a.idItem.ToString());
+        std::filesystem::remove(PastaDeCorrecoes() + "/" + registros.front().id + ".json");
+    }
 
 private:
     static double Segundos(Relogio::time_point t0) {
@@ -484,16 +438,18 @@ int Filho(const Dia& d, Medida m) {
             break;
         case kArredondamento:
         case kTruncamento:
-        case kCorrigir: {
+        case kCorrigir:
+        case kDetalhes: {
             TForm1 j;
             Preparar(j, d);
             j.show();
             j.rgIAT->SetItemIndex(m == kTruncamento ? 1 : 0);
             QApplication::processEvents();
-            // "Corrigir" works on what a "Filtrar" left behind: its baseline holds that.
-            if (m == kCorrigir) j.Button1->click();
+            // "Corrigir" and "Detalhes" work on what a "Filtrar" left behind: their baseline holds that.
+            const bool depois = m == kCorrigir || m == kDetalhes;
+            if (depois) j.Button1->click();
             base = ZerarPico();
-            (m == kCorrigir ? j.Button2 : j.Button1)->click();
+            (m == kCorrigir ? j.Button2 : m == kDetalhes ? j.btnDetalhes : j.Button1)->click();
             if (!caixas.erros.empty()) Falhar(caixas.erros.front());
             break;
         }
@@ -533,32 +489,25 @@ struct Medidas {
 
 std::string Marca(bool ok) { return ok ? "met" : "MISSED"; }
 
+bool ComMemoria(Medida m) { return m != kTipico; }
+
 void Relatar(const Medidas& r, std::int64_t itens) {
     const Dia& d = *r.dia;
-    std::printf("\n## N = %lld (%s): %lld item rows selected, %lld coupons, %lld rows visited and %zu status "
-                "lookups by Corrigir, %d rounds\n\n",
+    std::printf("\n## N = %lld (%s): %lld item rows selected, %lld coupons, %lld rows planned over by Corrigir, "
+                "%d rounds\n\n",
                 static_cast<long long>(itens), d.banco.c_str(), static_cast<long long>(d.linhasItens),
-                static_cast<long long>(d.linhasCupons), static_cast<long long>(d.linhasVisitadas),
-                d.idsConsultados.size(), opcoes.rodadas);
-    std::printf("| measure | min (ms) | median (ms) | per row or lookup (us) | peak memory over baseline (MB) |\n");
+                static_cast<long long>(d.linhasCupons), static_cast<long long>(d.linhasVisitadas), opcoes.rodadas);
+    std::printf("| measure | min (ms) | median (ms) | per row (us) | peak memory over baseline (MB) |\n");
     std::printf("|---|---:|---:|---:|---:|\n");
     for (int m = 0; m < kMedidas; ++m) {
         const Medida k = static_cast<Medida>(m);
-        const std::size_t vezes = k == kSelect1 ? std::min(kVezesSelect1, d.idsConsultados.size()) : d.idsConsultados.size();
-        const double porLinha = k >= kStatusPiso
-                                    ? r.Min(k) / static_cast<double>(std::max<std::size_t>(1, vezes))
-                                    : r.Min(k) / static_cast<double>(std::max<std::int64_t>(1, d.linhasItens));
+        const double porLinha = r.Min(k) / static_cast<double>(std::max<std::int64_t>(1, d.linhasItens));
         std::printf("| %s | %s | %s | %s | %s |\n", kNomes[m], Fixo(r.Min(k) * 1e3, 1).c_str(),
                     Fixo(r.Mediana(k) * 1e3, 1).c_str(), Fixo(porLinha * 1e6, 3).c_str(),
-                    k <= kCorrigir ? Fixo(static_cast<double>(r.memoria[m]) / 1024, 1).c_str() : "");
+                    ComMemoria(k) ? Fixo(static_cast<double>(r.memoria[m]) / 1024, 1).c_str() : "");
     }
     const double a = r.Min(kPiso), a2 = r.Min(kCaminho), b = r.Min(kArredondamento), c = r.Min(kTruncamento),
-                 dd = r.Min(kCorrigir);
-    const double consultas = static_cast<double>(std::max<std::size_t>(1, d.idsConsultados.size()));
-    const double piso = r.Min(kStatusPiso) / consultas;
-    const double camada = r.Min(kStatusCamada) / consultas;
-    const double um = r.Min(kSelect1) / static_cast<double>(std::max<std::size_t>(1, std::min(kVezesSelect1, d.idsConsultados.size())));
-    const double linha = (dd - b) / static_cast<double>(std::max<std::int64_t>(1, d.linhasVisitadas));
+                 dd = r.Min(kCorrigir), t = r.Min(kTipico), e = r.Min(kDetalhes);
     const bool grande = itens >= 100000;
     auto meta = [&](double v, double limite) {
         return Fixo(v, 3) + (grande ? " (goal <= " + Fixo(limite, 2) + ": " + Marca(v <= limite) + ")" : "");
@@ -567,27 +516,25 @@ void Relatar(const Medidas& r, std::int64_t itens) {
     const double mc = r.memoria[kTruncamento] > 0 ? static_cast<double>(r.memoria[kTruncamento]) : 0;
     const double ma = static_cast<double>(std::max(1L, r.memoria[kPiso]));
     std::printf("\n| ratio | value |\n|---|---|\n");
-    std::printf("| b/a | %s |\n| b/a' | %s |\n| c/a | %s |\n| c/a' | %s |\n| d/b | %s |\n",
-                meta(b / a, 1.25).c_str(), meta(b / a2, 1.1).c_str(), meta(c / a, 1.25).c_str(),
-                meta(c / a2, 1.1).c_str(), Fixo(dd / b, 3).c_str());
+    std::printf("| b/a | %s |\n| b/a' | %s |\n| c/a | %s |\n| c/a' | %s |\n", meta(b / a, 1.25).c_str(),
+                meta(b / a2, 1.1).c_str(), meta(c / a, 1.25).c_str(), meta(c / a2, 1.1).c_str());
+    std::printf("| d/b, Corrigir in its worst case | %s |\n| t/b, Corrigir in its typical case | %s |\n",
+                meta(dd / b, 2.5).c_str(), Fixo(t / b, 3).c_str());
+    std::printf("| e/b, Detalhes | %s |\n", meta(e / b, 2).c_str());
     std::printf("| memory b/a | %s |\n| memory c/a | %s |\n", meta(mb / ma, 2).c_str(), meta(mc / ma, 2).c_str());
-    std::printf("| one status lookup: floor | %s us |\n", Fixo(piso * 1e6, 2).c_str());
-    std::printf("| one lookup through TZQuery / floor | %s |\n", meta(camada / piso, 1.2).c_str());
-    std::printf("| one visited row of Corrigir, (d - b) / rows, / floor | %s |\n", meta(linha / piso, 1.3).c_str());
-    std::printf("| lookup floor / prepared SELECT 1 | %s |\n", Fixo(piso / um, 3).c_str());
     std::fflush(stdout);
 }
 
 void Escala(const std::vector<Medidas>& rs, const std::vector<std::int64_t>& ns) {
     if (rs.size() < 2) return;
     std::printf("\n## Growth with N: time per selected item row (us), min of the rounds\n\n| N |");
-    for (int m = 0; m <= kCorrigir; ++m) std::printf(" %c%s |", kNomes[m][0], kNomes[m][1] == '\'' ? "'" : "");
+    for (int m = 0; m < kMedidas; ++m) std::printf(" %c%s |", kNomes[m][0], kNomes[m][1] == '\'' ? "'" : "");
     std::printf("\n|---:|");
-    for (int m = 0; m <= kCorrigir; ++m) std::printf("---:|");
+    for (int m = 0; m < kMedidas; ++m) std::printf("---:|");
     std::printf("\n");
     for (std::size_t i = 0; i < rs.size(); ++i) {
         std::printf("| %lld |", static_cast<long long>(ns[i]));
-        for (int m = 0; m <= kCorrigir; ++m)
+        for (int m = 0; m < kMedidas; ++m)
             std::printf(" %s |",
                         Fixo(rs[i].Min(static_cast<Medida>(m)) / static_cast<double>(rs[i].dia->linhasItens) * 1e6, 3)
                             .c_str());
@@ -597,7 +544,7 @@ void Escala(const std::vector<Medidas>& rs, const std::vector<std::int64_t>& ns)
     std::printf("\n| measure | time per row, largest N / previous N |\n|---|---|\n");
     const Medidas& ultimo = rs.back();
     const Medidas& antes = rs[rs.size() - 2];
-    for (int m = 0; m <= kCorrigir; ++m) {
+    for (int m = 0; m < kMedidas; ++m) {
         const Medida k = static_cast<Medida>(m);
         const double v = (ultimo.Min(k) / static_cast<double>(ultimo.dia->linhasItens)) /
                          (antes.Min(k) / static_cast<double>(antes.dia->linhasItens));
@@ -641,6 +588,15 @@ int main(int argc, char** argv) {
                              "[--rodadas R] [--perfil 1]\n", argv[0]);
         return 2;
     }
+    // The records of the typical "Corrigir" go to a folder of the run's own, never the user's.
+    if (opcoes.filho.empty()) {
+        char pasta[] = "/tmp/verificaecf-bench-dados.XXXXXX";
+        if (!mkdtemp(pasta)) {
+            std::perror("bench_verificacao: mkdtemp");
+            return 2;
+        }
+        qputenv("XDG_DATA_HOME", pasta);
+    }
     QApplication app(argc, argv);
     TrocarCaixa([](TipoCaixa tipo, const QString&, const QString& texto) {
         if (tipo == TipoCaixa::Erro) caixas.erros.push_back(texto.toStdString());
@@ -669,7 +625,8 @@ int main(int argc, char** argv) {
             // The reads of one round warm the server's and the program's caches; memory comes before
             // the long measured rounds, so that a failing child stops the run early.
             for (int m = 0; m <= kTruncamento; ++m) bancada.Medir(static_cast<Medida>(m));
-            for (int m = 0; m <= kCorrigir && !opcoes.perfil; ++m) {
+            for (int m = 0; m < kMedidas && !opcoes.perfil; ++m) {
+                if (!ComMemoria(static_cast<Medida>(m))) continue;
                 bancada.PiorCaso(m == kCorrigir);
                 r.memoria[m] = Memoria(argv[0], dias[i], static_cast<Medida>(m));
                 bancada.PiorCaso(false);
