@@ -249,18 +249,21 @@ struct DiaDaLoja {
     std::string serie;
     std::chrono::year_month_day dia;
     std::string sqlReducao, sqlItens;
+    int cooInicial = 0, cooFinal = 0;
     std::int64_t linhas = 0;
 };
 
 DiaDaLoja LerDiaDaLoja(MYSQL* m, const std::string& serie, std::chrono::year_month_day dia) {
     TZConnection semConexao;
     TZQuery q("q", semConexao);
-    DiaDaLoja d{serie, dia, {}, {}, 0};
+    DiaDaLoja d{serie, dia, {}, {}, 0, 0, 0};
     CarregarConsultaReducao(q, serie, dia);
     d.sqlReducao = TextoDoServidor(q);
     Linha l;
     if (BuscarTudo(m, d.sqlReducao, serie, &l) != 1) Falhar(serie + " " + Iso(dia) + ": no reduction");
-    CarregarConsultaItens(q, serie, static_cast<int>(l.colunas[0].inteiro), static_cast<int>(l.colunas[1].inteiro));
+    d.cooInicial = static_cast<int>(l.colunas[0].inteiro);
+    d.cooFinal = static_cast<int>(l.colunas[1].inteiro);
+    CarregarConsultaItens(q, serie, d.cooInicial, d.cooFinal);
     d.sqlItens = TextoDoServidor(q);
     return d;
 }
@@ -273,22 +276,39 @@ std::int64_t PisoDoDia(const DiaDaLoja& d) {
 }
 
 // The bench's own floor of a period: one query for the item rows of every printer-day, the items
-// query's own columns over the reductions of the period joined to their COO ranges.
-std::string ConsultaUnicaDoPeriodo(std::chrono::year_month_day de, std::chrono::year_month_day ate) {
+// query's own columns over the reductions of the period joined to their COO ranges. Each printer's
+// COO span over the period, read beforehand, lets the server read the coupons by index ranges.
+std::string ConsultaUnicaDoPeriodo(std::chrono::year_month_day de, std::chrono::year_month_day ate,
+                                   const std::vector<DiaDaLoja>& dias) {
+    std::map<std::string, std::pair<int, int>> extensoes;
+    for (const DiaDaLoja& d : dias) {
+        const auto it = extensoes.try_emplace(d.serie, d.cooInicial, d.cooFinal).first;
+        it->second = {std::min(it->second.first, d.cooInicial), std::max(it->second.second, d.cooFinal)};
+    }
+    std::string faixas;
+    for (const auto& [serie, e] : extensoes)
+        faixas += std::string(faixas.empty() ? "" : "\n  OR ") + "(m.numFabricacao = '" + serie +
+                  "' AND m.tpNota = 'CF' AND m.numNF BETWEEN " + std::to_string(e.first) + " AND " + std::to_string(e.second) + ")";
     TZConnection semConexao;
     TZQuery q("q", semConexao);
     CarregarConsultaItens(q, "", 0, 0);
     const std::string itens = TextoDoServidor(q);
     const std::size_t from = itens.find("FROM itens i");
     if (from == std::string::npos) Falhar("the items query has no FROM itens i");
+    // The coupons by index ranges first, then the reductions of the period alone (materialised,
+    // each with its range as the reduction query gives it), then the items: the server's own
+    // choices read every coupon of the printer for each reduction, or the whole table.
     return itens.substr(0, from) +
-           "FROM (SELECT numFabricacao, dtMovimento, COO - 1 AS cooFinal,\n"
-           "      COALESCE(LAG(COO) OVER (PARTITION BY idEcf ORDER BY CRZ) + 1, 0) AS cooInicial\n"
-           "      FROM reducoes) r\n"
-           "JOIN movimentacao m ON(m.numFabricacao = r.numFabricacao AND m.tpNota = 'CF'\n"
-           "  AND m.numNF BETWEEN r.cooInicial AND r.cooFinal)\n"
-           "JOIN itens i ON(i.idMovimentacao = m.idMovimentacao)\n"
-           "WHERE r.dtMovimento BETWEEN '" + Iso(de) + "' AND '" + Iso(ate) + "' AND m.stMov <> 'M'\n"
+           "FROM movimentacao m FORCE INDEX (ecf_coo)\n"
+           "STRAIGHT_JOIN (SELECT r.numFabricacao, r.dtMovimento, r.COO - 1 AS cooFinal,\n"
+           "      COALESCE((SELECT r1.COO + 1 FROM reducoes r1 WHERE r1.CRZ < r.CRZ AND r1.idEcf = r.idEcf\n"
+           "                ORDER BY r1.CRZ DESC LIMIT 1), 0) AS cooInicial\n"
+           "      FROM reducoes r WHERE r.dtMovimento BETWEEN '" + Iso(de) + "' AND '" + Iso(ate) + "'\n"
+           "      GROUP BY r.idReducao) r\n"
+           "  ON(m.numFabricacao = r.numFabricacao AND m.numNF BETWEEN r.cooInicial AND r.cooFinal)\n"
+           "STRAIGHT_JOIN itens i ON(i.idMovimentacao = m.idMovimentacao)\n"
+           "WHERE m.stMov <> 'M'\n"
+           "AND (" + faixas + ")\n"
            "ORDER BY r.numFabricacao, r.dtMovimento, m.CCF";
 }
 
@@ -454,7 +474,7 @@ int Rodar(const char* programa, Lancador& lancador) {
     if (static_cast<std::int64_t>(b.diasDoMes.size()) != b.mes.impressoraDias)
         Falhar("the month's reductions are not those of the store's printers");
     for (DiaDaLoja& d : b.diasDoMes) b.linhasDoMes += d.linhas = BuscarTudo(m.get(), d.sqlItens, d.serie);
-    b.sqlUnica = ConsultaUnicaDoPeriodo(b.mes.de, b.mes.ate);
+    b.sqlUnica = ConsultaUnicaDoPeriodo(b.mes.de, b.mes.ate, b.diasDoMes);
     // The printer-day of "verificar": the first printer, the middle of the month.
     b.umDia = b.diasDoMes[static_cast<std::size_t>(b.mes.dias / 2)];
 
