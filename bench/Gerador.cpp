@@ -26,7 +26,7 @@ constexpr int kCuponsSemItensPorDia = 2;
 
 struct Impressora {
     int idEcf;
-    const char* numero;
+    std::string numero;
     int crz, coo, ccf;
     std::int64_t gt;  // grand total in cents
 };
@@ -36,7 +36,9 @@ struct Tarefa {
     Impressora* impressora;
     std::string dia;
     std::int64_t itensRestantes;
-    std::int64_t cupons = 0, lacunas = 0, semItens = 0;
+    // The rows still to sell count only those of selected coupons (a store's day), or every row.
+    bool soSelecionados = false;
+    std::int64_t cupons = 0, lacunas = 0, semItens = 0, itensSelecionados = 0;
     std::int64_t intervalo = 0;  // coupons between two gaps
     TotaisDoDia totais{};
 };
@@ -129,49 +131,44 @@ void ExecutarVarios(MYSQL* m, std::string_view sql) {
 
 }  // namespace
 
-DiaGerado GerarDia(MYSQL* root, const std::string& banco, std::int64_t itens, std::uint64_t semente,
-                   const std::string& pastaTemporaria) {
-    const auto inicio = std::chrono::steady_clock::now();
-    std::mt19937_64 rng(semente);
-    auto sorteio = [&](std::int64_t n) { return static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(n)); };
-    auto chance = [&](int dezMilesimos) { return sorteio(10000) < dezMilesimos; };
+namespace {
 
-    ExecutarSql(root, "DROP DATABASE IF EXISTS `" + banco + "`");
-    ExecutarSql(root, "CREATE DATABASE `" + banco + "`");
-    ExecutarSql(root, "USE `" + banco + "`");
-    ExecutarVarios(root, kEsquema);
+// The rows of a sales database as the benchmarks' generators write them: documents and items
+// into files for LOAD DATA, the reductions as statements, all from one random sequence.
+class Vendas {
+public:
+    Vendas(MYSQL* root, const std::string& banco, std::uint64_t semente, const std::string& pasta)
+        : root_(root), pasta_(pasta), rng_(semente), movimentos_(pasta + "/movimentacao.tsv"),
+          linhas_(pasta + "/itens.tsv") {
+        ExecutarSql(root, "DROP DATABASE IF EXISTS `" + banco + "`");
+        ExecutarSql(root, "CREATE DATABASE `" + banco + "`");
+        ExecutarSql(root, "USE `" + banco + "`");
+        ExecutarVarios(root, kEsquema);
+    }
 
-    Impressora impressoras[] = {{1, kNumeroBench, 200, 50000, 41000, 5000000000},
-                                {2, "BE091010100011201718", 80, 12000, 9000, 900000000},
-                                {3, "DR0508BR000000044444", 310, 70000, 60000, 7000000000}};
-    std::vector<std::string> reducoes;
-    auto reducao = [&](Impressora& p, const std::string& dia, const TotaisDoDia& t) {
+    std::int64_t Itens() const { return idItem_; }
+
+    // The printer's reduction of `dia` with these totals: the next CRZ, its COO and grand total.
+    void Reducao(Impressora& p, const std::string& dia, const TotaisDoDia& t) {
         const std::int64_t inicial = p.gt;
         p.gt += t.bruto.Count() / 100;
-        reducoes.push_back("INSERT INTO reducoes (idEcf, numFabricacao, dtMovimento, dtEmissao, CRZ, COO, gt, "
+        reducoes_.push_back("INSERT INTO reducoes (idEcf, numFabricacao, dtMovimento, dtEmissao, CRZ, COO, gt, "
                     "gtInicial) VALUES (" + std::to_string(p.idEcf) + ", '" + p.numero + "', '" + dia + "', '" + dia +
                     " 22:00:00', " + std::to_string(p.crz++) + ", " + std::to_string(p.coo++) + ", " + Arquivo::TextoDecimal(p.gt, 2) + ", " +
                     Arquivo::TextoDecimal(inicial, 2) + ")");
-        reducoes.push_back("SET @reducao = LAST_INSERT_ID()");
+        reducoes_.push_back("SET @reducao = LAST_INSERT_ID()");
         const std::pair<const char*, Currency> totalizadores[] = {
             {"Can-T", t.cancelamentos}, {"DT", t.descontos}, {"AT", t.acrescimos},
             {"T01", Currency::FromCount(t.liquido.Count() / 100 * 70 / 100 * 100)},
             {"F1", Currency::FromCount(t.liquido.Count() - t.liquido.Count() / 100 * 70 / 100 * 100)}};
         for (const auto& [codigo, valor] : totalizadores)
-            reducoes.push_back("INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES "
+            reducoes_.push_back("INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES "
                                "(@reducao, '" + std::string(codigo) + "', " + Texto(valor) + ")");
-    };
-    // Each printer's reduction before the first generated day fixes the first COO of that day.
-    reducao(impressoras[0], "2017-01-11", {});
-    reducao(impressoras[1], "2017-01-12", {});
-    reducao(impressoras[2], "2017-01-12", {});
+    }
 
-    Arquivo movimentos(pastaTemporaria + "/movimentacao.tsv");
-    Arquivo linhas(pastaTemporaria + "/itens.tsv");
-    std::int64_t idMov = 0, idItem = 0;
-    DiaGerado r;
-
-    auto gerarDocumentos = [&](std::vector<Tarefa>& tarefas) {
+    // The documents and items of one day of these printers, interleaved, then each one's reduction
+    // with the totals of its selected items in "Arredondamento".
+    void Documentos(std::vector<Tarefa>& tarefas) {
         for (Tarefa& t : tarefas) {
             t.intervalo = std::max<std::int64_t>(4, t.itensRestantes / 5 / (kLacunasPorDia + 1));
         }
@@ -180,7 +177,7 @@ DiaGerado GerarDia(MYSQL* root, const std::string& banco, std::int64_t itens, st
             for (const Tarefa& t : tarefas) total += t.itensRestantes;
             if (total == 0) break;
             // Printers of one day take turns in proportion to what each still has to sell.
-            std::int64_t escolha = sorteio(total);
+            std::int64_t escolha = Sorteio(total);
             Tarefa* t = &tarefas.front();
             for (Tarefa& candidata : tarefas) {
                 t = &candidata;
@@ -188,17 +185,17 @@ DiaGerado GerarDia(MYSQL* root, const std::string& banco, std::int64_t itens, st
                 escolha -= candidata.itensRestantes;
             }
             Impressora& p = *t->impressora;
-            ++idMov;
+            ++idMov_;
             const char* tpNota = "CF";
             const char* stMov = "E";
             bool temCcf = true;
-            if (chance(kNaoFiscais)) {
+            if (Chance(kNaoFiscais)) {
                 tpNota = "NF";
                 temCcf = false;
-            } else if (chance(kMarcados)) {
+            } else if (Chance(kMarcados)) {
                 stMov = "M";
                 temCcf = false;
-            } else if (chance(kCancelados)) {
+            } else if (Chance(kCancelados)) {
                 stMov = "C";
             }
             const bool selecionado = temCcf;
@@ -214,27 +211,28 @@ DiaGerado GerarDia(MYSQL* root, const std::string& banco, std::int64_t itens, st
                 if (semItens) ++t->semItens;
                 ccf = p.ccf++;
             }
-            const std::int64_t quantos = semItens ? 0 : std::min<std::int64_t>(1 + sorteio(9), t->itensRestantes);
-            t->itensRestantes -= quantos;
+            const std::int64_t quantos = semItens ? 0 : std::min<std::int64_t>(1 + Sorteio(9), t->itensRestantes);
+            if (selecionado || !t->soSelecionados) t->itensRestantes -= quantos;
+            if (selecionado) t->itensSelecionados += quantos;
             std::int64_t valTotal = 0;  // cents
             for (std::int64_t k = 0; k < quantos; ++k) {
-                const std::int64_t qtdeMil = chance(7000) ? (1 + sorteio(5)) * 1000 : 50 + sorteio(4951);
-                const std::int64_t valUnDezMil = chance(9000) ? (99 + sorteio(19900)) * 100 : (3000 + sorteio(4000)) * 10;
+                const std::int64_t qtdeMil = Chance(7000) ? (1 + Sorteio(5)) * 1000 : 50 + Sorteio(4951);
+                const std::int64_t valUnDezMil = Chance(9000) ? (99 + Sorteio(19900)) * 100 : (3000 + Sorteio(4000)) * 10;
                 const std::int64_t produto = qtdeMil * valUnDezMil;  // ten-millionths
                 // Discounts in even cents keep the parity of the cent that the rounding of a half looks at,
                 // so the reduction's net (gross less cancellations and discounts) equals the items' net.
-                const std::int64_t desconto = chance(kComDesconto) ? produto * (1 + sorteio(10)) / 20000000 * 2 : 0;
-                const std::int64_t acrescimo = chance(kComAcrescimo) ? 1 + sorteio(500) : 0;
-                const bool cancelado = chance(kItensCancelados);
+                const std::int64_t desconto = Chance(kComDesconto) ? produto * (1 + Sorteio(10)) / 20000000 * 2 : 0;
+                const std::int64_t acrescimo = Chance(kComAcrescimo) ? 1 + Sorteio(500) : 0;
+                const bool cancelado = Chance(kItensCancelados);
                 const std::int64_t subTotal = (produto + 50000) / 100000;
                 valTotal += subTotal;
-                ++idItem;
-                linhas << idItem << "\t" << idMov << "\t" << k + 1 << "\t" << std::int64_t{1 + sorteio(5000)} << "\t";
-                linhas.Decimal(qtdeMil, 3) << "\t";
-                linhas.Decimal(valUnDezMil, 4) << "\t";
-                linhas.Decimal(acrescimo, 2) << "\t";
-                linhas.Decimal(desconto, 2) << "\t";
-                linhas.Decimal(subTotal, 2) << "\t" << (cancelado ? "S" : "N") << "\n";
+                ++idItem_;
+                linhas_ << idItem_ << "\t" << idMov_ << "\t" << k + 1 << "\t" << std::int64_t{1 + Sorteio(5000)} << "\t";
+                linhas_.Decimal(qtdeMil, 3) << "\t";
+                linhas_.Decimal(valUnDezMil, 4) << "\t";
+                linhas_.Decimal(acrescimo, 2) << "\t";
+                linhas_.Decimal(desconto, 2) << "\t";
+                linhas_.Decimal(subTotal, 2) << "\t" << (cancelado ? "S" : "N") << "\n";
                 if (!selecionado) continue;
                 const std::int64_t bruto = produto + acrescimo * 100000;
                 TotaisDoDia& s = t->totais;
@@ -247,62 +245,150 @@ DiaGerado GerarDia(MYSQL* root, const std::string& banco, std::int64_t itens, st
                     s.liquido += Arredondado(bruto - desconto * 100000);
                 }
             }
-            movimentos << std::int64_t{idMov} << "\t" << tpNota << "\t" << p.numero << "\t" << t->dia << "\t"
-                       << std::int64_t{p.coo++} << "\t";
-            if (temCcf) movimentos << ccf;
-            else movimentos << "\\N";
-            movimentos << "\t";
-            movimentos.Decimal(valTotal, 2) << "\t" << stMov << "\n";
+            movimentos_ << std::int64_t{idMov_} << "\t" << tpNota << "\t" << p.numero << "\t" << t->dia << "\t"
+                        << std::int64_t{p.coo++} << "\t";
+            if (temCcf) movimentos_ << ccf;
+            else movimentos_ << "\\N";
+            movimentos_ << "\t";
+            movimentos_.Decimal(valTotal, 2) << "\t" << stMov << "\n";
         }
-        for (Tarefa& t : tarefas) reducao(*t.impressora, t.dia, t.totais);
-    };
+        for (Tarefa& t : tarefas) Reducao(*t.impressora, t.dia, t.totais);
+    }
+
+    // Loads every row, indexes it and waits until the server has written every page out.
+    void Carregar() {
+        movimentos_.Fechar();
+        linhas_.Fechar();
+        ExecutarSql(root_, "SET SESSION unique_checks = 0, foreign_key_checks = 0");
+        ExecutarSql(root_, "LOAD DATA LOCAL INFILE '" + pasta_ +
+                              "/movimentacao.tsv' INTO TABLE movimentacao "
+                              "(idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, valTotal, stMov) "
+                              "SET hrMovimento = SEC_TO_TIME(8 * 3600 + idMovimentacao MOD 36000)");
+        ExecutarSql(root_, "LOAD DATA LOCAL INFILE '" + pasta_ +
+                              "/itens.tsv' INTO TABLE itens (idItem, idMovimentacao, numItem, idProduto, qtde, valUn, "
+                              "valAcrecimo, valDesconto, subTotal, cancelado)");
+        std::remove((pasta_ + "/movimentacao.tsv").c_str());
+        std::remove((pasta_ + "/itens.tsv").c_str());
+        // One transaction: a store's thousands of reductions are not each flushed on their own.
+        ExecutarSql(root_, "START TRANSACTION");
+        for (const std::string& sql : reducoes_) ExecutarSql(root_, sql);
+        ExecutarSql(root_, "COMMIT");
+        ExecutarSql(root_, "ANALYZE TABLE reducoes, totalizadores, movimentacao, itens");
+
+        // Measure against a server at rest: every page written out before the first timing.
+        const std::string limite = ValorSql(root_, "SELECT @@innodb_max_dirty_pages_pct");
+        const std::string capacidade = ValorSql(root_, "SELECT @@innodb_io_capacity");
+        const std::string capacidadeMaxima = ValorSql(root_, "SELECT @@innodb_io_capacity_max");
+        ExecutarSql(root_, "SET GLOBAL innodb_io_capacity_max = 200000, innodb_io_capacity = 100000");
+        ExecutarSql(root_, "SET GLOBAL innodb_max_dirty_pages_pct = 0");
+        for (int espera = 0; espera < 1200; ++espera) {
+            if (ValorSql(root_, "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+                                "WHERE VARIABLE_NAME = 'INNODB_BUFFER_POOL_PAGES_DIRTY'") == "0")
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ExecutarSql(root_, "SET GLOBAL innodb_max_dirty_pages_pct = " + limite);
+        ExecutarSql(root_, "SET GLOBAL innodb_io_capacity = " + capacidade + ", innodb_io_capacity_max = " +
+                              capacidadeMaxima);
+    }
+
+private:
+    std::int64_t Sorteio(std::int64_t n) { return static_cast<std::int64_t>(rng_() % static_cast<std::uint64_t>(n)); }
+    bool Chance(int dezMilesimos) { return Sorteio(10000) < dezMilesimos; }
+
+    MYSQL* root_;
+    std::string pasta_;
+    std::mt19937_64 rng_;
+    Arquivo movimentos_, linhas_;
+    std::vector<std::string> reducoes_;
+    std::int64_t idMov_ = 0, idItem_ = 0;
+};
+
+double Desde(std::chrono::steady_clock::time_point inicio) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+}
+
+std::string TextoIso(std::chrono::sys_days d) {
+    const std::chrono::year_month_day ymd(d);
+    char t[16];
+    std::snprintf(t, sizeof t, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                  static_cast<unsigned>(ymd.day()));
+    return t;
+}
+
+}  // namespace
+
+DiaGerado GerarDia(MYSQL* root, const std::string& banco, std::int64_t itens, std::uint64_t semente,
+                   const std::string& pastaTemporaria) {
+    const auto inicio = std::chrono::steady_clock::now();
+    Vendas v(root, banco, semente, pastaTemporaria);
+    Impressora impressoras[] = {{1, kNumeroBench, 200, 50000, 41000, 5000000000},
+                                {2, "BE091010100011201718", 80, 12000, 9000, 900000000},
+                                {3, "DR0508BR000000044444", 310, 70000, 60000, 7000000000}};
+    // Each printer's reduction before the first generated day fixes the first COO of that day.
+    v.Reducao(impressoras[0], "2017-01-11", {});
+    v.Reducao(impressoras[1], "2017-01-12", {});
+    v.Reducao(impressoras[2], "2017-01-12", {});
 
     std::vector<Tarefa> antes{{&impressoras[0], "2017-01-12", itens / 2}};
-    gerarDocumentos(antes);
+    v.Documentos(antes);
     std::vector<Tarefa> dia{{&impressoras[0], "2017-01-13", itens},
                             {&impressoras[1], "2017-01-13", itens / 2},
                             {&impressoras[2], "2017-01-13", itens / 2}};
-    gerarDocumentos(dia);
+    v.Documentos(dia);
     std::vector<Tarefa> depois{{&impressoras[0], "2017-01-14", itens / 2}};
-    gerarDocumentos(depois);
-    movimentos.Fechar();
-    linhas.Fechar();
+    v.Documentos(depois);
 
+    DiaGerado r;
     r.itens = itens;
     r.cupons = dia[0].cupons;
     r.lacunas = dia[0].lacunas;
     r.cuponsSemItens = dia[0].semItens;
-    r.itensOutros = idItem - itens;
+    r.itensOutros = v.Itens() - itens;
     r.totais = dia[0].totais;
-
-    ExecutarSql(root, "SET SESSION unique_checks = 0, foreign_key_checks = 0");
-    ExecutarSql(root, "LOAD DATA LOCAL INFILE '" + pastaTemporaria +
-                          "/movimentacao.tsv' INTO TABLE movimentacao "
-                          "(idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, valTotal, stMov) "
-                          "SET hrMovimento = SEC_TO_TIME(8 * 3600 + idMovimentacao MOD 36000)");
-    ExecutarSql(root, "LOAD DATA LOCAL INFILE '" + pastaTemporaria +
-                          "/itens.tsv' INTO TABLE itens (idItem, idMovimentacao, numItem, idProduto, qtde, valUn, "
-                          "valAcrecimo, valDesconto, subTotal, cancelado)");
-    std::remove((pastaTemporaria + "/movimentacao.tsv").c_str());
-    std::remove((pastaTemporaria + "/itens.tsv").c_str());
-    for (const std::string& sql : reducoes) ExecutarSql(root, sql);
-    ExecutarSql(root, "ANALYZE TABLE reducoes, totalizadores, movimentacao, itens");
-
-    // Measure against a server at rest: every page written out before the first timing.
-    const std::string limite = ValorSql(root, "SELECT @@innodb_max_dirty_pages_pct");
-    const std::string capacidade = ValorSql(root, "SELECT @@innodb_io_capacity");
-    const std::string capacidadeMaxima = ValorSql(root, "SELECT @@innodb_io_capacity_max");
-    ExecutarSql(root, "SET GLOBAL innodb_io_capacity_max = 200000, innodb_io_capacity = 100000");
-    ExecutarSql(root, "SET GLOBAL innodb_max_dirty_pages_pct = 0");
-    for (int espera = 0; espera < 1200; ++espera) {
-        if (ValorSql(root, "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
-                           "WHERE VARIABLE_NAME = 'INNODB_BUFFER_POOL_PAGES_DIRTY'") == "0")
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ExecutarSql(root, "SET GLOBAL innodb_max_dirty_pages_pct = " + limite);
-    ExecutarSql(root, "SET GLOBAL innodb_io_capacity = " + capacidade + ", innodb_io_capacity_max = " +
-                          capacidadeMaxima);
-    r.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    v.Carregar();
+    r.segundos = Desde(inicio);
     return r;
+}
+
+LojaGerada GerarLoja(MYSQL* root, const std::string& banco, const PedidoDeLoja& pedido, std::uint64_t semente,
+                     const std::string& pastaTemporaria) {
+    const auto inicio = std::chrono::steady_clock::now();
+    Vendas v(root, banco, semente, pastaTemporaria);
+    std::vector<Impressora> impressoras;
+    for (int i = 0; i < pedido.impressoras; ++i) {
+        impressoras.push_back({i + 1, SerieDaLoja(i), 100 + 37 * i, 10000 + 4000 * i, 8000 + 3000 * i,
+                               1000000000LL + 250000000LL * i});
+    }
+    // Each printer's reduction the day before the first fixes the first COO of that day.
+    const std::chrono::sys_days primeiro(pedido.inicio);
+    for (Impressora& p : impressoras) v.Reducao(p, TextoIso(primeiro - std::chrono::days(1)), {});
+
+    LojaGerada r;
+    for (int d = 0; d < pedido.dias; ++d) {
+        const std::string dia = TextoIso(primeiro + std::chrono::days(d));
+        std::vector<Tarefa> tarefas;
+        for (Impressora& p : impressoras) {
+            Tarefa t{&p, dia, pedido.itens};
+            t.soSelecionados = true;
+            tarefas.push_back(std::move(t));
+        }
+        v.Documentos(tarefas);
+        for (const Tarefa& t : tarefas) {
+            r.itensSelecionados += t.itensSelecionados;
+            r.cupons += t.cupons;
+            r.lacunas += t.lacunas;
+            r.cuponsSemItens += t.semItens;
+        }
+    }
+    r.itens = v.Itens();
+    v.Carregar();
+    r.segundos = Desde(inicio);
+    return r;
+}
+
+std::string SerieDaLoja(int i) {
+    char t[32];
+    std::snprintf(t, sizeof t, "BE0917BR00000000%04d", i + 1);
+    return t;
 }

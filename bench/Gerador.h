@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,29 @@ struct DiaGerado {
 // indexes of a point-of-sale database. The same seed gives the same rows.
 DiaGerado GerarDia(MYSQL* root, const std::string& banco, std::int64_t itens, std::uint64_t semente,
                    const std::string& pastaTemporaria);
+
+// A store: every printer sells every day of the period, Sundays included, and closes each day
+// with a reduction whose totals agree with its items in "Arredondamento".
+struct PedidoDeLoja {
+    int impressoras = 20;
+    int dias = 93;
+    std::int64_t itens = 2000;  // item rows of selected coupons per printer-day
+    std::chrono::year_month_day inicio{std::chrono::year(2017), std::chrono::January, std::chrono::day(1)};
+};
+
+struct LojaGerada {
+    std::int64_t itensSelecionados = 0;  // item rows of selected coupons, all printer-days
+    std::int64_t itens = 0;              // every item row, selected or not
+    std::int64_t cupons = 0, lacunas = 0, cuponsSemItens = 0;
+    double segundos = 0;
+};
+
+// Creates database `banco` with the four tables and fills it with the store's days, with the same
+// noise as a checked day of GerarDia; each printer also has a reduction the day before the first.
+LojaGerada GerarLoja(MYSQL* root, const std::string& banco, const PedidoDeLoja& pedido, std::uint64_t semente,
+                     const std::string& pastaTemporaria);
+// The serial number of the store's printer i, from 0.
+std::string SerieDaLoja(int i);
 
 // Runs one statement as root; raises std::runtime_error with the server's text on failure.
 void ExecutarSql(MYSQL* m, const std::string& sql);

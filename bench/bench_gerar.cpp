@@ -1,9 +1,12 @@
-// Fills a private server with one printer-day of N item rows for the benchmarks:
+// Fills a private server for the benchmarks with one printer-day of N item rows, or with a store
+// of P printers, D days from the first (default 2017-01-01) and I selected item rows a printer-day:
 //   bench_gerar --socket PATH --banco NAME --itens N [--semente S] [--pasta DIR]
+//   bench_gerar --socket PATH --banco NAME --loja P,D,I [--inicio AAAA-MM-DD] [--semente S] [--pasta DIR]
 // Connects as root through the socket and prints what it generated.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "Gerador.h"
@@ -13,6 +16,8 @@ int main(int argc, char** argv) {
     std::string socket, banco, pasta = "/tmp";
     long long itens = 0;
     unsigned long long semente = 20170113;
+    std::optional<PedidoDeLoja> loja;
+    std::string inicio;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string opcao = argv[i], valor = argv[i + 1];
         if (opcao == "--socket") socket = valor;
@@ -20,14 +25,33 @@ int main(int argc, char** argv) {
         else if (opcao == "--itens") itens = std::stoll(valor);
         else if (opcao == "--semente") semente = std::stoull(valor);
         else if (opcao == "--pasta") pasta = valor;
+        else if (opcao == "--loja") {
+            loja.emplace();
+            if (std::sscanf(valor.c_str(), "%d,%d,%lld", &loja->impressoras, &loja->dias, &itens) != 3 ||
+                loja->impressoras <= 0 || loja->dias <= 0) {
+                std::fprintf(stderr, "--loja wants P,D,I\n");
+                return 2;
+            }
+            loja->itens = itens;
+        } else if (opcao == "--inicio") inicio = valor;
         else {
             std::fprintf(stderr, "unknown option %s\n", opcao.c_str());
             return 2;
         }
     }
     if (socket.empty() || banco.empty() || itens <= 0) {
-        std::fprintf(stderr, "usage: %s --socket PATH --banco NAME --itens N [--semente S] [--pasta DIR]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s --socket PATH --banco NAME (--itens N | --loja P,D,I [--inicio AAAA-MM-DD]) "
+                             "[--semente S] [--pasta DIR]\n", argv[0]);
         return 2;
+    }
+    if (loja && !inicio.empty()) {
+        int a = 0;
+        unsigned m = 0, d = 0;
+        if (std::sscanf(inicio.c_str(), "%d-%u-%u", &a, &m, &d) != 3) {
+            std::fprintf(stderr, "--inicio wants AAAA-MM-DD\n");
+            return 2;
+        }
+        loja->inicio = std::chrono::year_month_day{std::chrono::year(a), std::chrono::month(m), std::chrono::day(d)};
     }
     try {
         mysql::Conexao m(mysql_init(nullptr));
@@ -37,6 +61,15 @@ int main(int argc, char** argv) {
         mysql_optionsv(m.get(), MYSQL_OPT_LOCAL_INFILE, &local);
         if (!mysql_real_connect(m.get(), nullptr, "root", "", nullptr, 0, socket.c_str(), 0))
             throw std::runtime_error(mysql_error(m.get()));
+        if (loja) {
+            const LojaGerada g = GerarLoja(m.get(), banco, *loja, semente, pasta);
+            std::printf("%s: %d printers x %d days, %lld selected item rows (%lld in all) in %lld coupons "
+                        "(%lld gaps, %lld coupons without items); loaded, indexed and flushed in %.1f s\n",
+                        banco.c_str(), loja->impressoras, loja->dias, static_cast<long long>(g.itensSelecionados),
+                        static_cast<long long>(g.itens), static_cast<long long>(g.cupons),
+                        static_cast<long long>(g.lacunas), static_cast<long long>(g.cuponsSemItens), g.segundos);
+            return 0;
+        }
         const DiaGerado d = GerarDia(m.get(), banco, itens, semente, pasta);
         std::printf("%s: %lld items of the checked day in %lld coupons (%lld gaps, %lld coupons without items), "
                     "%lld items of other printers and days; loaded, indexed and flushed in %.1f s\n",

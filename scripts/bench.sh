@@ -3,13 +3,25 @@
 # loads one printer-day of N item rows for each N, runs the end-to-end benchmark of "Filtrar"
 # and "Corrigir" and stops the server again, also when a step fails.
 #   scripts/bench.sh [N ...]          (default: 10000 100000 1000000)
+# Or loads a store (20 printers, DIAS days from 2017-01-01, 2 000 selected item rows a
+# printer-day) and runs the benchmark of the command line's period check on it:
+#   scripts/bench.sh loja [DIAS]      (default: 93)
 # Environment: BUILD_DIR (default build-bench), RODADAS (rounds, default 9), MARIADB_BUFFER_POOL (default 4G).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=${BUILD_DIR:-build-bench}
+loja=
+if [[ ${1:-} == loja ]]; then
+  loja=${2:-93}
+  [[ $loja =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 loja [DIAS]" >&2; exit 64; }
+fi
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir" -j2 --target bench_gerar bench_verificacao
+if [[ -n $loja ]]; then
+  cmake --build "$build_dir" -j2 --target bench_gerar bench_periodo verificaecf-cli
+else
+  cmake --build "$build_dir" -j2 --target bench_gerar bench_verificacao
+fi
 
 . scripts/mariadb-private.sh
 dir=$(mktemp -d /tmp/verificaecf-bench-db.XXXXXX)
@@ -25,6 +37,22 @@ MARIADB_BUFFER_POOL=${MARIADB_BUFFER_POOL:-4G} mariadb_start "$dir" "$port" --tm
 mariadb_root -e "CREATE USER 'bench'@'127.0.0.1' IDENTIFIED BY 'bench';
                  GRANT ALL PRIVILEGES ON *.* TO 'bench'@'127.0.0.1';"
 
+machine() {
+  echo "# Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), \
+$(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo) of memory; \
+$(mariadbd --version | awk '{print $3}'), buffer pool ${MARIADB_BUFFER_POOL:-4G}"
+}
+
+if [[ -n $loja ]]; then
+  "$build_dir/bench/bench_gerar" --socket "$MARIADB_SOCK" --banco loja --loja "20,$loja,2000" --inicio 2017-01-01 \
+    --pasta "$dir"
+  echo
+  machine
+  "$build_dir/bench/bench_periodo" --host 127.0.0.1 --port "$port" --user bench --password bench --banco loja \
+    --cli "$build_dir/cli/verificaecf-cli" --rodadas "${RODADAS:-9}"
+  exit
+fi
+
 ns=("$@")
 ((${#ns[@]})) || ns=(10000 100000 1000000)
 bancos=()
@@ -34,9 +62,7 @@ for n in "${ns[@]}"; do
 done
 
 echo
-echo "# Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), \
-$(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo) of memory; \
-$(mariadbd --version | awk '{print $3}'), buffer pool ${MARIADB_BUFFER_POOL:-4G}"
+machine
 export QT_QPA_PLATFORM=offscreen LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8 XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$dir}
 "$build_dir/bench/bench_verificacao" --host 127.0.0.1 --port "$port" --user bench --password bench \
   --socket "$MARIADB_SOCK" --bancos "$(IFS=,; echo "${bancos[*]}")" --rodadas "${RODADAS:-9}"

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,27 @@ TEST_F(Nucleo, ErroNoMeioDaSomaDeixaOQueFoiAlcancado) {
     EXPECT_FALSE(r.itensCompletos);
     EXPECT_EQ(vigia.faltando, (std::vector<std::int64_t>{21612}));
     EXPECT_EQ(r.faltandoItens, vigia.faltando);
+}
+
+// Zero, of either sign, goes to the totals as zero without the rule; every other value by its rule,
+// and a value the rule cannot take raises as before.
+TEST(DuasCasas, ZeroSemARegraOsDemaisPelaRegra) {
+    struct Caso {
+        double valor;
+        Regra regra;
+        std::int64_t decimosDeMilesimo;
+    };
+    const Caso casos[] = {
+        {0.0, Regra::Arredondamento, 0},    {-0.0, Regra::Arredondamento, 0}, {0.0, Regra::Truncamento, 0},
+        {-0.0, Regra::Truncamento, 0},      {1.006, Regra::Arredondamento, 10100}, {1.006, Regra::Truncamento, 10000},
+        {-2.999, Regra::Arredondamento, -30000}, {-2.999, Regra::Truncamento, -29900},
+        {0.004, Regra::Arredondamento, 0},  {0.009, Regra::Truncamento, 0},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(DuasCasas(c.valor, c.regra).Count(), c.decimosDeMilesimo) << c.valor << " " << NomeDaRegra(c.regra);
+    for (const Regra regra : {Regra::Arredondamento, Regra::Truncamento})
+        for (const double invalido : {std::nan(""), HUGE_VAL})
+            EXPECT_THROW(DuasCasas(invalido, regra), Erro) << invalido << " " << NomeDaRegra(regra);
 }
 
 TEST_F(Nucleo, PeriodoComDiasSemReducaoEARegraDeCadaImpressora) {
