@@ -96,13 +96,15 @@ int Verificar(const Opcoes& o, Banco& banco) {
     return StatusDoDia(d);
 }
 
-int Periodo(const Opcoes& o, Banco& banco) {
+// The period runs on two connections, so that the server reads one printer-day while another is added.
+int Periodo(const Opcoes& o, Banco& banco, const std::string& senha) {
+    Banco segundo(o.conexao, senha);
     const auto saida = NovaSaida(o.formato, o.comando, o.pedido.iat, std::cout);
     ResumoDoPeriodo resumo;
     std::set<std::string> vistas;
     int status = kConfere;
     Progresso progresso;
-    VerificarPeriodo(banco.fonte, o.pedido, [&](const DiaDoPeriodo& d, int feitos, int total) {
+    VerificarPeriodo({&banco.fonte, &segundo.fonte}, o.pedido, [&](const DiaDoPeriodo& d, int feitos, int total) {
         progresso.Limpar();
         saida->Dia(d);
         std::cout.flush();
@@ -202,9 +204,10 @@ int Rodar(const Opcoes& o) {
         case Comando::Periodo:
         case Comando::Corrigir: break;
     }
-    Banco banco(o.conexao, LerSenha(o.conexao.senhaArquivo));
+    const std::string senha = LerSenha(o.conexao.senhaArquivo);
+    Banco banco(o.conexao, senha);
     if (o.comando == Comando::Corrigir) return Corrigir(o, banco);
-    return o.comando == Comando::Verificar ? Verificar(o, banco) : Periodo(o, banco);
+    return o.comando == Comando::Verificar ? Verificar(o, banco) : Periodo(o, banco, senha);
 }
 
 }  // namespace

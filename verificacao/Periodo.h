@@ -58,6 +58,12 @@ void VerificarDiaDoPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido, 
 void VerificarPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido,
                       const std::function<void(const DiaDoPeriodo&, int feitos, int total)>& aoVerificar,
                       const std::function<bool()>& cancelar = {});
+// The same on several connections at once, one thread each, so that the server reads one
+// printer-day while another is added: the days still reach `aoVerificar` in order, on the
+// calling thread, and at most a few are held at a time. The first source also lists the days.
+void VerificarPeriodo(const std::vector<FonteDeVendas*>& fontes, const PedidoDePeriodo& pedido,
+                      const std::function<void(const DiaDoPeriodo&, int feitos, int total)>& aoVerificar,
+                      const std::function<bool()>& cancelar = {});
 
 // The counts of a period and, per printer, the rule that agrees on most of its days.
 class ResumoDoPeriodo {

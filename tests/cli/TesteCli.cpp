@@ -597,28 +597,33 @@ TEST_F(Cli, NumeroDeSerieComAspasESql) {
 // printer-days written before it stay written.
 TEST_F(Cli, ConexaoPerdidaNoMeioDoPeriodoSai2) {
     const std::string propria = std::to_string(mysql_thread_id(conexao.Handle()));
-    bool morta = false;
-    const auto matar = [&](int saida) {
-        // The first printer-day is written; the program then blocks on its full one-page stdout
-        // long before the month ends, and its connection is killed.
-        std::string lido;
-        char b[256];
-        for (ssize_t n; lido.find("},\n") == std::string::npos && (n = read(saida, b, sizeof b)) > 0;)
-            lido.append(b, static_cast<std::size_t>(n));
-        const auto ids = banco.Linhas("SELECT id FROM information_schema.processlist WHERE user = '" +
-                                      Servidor().usuario + "' AND db = '" + banco.Nome() + "' AND id <> " + propria);
-        if (ids.size() == 1) {
-            banco.Executar("KILL CONNECTION " + ids[0]);
-            morta = true;
-        }
-        return lido;
-    };
-    const Execucao e = Programa({"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--formato", "json"}, {}, matar);
-    ASSERT_TRUE(morta) << "the program's connection was not found";
-    EXPECT_EQ(e.status, 2) << e.err;
-    EXPECT_EQ(e.err.rfind("SQL Error: ", 0), 0u) << e.err;
-    EXPECT_EQ(e.out.rfind("{\"dias\":[\n{\"serie\":\"BE091310100011207412\",\"data\":\"2017-01-10\"", 0), 0u) << e.out;
-    EXPECT_EQ(e.out.find("\"resumo\""), std::string::npos);
+    // The period runs on two connections: losing either one ends it.
+    for (std::size_t qual : {0u, 1u}) {
+        SCOPED_TRACE(qual);
+        bool morta = false;
+        const auto matar = [&](int saida) {
+            // The first printer-day is written; the program then blocks on its full one-page stdout
+            // long before the month ends, and one of its connections is killed.
+            std::string lido;
+            char b[256];
+            for (ssize_t n; lido.find("},\n") == std::string::npos && (n = read(saida, b, sizeof b)) > 0;)
+                lido.append(b, static_cast<std::size_t>(n));
+            const auto ids = banco.Linhas("SELECT id FROM information_schema.processlist WHERE user = '" +
+                                          Servidor().usuario + "' AND db = '" + banco.Nome() + "' AND id <> " + propria +
+                                          " ORDER BY id");
+            if (ids.size() == 2) {
+                banco.Executar("KILL CONNECTION " + ids[qual]);
+                morta = true;
+            }
+            return lido;
+        };
+        const Execucao e = Programa({"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--formato", "json"}, {}, matar);
+        ASSERT_TRUE(morta) << "the program's two connections were not found";
+        EXPECT_EQ(e.status, 2) << e.err;
+        EXPECT_EQ(e.err.rfind("SQL Error: ", 0), 0u) << e.err;
+        EXPECT_EQ(e.out.rfind("{\"dias\":[\n{\"serie\":\"BE091310100011207412\",\"data\":\"2017-01-10\"", 0), 0u) << e.out;
+        EXPECT_EQ(e.out.find("\"resumo\""), std::string::npos);
+    }
 }
 
 

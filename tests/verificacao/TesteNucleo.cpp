@@ -228,4 +228,72 @@ TEST_F(Nucleo, ErroDeUmDiaNaoParaOPeriodoMasAConexaoPerdidaPara) {
     EXPECT_EQ(feitos, 2);
 }
 
+// A second source on a connection of its own, as the period's second thread uses it.
+struct OutraFonte {
+    explicit OutraFonte(const TZConnection& modelo) {
+        conexao.HostName = modelo.HostName;
+        conexao.Port = modelo.Port;
+        conexao.User = modelo.User;
+        conexao.Password = modelo.Password;
+        conexao.Database = modelo.Database;
+        conexao.Connect();
+    }
+    TZConnection conexao;
+    TZQuery reducao{"ZQuery2", conexao}, itens{"ZQuery1", conexao}, cupons{"ZQuery3", conexao};
+    FonteMariaDB fonte{reducao, itens, cupons};
+};
+
+// Each printer-day as a line of every fact the period reports of it.
+std::string LinhaCompleta(const DiaDoPeriodo& d) {
+    std::string l = d.dia.serie.substr(0, 2) + " " + TextoIso(d.dia.dia) + " " + SituacaoDoDia(d) + " " + TextoDaRegra(d);
+    for (int k = 0; k < kTotais; ++k)
+        l += " " + MoedaParaTexto(d.resultado.totaisReducao[k]) + "/" + MoedaParaTexto(d.resultado.totaisItens[k]);
+    for (std::int64_t c : d.resultado.faltandoItens) l += " i" + std::to_string(c);
+    for (std::int64_t c : d.resultado.faltandoCupons) l += " c" + std::to_string(c);
+    return l + " " + d.erro;
+}
+
+TEST_F(Nucleo, PeriodoEmDuasConexoesEntregaOsMesmosDiasNaMesmaOrdem) {
+    banco.Executar("ALTER TABLE itens MODIFY valUn DOUBLE; UPDATE itens i JOIN movimentacao m USING (idMovimentacao) "
+                   "SET i.valUn = 1e300 WHERE m.numFabricacao = '" + std::string(DR) + "' AND m.dtMovimento = '2017-01-10'");
+    OutraFonte outra(conexao);
+    const PedidoDePeriodo pedidos[] = {{Janeiro(1), Janeiro(31), {}, ModoIat::Automatico, true},
+                                       {Janeiro(9), Janeiro(20), {DR}, ModoIat::Arredondamento, false},
+                                       {Janeiro(1), Janeiro(31), {BE}, ModoIat::Truncamento, true}};
+    for (const PedidoDePeriodo& p : pedidos) {
+        std::vector<std::string> uma, duas;
+        VerificarPeriodo(fonte, p, [&](const DiaDoPeriodo& d, int, int) { uma.push_back(LinhaCompleta(d)); });
+        VerificarPeriodo({&fonte, &outra.fonte}, p, [&](const DiaDoPeriodo& d, int feitos, int total) {
+            duas.push_back(LinhaCompleta(d));
+            EXPECT_EQ(feitos, static_cast<int>(duas.size()));
+            EXPECT_EQ(total, static_cast<int>(uma.size()));
+        });
+        EXPECT_EQ(duas, uma);
+    }
+
+    // The second connection is killed: the period stops with the connection's error, and never
+    // hands on a day after the one that failed.
+    const PedidoDePeriodo p{Janeiro(1), Janeiro(31), {}, ModoIat::Automatico, false};
+    BancoDeTeste root;
+    int feitos = 0;
+    try {
+        VerificarPeriodo({&fonte, &outra.fonte}, p, [&](const DiaDoPeriodo&, int n, int) {
+            EXPECT_EQ(n, ++feitos);
+            if (feitos == 3) root.Executar("KILL CONNECTION " + std::to_string(mysql_thread_id(outra.conexao.Handle())));
+        });
+        FAIL() << "no error";
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.Tipo(), TipoErro::Conexao) << e.Texto();
+    }
+    EXPECT_GE(feitos, 3);
+
+    // Cancelled: what was handed on stays, nothing after it comes.
+    outra.conexao.Disconnect();
+    outra.conexao.Connect();
+    feitos = 0;
+    VerificarPeriodo({&fonte, &outra.fonte}, p, [&](const DiaDoPeriodo&, int, int) { ++feitos; },
+                     [&] { return feitos == 4; });
+    EXPECT_EQ(feitos, 4);
+}
+
 }  // namespace
