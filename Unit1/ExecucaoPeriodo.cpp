@@ -62,7 +62,8 @@ ExecucaoDoPeriodo::~ExecucaoDoPeriodo() {
 
 void ExecucaoDoPeriodo::Iniciar(const DadosDeConexao& conexao, const PedidoDePeriodo& pedido) {
     fio_.Esperar();
-    entregues_ = 0;
+    fila_.clear();
+    avisado_ = false;
     cancelado_ = false;
     rodando_ = true;
     fio_.Iniciar([this, conexao, pedido] { Trabalhar(conexao, pedido); });
@@ -76,18 +77,32 @@ void ExecucaoDoPeriodo::Cancelar() {
     cv_.notify_all();
 }
 
-bool ExecucaoDoPeriodo::EsperarEntrega(int feitos) {
+void ExecucaoDoPeriodo::Enfileirar(const DiaDoPeriodo& d, int feitos, int total) {
     std::unique_lock l(m_);
-    cv_.wait(l, [&] { return entregues_ >= feitos || cancelado_; });
-    return !cancelado_;
+    cv_.wait(l, [&] { return fila_.size() < kFila || cancelado_; });
+    if (cancelado_) return;
+    fila_.push_back({d, feitos, total});
+    if (avisado_) return;
+    avisado_ = true;
+    l.unlock();
+    QMetaObject::invokeMethod(this, [this] { Entregar(); }, Qt::QueuedConnection);
 }
 
-void ExecucaoDoPeriodo::Entregue(int feitos) {
+void ExecucaoDoPeriodo::Entregar() {
+    std::vector<Pronto> lote;
     {
         std::lock_guard l(m_);
-        entregues_ = feitos;
+        lote.swap(fila_);
+        avisado_ = false;
     }
     cv_.notify_all();
+    const Pronto* ultimo = nullptr;
+    for (const Pronto& p : lote) {
+        if (cancelado_) break;
+        emit diaPronto(p.dia, p.feitos, p.total);
+        ultimo = &p;
+    }
+    if (ultimo) emit progresso(ultimo->feitos, ultimo->total);
 }
 
 void ExecucaoDoPeriodo::Trabalhar(DadosDeConexao conexao, PedidoDePeriodo pedido) {
@@ -95,16 +110,7 @@ void ExecucaoDoPeriodo::Trabalhar(DadosDeConexao conexao, PedidoDePeriodo pedido
         FonteDoFio f(conexao);
         VerificarPeriodo(
             f.fonte, pedido,
-            [this](const DiaDoPeriodo& d, int feitos, int total) {
-                if (!EsperarEntrega(feitos - 1)) return;
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, d, feitos, total] {
-                        emit diaPronto(d, feitos, total);
-                        Entregue(feitos);
-                    },
-                    Qt::QueuedConnection);
-            },
+            [this](const DiaDoPeriodo& d, int feitos, int total) { Enfileirar(d, feitos, total); },
             [this] { return cancelado_.load(); });
     } catch (...) {
         QMetaObject::invokeMethod(this, [this, texto = TextoDaExcecao(conexao)] { emit falhou(texto); }, Qt::QueuedConnection);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QObject>
 #include <QString>
@@ -42,8 +43,10 @@ private:
 };
 
 // Checks a period on a worker thread and hands each printer-day to the GUI thread as it is done.
-// The worker hands over a day only once the previous one was taken, so that a "Cancelar" given
-// while a day is shown stops the run right after it, and the GUI is never flooded.
+// The days wait in a queue of at most kFila, and the GUI thread takes all the waiting ones at each
+// turn, so that it paints once for many days instead of once a day; one event is posted per turn,
+// so the GUI is never flooded. A "Cancelar" given while a day is shown stops the run right after
+// it: the days queued behind it are dropped.
 class ExecucaoDoPeriodo : public QObject {
     Q_OBJECT
 
@@ -56,21 +59,31 @@ public:
     void Cancelar();
     bool Rodando() const { return rodando_; }
 
+    static constexpr std::size_t kFila = 64;
+
 signals:
     void diaPronto(const DiaDoPeriodo& d, int feitos, int total);
+    // After the days taken at one turn: how many of the run are done.
+    void progresso(int feitos, int total);
     // An error that ended the run, in the words of the main window's error box.
     void falhou(const QString& texto);
     void terminou(bool cancelado);
 
 private:
+    struct Pronto {
+        DiaDoPeriodo dia;
+        int feitos, total;
+    };
     void Trabalhar(DadosDeConexao conexao, PedidoDePeriodo pedido);
-    // Waits until the GUI took day `feitos`; false when the run was cancelled meanwhile.
-    bool EsperarEntrega(int feitos);
-    void Entregue(int feitos);
+    // Worker: queues a day, waiting while the queue is full; posts a turn when none is pending.
+    void Enfileirar(const DiaDoPeriodo& d, int feitos, int total);
+    // GUI thread: shows every queued day, up to a "Cancelar".
+    void Entregar();
 
     std::mutex m_;
     std::condition_variable cv_;
-    int entregues_ = 0;
+    std::vector<Pronto> fila_;
+    bool avisado_ = false;  // a turn is posted and has not taken the queue yet
     std::atomic<bool> cancelado_{false};
     bool rodando_ = false;
     Fio fio_;
