@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,16 +142,21 @@ public:
         tique_.setInterval(kIntervalo);
         connect(&tique_, &QTimer::timeout, this, [this] {
             const auto agora = Relogio::now();
+            const double cpu = CpuDoFioMs();
             lacunas_.push_back(Ms(agora - ultimo_ - kIntervalo));
+            cpu_.push_back(cpu - ultimoCpu_);
             ultimo_ = agora;
+            ultimoCpu_ = cpu;
         });
     }
     ~Sonda() override { Parar(); }
 
     void Iniciar() {
         lacunas_.clear();
+        cpu_.clear();
         esperas_.clear();
         ultimo_ = Relogio::now();
+        ultimoCpu_ = CpuDoFioMs();
         tique_.start();
         medindo_ = true;
         postar_ = std::thread([this] {
@@ -174,20 +180,30 @@ public:
     }
     // Time beyond the timer's interval between two ticks, in ms, one per tick.
     const std::vector<double>& Lacunas() const { return lacunas_; }
+    // The GUI thread's own CPU time between two ticks, in ms: the window's work, without the time
+    // the thread waited for a core that other processes held.
+    const std::vector<double>& Cpu() const { return cpu_; }
     // From posting to delivery, in ms, one per posted event.
     const std::vector<double>& Esperas() const { return esperas_; }
 
 private:
+    static double CpuDoFioMs() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    }
+
     QTimer tique_;
     Relogio::time_point ultimo_;
+    double ultimoCpu_ = 0;
     std::atomic<bool> medindo_{false};
     std::thread postar_;
-    std::vector<double> lacunas_, esperas_;
+    std::vector<double> lacunas_, cpu_, esperas_;
 };
 
 struct Rodada {
     double ms = 0;
-    std::vector<double> lacunas, esperas;
+    std::vector<double> lacunas, cpu, esperas;
 };
 
 class Bancada {
@@ -228,6 +244,7 @@ public:
         r.ms = Ms(Relogio::now() - t0);
         sonda_.Parar();
         r.lacunas = sonda_.Lacunas();
+        r.cpu = sonda_.Cpu();
         r.esperas = sonda_.Esperas();
         if (!caixas.empty()) Falhar("the period window showed a box: " + caixas.front());
         if (!janela_->lblErro->text().isEmpty()) Falhar("the run ended with: " + janela_->lblErro->text().toStdString());
@@ -277,6 +294,16 @@ std::string LinhaDeEspera(const char* nome, const std::vector<Rodada>& rodadas, 
            Fixo(Mediana(maiores), 1) + " | " + std::to_string(todas.size()) + " |\n";
 }
 
+// Where the run's largest gap between ticks was, and how much of it the GUI thread worked.
+std::string MaiorLacuna(const Rodada& r) {
+    if (r.lacunas.empty()) return {};
+    const auto i = static_cast<std::size_t>(std::max_element(r.lacunas.begin(), r.lacunas.end()) - r.lacunas.begin());
+    double fim = 0;
+    for (std::size_t j = 0; j <= i; ++j) fim += r.lacunas[j] + Ms(kIntervalo);
+    return "; largest gap " + Fixo(r.lacunas[i], 1) + " ms (GUI thread CPU " + Fixo(r.cpu[i], 1) + " ms), ending " +
+           Fixo(fim, 0) + " ms into the run";
+}
+
 double MaiorEspera(const std::vector<Rodada>& rodadas) {
     double m = 0;
     for (const Rodada& r : rodadas)
@@ -299,6 +326,7 @@ void Relatar(const std::vector<Rodada>& janela, const std::vector<double>& cli, 
          "largest (ms) | samples |\n|---|---:|---:|---:|---:|\n";
     t += LinhaDeEspera("gap between two ticks of a 5 ms timer, beyond 5 ms", janela, &Rodada::lacunas);
     t += LinhaDeEspera("wait of an event posted every 5 ms from another thread", janela, &Rodada::esperas);
+    t += LinhaDeEspera("GUI thread's own CPU time between two ticks", janela, &Rodada::cpu);
     const double razaoMin = Min(tj) / Min(cli), razaoMediana = Mediana(tj) / Mediana(cli), espera = MaiorEspera(janela);
     t += "\n| goal | value |\n|---|---|\n";
     t += "| window / command line, minimums | " + Fixo(razaoMin, 3) + " (goal <= " + Fixo(kMetaRazao, 2) + ": " +
@@ -372,8 +400,9 @@ int main(int argc, char** argv) {
             if (r % 2) cli.push_back(RodarCli("/dev/null", erros).ms);
             janela.push_back(bancada.Verificar());
             if (r % 2 == 0) cli.push_back(RodarCli("/dev/null", erros).ms);
-            std::fprintf(stderr, "round %d/%d: window %s ms, command line %s ms\n", r + 1, opcoes.rodadas,
-                         Fixo(janela.back().ms, 1).c_str(), Fixo(cli.back(), 1).c_str());
+            std::fprintf(stderr, "round %d/%d: window %s ms, command line %s ms%s\n", r + 1, opcoes.rodadas,
+                         Fixo(janela.back().ms, 1).c_str(), Fixo(cli.back(), 1).c_str(),
+                         MaiorLacuna(janela.back()).c_str());
         }
         Relatar(janela, cli, bancada.Dias(), bancada.Impressoras());
     } catch (const std::exception& e) {
