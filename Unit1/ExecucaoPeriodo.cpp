@@ -55,6 +55,11 @@ void Fio::Esperar() {
     if (t_.joinable()) t_.join();
 }
 
+ExecucaoDoPeriodo::ExecucaoDoPeriodo(QObject* pai) : QObject(pai) {
+    adiada_.setSingleShot(true);
+    connect(&adiada_, &QTimer::timeout, this, &ExecucaoDoPeriodo::Entregar);
+}
+
 ExecucaoDoPeriodo::~ExecucaoDoPeriodo() {
     Cancelar();
     fio_.Esperar();
@@ -64,6 +69,9 @@ void ExecucaoDoPeriodo::Iniciar(const DadosDeConexao& conexao, const PedidoDePer
     fio_.Esperar();
     fila_.clear();
     avisado_ = false;
+    descartados_ = false;
+    desdeATomada_.invalidate();
+    adiada_.stop();
     cancelado_ = false;
     rodando_ = true;
     fio_.Iniciar([this, conexao, pedido] { Trabalhar(conexao, pedido); });
@@ -89,6 +97,15 @@ void ExecucaoDoPeriodo::Enfileirar(const DiaDoPeriodo& d, int feitos, int total)
 }
 
 void ExecucaoDoPeriodo::Entregar() {
+    if (desdeATomada_.isValid() && !desdeATomada_.hasExpired(kPausa.count())) {
+        adiada_.start(kPausa - std::chrono::milliseconds(desdeATomada_.elapsed()));
+        return;
+    }
+    desdeATomada_.start();
+    TomarFila();
+}
+
+void ExecucaoDoPeriodo::TomarFila() {
     std::vector<Pronto> lote;
     {
         std::lock_guard l(m_);
@@ -98,7 +115,10 @@ void ExecucaoDoPeriodo::Entregar() {
     cv_.notify_all();
     const Pronto* ultimo = nullptr;
     for (const Pronto& p : lote) {
-        if (cancelado_) break;
+        if (cancelado_) {
+            descartados_ = true;
+            break;
+        }
         emit diaPronto(p.dia, p.feitos, p.total);
         ultimo = &p;
     }
@@ -113,13 +133,24 @@ void ExecucaoDoPeriodo::Trabalhar(DadosDeConexao conexao, PedidoDePeriodo pedido
             [this](const DiaDoPeriodo& d, int feitos, int total) { Enfileirar(d, feitos, total); },
             [this] { return cancelado_.load(); });
     } catch (...) {
-        QMetaObject::invokeMethod(this, [this, texto = TextoDaExcecao(conexao)] { emit falhou(texto); }, Qt::QueuedConnection);
+        // The days checked before the error are shown before it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, texto = TextoDaExcecao(conexao)] {
+                TomarFila();
+                emit falhou(texto);
+            },
+            Qt::QueuedConnection);
     }
+    // Cancelled: the worker stopped early, or it had checked every day but a "Cancelar" dropped
+    // some from the queue.
     QMetaObject::invokeMethod(
         this,
-        [this, cancelado = cancelado_.load()] {
+        [this, parou = cancelado_.load()] {
+            adiada_.stop();
+            TomarFila();
             rodando_ = false;
-            emit terminou(cancelado);
+            emit terminou(parou || descartados_);
         },
         Qt::QueuedConnection);
 }

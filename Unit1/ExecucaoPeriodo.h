@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -8,9 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include "Erro.h"
 #include "ModeloPeriodo.h"
@@ -43,15 +46,16 @@ private:
 };
 
 // Checks a period on a worker thread and hands each printer-day to the GUI thread as it is done.
-// The days wait in a queue of at most kFila, and the GUI thread takes all the waiting ones at each
-// turn, so that it paints once for many days instead of once a day; one event is posted per turn,
-// so the GUI is never flooded. A "Cancelar" given while a day is shown stops the run right after
-// it: the days queued behind it are dropped.
+// The days wait in a queue of at most kFila, and the GUI thread takes all the waiting ones in
+// turns at least kPausa apart: each turn repaints the window, which costs more than checking a
+// small day, so a turn per day kept a core busy painting. One event is posted per turn, so the GUI
+// is never flooded. A "Cancelar" given while a day is shown stops the run right after it: the days
+// queued behind it are dropped.
 class ExecucaoDoPeriodo : public QObject {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    explicit ExecucaoDoPeriodo(QObject* pai = nullptr);
     ~ExecucaoDoPeriodo() override;
 
     void Iniciar(const DadosDeConexao& conexao, const PedidoDePeriodo& pedido);
@@ -59,7 +63,8 @@ public:
     void Cancelar();
     bool Rodando() const { return rodando_; }
 
-    static constexpr std::size_t kFila = 64;
+    static constexpr std::size_t kFila = 512;
+    static constexpr std::chrono::milliseconds kPausa{50};
 
 signals:
     void diaPronto(const DiaDoPeriodo& d, int feitos, int total);
@@ -77,13 +82,18 @@ private:
     void Trabalhar(DadosDeConexao conexao, PedidoDePeriodo pedido);
     // Worker: queues a day, waiting while the queue is full; posts a turn when none is pending.
     void Enfileirar(const DiaDoPeriodo& d, int feitos, int total);
-    // GUI thread: shows every queued day, up to a "Cancelar".
+    // GUI thread: a turn, now or when kPausa has passed since the last one.
     void Entregar();
+    // GUI thread: shows every queued day, up to a "Cancelar".
+    void TomarFila();
 
     std::mutex m_;
     std::condition_variable cv_;
     std::vector<Pronto> fila_;
     bool avisado_ = false;  // a turn is posted and has not taken the queue yet
+    bool descartados_ = false;  // a "Cancelar" dropped queued days
+    QElapsedTimer desdeATomada_;
+    QTimer adiada_;
     std::atomic<bool> cancelado_{false};
     bool rodando_ = false;
     Fio fio_;
