@@ -97,8 +97,10 @@ void ExecucaoDoPeriodo::Enfileirar(const DiaDoPeriodo& d, int feitos, int total)
 }
 
 void ExecucaoDoPeriodo::Entregar() {
-    if (desdeATomada_.isValid() && !desdeATomada_.hasExpired(kPausa.count())) {
-        adiada_.start(kPausa - std::chrono::milliseconds(desdeATomada_.elapsed()));
+    // Read once: a second reading a millisecond later could give a negative wait, which a timer refuses.
+    const std::chrono::milliseconds passou(desdeATomada_.isValid() ? desdeATomada_.elapsed() : kPausa.count());
+    if (passou < kPausa) {
+        adiada_.start(kPausa - passou);
         return;
     }
     desdeATomada_.start();

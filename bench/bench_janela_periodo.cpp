@@ -59,6 +59,8 @@ Opcoes opcoes;
 // The tick of the GUI thread's timer; a gap between two ticks beyond it is time the thread was busy.
 constexpr auto kIntervalo = std::chrono::milliseconds(5);
 constexpr double kMetaRazao = 1.15, kMetaEsperaMs = 100;
+// Longer than any printer-day takes to check.
+constexpr int kParadoS = 120;
 
 // Numbers in the report never depend on the C runtime's locale, which the window sets.
 std::string Fixo(double v, int casas) {
@@ -203,6 +205,7 @@ private:
 
 struct Rodada {
     double ms = 0;
+    double depoisDaUltimaLinha = 0;  // the end of the run after its last row: fitting the columns
     std::vector<double> lacunas, cpu, esperas;
 };
 
@@ -239,9 +242,15 @@ public:
         QApplication::processEvents();
         Rodada r;
         sonda_.Iniciar();
+        auto ultimaLinha = Relogio::now();
+        const QMetaObject::Connection linhas = QObject::connect(
+            &janela_->Modelo(), &QAbstractItemModel::rowsInserted, [&ultimaLinha] { ultimaLinha = Relogio::now(); });
         const auto t0 = Relogio::now();
         Esperar(&JanelaPeriodo::verificacaoTerminada, [this] { janela_->btnVerificar->click(); });
-        r.ms = Ms(Relogio::now() - t0);
+        const auto fim = Relogio::now();
+        QObject::disconnect(linhas);
+        r.ms = Ms(fim - t0);
+        r.depoisDaUltimaLinha = Ms(fim - ultimaLinha);
         sonda_.Parar();
         r.lacunas = sonda_.Lacunas();
         r.cpu = sonda_.Cpu();
@@ -262,9 +271,21 @@ private:
     template <typename Sinal, typename Acao>
     void Esperar(Sinal sinal, Acao acao) {
         QEventLoop laco;
-        QObject::connect(janela_, sinal, &laco, &QEventLoop::quit);
+        QObject::connect(janela_, sinal, &laco, [&laco] { laco.exit(0); });
+        // A window that stops handing over rows fails the benchmark instead of hanging it.
+        QTimer vigia;
+        int linhas = -1, parado = 0;
+        QObject::connect(&vigia, &QTimer::timeout, &laco, [&] {
+            const int agora = janela_->Modelo().rowCount();
+            parado = agora == linhas ? parado + 1 : 0;
+            linhas = agora;
+            if (parado >= kParadoS) laco.exit(1);
+        });
+        vigia.start(std::chrono::seconds(1));
         acao();
-        laco.exec();
+        if (laco.exec() != 0)
+            Falhar("the window added no row for " + std::to_string(kParadoS) + " s, at " + std::to_string(linhas) +
+                   " rows");
     }
 
     TForm1 principal_;
@@ -300,7 +321,9 @@ std::string MaiorLacuna(const Rodada& r) {
     const auto i = static_cast<std::size_t>(std::max_element(r.lacunas.begin(), r.lacunas.end()) - r.lacunas.begin());
     double fim = 0;
     for (std::size_t j = 0; j <= i; ++j) fim += r.lacunas[j] + Ms(kIntervalo);
-    return "; largest gap " + Fixo(r.lacunas[i], 1) + " ms (GUI thread CPU " + Fixo(r.cpu[i], 1) + " ms), ending " +
+    double cpu = 0;
+    for (double c : r.cpu) cpu += c;
+    return "; GUI thread CPU " + Fixo(cpu, 0) + " ms in all; largest gap " + Fixo(r.lacunas[i], 1) + " ms (GUI thread CPU " + Fixo(r.cpu[i], 1) + " ms), ending " +
            Fixo(fim, 0) + " ms into the run";
 }
 
@@ -313,14 +336,18 @@ double MaiorEspera(const std::vector<Rodada>& rodadas) {
 }
 
 void Relatar(const std::vector<Rodada>& janela, const std::vector<double>& cli, std::size_t dias, int impressoras) {
-    std::vector<double> tj;
-    for (const Rodada& r : janela) tj.push_back(r.ms);
+    std::vector<double> tj, tf;
+    for (const Rodada& r : janela) {
+        tj.push_back(r.ms);
+        tf.push_back(r.depoisDaUltimaLinha);
+    }
     std::string t = "\n## " + opcoes.banco + ", " + opcoes.de.toString(Qt::ISODate).toStdString() + " to " +
                     opcoes.ate.toString(Qt::ISODate).toStdString() + ": " + std::to_string(dias) + " printer-days of " +
                     std::to_string(impressoras) + " printers, IAT Automático, " + std::to_string(opcoes.rodadas) +
                     " interleaved rounds\n\n";
     t += "| measure | min (ms) | median (ms) | max (ms) |\n|---|---:|---:|---:|\n";
     t += Linha("window: \"Verificar\" until the run ends", tj);
+    t += Linha("of which after the last row (the table's columns fitted)", tf);
     t += Linha("command line: `verificaecf-cli periodo --formato csv`", cli);
     t += "\n| GUI thread during the window's runs | largest (ms) | 99th percentile (ms) | median of each run's "
          "largest (ms) | samples |\n|---|---:|---:|---:|---:|\n";
@@ -400,8 +427,9 @@ int main(int argc, char** argv) {
             if (r % 2) cli.push_back(RodarCli("/dev/null", erros).ms);
             janela.push_back(bancada.Verificar());
             if (r % 2 == 0) cli.push_back(RodarCli("/dev/null", erros).ms);
-            std::fprintf(stderr, "round %d/%d: window %s ms, command line %s ms%s\n", r + 1, opcoes.rodadas,
-                         Fixo(janela.back().ms, 1).c_str(), Fixo(cli.back(), 1).c_str(),
+            std::fprintf(stderr, "round %d/%d: window %s ms (%s ms after its last row), command line %s ms%s\n",
+                         r + 1, opcoes.rodadas, Fixo(janela.back().ms, 1).c_str(),
+                         Fixo(janela.back().depoisDaUltimaLinha, 1).c_str(), Fixo(cli.back(), 1).c_str(),
                          MaiorLacuna(janela.back()).c_str());
         }
         Relatar(janela, cli, bancada.Dias(), bancada.Impressoras());
