@@ -64,7 +64,7 @@ public:
     bool Rodando() const { return rodando_; }
 
     static constexpr std::size_t kFila = 512;
-    static constexpr std::chrono::milliseconds kPausa{50};
+    static constexpr std::chrono::milliseconds kPausa{100};
 
 signals:
     void diaPronto(const DiaDoPeriodo& d, int feitos, int total);
