@@ -194,7 +194,7 @@ void JanelaPeriodo::MostrarImpressoras(const QStringList& series) {
 }
 
 void JanelaPeriodo::Verificar() {
-    if (execucao_.Rodando() || ajustando_) return;
+    if (execucao_.Rodando()) return;
     LimparAvisos();
     PedidoDePeriodo pedido;
     pedido.de = ParaDia(edtDe->date());
@@ -257,22 +257,7 @@ void JanelaPeriodo::Terminar(bool cancelado) {
     segundos_ = static_cast<double>(relogio_.elapsed()) / 1000;
     if (barProgresso->maximum() == 0) barProgresso->setRange(0, 1);
     lblResumo->setText(TextoDoResumo(resumo_, segundos_) + (cancelado ? QString(" (cancelada)") : QString()));
-    ajustando_ = true;
-    AjustarColunas(0);
-}
-
-void JanelaPeriodo::AjustarColunas(int coluna) {
-    constexpr qint64 kTurnoMs = 25;
-    QElapsedTimer turno;
-    turno.start();
-    for (; coluna < kColunasDoPeriodo; ++coluna) {
-        if (turno.elapsed() >= kTurnoMs) {
-            QTimer::singleShot(0, this, [this, coluna] { AjustarColunas(coluna); });
-            return;
-        }
-        tblDias->resizeColumnToContents(coluna);
-    }
-    ajustando_ = false;
+    tblDias->resizeColumnsToContents();
     AjustarBotoes();
     emit verificacaoTerminada();
 }
@@ -289,7 +274,7 @@ void JanelaPeriodo::LimparAvisos() {
 }
 
 void JanelaPeriodo::AjustarBotoes() {
-    const bool rodando = execucao_.Rodando() || ajustando_;
+    const bool rodando = execucao_.Rodando();
     btnVerificar->setEnabled(!rodando);
     btnCancelar->setEnabled(rodando);
     btnExportar->setEnabled(!rodando && modelo_.rowCount() > 0);

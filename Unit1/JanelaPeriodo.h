@@ -57,7 +57,7 @@ public:
     RelatorioDoPeriodo Relatorio() const;
 
 signals:
-    // A run ended, complete, cancelled or by an error, and the table's columns fit its rows.
+    // A run ended, complete, cancelled or by an error.
     void verificacaoTerminada();
     // The printers list was read again.
     void impressorasAtualizadas();
@@ -73,10 +73,6 @@ private:
     void MostrarImpressoras(const QStringList& series);
     void Abrir(const DiaDoPeriodo* d, const QString& serie, QDate quando);
     void AjustarBotoes();
-    // Fits the table's columns from `coluna` on to their contents, as many as fit in a short turn of
-    // the event loop, then ends the run: with a thousand rows one column takes milliseconds, all of
-    // them at once a pause the user would feel.
-    void AjustarColunas(int coluna);
 
     TForm1& principal_;
     ModeloPeriodo modelo_;
@@ -88,7 +84,6 @@ private:
     QElapsedTimer relogio_;
     ResumoDoPeriodo resumo_;
     double segundos_ = 0;
-    bool ajustando_ = false;  // the run's rows are in, their columns being fitted
     QStringList avisos_;
     // The connection of the run, without the password, for the hints under its errors.
     DadosDeConexao conexao_;

@@ -347,7 +347,7 @@ void Relatar(const std::vector<Rodada>& janela, const std::vector<double>& cli, 
                     " interleaved rounds\n\n";
     t += "| measure | min (ms) | median (ms) | max (ms) |\n|---|---:|---:|---:|\n";
     t += Linha("window: \"Verificar\" until the run ends", tj);
-    t += Linha("of which after the last row (the table's columns fitted)", tf);
+    t += Linha("of which after the last row (fitting the table's columns)", tf);
     t += Linha("command line: `verificaecf-cli periodo --formato csv`", cli);
     t += "\n| GUI thread during the window's runs | largest (ms) | 99th percentile (ms) | median of each run's "
          "largest (ms) | samples |\n|---|---:|---:|---:|---:|\n";

@@ -233,13 +233,6 @@ TEST_F(Periodo, CalendarioETabelaSaoOsDiasDoNucleo) {
     EXPECT_TRUE(janela->btnVerificar->isEnabled());
     EXPECT_FALSE(janela->btnCancelar->isEnabled());
     EXPECT_TRUE(janela->btnExportar->isEnabled());
-
-    // When the run ends every column fits its texts, as fitting them all at once makes them.
-    QList<int> larguras;
-    for (int col = 0; col < kColunasDoPeriodo; ++col) larguras << janela->tblDias->columnWidth(col);
-    janela->tblDias->resizeColumnsToContents();
-    for (int col = 0; col < kColunasDoPeriodo; ++col)
-        EXPECT_EQ(larguras.at(col), janela->tblDias->columnWidth(col)) << TituloDaColuna(col).toStdString();
 }
 
 // A rule asked for, and a printer left out.
