@@ -55,6 +55,11 @@ void Fio::Esperar() {
     if (t_.joinable()) t_.join();
 }
 
+ExecucaoDoPeriodo::ExecucaoDoPeriodo(QObject* pai) : QObject(pai) {
+    adiada_.setSingleShot(true);
+    connect(&adiada_, &QTimer::timeout, this, &ExecucaoDoPeriodo::Entregar);
+}
+
 ExecucaoDoPeriodo::~ExecucaoDoPeriodo() {
     Cancelar();
     fio_.Esperar();
@@ -62,7 +67,11 @@ ExecucaoDoPeriodo::~ExecucaoDoPeriodo() {
 
 void ExecucaoDoPeriodo::Iniciar(const DadosDeConexao& conexao, const PedidoDePeriodo& pedido) {
     fio_.Esperar();
-    entregues_ = 0;
+    fila_.clear();
+    avisado_ = false;
+    descartados_ = false;
+    desdeATomada_.invalidate();
+    adiada_.stop();
     cancelado_ = false;
     rodando_ = true;
     fio_.Iniciar([this, conexao, pedido] { Trabalhar(conexao, pedido); });
@@ -76,44 +85,75 @@ void ExecucaoDoPeriodo::Cancelar() {
     cv_.notify_all();
 }
 
-bool ExecucaoDoPeriodo::EsperarEntrega(int feitos) {
+void ExecucaoDoPeriodo::Enfileirar(const DiaDoPeriodo& d, int feitos, int total) {
     std::unique_lock l(m_);
-    cv_.wait(l, [&] { return entregues_ >= feitos || cancelado_; });
-    return !cancelado_;
+    cv_.wait(l, [&] { return fila_.size() < kFila || cancelado_; });
+    if (cancelado_) return;
+    fila_.push_back({d, feitos, total});
+    if (avisado_) return;
+    avisado_ = true;
+    l.unlock();
+    QMetaObject::invokeMethod(this, [this] { Entregar(); }, Qt::QueuedConnection);
 }
 
-void ExecucaoDoPeriodo::Entregue(int feitos) {
+void ExecucaoDoPeriodo::Entregar() {
+    // Read once: a second reading a millisecond later could give a negative wait, which a timer refuses.
+    const std::chrono::milliseconds passou(desdeATomada_.isValid() ? desdeATomada_.elapsed() : kPausa.count());
+    if (passou < kPausa) {
+        adiada_.start(kPausa - passou);
+        return;
+    }
+    desdeATomada_.start();
+    TomarFila();
+}
+
+void ExecucaoDoPeriodo::TomarFila() {
+    std::vector<Pronto> lote;
     {
         std::lock_guard l(m_);
-        entregues_ = feitos;
+        lote.swap(fila_);
+        avisado_ = false;
     }
     cv_.notify_all();
+    const Pronto* ultimo = nullptr;
+    for (const Pronto& p : lote) {
+        if (cancelado_) {
+            descartados_ = true;
+            break;
+        }
+        emit diaPronto(p.dia, p.feitos, p.total);
+        ultimo = &p;
+    }
+    if (ultimo) emit progresso(ultimo->feitos, ultimo->total);
 }
 
 void ExecucaoDoPeriodo::Trabalhar(DadosDeConexao conexao, PedidoDePeriodo pedido) {
     try {
-        FonteDoFio f(conexao);
+        // Two connections, as the command line uses: the server reads one printer-day while another is added.
+        FonteDoFio f(conexao), g(conexao);
         VerificarPeriodo(
-            f.fonte, pedido,
-            [this](const DiaDoPeriodo& d, int feitos, int total) {
-                if (!EsperarEntrega(feitos - 1)) return;
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, d, feitos, total] {
-                        emit diaPronto(d, feitos, total);
-                        Entregue(feitos);
-                    },
-                    Qt::QueuedConnection);
-            },
+            {&f.fonte, &g.fonte}, pedido,
+            [this](const DiaDoPeriodo& d, int feitos, int total) { Enfileirar(d, feitos, total); },
             [this] { return cancelado_.load(); });
     } catch (...) {
-        QMetaObject::invokeMethod(this, [this, texto = TextoDaExcecao(conexao)] { emit falhou(texto); }, Qt::QueuedConnection);
+        // The days checked before the error are shown before it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, texto = TextoDaExcecao(conexao)] {
+                TomarFila();
+                emit falhou(texto);
+            },
+            Qt::QueuedConnection);
     }
+    // Cancelled: the worker stopped early, or it had checked every day but a "Cancelar" dropped
+    // some from the queue.
     QMetaObject::invokeMethod(
         this,
-        [this, cancelado = cancelado_.load()] {
+        [this, parou = cancelado_.load()] {
+            adiada_.stop();
+            TomarFila();
             rodando_ = false;
-            emit terminou(cancelado);
+            emit terminou(parou || descartados_);
         },
         Qt::QueuedConnection);
 }

@@ -1,15 +1,19 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include "Erro.h"
 #include "ModeloPeriodo.h"
@@ -42,13 +46,16 @@ private:
 };
 
 // Checks a period on a worker thread and hands each printer-day to the GUI thread as it is done.
-// The worker hands over a day only once the previous one was taken, so that a "Cancelar" given
-// while a day is shown stops the run right after it, and the GUI is never flooded.
+// The days wait in a queue of at most kFila, and the GUI thread takes all the waiting ones in
+// turns at least kPausa apart: each turn repaints the window, which costs more than checking a
+// small day, so a turn per day kept a core busy painting. One event is posted per turn, so the GUI
+// is never flooded. A "Cancelar" given while a day is shown stops the run right after it: the days
+// queued behind it are dropped.
 class ExecucaoDoPeriodo : public QObject {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    explicit ExecucaoDoPeriodo(QObject* pai = nullptr);
     ~ExecucaoDoPeriodo() override;
 
     void Iniciar(const DadosDeConexao& conexao, const PedidoDePeriodo& pedido);
@@ -56,21 +63,37 @@ public:
     void Cancelar();
     bool Rodando() const { return rodando_; }
 
+    static constexpr std::size_t kFila = 512;
+    static constexpr std::chrono::milliseconds kPausa{100};
+
 signals:
     void diaPronto(const DiaDoPeriodo& d, int feitos, int total);
+    // After the days taken at one turn: how many of the run are done.
+    void progresso(int feitos, int total);
     // An error that ended the run, in the words of the main window's error box.
     void falhou(const QString& texto);
     void terminou(bool cancelado);
 
 private:
+    struct Pronto {
+        DiaDoPeriodo dia;
+        int feitos, total;
+    };
     void Trabalhar(DadosDeConexao conexao, PedidoDePeriodo pedido);
-    // Waits until the GUI took day `feitos`; false when the run was cancelled meanwhile.
-    bool EsperarEntrega(int feitos);
-    void Entregue(int feitos);
+    // Worker: queues a day, waiting while the queue is full; posts a turn when none is pending.
+    void Enfileirar(const DiaDoPeriodo& d, int feitos, int total);
+    // GUI thread: a turn, now or when kPausa has passed since the last one.
+    void Entregar();
+    // GUI thread: shows every queued day, up to a "Cancelar".
+    void TomarFila();
 
     std::mutex m_;
     std::condition_variable cv_;
-    int entregues_ = 0;
+    std::vector<Pronto> fila_;
+    bool avisado_ = false;  // a turn is posted and has not taken the queue yet
+    bool descartados_ = false;  // a "Cancelar" dropped queued days
+    QElapsedTimer desdeATomada_;
+    QTimer adiada_;
     std::atomic<bool> cancelado_{false};
     bool rodando_ = false;
     Fio fio_;

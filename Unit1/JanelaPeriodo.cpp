@@ -153,6 +153,7 @@ JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window
         Abrir(&d, QString::fromStdString(d.dia.serie), ParaQDate(d.dia.dia));
     });
     connect(&execucao_, &ExecucaoDoPeriodo::diaPronto, this, &JanelaPeriodo::Mostrar);
+    connect(&execucao_, &ExecucaoDoPeriodo::progresso, this, &JanelaPeriodo::MostrarProgresso);
     connect(&execucao_, &ExecucaoDoPeriodo::falhou, this, &JanelaPeriodo::Avisar);
     connect(&execucao_, &ExecucaoDoPeriodo::terminou, this, &JanelaPeriodo::Terminar);
     connect(&lista_, &ListaDeImpressoras::pronta, this, &JanelaPeriodo::MostrarImpressoras);
@@ -238,12 +239,15 @@ void JanelaPeriodo::Verificar() {
 
 void JanelaPeriodo::Cancelar() { execucao_.Cancelar(); }
 
-void JanelaPeriodo::Mostrar(const DiaDoPeriodo& d, int feitos, int total) {
+void JanelaPeriodo::Mostrar(const DiaDoPeriodo& d, int feitos) {
     modelo_.Acrescentar(d);
     resumo_.Contar(d);
     if (feitos == 1) tblDias->resizeColumnsToContents();
     // A missing table ends every printer-day alike: each error text is shown once.
     if (!d.erro.empty()) Avisar(TextoDoErro(Erro(d.erro, d.tipoErro, d.codigoErro), conexao_));
+}
+
+void JanelaPeriodo::MostrarProgresso(int feitos, int total) {
     barProgresso->setRange(0, total);
     barProgresso->setValue(feitos);
     lblResumo->setText(TextoDoResumo(resumo_, static_cast<double>(relogio_.elapsed()) / 1000));

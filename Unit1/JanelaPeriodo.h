@@ -63,7 +63,9 @@ signals:
     void impressorasAtualizadas();
 
 private:
-    void Mostrar(const DiaDoPeriodo& d, int feitos, int total);
+    void Mostrar(const DiaDoPeriodo& d, int feitos);
+    // Once for the days shown together: a progress bar repaints at once, the window with it.
+    void MostrarProgresso(int feitos, int total);
     void Terminar(bool cancelado);
     // Adds an error to the window's error line, where each text shows once.
     void Avisar(const QString& texto);
