@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -260,7 +261,14 @@ std::vector<RegistroDeCorrecao> ListarRegistros(const std::string& pasta) {
             // A file that is not a record of this program is no correction to list.
         }
     }
-    std::sort(registros.begin(), registros.end(), [](const auto& a, const auto& b) { return a.id > b.id; });
+    // The time, then the number a later correction of the same second takes: "…-10" after "…-9".
+    auto chave = [](const std::string& id) {
+        constexpr std::size_t n = std::string_view("AAAAMMDD-HHMMSS").size();
+        long long numero = 1;
+        if (id.size() > n + 1) std::from_chars(id.data() + n + 1, id.data() + id.size(), numero);
+        return std::make_pair(id.substr(0, n), numero);
+    };
+    std::sort(registros.begin(), registros.end(), [&](const auto& a, const auto& b) { return chave(a.id) > chave(b.id); });
     return registros;
 }
 

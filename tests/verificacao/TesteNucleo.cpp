@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "Erro.h"
 #include "FonteMariaDB.h"
 #include "Periodo.h"
+#include "Registro.h"
 #include "Relatorio.h"
 #include "Separador.h"
 #include "Textos.h"
@@ -294,6 +297,24 @@ TEST_F(Nucleo, PeriodoEmDuasConexoesEntregaOsMesmosDiasNaMesmaOrdem) {
     VerificarPeriodo({&fonte, &outra.fonte}, p, [&](const DiaDoPeriodo&, int, int) { ++feitos; },
                      [&] { return feitos == 4; });
     EXPECT_EQ(feitos, 4);
+}
+
+// Many corrections in one second: the list still puts the newest first ("…-10" before "…-9").
+TEST(Registros, NovosPrimeiroMesmoNoMesmoSegundo) {
+    char modelo[] = "/tmp/verificaecf-registros.XXXXXX";
+    ASSERT_NE(mkdtemp(modelo), nullptr);
+    const std::string pasta = modelo;
+    std::vector<std::string> gravados;
+    for (int i = 0; i < 12; ++i) {
+        RegistroDeCorrecao r;
+        r.plano.dia = {BE, Janeiro(13)};
+        GravarRegistro(pasta, r);
+        gravados.insert(gravados.begin(), r.id);
+    }
+    std::vector<std::string> listados;
+    for (const RegistroDeCorrecao& r : ListarRegistros(pasta)) listados.push_back(r.id);
+    EXPECT_EQ(listados, gravados);
+    std::filesystem::remove_all(pasta);
 }
 
 }  // namespace
