@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds, starts a private MariaDB server with a buffer pool that holds every generated day,
-# loads one printer-day of N item rows for each N, runs the end-to-end benchmark of "Filtrar"
-# and "Corrigir" and stops the server again, also when a step fails.
+# loads one printer-day of N item rows for each N, runs the end-to-end benchmark of "Filtrar",
+# "Corrigir" and "Detalhes" and stops the server again, also when a step fails.
 #   scripts/bench.sh [N ...]          (default: 10000 100000 1000000)
 # Or loads a store (20 printers, DIAS days from 2017-01-01, 2 000 selected item rows a
-# printer-day) and runs the benchmark of the command line's period check on it:
+# printer-day) and runs the benchmarks of the command line's period check and of the period
+# window against the command line on it:
 #   scripts/bench.sh loja [DIAS]      (default: 93)
 # Environment: BUILD_DIR (default build-bench), RODADAS (rounds, default 9), MARIADB_BUFFER_POOL (default 4G).
 set -euo pipefail
@@ -18,7 +19,7 @@ if [[ ${1:-} == loja ]]; then
 fi
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if [[ -n $loja ]]; then
-  cmake --build "$build_dir" -j2 --target bench_gerar bench_periodo verificaecf-cli
+  cmake --build "$build_dir" -j2 --target bench_gerar bench_periodo bench_janela_periodo verificaecf-cli
 else
   cmake --build "$build_dir" -j2 --target bench_gerar bench_verificacao
 fi
@@ -50,6 +51,10 @@ if [[ -n $loja ]]; then
   machine
   "$build_dir/bench/bench_periodo" --host 127.0.0.1 --port "$port" --user bench --password bench --banco loja \
     --cli "$build_dir/cli/verificaecf-cli" --rodadas "${RODADAS:-9}"
+  echo
+  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$dir} \
+    "$build_dir/bench/bench_janela_periodo" --host 127.0.0.1 --port "$port" --user bench --password bench \
+    --banco loja --de 2017-01-01 --ate 2017-01-31 --cli "$build_dir/cli/verificaecf-cli" --rodadas "${RODADAS:-9}"
   exit
 fi
 
