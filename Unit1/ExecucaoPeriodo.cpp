@@ -11,21 +11,9 @@
 
 namespace {
 
-// A worker's own connection and the three queries of the sales data, made and closed in the worker.
-struct FonteDoFio {
-    explicit FonteDoFio(const DadosDeConexao& d) {
-        conexao.HostName = d.host;
-        conexao.Port = d.porta;
-        conexao.User = d.usuario;
-        conexao.Password = d.senha;
-        conexao.Database = conexao.Catalog = d.banco;
-        conexao.Connect();
-    }
-    TZConnection conexao;
-    TZQuery q1{"ZQuery1", conexao};
-    TZQuery q2{"ZQuery2", conexao};
-    TZQuery q3{"ZQuery3", conexao};
-    FonteMariaDB fonte{q2, q1, q3};
+// A worker's own connection, made and closed in the worker.
+struct FonteDoFio : FonteConectada {
+    explicit FonteDoFio(const DadosDeConexao& d) : FonteConectada(d.host, d.porta, d.usuario, d.senha, d.banco) {}
 };
 
 // The text the main window's error box shows for the exception being handled.

@@ -28,18 +28,8 @@ namespace {
 constexpr int kConfere = 0, kDiverge = 1, kErro = 2, kUso = 64;
 
 // The window's connection and queries, in the same roles.
-struct Banco {
-    explicit Banco(const Conexao& c, const std::string& senha) {
-        conexao.HostName = c.host;
-        conexao.Port = c.porta;
-        conexao.Database = conexao.Catalog = c.banco;
-        conexao.User = c.usuario;
-        conexao.Password = senha;
-        conexao.Connect();
-    }
-    TZConnection conexao;
-    TZQuery q1{"ZQuery1", conexao}, q2{"ZQuery2", conexao}, q3{"ZQuery3", conexao};
-    FonteMariaDB fonte{q2, q1, q3};
+struct Banco : FonteConectada {
+    Banco(const Conexao& c, const std::string& senha) : FonteConectada(c.host, c.porta, c.usuario, senha, c.banco) {}
 };
 
 // "N/M dias, X s" on stderr, rewritten in place, only when stderr is a terminal.

@@ -30,6 +30,16 @@ bool AvancarLinha(TZQuery& q, bool& primeira) {
 FonteMariaDB::FonteMariaDB(TZQuery& reducao, TZQuery& itens, TZQuery& cupons)
     : reducao_(reducao), itensQ_(itens), cuponsQ_(cupons) {}
 
+FonteConectada::FonteConectada(const std::string& host, int porta, const std::string& usuario,
+                               const std::string& senha, const std::string& banco) {
+    conexao.HostName = host;
+    conexao.Port = porta;
+    conexao.User = usuario;
+    conexao.Password = senha;
+    conexao.Database = conexao.Catalog = banco;
+    conexao.Connect();
+}
+
 std::optional<ReducaoEncontrada> FonteMariaDB::BuscarReducao(const std::string& serie,
                                                              std::chrono::year_month_day dia) {
     CarregarConsultaReducao(reducao_, serie, dia);

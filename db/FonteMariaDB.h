@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "FonteDeVendas.h"
+#include "TZConnection.h"
 #include "TZQuery.h"
 
 // The sales data of the point-of-sale database, through three queries of one connection: the
@@ -108,4 +111,17 @@ private:
     Cupons cupons_{cuponsQ_};
     Documentos documentos_{itensQ_};
     Editaveis editaveis_{itensQ_};
+};
+
+// The sales data on a connection of its own, connected when made: what a program or a worker
+// thread opens to read the point-of-sale database by itself.
+struct FonteConectada {
+    FonteConectada(const std::string& host, int porta, const std::string& usuario, const std::string& senha,
+                   const std::string& banco);
+    FonteConectada(const FonteConectada&) = delete;
+    FonteConectada& operator=(const FonteConectada&) = delete;
+
+    TZConnection conexao;
+    TZQuery q1{"ZQuery1", conexao}, q2{"ZQuery2", conexao}, q3{"ZQuery3", conexao};
+    FonteMariaDB fonte{q2, q1, q3};
 };

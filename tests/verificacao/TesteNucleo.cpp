@@ -231,21 +231,6 @@ TEST_F(Nucleo, ErroDeUmDiaNaoParaOPeriodoMasAConexaoPerdidaPara) {
     EXPECT_EQ(feitos, 2);
 }
 
-// A second source on a connection of its own, as the period's second thread uses it.
-struct OutraFonte {
-    explicit OutraFonte(const TZConnection& modelo) {
-        conexao.HostName = modelo.HostName;
-        conexao.Port = modelo.Port;
-        conexao.User = modelo.User;
-        conexao.Password = modelo.Password;
-        conexao.Database = modelo.Database;
-        conexao.Connect();
-    }
-    TZConnection conexao;
-    TZQuery reducao{"ZQuery2", conexao}, itens{"ZQuery1", conexao}, cupons{"ZQuery3", conexao};
-    FonteMariaDB fonte{reducao, itens, cupons};
-};
-
 // Each printer-day as a line of every fact the period reports of it.
 std::string LinhaCompleta(const DiaDoPeriodo& d) {
     std::string l = d.dia.serie.substr(0, 2) + " " + TextoIso(d.dia.dia) + " " + SituacaoDoDia(d) + " " + TextoDaRegra(d);
@@ -259,7 +244,8 @@ std::string LinhaCompleta(const DiaDoPeriodo& d) {
 TEST_F(Nucleo, PeriodoEmDuasConexoesEntregaOsMesmosDiasNaMesmaOrdem) {
     banco.Executar("ALTER TABLE itens MODIFY valUn DOUBLE; UPDATE itens i JOIN movimentacao m USING (idMovimentacao) "
                    "SET i.valUn = 1e300 WHERE m.numFabricacao = '" + std::string(DR) + "' AND m.dtMovimento = '2017-01-10'");
-    OutraFonte outra(conexao);
+    // A second source on a connection of its own, as the period's second thread uses it.
+    FonteConectada outra(conexao.HostName, conexao.Port, conexao.User, conexao.Password, conexao.Database);
     const PedidoDePeriodo pedidos[] = {{Janeiro(1), Janeiro(31), {}, ModoIat::Automatico, true},
                                        {Janeiro(9), Janeiro(20), {DR}, ModoIat::Arredondamento, false},
                                        {Janeiro(1), Janeiro(31), {BE}, ModoIat::Truncamento, true}};
