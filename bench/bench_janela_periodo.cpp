@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "Caixas.h"
+#include "Piso.h"
 #include "JanelaPeriodo.h"
 #include "Relatorio.h"
 #include "Unit1.h"
@@ -48,8 +49,8 @@ namespace {
 using Relogio = std::chrono::steady_clock;
 
 struct Opcoes {
-    std::string host = "127.0.0.1", usuario, senha, banco, cli;
-    int porta = 0;
+    Servidor servidor;
+    std::string banco, cli;
     QDate de, ate;
     int rodadas = 9;
 };
@@ -60,15 +61,6 @@ constexpr auto kIntervalo = std::chrono::milliseconds(5);
 constexpr double kMetaRazao = 1.15, kMetaEsperaMs = 100;
 // Longer than any printer-day takes to check.
 constexpr int kParadoS = 120;
-
-// Numbers in the report never depend on the C runtime's locale, which the window sets.
-std::string Fixo(double v, int casas) {
-    char t[64];
-    const auto r = std::to_chars(t, t + sizeof t, v, std::chars_format::fixed, casas);
-    return std::string(t, r.ptr);
-}
-
-[[noreturn]] void Falhar(const std::string& o_que) { throw std::runtime_error(o_que); }
 
 double Ms(Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -104,9 +96,9 @@ struct Saida {
 Saida RodarCli(const std::string& saida, const std::string& erros) {
     const std::string de = opcoes.de.toString(Qt::ISODate).toStdString();
     const std::string ate = opcoes.ate.toString(Qt::ISODate).toStdString();
-    const std::string porta = std::to_string(opcoes.porta);
+    const std::string porta = std::to_string(opcoes.servidor.porta);
     std::vector<std::string> args = {opcoes.cli, "periodo", "--de", de, "--ate", ate, "--formato", "csv",
-                                     "--host", opcoes.host, "--porta", porta, "--usuario", opcoes.usuario,
+                                     "--host", opcoes.servidor.host, "--porta", porta, "--usuario", opcoes.servidor.usuario,
                                      "--banco", opcoes.banco};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -211,10 +203,10 @@ struct Rodada {
 class Bancada {
 public:
     Bancada() {
-        principal_.edtHostNameDestino->setText(QString::fromStdString(opcoes.host));
-        principal_.lbledtiPorta->setText(QString::number(opcoes.porta));
-        principal_.edtUsuarioDestino->setText(QString::fromStdString(opcoes.usuario));
-        principal_.edtSenhaDestino->setText(QString::fromStdString(opcoes.senha));
+        principal_.edtHostNameDestino->setText(QString::fromStdString(opcoes.servidor.host));
+        principal_.lbledtiPorta->setText(QString::number(opcoes.servidor.porta));
+        principal_.edtUsuarioDestino->setText(QString::fromStdString(opcoes.servidor.usuario));
+        principal_.edtSenhaDestino->setText(QString::fromStdString(opcoes.servidor.senha));
         principal_.edtDBDestino->setText(QString::fromStdString(opcoes.banco));
         principal_.DateTimePicker1->setDate(opcoes.de);
         principal_.show();
@@ -379,11 +371,8 @@ int main(int argc, char** argv) {
     opcoes.cli = CliAoLado(argv[0]);
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string o = argv[i], v = argv[i + 1];
-        if (o == "--host") opcoes.host = v;
-        else if (o == "--port") opcoes.porta = std::stoi(v);
-        else if (o == "--user") opcoes.usuario = v;
-        else if (o == "--password") opcoes.senha = v;
-        else if (o == "--banco") opcoes.banco = v;
+        if (LerOpcaoDoServidor(opcoes.servidor, o, v)) continue;
+        if (o == "--banco") opcoes.banco = v;
         else if (o == "--de") opcoes.de = QDate::fromString(QString::fromStdString(v), Qt::ISODate);
         else if (o == "--ate") opcoes.ate = QDate::fromString(QString::fromStdString(v), Qt::ISODate);
         else if (o == "--rodadas") opcoes.rodadas = std::stoi(v);
@@ -393,13 +382,13 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (opcoes.porta == 0 || opcoes.usuario.empty() || opcoes.banco.empty() || !opcoes.de.isValid() ||
+    if (opcoes.servidor.porta == 0 || opcoes.servidor.usuario.empty() || opcoes.banco.empty() || !opcoes.de.isValid() ||
         !opcoes.ate.isValid() || opcoes.ate < opcoes.de || opcoes.rodadas < 1 || access(opcoes.cli.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "usage: %s --host H --port P --user U --password S --banco DB --de AAAA-MM-DD "
                              "--ate AAAA-MM-DD [--rodadas R] [--cli PATH to verificaecf-cli]\n", argv[0]);
         return 2;
     }
-    setenv("VERIFICAECF_SENHA", opcoes.senha.c_str(), 1);
+    setenv("VERIFICAECF_SENHA", opcoes.servidor.senha.c_str(), 1);
     QApplication app(argc, argv);
     TrocarCaixa([](TipoCaixa, const QString& titulo, const QString& texto) {
         caixas.push_back((titulo + ": " + texto).toStdString());

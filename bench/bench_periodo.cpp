@@ -22,6 +22,7 @@
 
 #include "ConsultasVendas.h"
 #include "Gerador.h"
+#include "Piso.h"
 #include "Parametros.h"
 #include "TZConnection.h"
 #include "TZQuery.h"
@@ -31,20 +32,12 @@ namespace {
 using Relogio = std::chrono::steady_clock;
 
 struct Opcoes {
-    std::string host = "127.0.0.1", usuario, senha, banco, cli;
-    int porta = 0;
+    Servidor servidor;
+    std::string banco, cli;
     int rodadas = 9;
     std::string pisoProcesso;  // SERIE,AAAA-MM-DD
 };
 Opcoes opcoes;
-
-std::string Fixo(double v, int casas) {
-    char t[64];
-    const auto r = std::to_chars(t, t + sizeof t, v, std::chars_format::fixed, casas);
-    return std::string(t, r.ptr);
-}
-
-[[noreturn]] void Falhar(const std::string& o_que) { throw std::runtime_error(o_que); }
 
 double Segundos(Relogio::time_point t0) { return std::chrono::duration<double>(Relogio::now() - t0).count(); }
 
@@ -150,84 +143,7 @@ private:
     int escrita_ = -1, leitura_ = -1;
 };
 
-// ---- Connector/C alone ----
-
-// A connection made as the program's layer makes it: TCP, utf8mb4, auto-commit.
-mysql::Conexao Conectar() {
-    mysql::Conexao m(mysql_init(nullptr));
-    const unsigned protocolo = MYSQL_PROTOCOL_TCP, espera = 10;
-    mysql_optionsv(m.get(), MYSQL_OPT_PROTOCOL, &protocolo);
-    mysql_optionsv(m.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    mysql_optionsv(m.get(), MYSQL_OPT_CONNECT_TIMEOUT, &espera);
-    if (!mysql_real_connect(m.get(), opcoes.host.c_str(), opcoes.usuario.c_str(), opcoes.senha.c_str(),
-                            opcoes.banco.c_str(), static_cast<unsigned>(opcoes.porta), nullptr, 0))
-        Falhar(std::string("connect: ") + mysql_error(m.get()));
-    if (mysql_autocommit(m.get(), 1)) Falhar(mysql_error(m.get()));
-    return m;
-}
-
-// Output buffers for one result row: integers as integers, everything else as text, as the
-// layer binds them; nothing is converted.
-struct Linha {
-    struct Coluna {
-        std::int64_t inteiro = 0;
-        char texto[80];
-        unsigned long comprimento = 0;
-        my_bool nulo = 0, erro = 0;
-    };
-    std::vector<Coluna> colunas;
-    std::vector<MYSQL_BIND> ligacoes;
-
-    void Ligar(MYSQL_STMT* s) {
-        mysql::Resultado meta(mysql_stmt_result_metadata(s));
-        const unsigned n = mysql_num_fields(meta.get());
-        const MYSQL_FIELD* f = mysql_fetch_fields(meta.get());
-        colunas.assign(n, {});
-        ligacoes.assign(n, MYSQL_BIND{});
-        for (unsigned i = 0; i < n; ++i) {
-            MYSQL_BIND& b = ligacoes[i];
-            Coluna& c = colunas[i];
-            b.is_null = &c.nulo;
-            b.error = &c.erro;
-            b.length = &c.comprimento;
-            if (f[i].type == MYSQL_TYPE_LONG || f[i].type == MYSQL_TYPE_LONGLONG || f[i].type == MYSQL_TYPE_TINY ||
-                f[i].type == MYSQL_TYPE_SHORT || f[i].type == MYSQL_TYPE_INT24) {
-                b.buffer_type = MYSQL_TYPE_LONGLONG;
-                b.buffer = &c.inteiro;
-            } else {
-                b.buffer_type = MYSQL_TYPE_STRING;
-                b.buffer = c.texto;
-                b.buffer_length = sizeof c.texto;
-            }
-        }
-        if (mysql_stmt_bind_result(s, ligacoes.data())) Falhar(mysql_stmt_error(s));
-    }
-};
-
-// A query prepared, the serial number bound when it has a placeholder, run, stored, every row
-// fetched into bound buffers; the rows it gave. `ultima` keeps the last row's columns.
-std::int64_t BuscarTudo(MYSQL* m, const std::string& sql, const std::string& numero, Linha* ultima = nullptr) {
-    mysql::Comando s(mysql_stmt_init(m));
-    if (mysql_stmt_prepare(s.get(), sql.data(), sql.size())) Falhar(mysql_stmt_error(s.get()));
-    MYSQL_BIND p{};
-    if (mysql_stmt_param_count(s.get()) > 0) {
-        p.buffer_type = MYSQL_TYPE_STRING;
-        p.buffer = const_cast<char*>(numero.data());
-        p.buffer_length = numero.size();
-        if (mysql_stmt_bind_param(s.get(), &p)) Falhar(mysql_stmt_error(s.get()));
-    }
-    if (mysql_stmt_execute(s.get()) || mysql_stmt_store_result(s.get())) Falhar(mysql_stmt_error(s.get()));
-    Linha local;
-    Linha& l = ultima ? *ultima : local;
-    l.Ligar(s.get());
-    std::int64_t linhas = 0;
-    int r;
-    while ((r = mysql_stmt_fetch(s.get())) == 0) ++linhas;
-    if (r != MYSQL_NO_DATA) Falhar(std::string("fetch: ") + mysql_stmt_error(s.get()));
-    return linhas;
-}
-
-std::string TextoDoServidor(TZQuery& q) { return AnalisarParametros(q.SQL.Text()).sql; }
+// ---- the printer-days as the program reads them ----
 
 std::chrono::year_month_day LerData(const std::string& t) {
     int a = 0;
@@ -270,7 +186,7 @@ DiaDaLoja LerDiaDaLoja(MYSQL* m, const std::string& serie, std::chrono::year_mon
 
 // The floor of one printer-day as a check makes it: a new connection, the reduction, the items.
 std::int64_t PisoDoDia(const DiaDaLoja& d) {
-    mysql::Conexao m = Conectar();
+    mysql::Conexao m = Conectar(opcoes.servidor, opcoes.banco);
     BuscarTudo(m.get(), d.sqlReducao, d.serie);
     return BuscarTudo(m.get(), d.sqlItens, d.serie);
 }
@@ -315,9 +231,9 @@ std::string ConsultaUnicaDoPeriodo(std::chrono::year_month_day de, std::chrono::
 int PisoEmProcesso(const std::string& pedido) {
     const std::size_t virgula = pedido.find(',');
     if (virgula == std::string::npos) Falhar("--piso-processo wants SERIE,AAAA-MM-DD");
-    if (const char* s = std::getenv("VERIFICAECF_SENHA")) opcoes.senha = s;
+    if (const char* s = std::getenv("VERIFICAECF_SENHA")) opcoes.servidor.senha = s;
     const std::string serie = pedido.substr(0, virgula);
-    mysql::Conexao m = Conectar();
+    mysql::Conexao m = Conectar(opcoes.servidor, opcoes.banco);
     // As the check does: the reduction gives the range, then the items of the range.
     const DiaDaLoja d = LerDiaDaLoja(m.get(), serie, LerData(pedido.substr(virgula + 1)));
     const std::int64_t linhas = BuscarTudo(m.get(), d.sqlItens, serie);
@@ -372,8 +288,8 @@ struct Bancada {
         std::vector<std::string> a{opcoes.cli};
         a.insert(a.end(), resto.begin(), resto.end());
         if (resto.front() == "--version") return a;
-        for (const std::string& s : std::initializer_list<std::string>{"--host", opcoes.host, "--porta", std::to_string(opcoes.porta), "--usuario",
-                                     opcoes.usuario, "--banco", opcoes.banco})
+        for (const std::string& s : std::initializer_list<std::string>{"--host", opcoes.servidor.host, "--porta", std::to_string(opcoes.servidor.porta), "--usuario",
+                                     opcoes.servidor.usuario, "--banco", opcoes.banco})
             a.push_back(s);
         return a;
     }
@@ -386,7 +302,7 @@ struct Bancada {
         Execucao e;
         switch (m) {
             case kPisoA: {
-                mysql::Conexao c = Conectar();
+                mysql::Conexao c = Conectar(opcoes.servidor, opcoes.banco);
                 std::int64_t linhas = 0;
                 const auto t0 = Relogio::now();
                 for (const DiaDaLoja& d : diasDoMes) linhas += BuscarTudo(c.get(), d.sqlItens, d.serie);
@@ -395,7 +311,7 @@ struct Bancada {
                 break;
             }
             case kPisoB: {
-                mysql::Conexao c = Conectar();
+                mysql::Conexao c = Conectar(opcoes.servidor, opcoes.banco);
                 const auto t0 = Relogio::now();
                 const std::int64_t linhas = BuscarTudo(c.get(), sqlUnica, "");
                 e.segundos = Segundos(t0);
@@ -418,7 +334,7 @@ struct Bancada {
             }
             case kPisoDiaProcesso:
                 e = lancador.Rodar({programa, "--piso-processo", umDia.serie + "," + Iso(umDia.dia), "--host",
-                                    opcoes.host, "--port", std::to_string(opcoes.porta), "--user", opcoes.usuario,
+                                    opcoes.servidor.host, "--port", std::to_string(opcoes.servidor.porta), "--user", opcoes.servidor.usuario,
                                     "--banco", opcoes.banco});
                 break;
             case kVersao: e = lancador.Rodar(Cli({"--version"})); break;
@@ -449,7 +365,7 @@ std::string Marca(bool ok) { return ok ? "met" : "MISSED"; }
 std::int64_t Contar(MYSQL* m, const std::string& sql) { return std::stoll(ValorSql(m, sql)); }
 
 int Rodar(const char* programa, Lancador& lancador) {
-    mysql::Conexao m = Conectar();
+    mysql::Conexao m = Conectar(opcoes.servidor, opcoes.banco);
     Bancada b{lancador, {}, {}, {}, {}, {}, 0, {}, programa};
     const std::string inicio = ValorSql(m.get(), "SELECT MIN(dtMovimento) + INTERVAL 1 DAY FROM reducoes");
     const std::string fim = ValorSql(m.get(), "SELECT MAX(dtMovimento) FROM reducoes");
@@ -557,11 +473,8 @@ int main(int argc, char** argv) {
     if (const char* r = std::getenv("RODADAS")) opcoes.rodadas = std::atoi(r);
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string o = argv[i], v = argv[i + 1];
-        if (o == "--host") opcoes.host = v;
-        else if (o == "--port") opcoes.porta = std::stoi(v);
-        else if (o == "--user") opcoes.usuario = v;
-        else if (o == "--password") opcoes.senha = v;
-        else if (o == "--banco") opcoes.banco = v;
+        if (LerOpcaoDoServidor(opcoes.servidor, o, v)) continue;
+        if (o == "--banco") opcoes.banco = v;
         else if (o == "--cli") opcoes.cli = v;
         else if (o == "--rodadas") opcoes.rodadas = std::stoi(v);
         else if (o == "--piso-processo") opcoes.pisoProcesso = v;
@@ -572,14 +485,14 @@ int main(int argc, char** argv) {
     }
     try {
         if (!opcoes.pisoProcesso.empty()) return PisoEmProcesso(opcoes.pisoProcesso);
-        if (opcoes.porta == 0 || opcoes.usuario.empty() || opcoes.banco.empty() || opcoes.cli.empty() ||
+        if (opcoes.servidor.porta == 0 || opcoes.servidor.usuario.empty() || opcoes.banco.empty() || opcoes.cli.empty() ||
             opcoes.rodadas < 1) {
             std::fprintf(stderr, "usage: %s --host H --port P --user U --password S --banco DB --cli PATH "
                                  "[--rodadas R]\n", argv[0]);
             return 2;
         }
         // The children read the password where the command line reads it.
-        setenv("VERIFICAECF_SENHA", opcoes.senha.c_str(), 1);
+        setenv("VERIFICAECF_SENHA", opcoes.servidor.senha.c_str(), 1);
         // Forked before anything is read, while this process is small: see Lancador.
         Lancador lancador;
         return Rodar(argv[0], lancador);

@@ -27,6 +27,7 @@
 #include "Caixas.h"
 #include "ConsultasVendas.h"
 #include "Gerador.h"
+#include "Piso.h"
 #include "Parametros.h"
 #include "Registro.h"
 #include "TZConnection.h"
@@ -38,8 +39,8 @@ namespace {
 using Relogio = std::chrono::steady_clock;
 
 struct Opcoes {
-    std::string host = "127.0.0.1", usuario, senha, socket;
-    int porta = 0;
+    Servidor servidor;
+    std::string socket;
     std::vector<std::string> bancos;
     int rodadas = 9;
     std::string filho;  // one measure of memory, in a process of its own
@@ -49,29 +50,6 @@ struct Opcoes {
 };
 Opcoes opcoes;
 
-// Numbers in the report never depend on the C runtime's locale, which the window sets.
-std::string Fixo(double v, int casas) {
-    char t[64];
-    const auto r = std::to_chars(t, t + sizeof t, v, std::chars_format::fixed, casas);
-    return std::string(t, r.ptr);
-}
-
-[[noreturn]] void Falhar(const std::string& o_que) { throw std::runtime_error(o_que); }
-
-// A connection made as the window's layer makes it: TCP, utf8mb4, auto-commit.
-mysql::Conexao Conectar(const std::string& banco) {
-    mysql::Conexao m(mysql_init(nullptr));
-    const unsigned protocolo = MYSQL_PROTOCOL_TCP, espera = 10;
-    mysql_optionsv(m.get(), MYSQL_OPT_PROTOCOL, &protocolo);
-    mysql_optionsv(m.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    mysql_optionsv(m.get(), MYSQL_OPT_CONNECT_TIMEOUT, &espera);
-    if (!mysql_real_connect(m.get(), opcoes.host.c_str(), opcoes.usuario.c_str(), opcoes.senha.c_str(),
-                            banco.c_str(), static_cast<unsigned>(opcoes.porta), nullptr, 0))
-        Falhar(std::string("connect: ") + mysql_error(m.get()));
-    if (mysql_autocommit(m.get(), 1)) Falhar(mysql_error(m.get()));
-    return m;
-}
-
 mysql::Conexao ConectarRoot(const std::string& banco) {
     mysql::Conexao m(mysql_init(nullptr));
     const unsigned protocolo = MYSQL_PROTOCOL_SOCKET;
@@ -79,73 +57,6 @@ mysql::Conexao ConectarRoot(const std::string& banco) {
     if (!mysql_real_connect(m.get(), nullptr, "root", "", banco.c_str(), 0, opcoes.socket.c_str(), 0))
         Falhar(std::string("connect as root: ") + mysql_error(m.get()));
     return m;
-}
-
-// Output buffers for one result row: integers as integers, everything else as text, as the
-// layer binds them; nothing is converted.
-struct Linha {
-    struct Coluna {
-        std::int64_t inteiro = 0;
-        char texto[80];
-        unsigned long comprimento = 0;
-        my_bool nulo = 0, erro = 0;
-    };
-    std::vector<Coluna> colunas;
-    std::vector<MYSQL_BIND> ligacoes;
-
-    void Ligar(MYSQL_STMT* s) {
-        mysql::Resultado meta(mysql_stmt_result_metadata(s));
-        const unsigned n = mysql_num_fields(meta.get());
-        const MYSQL_FIELD* f = mysql_fetch_fields(meta.get());
-        colunas.assign(n, {});
-        ligacoes.assign(n, MYSQL_BIND{});
-        for (unsigned i = 0; i < n; ++i) {
-            MYSQL_BIND& b = ligacoes[i];
-            Coluna& c = colunas[i];
-            b.is_null = &c.nulo;
-            b.error = &c.erro;
-            b.length = &c.comprimento;
-            if (f[i].type == MYSQL_TYPE_LONG || f[i].type == MYSQL_TYPE_LONGLONG || f[i].type == MYSQL_TYPE_TINY ||
-                f[i].type == MYSQL_TYPE_SHORT || f[i].type == MYSQL_TYPE_INT24) {
-                b.buffer_type = MYSQL_TYPE_LONGLONG;
-                b.buffer = &c.inteiro;
-            } else {
-                b.buffer_type = MYSQL_TYPE_STRING;
-                b.buffer = c.texto;
-                b.buffer_length = sizeof c.texto;
-            }
-        }
-        if (mysql_stmt_bind_result(s, ligacoes.data())) Falhar(mysql_stmt_error(s));
-    }
-};
-
-void Buscar(MYSQL_STMT* s, std::int64_t& linhas) {
-    int r;
-    while ((r = mysql_stmt_fetch(s)) == 0) ++linhas;
-    if (r != MYSQL_NO_DATA) Falhar(std::string("fetch: ") + mysql_stmt_error(s));
-}
-
-// A query prepared, the serial number bound, run and stored.
-mysql::Comando Executar(MYSQL* m, const std::string& sql, const std::string& numero) {
-    mysql::Comando s(mysql_stmt_init(m));
-    if (mysql_stmt_prepare(s.get(), sql.data(), sql.size())) Falhar(mysql_stmt_error(s.get()));
-    MYSQL_BIND p{};
-    p.buffer_type = MYSQL_TYPE_STRING;
-    p.buffer = const_cast<char*>(numero.data());
-    p.buffer_length = numero.size();
-    if (mysql_stmt_bind_param(s.get(), &p)) Falhar(mysql_stmt_error(s.get()));
-    if (mysql_stmt_execute(s.get()) || mysql_stmt_store_result(s.get())) Falhar(mysql_stmt_error(s.get()));
-    return s;
-}
-
-// The floor of one query: prepared, the serial number bound, run, stored and every row fetched.
-std::int64_t BuscarTudo(MYSQL* m, const std::string& sql, const std::string& numero) {
-    mysql::Comando s = Executar(m, sql, numero);
-    Linha l;
-    l.Ligar(s.get());
-    std::int64_t linhas = 0;
-    Buscar(s.get(), linhas);
-    return linhas;
 }
 
 // What one database holds for the benchmarks, read before any measure.
@@ -159,13 +70,11 @@ struct Dia {
     std::int64_t mensagensEsperadas = 0;
 };
 
-std::string TextoDoServidor(TZQuery& q) { return AnalisarParametros(q.SQL.Text()).sql; }
-
 // A measure of memory reads only the reduction: its baseline must not hold freed rows of a read before.
 Dia LerDia(const std::string& banco, bool completo) {
     Dia d;
     d.banco = banco;
-    mysql::Conexao m = Conectar(banco);
+    mysql::Conexao m = Conectar(opcoes.servidor, banco);
     TZConnection semConexao;
     TZQuery q("q", semConexao);
     const std::chrono::year_month_day dia{std::chrono::year(kAnoBench), std::chrono::month(kMesBench),
@@ -173,10 +82,8 @@ Dia LerDia(const std::string& banco, bool completo) {
     CarregarConsultaReducao(q, kNumeroBench, dia);
     d.sqlReducao = TextoDoServidor(q);
     {
-        mysql::Comando s = Executar(m.get(), d.sqlReducao, kNumeroBench);
         Linha l;
-        l.Ligar(s.get());
-        if (mysql_stmt_fetch(s.get()) != 0) Falhar(banco + ": no reduction for the checked day");
+        if (BuscarTudo(m.get(), d.sqlReducao, kNumeroBench, &l) == 0) Falhar(banco + ": no reduction for the checked day");
         d.cooInicial = static_cast<int>(l.colunas[0].inteiro);
         d.cooFinal = static_cast<int>(l.colunas[1].inteiro);
     }
@@ -217,10 +124,10 @@ struct Caixas {
 Caixas caixas;
 
 void Preparar(TForm1& j, const Dia& d) {
-    j.edtHostNameDestino->setText(QString::fromStdString(opcoes.host));
-    j.lbledtiPorta->setText(QString::number(opcoes.porta));
-    j.edtUsuarioDestino->setText(QString::fromStdString(opcoes.usuario));
-    j.edtSenhaDestino->setText(QString::fromStdString(opcoes.senha));
+    j.edtHostNameDestino->setText(QString::fromStdString(opcoes.servidor.host));
+    j.lbledtiPorta->setText(QString::number(opcoes.servidor.porta));
+    j.edtUsuarioDestino->setText(QString::fromStdString(opcoes.servidor.usuario));
+    j.edtSenhaDestino->setText(QString::fromStdString(opcoes.servidor.senha));
     j.edtDBDestino->setText(QString::fromStdString(d.banco));
     j.edtNumero->setText(kNumeroBench);
     j.DateTimePicker1->setDate(QDate(kAnoBench, kMesBench, kDiaBench));
@@ -248,7 +155,7 @@ const char* const kNomes[] = {"a  floor: items query, Connector/C",
                               "e  Detalhes"};
 
 void Caminho(const Dia& d) {
-    mysql::Conexao m = Conectar(d.banco);
+    mysql::Conexao m = Conectar(opcoes.servidor, d.banco);
     BuscarTudo(m.get(), d.sqlReducao, kNumeroBench);
     BuscarTudo(m.get(), d.sqlItens, kNumeroBench);
     BuscarTudo(m.get(), d.sqlCupons, kNumeroBench);
@@ -289,7 +196,7 @@ public:
         double t = 0;
         switch (m) {
             case kPiso: {
-                mysql::Conexao c = Conectar(d_.banco);
+                mysql::Conexao c = Conectar(opcoes.servidor, d_.banco);
                 const auto t0 = Relogio::now();
                 const std::int64_t n = BuscarTudo(c.get(), d_.sqlItens, kNumeroBench);
                 t = Segundos(t0);
@@ -427,7 +334,7 @@ int Filho(const Dia& d, Medida m) {
     long base = 0;
     switch (m) {
         case kPiso: {
-            mysql::Conexao c = Conectar(d.banco);
+            mysql::Conexao c = Conectar(opcoes.servidor, d.banco);
             base = ZerarPico();
             BuscarTudo(c.get(), d.sqlItens, kNumeroBench);
             break;
@@ -462,8 +369,8 @@ int Filho(const Dia& d, Medida m) {
 
 // Peak resident memory above the process's own baseline, in kB.
 long Memoria(const std::string& programa, const Dia& d, Medida m) {
-    std::string cmd = "'" + programa + "' --filho " + std::to_string(m) + " --host " + opcoes.host + " --port " +
-                      std::to_string(opcoes.porta) + " --user '" + opcoes.usuario + "' --password '" + opcoes.senha +
+    std::string cmd = "'" + programa + "' --filho " + std::to_string(m) + " --host " + opcoes.servidor.host + " --port " +
+                      std::to_string(opcoes.servidor.porta) + " --user '" + opcoes.servidor.usuario + "' --password '" + opcoes.servidor.senha +
                       "' --socket '" + opcoes.socket + "' --bancos " + d.banco;
     std::FILE* p = popen(cmd.c_str(), "r");
     if (!p) Falhar("cannot start " + programa);
@@ -569,11 +476,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string o = argv[i], v = argv[i + 1];
-        if (o == "--host") opcoes.host = v;
-        else if (o == "--port") opcoes.porta = std::stoi(v);
-        else if (o == "--user") opcoes.usuario = v;
-        else if (o == "--password") opcoes.senha = v;
-        else if (o == "--socket") opcoes.socket = v;
+        if (LerOpcaoDoServidor(opcoes.servidor, o, v)) continue;
+        if (o == "--socket") opcoes.socket = v;
         else if (o == "--bancos") opcoes.bancos = Separar(v);
         else if (o == "--rodadas") opcoes.rodadas = std::stoi(v);
         else if (o == "--filho") opcoes.filho = v;
@@ -583,7 +487,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (opcoes.porta == 0 || opcoes.usuario.empty() || opcoes.socket.empty() || opcoes.bancos.empty()) {
+    if (opcoes.servidor.porta == 0 || opcoes.servidor.usuario.empty() || opcoes.socket.empty() || opcoes.bancos.empty()) {
         std::fprintf(stderr, "usage: %s --host H --port P --user U --password S --socket PATH --bancos DB[,DB...] "
                              "[--rodadas R] [--perfil 1]\n", argv[0]);
         return 2;
