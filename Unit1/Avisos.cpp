@@ -5,7 +5,6 @@
 #include <QStringListModel>
 
 #include "Caixas.h"
-#include "ConsultasVendas.h"
 #include "Unit1.h"
 
 bool TForm1::NumeroInformado() {
@@ -23,11 +22,7 @@ void TForm1::AvisarSemReducao(const std::string& numero, const QDate& dia) {
 }
 
 void TForm1::AtualizarNumerosDeFabricacao() {
-    TZQuery consulta("ZQueryNumeros", ZConnection1);
-    CarregarConsultaNumerosDeFabricacao(consulta);
-    consulta.Open();
     QStringList numeros;
-    TZField& numero = consulta.FieldByName("numFabricacao");
-    for (consulta.First(); !consulta.Eof(); consulta.Next()) numeros << QString::fromStdString(numero.Text());
+    for (const std::string& numero : fonte_.NumerosDeFabricacao()) numeros << QString::fromStdString(numero);
     numerosDeFabricacao_->setStringList(numeros);
 }

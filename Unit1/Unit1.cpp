@@ -21,7 +21,6 @@
 
 #include "Caixas.h"
 #include "JanelaDetalhes.h"
-#include "ConsultasVendas.h"
 #include "Cores.h"
 #include "Cursor.h"
 #include "Correcao.h"

@@ -3,15 +3,6 @@
 #include "ConsultasVendas.h"
 #include "TZConnection.h"
 
-const char* NomeDaColuna(ColunaItem c) {
-    switch (c) {
-        case ColunaItem::valUn: return "valUn";
-        case ColunaItem::valDesconto: return "valDesconto";
-        case ColunaItem::valAcrecimo: return "valAcrecimo";
-    }
-    return "";
-}
-
 namespace {
 
 // The first call goes to the first row, the next ones to the row after; false past the last.
@@ -67,6 +58,16 @@ std::vector<DiaDeEcf> FonteMariaDB::ReducoesDoPeriodo(std::chrono::year_month_da
     }
     cuponsQ_.Close();
     return dias;
+}
+
+std::vector<std::string> FonteMariaDB::NumerosDeFabricacao() {
+    CarregarConsultaNumerosDeFabricacao(cuponsQ_);
+    cuponsQ_.Open();
+    std::vector<std::string> numeros;
+    TZField& numero = cuponsQ_.FieldByName("numFabricacao");
+    for (cuponsQ_.First(); !cuponsQ_.Eof(); cuponsQ_.Next()) numeros.push_back(numero.Text());
+    cuponsQ_.Close();
+    return numeros;
 }
 
 Totais FonteMariaDB::TotaisDaReducao() {

@@ -7,14 +7,16 @@
 #include "TZQuery.h"
 
 // The sales data of the point-of-sale database, through three queries of one connection: the
-// reduction stays open on the first, the items and then the editable items use the second, the
-// coupon list and the status lookup the third.
+// reduction stays open on the first, the items, the documents and the editable items use the
+// second, the coupon list and every other read or write the third (the cursor slots that
+// FonteDeVendas describes).
 class FonteMariaDB : public FonteDeVendas {
 public:
     FonteMariaDB(TZQuery& reducao, TZQuery& itens, TZQuery& cupons);
 
     std::optional<ReducaoEncontrada> BuscarReducao(const std::string& serie, std::chrono::year_month_day dia) override;
     std::vector<DiaDeEcf> ReducoesDoPeriodo(std::chrono::year_month_day de, std::chrono::year_month_day ate) override;
+    std::vector<std::string> NumerosDeFabricacao() override;
     Totais TotaisDaReducao() override;
     CursorDeItens& AbrirItens(const std::string& serie, FaixaCoo faixa) override;
     CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) override;

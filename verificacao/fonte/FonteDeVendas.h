@@ -88,7 +88,15 @@ struct Documento {
 
 // The columns a correction writes.
 enum class ColunaItem { valUn, valDesconto, valAcrecimo };
-const char* NomeDaColuna(ColunaItem c);
+// The column's name in the itens table, as the plans, the records and the undo script write it.
+inline const char* NomeDaColuna(ColunaItem c) {
+    switch (c) {
+        case ColunaItem::valUn: return "valUn";
+        case ColunaItem::valDesconto: return "valDesconto";
+        case ColunaItem::valAcrecimo: return "valAcrecimo";
+    }
+    return "";
+}
 
 // The day's item rows as they can be written, ordered by quantity.
 class CursorDeItensEditaveis {
@@ -107,24 +115,52 @@ public:
 // An item's five values (as the items query computes them).
 using ValoresDoItem = std::array<double, kTotais>;
 
-// Where the sales data of a printer-day comes from. The reduction found last stays the current
-// one: its totals are read again when asked, as a correction reads them after the check.
+// Where the sales data of a printer-day comes from: the core reads and writes the point-of-sale
+// data only through this interface, and the programs hand it an implementation.
+//
+// What a caller may rely on:
+// - One source per thread. A source and the cursors it hands out are used by one thread at a
+//   time; work on two threads at once takes two sources.
+// - A cursor lives inside the source and stays valid until one of these reads invalidates it:
+//   * AbrirItens, AbrirDocumentos and AbrirItensEditaveis share one cursor slot: opening any of
+//     them invalidates the cursor any of the three handed out before.
+//   * AbrirCupons, ReducoesDoPeriodo, NumerosDeFabricacao, ValoresComTrocas, ItensTransacionais
+//     and Gravar share another: each of them invalidates the cursor AbrirCupons handed out.
+//   * BuscarReducao and TotaisDaReducao use a third one that no cursor shares.
+//   So the coupon list can be walked while the items are, and ValoresComTrocas can be asked
+//   while the editable items are walked, but not the items while the editable items are.
+//   Reading an invalidated cursor is a fault of the caller: a database source may read rows of
+//   another query from it, and the tests' source raises std::logic_error.
+// - Every read and write raises Erro on failure: TipoErro::Conexao when the connection is lost
+//   or cannot be made (nothing more can be read from the source), TipoErro::Sql when the server
+//   refuses a query (a missing table or column), TipoErro::Dados for a value the program cannot
+//   take (a number out of range). A failed read leaves no cursor to continue with.
+// - Texts (serial numbers, tpNota, stMov) come as the database holds them: any bytes, not
+//   necessarily valid UTF-8.
 class FonteDeVendas {
 public:
     virtual ~FonteDeVendas() = default;
+    // The reduction of the printer on the day, which becomes the current one; nothing when there
+    // is none (the current reduction's totals are then zeros).
     virtual std::optional<ReducaoEncontrada> BuscarReducao(const std::string& serie,
                                                            std::chrono::year_month_day dia) = 0;
     // Every printer-day with a reduction from `de` to `ate`, by serial number and then day.
     virtual std::vector<DiaDeEcf> ReducoesDoPeriodo(std::chrono::year_month_day de,
                                                     std::chrono::year_month_day ate) = 0;
-    // The five totals of the current reduction.
+    // Every serial number that has a reduction, in order, once each.
+    virtual std::vector<std::string> NumerosDeFabricacao() = 0;
+    // The five totals of the current reduction as they were read when it was found; asked again
+    // (a correction asks after the check), they come again. Raises when no reduction was ever
+    // looked for.
     virtual Totais TotaisDaReducao() = 0;
-    // The items of the selected coupons, by CCF.
+    // The items of the selected coupons (fiscal coupons of the printer inside the range whose
+    // state is not "M"), by CCF.
     virtual CursorDeItens& AbrirItens(const std::string& serie, FaixaCoo faixa) = 0;
     // The CCF of every selected coupon, items or not, in order.
     virtual CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) = 0;
     // Every document of the printer inside the range with its items, selected or not.
     virtual CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa) = 0;
+    // The items of the selected coupons as they can be written, by quantity and then item.
     virtual CursorDeItensEditaveis& AbrirItensEditaveis(const std::string& serie, FaixaCoo faixa) = 0;
     // An item's five values with some of its columns holding other values.
     virtual ValoresDoItem ValoresComTrocas(const Variant& idItem,
@@ -132,9 +168,12 @@ public:
 
     // Whether the writes to the item rows can be rolled back.
     virtual bool ItensTransacionais() = 0;
+    // The writes between IniciarGravacao and ConfirmarGravacao form one transaction;
+    // ReverterGravacao undoes them where the item rows' table has transactions.
     virtual void IniciarGravacao() = 0;
     virtual void ConfirmarGravacao() = 0;
     virtual void ReverterGravacao() noexcept = 0;
-    // Sets one column of one item to `novo` where it still holds `antigo`; the rows it matched.
+    // Sets one column of one item to `novo` where it still holds `antigo`; the rows it matched
+    // (0 when the row changed or is gone, whether or not the value differs).
     virtual std::uint64_t Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) = 0;
 };
