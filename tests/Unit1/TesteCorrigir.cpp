@@ -73,53 +73,7 @@ TEST_F(Corrigir, CadaDiferencaVaiInteiraParaAPrimeiraLinhaQueQualificaPorQuantid
     EXPECT_EQ(j.edtCan->text(), "7,02");
 }
 
-struct Qualificacao {
-    const char* nome;
-    int correcao;            // 0 cancellations, 1 discounts, 2 surcharges, 3 net sales
-    const char* cancelado;   // SQL literal
-    const char* stMov;       // SQL literal
-    const char* desconto;    // valDesconto and valAcrecimo of the item, SQL literal
-    bool escrita;
-};
-
-class CorrigirQualificacao : public Corrigir, public ::testing::WithParamInterface<Qualificacao> {};
-
-TEST_P(CorrigirQualificacao, LinhaRecebeOuNao) {
-    const Qualificacao& q = GetParam();
-    Cupom(1, q.stMov);
-    Itens(std::string("(1, 1, 1, 5, ") + q.desconto + ", " + q.desconto + ", 5, " + q.cancelado + ")");
-    const std::string antes = Linhas().at(0);
-    Currency d[4] = {};
-    d[q.correcao] = Centavos(10);
-    CorrigirDiferencas(d[0], d[1], d[2], d[3]);
-    EXPECT_TRUE(caixas.Erros().empty()) << caixas.Erros().join("|").toStdString();
-    const char* escrito[] = {"1|5.1000|1.00|1.00|5.00", "1|5.0000|1.00|1.10|5.00", "1|5.0000|1.10|1.00|5.00",
-                             "1|5.1000|1.00|1.00|5.00"};
-    EXPECT_EQ(Linhas().at(0), q.escrita ? std::string(escrito[q.correcao]) : antes);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Regras, CorrigirQualificacao,
-    ::testing::Values(
-        Qualificacao{"cancelado_S", 0, "'S'", "'E'", "1", true},
-        Qualificacao{"valido_em_venda", 0, "'N'", "'E'", "1", false},
-        Qualificacao{"valido_em_cupom_cancelado", 0, "'N'", "'C'", "1", true},
-        // Neither S nor N: no lookup happened yet in the run, and an empty status is not "E".
-        Qualificacao{"nulo_sem_consulta", 0, "NULL", "'E'", "1", true},
-        Qualificacao{"outro_texto_sem_consulta", 0, "'x'", "'E'", "1", true},
-        Qualificacao{"desconto_valido", 1, "'N'", "'E'", "1", true},
-        Qualificacao{"desconto_zero", 1, "'N'", "'E'", "0", false},
-        Qualificacao{"desconto_cancelado", 1, "'S'", "'E'", "1", false},
-        Qualificacao{"desconto_cupom_cancelado", 1, "'N'", "'C'", "1", false},
-        Qualificacao{"desconto_minusculo", 1, "'n'", "'E'", "1", false},
-        Qualificacao{"desconto_nulo_no_item", 1, "NULL", "'E'", "1", false},
-        Qualificacao{"acrescimo_valido", 2, "'N'", "'E'", "1", true},
-        Qualificacao{"acrescimo_cupom_cancelado", 2, "'N'", "'C'", "1", false},
-        Qualificacao{"liquido_valido", 3, "'N'", "'E'", "1", true},
-        Qualificacao{"liquido_cancelado", 3, "'S'", "'E'", "1", false},
-        Qualificacao{"liquido_cupom_cancelado", 3, "'N'", "'C'", "1", false},
-        Qualificacao{"liquido_outro_texto", 3, "'x'", "'E'", "1", false}),
-    [](const ::testing::TestParamInfo<Qualificacao>& i) { return std::string(i.param.nome); });
+// Which row qualifies for each correction is a rule of the core: tests/regras runs its table.
 
 TEST_F(Corrigir, DescontoNuloNuncaQualifica) {
     Cupom(1, "'E'");

@@ -120,6 +120,8 @@ TEST_F(Filtrar, CoresEDiferencasEZerosQueGuardamOsTotais) {
     EXPECT_EQ(j.focusWidget(), j.DateTimePicker1);
 }
 
+// The window's message for each pass; which numbers the passes name is a rule of the core, whose
+// table tests/regras runs.
 TEST_F(Filtrar, CuponsFaltandoNasDuasPassagens) {
     Reducao("0", "");
     const struct {
@@ -132,10 +134,6 @@ TEST_F(Filtrar, CuponsFaltandoNasDuasPassagens) {
          {"Os itens ou o Cupom CCF :12 Está faltando.", "CCF :12 Está faltando."}},
         {"caixa desmarcada", "10 11 14", false, {}},
         {"cupom sem itens", "10 11- 12", true, {"Os itens ou o Cupom CCF :11 Está faltando."}},
-        {"sem lacuna", "10 11 12", true, {}},
-        {"depois de zero", "0 3 4 6", true, {"Os itens ou o Cupom CCF :5 Está faltando.", "CCF :5 Está faltando."}},
-        {"numeros repetidos e menores", "5 5 4 9", true,
-         {"Os itens ou o Cupom CCF :6 Está faltando.", "CCF :6 Está faltando."}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

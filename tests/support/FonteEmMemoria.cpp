@@ -1,0 +1,458 @@
+#include "FonteEmMemoria.h"
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+
+#include "Erro.h"
+
+namespace {
+
+// Exact decimals at eight places: a product of a quantity and a unit price, both counts of
+// ten-thousandths, needs them, and up to 10^25 of them.
+__extension__ typedef __int128 Exato;
+constexpr Exato kEscala = 10000;  // from a money count to eight places
+
+std::optional<Exato> Exata(const std::optional<Currency>& c) {
+    if (!c) return std::nullopt;
+    return static_cast<Exato>(c->Count()) * kEscala;
+}
+
+// The nearest double to an exact value, as the program reads the server's decimal text.
+double Real(Exato v) {
+    const bool negativo = v < 0;
+    if (negativo) v = -v;
+    std::string digitos;
+    do {
+        digitos.insert(digitos.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+        v /= 10;
+    } while (v != 0);
+    if (digitos.size() < 9) digitos.insert(0, 9 - digitos.size(), '0');
+    const std::string texto =
+        (negativo ? "-" : "") + digitos.substr(0, digitos.size() - 8) + "." + digitos.substr(digitos.size() - 8);
+    double d = 0;
+    std::from_chars(texto.data(), texto.data() + texto.size(), d);
+    return d;
+}
+
+// A decimal column read as money: by way of the double the column reads as, as the program does.
+Currency MoedaLida(Exato v) { return Variant(Real(v)).ToCurrency(); }
+
+// Text comparison of utf8mb4_general_ci for ASCII: case and trailing spaces do not count.
+std::string Chave(std::string t) {
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    for (char& c : t)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return t;
+}
+bool MesmoTexto(const std::string& a, const std::string& b) { return Chave(a) == Chave(b); }
+// col = 'texto' in three-valued logic: nothing for NULL.
+std::optional<bool> Igual(const std::optional<std::string>& coluna, const char* texto) {
+    if (!coluna) return std::nullopt;
+    return MesmoTexto(*coluna, texto);
+}
+std::optional<bool> Nao(std::optional<bool> a) {
+    if (!a) return std::nullopt;
+    return !*a;
+}
+std::optional<bool> Ou(std::optional<bool> a, std::optional<bool> b) {
+    if (a == true || b == true) return true;
+    if (!a || !b) return std::nullopt;
+    return false;
+}
+std::optional<bool> E(std::optional<bool> a, std::optional<bool> b) {
+    if (a == false || b == false) return false;
+    if (!a || !b) return std::nullopt;
+    return true;
+}
+// A CHAR column as it reads back: without trailing spaces.
+std::optional<std::string> Char(std::optional<std::string> t) {
+    if (t)
+        while (!t->empty() && t->back() == ' ') t->pop_back();
+    return t;
+}
+
+// The key of an ORDER BY on a nullable column: NULL first.
+std::pair<bool, Exato> Ordem(const std::optional<Exato>& v) { return {v.has_value(), v.value_or(0)}; }
+std::pair<bool, std::int64_t> Ordem(const std::optional<std::int64_t>& v) { return {v.has_value(), v.value_or(0)}; }
+
+struct Valores {
+    ValoresDoItem valores{};
+    char contaComo = '\0';
+    std::optional<double> valorDoItem;
+};
+
+// The five values of an item row (none: a document's row without items) and how it counts, as
+// the items query's expressions compute them.
+Valores ValoresDaLinha(const LinhaItem* i, const LinhaMovimentacao& m) {
+    std::optional<Exato> qtde, valUn, acrescimo, desconto;
+    std::optional<std::string> cancelado;
+    if (i) {
+        qtde = i->qtde ? std::optional<Exato>(i->qtde->Count()) : std::nullopt;
+        valUn = i->valUn ? std::optional<Exato>(i->valUn->Count()) : std::nullopt;
+        acrescimo = Exata(i->valAcrecimo);
+        desconto = Exata(i->valDesconto);
+        cancelado = i->cancelado;
+    }
+    std::optional<Exato> bruto;
+    if (qtde && valUn && acrescimo) bruto = *qtde * *valUn + *acrescimo;
+    const std::optional<bool> cancelamento = Ou(Nao(Igual(m.stMov, "E")), Igual(cancelado, "S"));
+    const std::optional<bool> venda = E(Igual(m.stMov, "E"), Igual(cancelado, "N"));
+    std::optional<Exato> liquido;
+    if (bruto && desconto) liquido = *bruto - *desconto;
+
+    Valores v;
+    const Exato exatos[kTotais] = {bruto.value_or(0), cancelamento == true ? bruto.value_or(0) : 0,
+                                   venda == true ? desconto.value_or(0) : 0,
+                                   venda == true ? acrescimo.value_or(0) : 0,
+                                   venda == true ? liquido.value_or(0) : 0};
+    for (int k = 0; k < kTotais; ++k) v.valores[k] = Real(exatos[k]);
+    v.contaComo = cancelamento == true ? 'C' : venda == true ? 'V' : '\0';
+    if (liquido) v.valorDoItem = Real(*liquido);
+    return v;
+}
+
+std::int64_t IdDe(const Variant& v) {
+    if (v.tipo() == Variant::Tipo::Integer) return v.Inteiro();
+    return static_cast<std::int64_t>(v.ToDouble());
+}
+
+template <class Item>
+auto& ColunaDe(Item& i, ColunaItem c) {
+    switch (c) {
+        case ColunaItem::valUn: return i.valUn;
+        case ColunaItem::valDesconto: return i.valDesconto;
+        case ColunaItem::valAcrecimo: return i.valAcrecimo;
+    }
+    throw std::logic_error("unknown column");
+}
+
+// The verification's selection: a fiscal coupon whose state is not "M" (NULL is not selected).
+bool Selecionado(const LinhaMovimentacao& m) {
+    return Igual(m.tpNota, "CF") == true && Nao(Igual(m.stMov, "M")) == true;
+}
+
+}  // namespace
+
+Currency Moeda(const std::string& texto) {
+    std::size_t p = 0;
+    const bool negativo = !texto.empty() && texto[0] == '-';
+    p += negativo;
+    std::int64_t inteira = 0, fracao = 0;
+    int decimais = 0;
+    const std::size_t inicio = p;
+    while (p < texto.size() && texto[p] >= '0' && texto[p] <= '9') inteira = inteira * 10 + (texto[p++] - '0');
+    bool digitos = p != inicio;
+    if (p < texto.size() && texto[p] == '.') {
+        ++p;
+        while (p < texto.size() && texto[p] >= '0' && texto[p] <= '9' && decimais < 5) {
+            fracao = fracao * 10 + (texto[p++] - '0');
+            ++decimais;
+            digitos = true;
+        }
+    }
+    if (!digitos || p != texto.size() || decimais > 4) throw std::invalid_argument("not a money text: " + texto);
+    for (int d = decimais; d < 4; ++d) fracao *= 10;
+    const std::int64_t n = inteira * 10000 + fracao;
+    return Currency::FromCount(negativo ? -n : n);
+}
+
+int FonteEmMemoria::AdicionarReducao(const std::string& serie, std::chrono::year_month_day dia, int crz, int cooFinal,
+                                     Currency vendaBruta, Currency canc, Currency desc, Currency acres, int idEcf) {
+    int id = 1;
+    for (const LinhaReducao& r : reducoes) id = std::max(id, r.idReducao + 1);
+    reducoes.push_back({id, idEcf, serie, dia, crz, cooFinal + 1, vendaBruta, Currency()});
+    totalizadores.push_back({id, "Can-T", canc});
+    totalizadores.push_back({id, "DT", desc});
+    totalizadores.push_back({id, "AT", acres});
+    return id;
+}
+
+void FonteEmMemoria::DefinirTotais(int idReducao, Currency canc, Currency desc, Currency acres, Currency liquido) {
+    std::erase_if(totalizadores, [&](const LinhaTotalizador& t) {
+        return t.idReducao == idReducao && (t.codTotalizador == "Can-T" || t.codTotalizador == "DT" || t.codTotalizador == "AT");
+    });
+    totalizadores.push_back({idReducao, "Can-T", canc});
+    totalizadores.push_back({idReducao, "DT", desc});
+    totalizadores.push_back({idReducao, "AT", acres});
+    for (LinhaReducao& r : reducoes)
+        if (r.idReducao == idReducao) r.gt = r.gtInicial + liquido + canc + desc;
+}
+
+int FonteEmMemoria::AdicionarDocumento(LinhaMovimentacao m) {
+    if (m.idMovimentacao == 0) {
+        m.idMovimentacao = 1;
+        for (const LinhaMovimentacao& o : movimentacao) m.idMovimentacao = std::max(m.idMovimentacao, o.idMovimentacao + 1);
+    }
+    movimentacao.push_back(m);
+    return m.idMovimentacao;
+}
+
+int FonteEmMemoria::AdicionarItem(LinhaItem i) {
+    if (i.idItem == 0) {
+        i.idItem = 1;
+        for (const LinhaItem& o : itens) i.idItem = std::max(i.idItem, o.idItem + 1);
+    }
+    itens.push_back(i);
+    return i.idItem;
+}
+
+int FonteEmMemoria::AdicionarItem(int idMovimentacao, Currency qtde, Currency valUn) {
+    return AdicionarItem({0, idMovimentacao, qtde, valUn, Currency(), Currency(), std::nullopt, "N"});
+}
+
+LinhaItem& FonteEmMemoria::Item(int idItem) {
+    for (LinhaItem& i : itens)
+        if (i.idItem == idItem) return i;
+    throw std::invalid_argument("no item " + std::to_string(idItem));
+}
+
+const LinhaMovimentacao& FonteEmMemoria::Movimento(std::int64_t idMovimentacao) const {
+    for (const LinhaMovimentacao& m : movimentacao)
+        if (m.idMovimentacao == idMovimentacao) return m;
+    throw std::logic_error("an item of no document (the foreign key forbids it): " + std::to_string(idMovimentacao));
+}
+
+std::vector<const LinhaMovimentacao*> FonteEmMemoria::DocumentosDaFaixa(const std::string& serie, FaixaCoo faixa) const {
+    std::vector<const LinhaMovimentacao*> r;
+    for (const LinhaMovimentacao& m : movimentacao)
+        if (m.numFabricacao && MesmoTexto(*m.numFabricacao, serie) && m.numNF >= faixa.cooInicial &&
+            m.numNF <= faixa.cooFinal)
+            r.push_back(&m);
+    return r;
+}
+
+std::optional<ReducaoEncontrada> FonteEmMemoria::BuscarReducao(const std::string& serie,
+                                                               std::chrono::year_month_day dia) {
+    totaisAtuais_ = Totais{};
+    const LinhaReducao* achada = nullptr;
+    for (const LinhaReducao& r : reducoes)
+        if (MesmoTexto(r.numFabricacao, serie) && r.dtMovimento == dia && (!achada || r.idReducao < achada->idReducao))
+            achada = &r;
+    if (!achada) return std::nullopt;
+    const LinhaReducao* anterior = nullptr;
+    for (const LinhaReducao& r : reducoes)
+        if (r.idEcf == achada->idEcf && r.CRZ < achada->CRZ && (!anterior || r.CRZ > anterior->CRZ)) anterior = &r;
+    ReducaoEncontrada e;
+    e.crz = achada->CRZ;
+    e.faixa.cooInicial = anterior ? anterior->COO + 1 : 0;
+    e.faixa.cooFinal = achada->COO - 1;
+
+    auto soma = [&](char codigo) -> std::optional<Exato> {
+        std::optional<Exato> s;
+        for (const LinhaTotalizador& t : totalizadores)
+            if (t.idReducao == achada->idReducao && !t.codTotalizador.empty() &&
+                MesmoTexto(t.codTotalizador.substr(0, 1), std::string(1, codigo)))
+                s = s.value_or(0) + *Exata(t.valor);
+        return s;
+    };
+    const Exato bruta = *Exata(achada->gt) - *Exata(achada->gtInicial);
+    const std::optional<Exato> c = soma('C'), d = soma('D'), a = soma('A');
+    Totais& t = *totaisAtuais_;
+    t[kVB] = MoedaLida(bruta);
+    t[kCanc] = c ? MoedaLida(*c) : Currency();
+    t[kDesc] = d ? MoedaLida(*d) : Currency();
+    t[kAcres] = a ? MoedaLida(*a) : Currency();
+    t[kLiquido] = MoedaLida(bruta - c.value_or(0) - d.value_or(0));
+    return e;
+}
+
+std::vector<DiaDeEcf> FonteEmMemoria::ReducoesDoPeriodo(std::chrono::year_month_day de,
+                                                       std::chrono::year_month_day ate) {
+    ++vagaCupons_.geracao;
+    std::vector<const LinhaReducao*> achadas;
+    for (const LinhaReducao& r : reducoes)
+        if (r.dtMovimento >= de && r.dtMovimento <= ate) achadas.push_back(&r);
+    std::stable_sort(achadas.begin(), achadas.end(), [](const LinhaReducao* a, const LinhaReducao* b) {
+        return std::pair(Chave(a->numFabricacao), a->dtMovimento) < std::pair(Chave(b->numFabricacao), b->dtMovimento);
+    });
+    std::vector<DiaDeEcf> dias;
+    for (const LinhaReducao* r : achadas)
+        if (dias.empty() || !MesmoTexto(dias.back().serie, r->numFabricacao) || dias.back().dia != r->dtMovimento)
+            dias.push_back({r->numFabricacao, r->dtMovimento});
+    return dias;
+}
+
+std::vector<std::string> FonteEmMemoria::NumerosDeFabricacao() {
+    ++vagaCupons_.geracao;
+    std::vector<std::string> numeros;
+    for (const LinhaReducao& r : reducoes) numeros.push_back(r.numFabricacao);
+    std::stable_sort(numeros.begin(), numeros.end(), [](const std::string& a, const std::string& b) { return Chave(a) < Chave(b); });
+    numeros.erase(std::unique(numeros.begin(), numeros.end(), MesmoTexto), numeros.end());
+    return numeros;
+}
+
+Totais FonteEmMemoria::TotaisDaReducao() {
+    if (!totaisAtuais_) throw Erro("Field not found: no reduction was looked for");
+    return *totaisAtuais_;
+}
+
+bool FonteEmMemoria::Cursor::Proxima() {
+    if (vaga_->geracao != geracao_) throw std::logic_error("a cursor read after a later read invalidated it");
+    if (proxima_ <= linhas_.size()) ++proxima_;
+    return proxima_ <= linhas_.size();
+}
+
+const FonteEmMemoria::Linha& FonteEmMemoria::Cursor::Atual() const {
+    if (vaga_->geracao != geracao_) throw std::logic_error("a cursor read after a later read invalidated it");
+    if (proxima_ == 0 || proxima_ > linhas_.size()) throw std::logic_error("a cursor read with no current row");
+    return linhas_[proxima_ - 1];
+}
+
+CursorDeItens& FonteEmMemoria::AbrirItens(const std::string& serie, FaixaCoo faixa) {
+    const std::vector<const LinhaMovimentacao*> faixaDocs = DocumentosDaFaixa(serie, faixa);
+    std::vector<Linha> linhas;
+    std::vector<std::optional<std::int64_t>> ccfs;
+    for (const LinhaItem& i : itens) {
+        const LinhaMovimentacao& m = Movimento(i.idMovimentacao);
+        if (std::find(faixaDocs.begin(), faixaDocs.end(), &m) == faixaDocs.end() || !Selecionado(m)) continue;
+        Linha l;
+        l.ccf = m.CCF.value_or(0);
+        l.valores = ValoresDaLinha(&i, m).valores;
+        linhas.push_back(l);
+        ccfs.push_back(m.CCF);
+    }
+    std::vector<std::size_t> ordem(linhas.size());
+    for (std::size_t k = 0; k < ordem.size(); ++k) ordem[k] = k;
+    std::stable_sort(ordem.begin(), ordem.end(), [&](std::size_t a, std::size_t b) { return Ordem(ccfs[a]) < Ordem(ccfs[b]); });
+    std::vector<Linha> ordenadas;
+    for (std::size_t k : ordem) ordenadas.push_back(linhas[k]);
+    itensAbertos_.emplace(vagaItens_, std::move(ordenadas));
+    return *itensAbertos_;
+}
+
+CursorDeCupons& FonteEmMemoria::AbrirCupons(const std::string& serie, FaixaCoo faixa) {
+    std::vector<const LinhaMovimentacao*> docs;
+    for (const LinhaMovimentacao* m : DocumentosDaFaixa(serie, faixa))
+        if (Selecionado(*m)) docs.push_back(m);
+    std::stable_sort(docs.begin(), docs.end(),
+                     [](const LinhaMovimentacao* a, const LinhaMovimentacao* b) { return Ordem(a->CCF) < Ordem(b->CCF); });
+    std::vector<Linha> linhas;
+    for (const LinhaMovimentacao* m : docs) {
+        Linha l;
+        l.ccf = m->CCF.value_or(0);
+        linhas.push_back(l);
+    }
+    cuponsAbertos_.emplace(vagaCupons_, std::move(linhas));
+    return *cuponsAbertos_;
+}
+
+CursorDeDocumentos& FonteEmMemoria::AbrirDocumentos(const std::string& serie, FaixaCoo faixa) {
+    std::vector<const LinhaMovimentacao*> docs = DocumentosDaFaixa(serie, faixa);
+    std::stable_sort(docs.begin(), docs.end(), [](const LinhaMovimentacao* a, const LinhaMovimentacao* b) {
+        return std::pair(Ordem(a->CCF), a->idMovimentacao) < std::pair(Ordem(b->CCF), b->idMovimentacao);
+    });
+    std::vector<Linha> linhas;
+    for (const LinhaMovimentacao* m : docs) {
+        std::vector<const LinhaItem*> doDocumento;
+        for (const LinhaItem& i : itens)
+            if (i.idMovimentacao == m->idMovimentacao) doDocumento.push_back(&i);
+        std::stable_sort(doDocumento.begin(), doDocumento.end(),
+                         [](const LinhaItem* a, const LinhaItem* b) { return a->idItem < b->idItem; });
+        if (doDocumento.empty()) doDocumento.push_back(nullptr);
+        for (const LinhaItem* i : doDocumento) {
+            Linha l;
+            l.idMovimentacao = m->idMovimentacao;
+            l.ccf = m->CCF.value_or(0);
+            l.coo = m->numNF;
+            l.tpNota = *Char(m->tpNota);
+            l.stMov = Char(m->stMov);
+            // The listing's two conditions, each NULL read as false.
+            l.tipoSelecionado = Igual(m->tpNota, "CF") == true;
+            l.estadoSelecionado = Nao(Igual(m->stMov, "M")) == true;
+            l.temItem = i != nullptr;
+            l.idItem = i ? i->idItem : 0;
+            const Valores v = ValoresDaLinha(i, *m);
+            l.valores = v.valores;
+            l.contaComo = v.contaComo;
+            l.valorDoItem = v.valorDoItem;
+            if (i && i->subTotal) l.subTotal = MoedaLida(*Exata(i->subTotal));
+            linhas.push_back(l);
+        }
+    }
+    documentosAbertos_.emplace(vagaItens_, std::move(linhas));
+    return *documentosAbertos_;
+}
+
+CursorDeItensEditaveis& FonteEmMemoria::AbrirItensEditaveis(const std::string& serie, FaixaCoo faixa) {
+    const std::vector<const LinhaMovimentacao*> faixaDocs = DocumentosDaFaixa(serie, faixa);
+    std::vector<const LinhaItem*> selecionados;
+    for (const LinhaItem& i : itens) {
+        const LinhaMovimentacao& m = Movimento(i.idMovimentacao);
+        if (std::find(faixaDocs.begin(), faixaDocs.end(), &m) != faixaDocs.end() && Selecionado(m))
+            selecionados.push_back(&i);
+    }
+    std::stable_sort(selecionados.begin(), selecionados.end(), [](const LinhaItem* a, const LinhaItem* b) {
+        return std::pair(Ordem(Exata(a->qtde)), a->idItem) < std::pair(Ordem(Exata(b->qtde)), b->idItem);
+    });
+    std::vector<Linha> linhas;
+    for (const LinhaItem* i : selecionados) {
+        const LinhaMovimentacao& m = Movimento(i->idMovimentacao);
+        Linha l;
+        l.idItem = i->idItem;
+        l.cancelado = Char(i->cancelado).value_or("");
+        l.stMov = Char(m.stMov);
+        l.ccf = m.CCF.value_or(0);
+        l.coo = m.numNF;
+        for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo}) {
+            const std::optional<Currency>& v = ColunaDe(*i, c);
+            l.colunas[static_cast<int>(c)] = v ? Variant(Real(*Exata(v))) : Variant();
+            l.exatas[static_cast<int>(c)] = v ? MoedaLida(*Exata(v)) : Currency();
+        }
+        linhas.push_back(l);
+    }
+    editaveisAbertos_.emplace(Cursor(vagaItens_, std::move(linhas)));
+    return *editaveisAbertos_;
+}
+
+ValoresDoItem FonteEmMemoria::ValoresComTrocas(const Variant& idItem,
+                                               const std::vector<std::pair<ColunaItem, Currency>>& trocas) {
+    ++vagaCupons_.geracao;
+    const std::int64_t id = IdDe(idItem);
+    for (const LinhaItem& i : itens) {
+        if (i.idItem != id) continue;
+        LinhaItem trocado = i;
+        for (const auto& [coluna, valor] : trocas) ColunaDe(trocado, coluna) = valor;
+        return ValoresDaLinha(&trocado, Movimento(i.idMovimentacao)).valores;
+    }
+    // No row: the values read as NULL, which no number converts from.
+    Variant().ToDouble();
+    return {};
+}
+
+bool FonteEmMemoria::ItensTransacionais() {
+    ++vagaCupons_.geracao;
+    return transacional;
+}
+
+void FonteEmMemoria::IniciarGravacao() {
+    if (transacional) antesDaGravacao_ = itens;
+}
+
+void FonteEmMemoria::ConfirmarGravacao() { antesDaGravacao_.reset(); }
+
+void FonteEmMemoria::ReverterGravacao() noexcept {
+    if (antesDaGravacao_) itens = std::move(*antesDaGravacao_);
+    antesDaGravacao_.reset();
+}
+
+std::uint64_t FonteEmMemoria::Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) {
+    ++vagaCupons_.geracao;
+    // valUn keeps four decimals, the other two columns two; the server rounds half away from zero.
+    const bool duasCasas = coluna != ColunaItem::valUn;
+    std::int64_t n = novo.Count();
+    if (duasCasas) n = (n >= 0 ? (n + 50) / 100 : (n - 50) / 100) * 100;
+    const std::int64_t limite = duasCasas ? 99999999999900 : 999999999999;
+    if (n > limite || n < -limite)
+        throw Erro(std::string("SQL Error: Out of range value for column '") + NomeDaColuna(coluna) + "' at row 1",
+                   TipoErro::Sql, 1264);
+    const std::int64_t id = IdDe(idItem);
+    std::uint64_t casadas = 0;
+    for (LinhaItem& i : itens) {
+        std::optional<Currency>& v = ColunaDe(i, coluna);
+        if (i.idItem != id || !v || *v != antigo) continue;
+        v = Currency::FromCount(n);
+        ++casadas;
+    }
+    return casadas;
+}

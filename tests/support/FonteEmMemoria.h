@@ -1,0 +1,180 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FonteDeVendas.h"
+
+// An exact decimal text ("12.3456", "-0.5", "3") as money; raises on anything else or on more
+// than four decimals. For the tables of the tests.
+Currency Moeda(const std::string& texto);
+
+// The four point-of-sale tables as rows of the test's own code, with the columns of
+// db/esquema.sql (NULL where the schema allows it, the schema's defaults where it has them).
+// Values are given as the columns hold them: qtde with three decimals, valUn with four, the
+// other money columns with two.
+struct LinhaReducao {
+    int idReducao = 0;
+    int idEcf = 1;
+    std::string numFabricacao;
+    std::chrono::year_month_day dtMovimento{};
+    int CRZ = 0;
+    int COO = 0;
+    Currency gt;
+    Currency gtInicial;
+};
+struct LinhaTotalizador {
+    int idReducao = 0;
+    std::string codTotalizador;
+    Currency valor;
+};
+struct LinhaMovimentacao {
+    int idMovimentacao = 0;
+    std::string tpNota = "CF";
+    std::optional<std::string> numFabricacao;
+    int numNF = 0;
+    std::optional<std::int64_t> CCF;
+    std::optional<std::string> stMov = "E";
+};
+struct LinhaItem {
+    int idItem = 0;
+    int idMovimentacao = 0;
+    std::optional<Currency> qtde;
+    std::optional<Currency> valUn;
+    std::optional<Currency> valAcrecimo = Currency();
+    std::optional<Currency> valDesconto = Currency();
+    std::optional<Currency> subTotal;
+    std::optional<std::string> cancelado = "N";
+};
+
+// The sales data source of the tests, without a server: the whole FonteDeVendas over the tables
+// above, with the semantics of db/'s queries on MariaDB (utf8mb4_general_ci, strict mode):
+// - the selection: tpNota "CF", stMov not "M" (NULL is not selected), numFabricacao equal to the
+//   serial number and numNF inside the COO range;
+// - text comparisons ignore the case of ASCII letters and trailing spaces, and CHAR columns
+//   (tpNota, stMov, cancelado) read back without trailing spaces;
+// - the five item values computed exactly in decimal, NULL counting as 0 and a NULL condition as
+//   false, then read as the nearest double, as the server's decimal text is read;
+// - the orderings of the queries, NULL first; rows that tie keep the order of the tables;
+// - a write matches only where the column holds the old value exactly, rounds the new value to
+//   the column's decimals, and raises as the server does when it does not fit;
+// - every cursor is fetched whole when opened, and reading a cursor that a later read invalidated
+//   (see FonteDeVendas) raises std::logic_error.
+class FonteEmMemoria : public FonteDeVendas {
+public:
+    std::vector<LinhaReducao> reducoes;
+    std::vector<LinhaTotalizador> totalizadores;
+    std::vector<LinhaMovimentacao> movimentacao;
+    std::vector<LinhaItem> itens;
+    // Whether the itens table's engine has transactions (InnoDB) or not (MyISAM).
+    bool transacional = true;
+
+    // Adds a reduction of the printer with its totalizers, so that cancellations, discounts,
+    // surcharges and gross sales are the ones given ("Can-T", "DT", "AT"; net sales follow);
+    // the COO after its last document is `cooFinal` + 1. Gives its idReducao.
+    int AdicionarReducao(const std::string& serie, std::chrono::year_month_day dia, int crz, int cooFinal,
+                         Currency vendaBruta, Currency canc = {}, Currency desc = {}, Currency acres = {},
+                         int idEcf = 1);
+    // Rewrites a reduction's gross sales and its "Can-T", "DT" and "AT" totalizers so that its
+    // cancellations, discounts, surcharges and net sales are the ones given.
+    void DefinirTotais(int idReducao, Currency canc, Currency desc, Currency acres, Currency liquido);
+    // Adds a document and gives its idMovimentacao.
+    int AdicionarDocumento(LinhaMovimentacao m);
+    // Adds an item (of its idMovimentacao) and gives its idItem; 0 as the id takes the next one.
+    int AdicionarItem(LinhaItem i);
+    // The same for a valid item without surcharge, discount or subtotal.
+    int AdicionarItem(int idMovimentacao, Currency qtde, Currency valUn);
+    // The item of this id, to read or change a column; raises when there is none.
+    LinhaItem& Item(int idItem);
+
+    std::optional<ReducaoEncontrada> BuscarReducao(const std::string& serie, std::chrono::year_month_day dia) override;
+    std::vector<DiaDeEcf> ReducoesDoPeriodo(std::chrono::year_month_day de, std::chrono::year_month_day ate) override;
+    std::vector<std::string> NumerosDeFabricacao() override;
+    Totais TotaisDaReducao() override;
+    CursorDeItens& AbrirItens(const std::string& serie, FaixaCoo faixa) override;
+    CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) override;
+    CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa) override;
+    CursorDeItensEditaveis& AbrirItensEditaveis(const std::string& serie, FaixaCoo faixa) override;
+    ValoresDoItem ValoresComTrocas(const Variant& idItem,
+                                   const std::vector<std::pair<ColunaItem, Currency>>& trocas) override;
+    bool ItensTransacionais() override;
+    void IniciarGravacao() override;
+    void ConfirmarGravacao() override;
+    void ReverterGravacao() noexcept override;
+    std::uint64_t Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) override;
+
+private:
+    // One fetched row of any of the cursors, with what each cursor reads of it.
+    struct Linha {
+        std::int64_t idMovimentacao = 0, ccf = 0, coo = 0;
+        std::string tpNota;
+        std::optional<std::string> stMov;
+        bool tipoSelecionado = false, estadoSelecionado = false;
+        bool temItem = false;
+        std::int64_t idItem = 0;
+        ValoresDoItem valores{};
+        char contaComo = '\0';
+        std::optional<Currency> subTotal;
+        std::optional<double> valorDoItem;
+        std::string cancelado;
+        Variant colunas[3];  // by ColunaItem, as the database source reads them
+        Currency exatas[3];
+    };
+    // A cursor slot: opening a cursor in it invalidates the cursor opened before.
+    struct Vaga {
+        std::uint64_t geracao = 0;
+    };
+    class Cursor : public CursorDeItens, public CursorDeDocumentos {
+    public:
+        Cursor(Vaga& vaga, std::vector<Linha> linhas) : vaga_(&vaga), geracao_(++vaga.geracao), linhas_(std::move(linhas)) {}
+        bool Proxima() override;
+        std::int64_t Ccf() override { return Atual().ccf; }
+        double Valor(Total k) override { return Atual().valores[k]; }
+        std::int64_t IdMovimentacao() override { return Atual().idMovimentacao; }
+        std::int64_t Coo() override { return Atual().coo; }
+        std::string TipoNota() override { return Atual().tpNota; }
+        std::optional<std::string> Estado() override { return Atual().stMov; }
+        bool Selecionado() override { return Atual().tipoSelecionado && Atual().estadoSelecionado; }
+        bool TipoSelecionado() override { return Atual().tipoSelecionado; }
+        bool EstadoSelecionado() override { return Atual().estadoSelecionado; }
+        bool TemItem() override { return Atual().temItem; }
+        std::int64_t IdItem() override { return Atual().idItem; }
+        char ContaComo() override { return Atual().contaComo; }
+        std::optional<Currency> SubTotal() override { return Atual().subTotal; }
+        std::optional<double> ValorDoItem() override { return Atual().valorDoItem; }
+        const Linha& Atual() const;
+
+    private:
+        Vaga* vaga_;
+        std::uint64_t geracao_;
+        std::vector<Linha> linhas_;
+        std::size_t proxima_ = 0;
+    };
+    // Apart from Cursor: its IdItem is a dynamic value, the documents' an integer.
+    class Editaveis : public CursorDeItensEditaveis {
+    public:
+        explicit Editaveis(Cursor c) : c_(std::move(c)) {}
+        bool Proxima() override { return c_.Proxima(); }
+        std::string Cancelado() override { return c_.Atual().cancelado; }
+        Variant IdItem() override { return Variant(c_.Atual().idItem); }
+        Documento DocumentoDoItem() override { return {c_.Atual().stMov, c_.Atual().ccf, c_.Atual().coo}; }
+        Variant Valor(ColunaItem c) override { return c_.Atual().colunas[static_cast<int>(c)]; }
+        Currency ValorExato(ColunaItem c) override { return c_.Atual().exatas[static_cast<int>(c)]; }
+
+    private:
+        Cursor c_;
+    };
+
+    const LinhaMovimentacao& Movimento(std::int64_t idMovimentacao) const;
+    std::vector<const LinhaMovimentacao*> DocumentosDaFaixa(const std::string& serie, FaixaCoo faixa) const;
+
+    Vaga vagaItens_, vagaCupons_;
+    std::optional<Cursor> itensAbertos_, cuponsAbertos_, documentosAbertos_;
+    std::optional<Editaveis> editaveisAbertos_;
+    // The totals of the reduction found last, as read when it was found (zeros when none was).
+    std::optional<Totais> totaisAtuais_;
+    std::optional<std::vector<LinhaItem>> antesDaGravacao_;
+};

@@ -1,0 +1,291 @@
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BancoDeTeste.h"
+#include "Erro.h"
+#include "FonteEmMemoria.h"
+#include "FonteMariaDB.h"
+#include "TabelasNoBanco.h"
+
+// The tests' in-memory source reads and writes as the queries of db/ do on the server: one set of
+// tables, every read of the interface on both sources, the same lines from each.
+
+namespace {
+
+using namespace std::chrono;
+
+constexpr year_month_day Dia(unsigned d) { return year(2017) / January / day(d); }
+
+// Documents and items that meet every branch of the queries: the selection's two conditions and
+// NULL in each, case and trailing spaces in texts, NULL in every nullable item column, the
+// decimals of each column, documents without items, NULL coupon numbers, other printers and
+// documents outside the range.
+void Tabelas(FonteEmMemoria& f) {
+    f.AdicionarReducao("BE01", Dia(12), 1, 9, Moeda("100"));
+    const int id = f.AdicionarReducao("BE01", Dia(13), 2, 99, Moeda("131.57"), Moeda("7.5"), Moeda("0.33"), Moeda("1.1"));
+    f.totalizadores.push_back({id, "can-x", Moeda("0.25")});
+    f.totalizadores.push_back({id, "01T1800", Moeda("12.34")});
+    f.AdicionarReducao("DR02", Dia(13), 7, 40, Moeda("5"), {}, {}, {}, 2);
+    f.AdicionarReducao("BE01", Dia(20), 3, 150, Moeda("0"));
+    f.reducoes.push_back({0, 3, "AA03", Dia(14), 1, 10, Moeda("9.99"), Moeda("1.01")});
+    f.reducoes.back().idReducao = 9;
+
+    struct Doc {
+        const char* tpNota;
+        std::optional<std::string> serie;
+        int coo;
+        std::optional<std::int64_t> ccf;
+        std::optional<std::string> stMov;
+    };
+    const Doc docs[] = {
+        {"CF", "BE01", 10, 1, "E"},  {"CF", "BE01", 11, 2, "C"},  {"CF", "BE01", 12, 3, "M"},
+        {"CF", "BE01", 13, 4, std::nullopt}, {"NF", "BE01", 14, std::nullopt, "E"}, {"cf", "be01", 15, 6, "e"},
+        {"CF", "BE01", 16, std::nullopt, "E"}, {"CF", "BE01", 17, 8, "E"}, {"CF", "BE01", 18, 11, "E"},
+        {"CF", std::nullopt, 19, 12, "E"}, {"CF", "BE01", 100, 13, "E"}, {"CF", "DR02", 20, 14, "E"},
+        {"CF", "BE01 ", 21, 15, "E"}, {"CF", "BE01", 22, 16, "m"}, {"C", "BE01", 23, 17, "E"},
+        {"CF", "BE01", 24, 18, "X"},
+    };
+    for (const Doc& d : docs) f.AdicionarDocumento({0, d.tpNota, d.serie, d.coo, d.ccf, d.stMov});
+
+    struct Item {
+        int doc;
+        const char *qtde, *valUn, *acres, *desc, *sub, *cancelado;  // nullptr: NULL
+    };
+    const Item itens[] = {
+        {1, "2", "10", "0", "0", "20", "N"},         {1, "1.235", "3.3333", "0.01", "0.02", "4.11", "N"},
+        {1, "0.333", "0.0015", "0", "0", "0", "S"},  {1, "3", nullptr, "0", "0", "0", "N"},
+        {1, nullptr, "2", "0", "0", "0", "N"},       {1, "1", "2.5", nullptr, "0.5", "2", "N"},
+        {1, "1", "2.5", "0.1", nullptr, "2.6", "N"}, {1, "1", "4", "0", "0", "4", nullptr},
+        {1, "1", "4", "0", "0", "4", "x"},           {1, "1", "4", "0", "0", "4", "n"},
+        {2, "1.5", "7.7777", "0.5", "0.25", "12", "N"}, {2, "1", "1", "0", "0", "1", "S"},
+        {3, "1", "7", "0", "0", "7", "N"},           {4, "2.5", "1.01", "0", "0.1", "2.42", "N"},
+        {4, "1", "1", "0", "0", "1", "S"},           {5, "1", "7", "0", "0", "7", "N"},
+        {6, "4", "0.9999", "0", "0.3", "3.7", "n"},  {7, "1", "1.005", "0", "0", "1", "N"},
+        {9, "999999.999", "9999.9999", "99.99", "12.34", "1", "N"}, {10, "1", "3", "0", "0", "3", "N"},
+        {11, "1", "3", "0", "0", "3", "N"},          {12, "1", "3", "0", "0", "3", "N"},
+        {13, "1", "0.1234", "0", "0", "0.12", "N"},  {14, "1", "5", "0", "0", "5", "N"},
+        {15, "1", "5", "0", "0", "5", "N"},          {16, "1", "5", "0", "0", "5", "N"},
+        {9, "0", "5", "0", "0", "0", "N"},           {9, "-1", "5", "0", "0", "-5", "N"},
+    };
+    auto valor = [](const char* t) { return t ? std::optional<Currency>(Moeda(t)) : std::nullopt; };
+    for (const Item& i : itens)
+        f.AdicionarItem({0, i.doc, valor(i.qtde), valor(i.valUn), valor(i.acres), valor(i.desc), valor(i.sub),
+                         i.cancelado ? std::optional<std::string>(i.cancelado) : std::nullopt});
+}
+
+std::string Numero(double d) {
+    char t[40];
+    std::snprintf(t, sizeof t, "%.17g", d);
+    return t;
+}
+std::string Numero(Currency c) { return std::to_string(c.Count()); }
+std::string Numero(const Variant& v) {
+    return v.IsNull() ? "NULL" : v.tipo() == Variant::Tipo::Double ? "d" + Numero(v.Real()) : "?" + v.ToString();
+}
+std::string DiaIso(year_month_day d) {
+    return std::to_string(static_cast<int>(d.year())) + "-" + std::to_string(static_cast<unsigned>(d.month())) + "-" +
+           std::to_string(static_cast<unsigned>(d.day()));
+}
+
+// Everything the interface reads of the tables, as lines.
+std::vector<std::string> Ler(FonteDeVendas& f) {
+    std::vector<std::string> l;
+    auto totais = [&](const char* nome) {
+        std::string t = nome;
+        for (Currency c : f.TotaisDaReducao()) t += " " + Numero(c);
+        l.push_back(t);
+    };
+    for (const auto& [serie, dia] : {std::pair<std::string, unsigned>{"BE01", 13}, {"be01 ", 12}, {"BE01", 14},
+                                     {"DR02", 13}, {"AA03", 14}, {"BE01", 20}}) {
+        const auto r = f.BuscarReducao(serie, Dia(dia));
+        l.push_back("reducao " + serie + " " + std::to_string(dia) + ": " +
+                    (r ? std::to_string(r->crz) + " " + std::to_string(r->faixa.cooInicial) + "-" +
+                             std::to_string(r->faixa.cooFinal)
+                       : "none"));
+        totais("  totais");
+    }
+    for (const DiaDeEcf& d : f.ReducoesDoPeriodo(Dia(12), Dia(14))) l.push_back("periodo " + d.serie + " " + DiaIso(d.dia));
+    for (const std::string& n : f.NumerosDeFabricacao()) l.push_back("numero " + n);
+
+    for (const auto& [serie, faixa] : {std::pair<std::string, FaixaCoo>{"BE01", {10, 99}}, {"DR02", {0, 39}}}) {
+        // Rows of one coupon number come in no set order: the numbers in order, the rows sorted within each.
+        CursorDeItens& itens = f.AbrirItens(serie, faixa);
+        std::vector<std::string> doCupom;
+        std::int64_t ccf = -1;
+        auto fechar = [&] {
+            std::sort(doCupom.begin(), doCupom.end());
+            for (const std::string& s : doCupom) l.push_back("  " + s);
+            doCupom.clear();
+        };
+        while (itens.Proxima()) {
+            std::string s;
+            for (int k = 0; k < kTotais; ++k) s += Numero(itens.Valor(static_cast<Total>(k))) + " ";
+            if (itens.Ccf() != ccf) {
+                fechar();
+                ccf = itens.Ccf();
+                l.push_back("itens ccf " + std::to_string(ccf));
+            }
+            doCupom.push_back(s);
+        }
+        fechar();
+
+        CursorDeCupons& cupons = f.AbrirCupons(serie, faixa);
+        while (cupons.Proxima()) l.push_back("cupom " + std::to_string(cupons.Ccf()));
+
+        CursorDeDocumentos& docs = f.AbrirDocumentos(serie, faixa);
+        while (docs.Proxima()) {
+            std::string s = "documento " + std::to_string(docs.IdMovimentacao()) + " " + std::to_string(docs.Ccf()) +
+                            " " + std::to_string(docs.Coo()) + " [" + docs.TipoNota() + "] [" +
+                            docs.Estado().value_or("NULL") + "] " + std::to_string(docs.Selecionado()) +
+                            std::to_string(docs.TipoSelecionado()) + std::to_string(docs.EstadoSelecionado()) + " ";
+            s += docs.TemItem() ? "item " + std::to_string(docs.IdItem()) : "no item";
+            for (int k = 0; k < kTotais; ++k) s += " " + Numero(docs.Valor(static_cast<Total>(k)));
+            s += std::string(" [") + (docs.ContaComo() ? std::string(1, docs.ContaComo()) : "") + "] ";
+            s += docs.SubTotal() ? Numero(*docs.SubTotal()) : "NULL";
+            s += " " + (docs.ValorDoItem() ? Numero(*docs.ValorDoItem()) : "NULL");
+            l.push_back(s);
+        }
+
+        CursorDeItensEditaveis& editaveis = f.AbrirItensEditaveis(serie, faixa);
+        while (editaveis.Proxima()) {
+            const Documento d = editaveis.DocumentoDoItem();
+            std::string s = "editavel " + editaveis.IdItem().ToString() + " [" + editaveis.Cancelado() + "] [" +
+                            d.stMov.value_or("NULL") + "] " + std::to_string(d.ccf) + " " + std::to_string(d.coo);
+            for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo})
+                s += " " + Numero(editaveis.Valor(c)) + "/" + Numero(editaveis.ValorExato(c));
+            // The values of the row with each column replaced, read while the rows are walked.
+            for (const auto& trocas : {std::vector<std::pair<ColunaItem, Currency>>{},
+                                       {{ColunaItem::valUn, Moeda("1.2345")}},
+                                       {{ColunaItem::valDesconto, Moeda("0.5")}, {ColunaItem::valAcrecimo, Moeda("0.0001")}}})
+                for (double v : f.ValoresComTrocas(editaveis.IdItem(), trocas)) s += " " + Numero(v);
+            l.push_back(s);
+        }
+    }
+    l.push_back(std::string("transacional ") + (f.ItensTransacionais() ? "sim" : "nao"));
+    return l;
+}
+
+// Writes that match and writes that do not, a rollback and a commit, and what each leaves.
+std::vector<std::string> Gravar(FonteDeVendas& f) {
+    std::vector<std::string> l;
+    auto gravar = [&](int id, ColunaItem c, const char* antigo, const char* novo) {
+        try {
+            l.push_back("gravar " + std::to_string(id) + " " + NomeDaColuna(c) + " " + antigo + " -> " + novo + ": " +
+                        std::to_string(f.Gravar(Variant(id), c, Moeda(antigo), Moeda(novo))));
+        } catch (const Erro& e) {
+            l.push_back(std::string("gravar: erro ") + std::to_string(static_cast<int>(e.Tipo())) + " " +
+                        std::to_string(e.Codigo()));
+        }
+    };
+    auto ler = [&] {
+        CursorDeItensEditaveis& e = f.AbrirItensEditaveis("BE01", {10, 99});
+        while (e.Proxima()) {
+            std::string s = "  " + e.IdItem().ToString();
+            for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo})
+                s += " " + Numero(e.Valor(c));
+            l.push_back(s);
+        }
+    };
+    f.IniciarGravacao();
+    gravar(1, ColunaItem::valUn, "10", "10.5");
+    gravar(2, ColunaItem::valDesconto, "0.02", "0.0251");
+    gravar(2, ColunaItem::valAcrecimo, "0.01", "-0.005");
+    ler();
+    f.ReverterGravacao();
+    ler();
+    f.IniciarGravacao();
+    gravar(1, ColunaItem::valUn, "10.5", "11");  // no longer holds the value: no row
+    gravar(1, ColunaItem::valUn, "10", "10");    // the same value still counts as a row
+    gravar(6, ColunaItem::valAcrecimo, "0", "1"); // NULL never equals
+    gravar(7, ColunaItem::valDesconto, "0", "1");
+    gravar(999, ColunaItem::valUn, "0", "1");
+    gravar(2, ColunaItem::valDesconto, "0.02", "0.035");
+    gravar(14, ColunaItem::valUn, "1.01", "100000000");
+    gravar(14, ColunaItem::valDesconto, "0.1", "10000000000");
+    f.ConfirmarGravacao();
+    ler();
+    return l;
+}
+
+class FonteEmMemoriaComoOServidor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Tabelas(memoria);
+        banco.CriarTabelas();
+        CarregarTabelas(banco, memoria);
+        const ServidorDeTeste& s = Servidor();
+        servidor = std::make_unique<FonteConectada>(s.host, s.porta, s.usuario, s.senha, banco.Nome());
+    }
+
+    FonteEmMemoria memoria;
+    BancoDeTeste banco;
+    std::unique_ptr<FonteConectada> servidor;
+};
+
+TEST_F(FonteEmMemoriaComoOServidor, CadaLeituraDaInterface) {
+    const std::vector<std::string> esperado = Ler(servidor->fonte);
+    // The tables reach every branch: not a comparison of two empty lists.
+    ASSERT_GT(esperado.size(), 60u);
+    EXPECT_EQ(Ler(memoria), esperado);
+}
+
+TEST_F(FonteEmMemoriaComoOServidor, GravacoesCondicionaisEmTransacao) {
+    const std::vector<std::string> esperado = Gravar(servidor->fonte);
+    EXPECT_EQ(Gravar(memoria), esperado);
+    // After a rolled back write the rows are the first ones again, whatever the source.
+    banco.Executar("ALTER TABLE itens DROP FOREIGN KEY itens_movimentacao; ALTER TABLE itens ENGINE = MyISAM");
+    memoria.transacional = false;
+    EXPECT_FALSE(servidor->fonte.ItensTransacionais());
+    EXPECT_EQ(Gravar(memoria), Gravar(servidor->fonte));
+}
+
+TEST_F(FonteEmMemoriaComoOServidor, ItemQueNaoExisteETotaisSemBusca) {
+    for (FonteDeVendas* f : {static_cast<FonteDeVendas*>(&servidor->fonte), static_cast<FonteDeVendas*>(&memoria)}) {
+        try {
+            f->ValoresComTrocas(Variant(12345), {});
+            ADD_FAILURE() << "no error";
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.Texto(), "Could not convert variant of type (Null) into type (Double)");
+        }
+        EXPECT_THROW(f->TotaisDaReducao(), Erro);
+    }
+}
+
+// The cursors' rules of FonteDeVendas, which the database source does not check: the tests' source
+// raises where a read comes from a cursor that a later read invalidated.
+TEST(FonteEmMemoria, CursorInvalidadoLevanta) {
+    FonteEmMemoria f;
+    Tabelas(f);
+    const FaixaCoo faixa{10, 99};
+    CursorDeItens& itens = f.AbrirItens("BE01", faixa);
+    CursorDeCupons& cupons = f.AbrirCupons("BE01", faixa);
+    ASSERT_TRUE(itens.Proxima());
+    ASSERT_TRUE(cupons.Proxima());
+    f.AbrirDocumentos("BE01", faixa);
+    EXPECT_THROW(itens.Proxima(), std::logic_error);
+    EXPECT_THROW(itens.Ccf(), std::logic_error);
+    EXPECT_NO_THROW(cupons.Ccf());
+
+    CursorDeItensEditaveis& editaveis = f.AbrirItensEditaveis("BE01", faixa);
+    ASSERT_TRUE(editaveis.Proxima());
+    f.ValoresComTrocas(editaveis.IdItem(), {});
+    EXPECT_THROW(cupons.Proxima(), std::logic_error);
+    EXPECT_NO_THROW(editaveis.Proxima());
+    for (const std::function<void()>& outra :
+         std::vector<std::function<void()>>{[&] { f.ReducoesDoPeriodo(Dia(1), Dia(31)); }, [&] { f.NumerosDeFabricacao(); },
+                                            [&] { f.ItensTransacionais(); },
+                                            [&] { f.Gravar(Variant(1), ColunaItem::valUn, Moeda("1"), Moeda("1")); }}) {
+        CursorDeCupons& c = f.AbrirCupons("BE01", faixa);
+        outra();
+        EXPECT_THROW(c.Proxima(), std::logic_error);
+    }
+    CursorDeCupons& c = f.AbrirCupons("BE01", faixa);
+    EXPECT_THROW(c.Ccf(), std::logic_error);  // no row yet
+}
+
+}  // namespace
