@@ -1,13 +1,12 @@
 #include "Verificacao.h"
 
 #include "TCalculo.h"
-#include "Textos.h"
 
 const char* NomeDaRegra(Regra r) { return r == Regra::Arredondamento ? "Arredondamento" : "Truncamento"; }
 
 Veredito Comparar(Currency reducao, Currency itens) {
-    // Money texts are exact, so equal texts are equal values; the texts decide, as the window shows them.
-    if (MoedaParaTexto(reducao) == MoedaParaTexto(itens)) return Veredito::Igual;
+    // The values decide, never their texts: a text depends on the decimal separator of the moment.
+    if (itens == reducao) return Veredito::Igual;
     return itens > reducao ? Veredito::Maior : Veredito::Menor;
 }
 

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "Correcao.h"
 #include "FonteEmMemoria.h"
 #include "Periodo.h"
+#include "Separador.h"
 #include "Verificacao.h"
 
 // The rules of the verification, the correction and the period on the tests' in-memory source:
@@ -175,6 +177,40 @@ TEST(PeriodoAutomatico, RegraProvavelDeCadaImpressora) {
     const auto regras = resumo.RegrasProvaveis();
     EXPECT_EQ(regras.at("AR01"), Regra::Arredondamento);
     EXPECT_EQ(regras.at("TR01"), std::nullopt);
+}
+
+// The verdict of each pair of totals at the cent's edges and beyond, the same whatever the decimal
+// separator is when it is asked.
+TEST(Comparar, PeloValorNasBordasDoCentavo) {
+    const struct {
+        std::int64_t reducao, itens;  // counts of ten-thousandths
+        Veredito veredito;
+    } casos[] = {
+        {0, 0, Veredito::Igual},
+        {100, 100, Veredito::Igual},
+        {-100, -100, Veredito::Igual},
+        {100, 101, Veredito::Maior},
+        {100, 99, Veredito::Menor},
+        {100, 200, Veredito::Maior},
+        {0, -100, Veredito::Menor},
+        {-100, 0, Veredito::Maior},
+        {0, 1, Veredito::Maior},
+        {1, 0, Veredito::Menor},
+        {50, 49, Veredito::Menor},
+        {123456789, 123456789, Veredito::Igual},
+        {123456789, 123456700, Veredito::Menor},
+        {999999999999900, 999999999999900, Veredito::Igual},
+        {999999999999900, 1000000000000000, Veredito::Maior},
+        {INT64_MIN, INT64_MIN, Veredito::Igual},
+        {INT64_MAX, INT64_MIN, Veredito::Menor},
+        {INT64_MIN, INT64_MAX, Veredito::Maior},
+    };
+    for (const char separador : {',', '.'}) {
+        SetDecimalSeparator(separador);
+        for (const auto& c : casos)
+            EXPECT_EQ(Comparar(Currency::FromCount(c.reducao), Currency::FromCount(c.itens)), c.veredito)
+                << c.reducao << " " << c.itens << " " << separador;
+    }
 }
 
 }  // namespace
