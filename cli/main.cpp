@@ -76,7 +76,7 @@ int Verificar(const Opcoes& o, Banco& banco) {
     if (o.detalhes && o.formato == Formato::Json) {
         // One JSON document: the details nested in the printer-day's object.
         nlohmann::ordered_json j = JsonDoDia(d);
-        j["detalhes"] = detalhes ? nlohmann::ordered_json::parse(DetalhesEmJson(*detalhes)) : nlohmann::ordered_json();
+        j["detalhes"] = detalhes ? DetalhesEmJson(*detalhes) : nlohmann::ordered_json();
         std::cout << TextoJson(j) << '\n';
     } else {
         NovaSaida(o.formato, o.comando, o.pedido.iat, std::cout)->Dia(d);

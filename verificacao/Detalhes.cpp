@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -398,49 +399,26 @@ std::string DetalhesEmTexto(const Detalhes& d) {
 
 namespace {
 
-std::string Json(const std::string& s) {
-    std::string r = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            r += '\\';
-            r += static_cast<char>(c);
-        } else if (c < 0x20) {
-            static const char* const hex = "0123456789abcdef";
-            r += "\\u00";
-            r += hex[c >> 4];
-            r += hex[c & 15];
-        } else {
-            r += static_cast<char>(c);
-        }
-    }
-    return r + '"';
+using J = nlohmann::ordered_json;
+
+// Money as a JSON number: the nearest double to its exact decimal, as a JSON reader takes it.
+J Json(Currency c) {
+    const std::string t = DecimalExato(c, '.');
+    double d = 0;
+    std::from_chars(t.data(), t.data() + t.size(), d);
+    return d;
 }
 
-std::string Json(Currency c) { return DecimalExato(c, '.'); }
-
-std::string Json(const Totais& t) {
-    std::string r = "{";
-    for (int k = 0; k < kTotais; ++k) r += std::string(k ? ", " : "") + "\"" + ChaveDoTotal(static_cast<Total>(k)) + "\": " + Json(t[k]);
-    return r + "}";
+J Json(const Totais& t) {
+    J r = J::object();
+    for (int k = 0; k < kTotais; ++k) r[ChaveDoTotal(static_cast<Total>(k))] = Json(t[k]);
+    return r;
 }
 
-std::string Json(const std::vector<Total>& ts) {
-    std::string r = "[";
-    for (std::size_t i = 0; i < ts.size(); ++i) r += std::string(i ? ", " : "") + "\"" + ChaveDoTotal(ts[i]) + "\"";
-    return r + "]";
-}
-
-std::string Json(const std::vector<std::int64_t>& v) {
-    std::string r = "[";
-    for (std::size_t i = 0; i < v.size(); ++i) r += (i ? ", " : "") + std::to_string(v[i]);
-    return r + "]";
-}
-
-template <class T, class F>
-std::string Lista(const std::vector<T>& v, F um) {
-    std::string r = "[";
-    for (std::size_t i = 0; i < v.size(); ++i) r += std::string(i ? ",\n    " : "\n    ") + um(v[i]);
-    return r + (v.empty() ? "]" : "\n  ]");
+J Json(const std::vector<Total>& ts) {
+    J r = J::array();
+    for (Total t : ts) r.push_back(ChaveDoTotal(t));
+    return r;
 }
 
 const char* ChaveDaSituacao(CupomFaltando::Situacao s) {
@@ -454,52 +432,51 @@ const char* ChaveDaSituacao(CupomFaltando::Situacao s) {
 
 }  // namespace
 
-std::string DetalhesEmJson(const Detalhes& d) {
+nlohmann::ordered_json DetalhesEmJson(const Detalhes& d) {
     std::vector<Total> conferem;
     for (int k = 0; k < kTotais; ++k)
         if (d.ConfereNaOutraRegra(static_cast<Total>(k))) conferem.push_back(static_cast<Total>(k));
     Totais diferencas;
     for (int k = 0; k < kTotais; ++k) diferencas[k] = d.Diferenca(static_cast<Total>(k));
 
-    std::string j = "{\n";
-    j += "  \"serie\": " + Json(d.dia.serie) + ",\n";
-    j += "  \"data\": \"" + TextoIso(d.dia.dia) + "\",\n";
-    j += "  \"regra\": \"" + std::string(NomeDaRegra(d.regra)) + "\",\n";
-    j += "  \"crz\": " + std::to_string(d.crz) + ",\n";
-    j += "  \"coo_inicial\": " + std::to_string(d.faixa.cooInicial) + ",\n";
-    j += "  \"coo_final\": " + std::to_string(d.faixa.cooFinal) + ",\n";
-    j += "  \"totais_reducao\": " + Json(d.totaisReducao) + ",\n";
-    j += "  \"totais_itens\": " + Json(d.totaisItens) + ",\n";
-    j += "  \"diferencas\": " + Json(diferencas) + ",\n";
-    j += std::string("  \"dados_mudaram\": ") + (d.dadosMudaram ? "true" : "false") + ",\n";
-    j += "  \"leituras\": " + Lista(d.leituras, [](const std::string& l) { return Json(l); }) + ",\n";
-    j += "  \"documentos_fora\": " + Lista(d.fora, [](const DocumentoFora& f) {
-             return "{\"coo\": " + std::to_string(f.coo) + ", \"ccf\": " + (f.ccf ? std::to_string(f.ccf) : "null") +
-                    ", \"tpNota\": " + Json(f.tpNota) + ", \"estado\": " + (f.estado ? Json(*f.estado) : "null") +
-                    ", \"motivo\": " + Json(f.motivo) + ", \"itens\": " + std::to_string(f.itens) +
-                    ", \"soma\": " + Json(f.soma) + ", \"conferiria\": " + Json(f.conferiria) + "}";
-         }) + ",\n";
-    j += "  \"documentos_fora_juntos\": {\"soma\": " + Json(d.somaFora) + ", \"conferiria\": " + Json(d.foraConferiria) +
-         "},\n";
-    j += "  \"faltando_passo_itens\": " + Json(d.faltandoItens) + ",\n";
-    j += "  \"faltando_passo_cupons\": " + Json(d.faltandoCupons) + ",\n";
-    j += "  \"faltando\": " + Lista(d.faltando, [](const CupomFaltando& f) {
-             return "{\"ccf\": " + std::to_string(f.ccf) + ", \"situacao\": \"" + ChaveDaSituacao(f.situacao) +
-                    "\", \"motivo\": " + Json(f.motivo) + "}";
-         }) + ",\n";
-    j += "  \"outra_regra\": {\"regra\": \"" + std::string(NomeDaRegra(OutraRegra(d.regra))) +
-         "\", \"totais\": " + Json(d.totaisOutraRegra) + ", \"conferem\": " + Json(conferem) + "},\n";
-    j += "  \"subtotais\": " + Lista(d.subtotais, [](const SubtotalDivergente& s) {
-             return "{\"id_item\": " + std::to_string(s.idItem) + ", \"ccf\": " + std::to_string(s.ccf) +
-                    ", \"coo\": " + std::to_string(s.coo) + ", \"subtotal\": " + Json(s.subTotal) +
-                    ", \"calculado\": " + Json(s.calculado) + ", \"diferenca\": " + Json(s.Diferenca()) + "}";
-         }) + ",\n";
-    j += "  \"cupons\": " + Lista(d.cupons, [](const CupomDetalhado& c) {
-             return "{\"ccf\": " + std::to_string(c.ccf) + ", \"coo\": " + std::to_string(c.coo) +
-                    ", \"estado\": " + Json(c.estado) + ", \"itens\": " + std::to_string(c.itens) +
-                    ", \"totais\": " + Json(c.totais) + ", \"citado\": " + (c.citado ? "true" : "false") + "}";
-         }) + "\n";
-    return j + "}\n";
+    J j;
+    j["serie"] = d.dia.serie;
+    j["data"] = TextoIso(d.dia.dia);
+    j["regra"] = NomeDaRegra(d.regra);
+    j["crz"] = d.crz;
+    j["coo_inicial"] = d.faixa.cooInicial;
+    j["coo_final"] = d.faixa.cooFinal;
+    j["totais_reducao"] = Json(d.totaisReducao);
+    j["totais_itens"] = Json(d.totaisItens);
+    j["diferencas"] = Json(diferencas);
+    j["dados_mudaram"] = d.dadosMudaram;
+    j["leituras"] = d.leituras;
+    J fora = J::array();
+    for (const DocumentoFora& f : d.fora)
+        fora.push_back({{"coo", f.coo}, {"ccf", f.ccf ? J(f.ccf) : J()}, {"tpNota", f.tpNota},
+                        {"estado", f.estado ? J(*f.estado) : J()}, {"motivo", f.motivo}, {"itens", f.itens},
+                        {"soma", Json(f.soma)}, {"conferiria", Json(f.conferiria)}});
+    j["documentos_fora"] = fora;
+    j["documentos_fora_juntos"] = {{"soma", Json(d.somaFora)}, {"conferiria", Json(d.foraConferiria)}};
+    j["faltando_passo_itens"] = d.faltandoItens;
+    j["faltando_passo_cupons"] = d.faltandoCupons;
+    J faltando = J::array();
+    for (const CupomFaltando& f : d.faltando)
+        faltando.push_back({{"ccf", f.ccf}, {"situacao", ChaveDaSituacao(f.situacao)}, {"motivo", f.motivo}});
+    j["faltando"] = faltando;
+    j["outra_regra"] = {{"regra", NomeDaRegra(OutraRegra(d.regra))}, {"totais", Json(d.totaisOutraRegra)},
+                        {"conferem", Json(conferem)}};
+    J subtotais = J::array();
+    for (const SubtotalDivergente& s : d.subtotais)
+        subtotais.push_back({{"id_item", s.idItem}, {"ccf", s.ccf}, {"coo", s.coo}, {"subtotal", Json(s.subTotal)},
+                             {"calculado", Json(s.calculado)}, {"diferenca", Json(s.Diferenca())}});
+    j["subtotais"] = subtotais;
+    J cupons = J::array();
+    for (const CupomDetalhado& c : d.cupons)
+        cupons.push_back({{"ccf", c.ccf}, {"coo", c.coo}, {"estado", c.estado}, {"itens", c.itens},
+                          {"totais", Json(c.totais)}, {"citado", c.citado}});
+    j["cupons"] = cupons;
+    return j;
 }
 
 std::string CuponsEmCsv(const Detalhes& d) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Correcao.h"
 #include "Verificacao.h"
 
@@ -106,8 +108,10 @@ struct Detalhes {
 // the documents of its COO range. Raises Erro when `r` found no reduction.
 Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r);
 
-// The sections as plain text (one block per section) and as one JSON object; money as exact decimals.
+// The sections as plain text (one block per section), money as exact decimals, and as one JSON
+// object to nest in a document, money as numbers; texts as they were read (a writer of the
+// document replaces what is not valid UTF-8).
 std::string DetalhesEmTexto(const Detalhes& d);
-std::string DetalhesEmJson(const Detalhes& d);
+nlohmann::ordered_json DetalhesEmJson(const Detalhes& d);
 // The per-coupon table as CSV, as the period reports write it: ';', ',' as the decimal mark, CRLF.
 std::string CuponsEmCsv(const Detalhes& d);

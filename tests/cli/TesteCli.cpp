@@ -966,7 +966,7 @@ TEST_F(Cli, VerificarComDetalhes) {
         const auto j = nlohmann::json::parse(json.out);
         ConferirComONucleo(DoJson(j), c.cupons);
         if (d) {
-            EXPECT_EQ(j.at("detalhes"), nlohmann::json::parse(DetalhesEmJson(*d)));
+            EXPECT_EQ(j.at("detalhes"), nlohmann::json::parse(DetalhesEmJson(*d).dump()));
             for (const char* secao : {"leituras", "documentos_fora", "faltando", "outra_regra", "subtotais", "cupons"})
                 EXPECT_TRUE(j.at("detalhes").contains(secao)) << secao;
             EXPECT_FALSE(j.at("detalhes").at("leituras").empty());
@@ -978,6 +978,30 @@ TEST_F(Cli, VerificarComDetalhes) {
         EXPECT_EQ(texto.status, c.status);
         EXPECT_EQ(texto.out, Programa(semDetalhes).out + (d ? "\n" + DetalhesEmTexto(*d) : ""));
     }
+}
+
+// Texts of the database that are not UTF-8 (a latin1 "é" in stMov, a stray byte in tpNota): the
+// details still come as one valid JSON document, each bad byte replaced by U+FFFD.
+TEST_F(Cli, DetalhesEmJsonComTextoQueNaoEhUtf8) {
+    const std::string serie = DR;
+    const auto r = fonte.BuscarReducao(serie, Dia("2017-01-10"));
+    ASSERT_TRUE(r);
+    banco.Executar("ALTER TABLE movimentacao MODIFY tpNota VARBINARY(2) NOT NULL, MODIFY stMov VARBINARY(1);"
+                   "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, dtMovimento, hrMovimento,"
+                   " valTotal, stMov) VALUES (999999, X'FF41', '" + serie + "', " + std::to_string(r->faixa.cooInicial) +
+                   ", NULL, '2017-01-10', '10:00:00', 7, X'E9');"
+                   "INSERT INTO itens (idMovimentacao, numItem, idProduto, qtde, valUn, valAcrecimo, valDesconto, subTotal,"
+                   " cancelado) VALUES (999999, 1, 1, 1, 7, 0, 0, 7, 'N')");
+    const Execucao e = Programa({"verificar", "--serie", serie, "--data", "2017-01-10", "--iat", "arredondamento",
+                                 "--detalhes", "--formato", "json"});
+    EXPECT_EQ(e.status, 0) << e.err;
+    EXPECT_EQ(e.err, "");
+    const auto j = nlohmann::json::parse(e.out);
+    const auto& fora = j.at("detalhes").at("documentos_fora");
+    ASSERT_EQ(fora.size(), 1u) << e.out;
+    EXPECT_EQ(fora[0].at("tpNota"), "\xEF\xBF\xBD" "A");
+    EXPECT_EQ(fora[0].at("estado"), "\xEF\xBF\xBD");
+    EXPECT_EQ(fora[0].at("motivo"), "tpNota \xEF\xBF\xBD" "A");
 }
 
 }  // namespace

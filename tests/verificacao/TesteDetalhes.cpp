@@ -332,7 +332,7 @@ TEST_F(Detalhar, TextoEJsonTrazemAsSeisSecoes) {
         EXPECT_NE(texto.find(linha), std::string::npos) << linha << "\nin:\n" << texto;
 
     QJsonParseError erro;
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(DetalhesEmJson(d)), &erro);
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(DetalhesEmJson(d).dump()), &erro);
     ASSERT_EQ(erro.error, QJsonParseError::NoError) << erro.errorString().toStdString();
     const QJsonObject o = doc.object();
     EXPECT_EQ(o["serie"].toString(), "BE01");
@@ -348,8 +348,8 @@ TEST_F(Detalhar, TextoEJsonTrazemAsSeisSecoes) {
     EXPECT_EQ(o["cupons"].toArray().size(), 3);
     EXPECT_EQ(o["cupons"][2]["ccf"].toInt(), 4);
     EXPECT_FALSE(o["cupons"][2]["citado"].toBool());
-    // Money travels as the exact decimal text.
-    EXPECT_NE(DetalhesEmJson(d).find("\"diferencas\": {\"vb\": 8.60, \"canc\": 0.00, \"desc\": 0.00"), std::string::npos);
+    // Money travels as the number nearest its exact decimal.
+    EXPECT_NE(DetalhesEmJson(d).dump().find("\"diferencas\":{\"vb\":8.6,\"canc\":0.0,\"desc\":0.0"), std::string::npos);
 
     EXPECT_EQ(CuponsEmCsv(d), "ccf;coo;estado;itens;vb;canc;desc;acres;liquido;citado\r\n"
                               "1;10;E;1;20,00;0,00;0,00;0,00;20,00;\r\n"
