@@ -323,7 +323,7 @@ void TForm1::Button1Click() {
     Pedido pedido;
     pedido.cupons = CheckBox1->isChecked();
     // "Corrigir" then knows from these rows whether the other rule agrees, without reading them again.
-    pedido.guardarValores = true;
+    pedido.outraRegra = pedido.outraRegraOpcional = true;
 
     Reconectar();
 

@@ -423,12 +423,15 @@ void Relatar(const Medidas& r, std::int64_t itens) {
     const double mc = r.memoria[kTruncamento] > 0 ? static_cast<double>(r.memoria[kTruncamento]) : 0;
     const double ma = static_cast<double>(std::max(1L, r.memoria[kPiso]));
     std::printf("\n| ratio | value |\n|---|---|\n");
-    std::printf("| b/a | %s |\n| b/a' | %s |\n| c/a | %s |\n| c/a' | %s |\n", meta(b / a, 1.25).c_str(),
-                meta(b / a2, 1.1).c_str(), meta(c / a, 1.25).c_str(), meta(c / a2, 1.1).c_str());
+    // "Filtrar" against its floors: tighter at 1 000 000 rows, where the fixed costs weigh less.
+    const bool milhao = itens >= 1000000;
+    const double piso = milhao ? 1.15 : 1.2, caminho = milhao ? 1.02 : 1.05;
+    std::printf("| b/a | %s |\n| b/a' | %s |\n| c/a | %s |\n| c/a' | %s |\n", meta(b / a, piso).c_str(),
+                meta(b / a2, caminho).c_str(), meta(c / a, piso).c_str(), meta(c / a2, caminho).c_str());
     std::printf("| d/b, Corrigir in its worst case | %s |\n| t/b, Corrigir in its typical case | %s |\n",
                 meta(dd / b, 2.5).c_str(), Fixo(t / b, 3).c_str());
     std::printf("| e/b, Detalhes | %s |\n", meta(e / b, 2).c_str());
-    std::printf("| memory b/a | %s |\n| memory c/a | %s |\n", meta(mb / ma, 2).c_str(), meta(mc / ma, 2).c_str());
+    std::printf("| memory b/a | %s |\n| memory c/a | %s |\n", meta(mb / ma, 1.1).c_str(), meta(mc / ma, 1.1).c_str());
     std::fflush(stdout);
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <future>
 
 #include "Erro.h"
 #include "Textos.h"
@@ -57,10 +56,6 @@ PlanoDeCorrecao PlanejarCorrecao(FonteDeVendas& fonte, const Resultado& r) {
     // in the rows of the printer that check looked at.
     if (!algumaPendente || !r.itensCompletos) return plano;
 
-    // The kept values are added by the other rule while the server reads the editable rows.
-    std::future<Totais> outraRegra;
-    if (r.valoresDosItens)
-        outraRegra = std::async(std::launch::async, [&r] { return SomarValores(*r.valoresDosItens, OutraRegra(r.regra)); });
     CursorDeItensEditaveis& itens = fonte.AbrirItensEditaveis(r.dia.serie, r.Faixa());
     // The status looked up last stands for the rows that do not look it up (cancelled ones).
     std::string status;
@@ -108,15 +103,10 @@ PlanoDeCorrecao PlanejarCorrecao(FonteDeVendas& fonte, const Resultado& r) {
         }
         if (!pendente[0] && !pendente[1] && !pendente[2] && !pendente[3]) break;
     }
-    if (!plano.alteracoes.empty() && outraRegra.valid()) {
-        try {
-            const Totais outra = outraRegra.get();
-            plano.outraRegraConfere = true;
-            for (int k = 0; k < kTotais; ++k)
-                if (Comparar(plano.reducao[k], outra[k]) != Veredito::Igual) plano.outraRegraConfere = false;
-        } catch (const Erro&) {
-            plano.outraRegraConfere = false;
-        }
+    if (!plano.alteracoes.empty() && r.totaisOutraRegra) {
+        plano.outraRegraConfere = true;
+        for (int k = 0; k < kTotais; ++k)
+            if (Comparar(plano.reducao[k], (*r.totaisOutraRegra)[k]) != Veredito::Igual) plano.outraRegraConfere = false;
     }
     return plano;
 }

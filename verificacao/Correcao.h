@@ -25,7 +25,8 @@ struct PlanoDeCorrecao {
     std::vector<Alteracao> alteracoes;
     Totais reducao{};
     Totais antes{};
-    // Whether all five agree by the other rule, known without a read when the check kept its rows' values.
+    // Whether all five agree by the other rule, known without a read when the check added the rows
+    // by the other rule too.
     std::optional<bool> outraRegraConfere;
 };
 

@@ -1,5 +1,6 @@
 #include "Verificacao.h"
 
+#include "Erro.h"
 #include "TCalculo.h"
 
 const char* NomeDaRegra(Regra r) { return r == Regra::Arredondamento ? "Arredondamento" : "Truncamento"; }
@@ -31,19 +32,11 @@ Currency DuasCasas(double valor, Regra regra) {
     return v.ToCurrency();
 }
 
-Totais SomarValores(const std::vector<ValoresDoItem>& valores, Regra regra) {
-    Totais t{};
-    for (const ValoresDoItem& v : valores)
-        for (int k = 0; k < kTotais; ++k) t[k] = t[k] + DuasCasas(v[k], regra);
-    return t;
-}
-
 void Verificar(FonteDeVendas& fonte, const Pedido& pedido, Resultado& r, Observador& obs) {
     r.dia = pedido.dia;
     r.regra = pedido.regra;
     r.reducao.reset();
     r.totaisOutraRegra.reset();
-    r.valoresDosItens.reset();
     r.itensCompletos = false;
     r.faltandoItens.clear();
     r.faltandoCupons.clear();
@@ -59,17 +52,23 @@ void Verificar(FonteDeVendas& fonte, const Pedido& pedido, Resultado& r, Observa
     r.totaisItens = Totais{};
     Totais outra{};
     Lacunas lacunasItens;
-    if (pedido.guardarValores) r.valoresDosItens.emplace();
+    // The other rule is the other one of the rule asked, whatever rule a row was added by.
+    const Regra regraOutra = OutraRegra(pedido.regra);
+    bool somarOutra = pedido.outraRegra;
     while (itens.Proxima()) {
         // The rule is asked once per row: no event is handled between two values of a row.
         const Regra regra = obs.RegraDaLinha(pedido.regra);
-        ValoresDoItem valores;
         for (int k = 0; k < kTotais; ++k) {
-            const double valor = valores[k] = itens.Valor(static_cast<Total>(k));
+            const double valor = itens.Valor(static_cast<Total>(k));
             r.totaisItens[k] = r.totaisItens[k] + DuasCasas(valor, regra);
-            if (pedido.outraRegra) outra[k] = outra[k] + DuasCasas(valor, OutraRegra(regra));
+            if (!somarOutra) continue;
+            try {
+                outra[k] = outra[k] + DuasCasas(valor, regraOutra);
+            } catch (const Erro&) {
+                if (!pedido.outraRegraOpcional) throw;
+                somarOutra = false;
+            }
         }
-        if (r.valoresDosItens) r.valoresDosItens->push_back(valores);
         // A coupon with no item rows shows here as a gap between its neighbours.
         const std::optional<std::int64_t> faltando = lacunasItens.Seguinte(itens.Ccf());
         if (pedido.cupons && faltando) {
@@ -78,7 +77,7 @@ void Verificar(FonteDeVendas& fonte, const Pedido& pedido, Resultado& r, Observa
         }
     }
     r.itensCompletos = true;
-    if (pedido.outraRegra) r.totaisOutraRegra = outra;
+    if (somarOutra) r.totaisOutraRegra = outra;
     r.totaisReducao = fonte.TotaisDaReducao();
     obs.TotaisProntos(r);
 

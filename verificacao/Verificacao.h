@@ -58,10 +58,11 @@ struct Pedido {
     DiaDeEcf dia;
     Regra regra = Regra::Arredondamento;
     bool cupons = false;
-    // Also adds every item by the other rule, from the same rows.
+    // Also adds every item by the other rule of the one asked, from the same rows in the same pass.
     bool outraRegra = false;
-    // Keeps every row's five values, so that either rule can add them again without a second read.
-    bool guardarValores = false;
+    // A value the other rule cannot bring to two decimals then leaves the other rule's totals
+    // unknown instead of ending the check.
+    bool outraRegraOpcional = false;
 };
 
 // The outcome of one verification, filled as it runs: after an error it holds what was reached.
@@ -73,8 +74,6 @@ struct Resultado {
     Totais totaisItens{};
     // The item totals by the other rule, when asked for.
     std::optional<Totais> totaisOutraRegra;
-    // Each added row's five values, when asked for.
-    std::optional<std::vector<ValoresDoItem>> valoresDosItens;
     // Every item of the reduction's coupons was added.
     bool itensCompletos = false;
     std::vector<std::int64_t> faltandoItens;
@@ -91,9 +90,6 @@ struct Resultado {
 
 // A value of an item brought to two decimals by the rule, as money.
 Currency DuasCasas(double valor, Regra regra);
-
-// The five totals of the rows' values, each value brought to two decimals by the rule.
-Totais SomarValores(const std::vector<ValoresDoItem>& valores, Regra regra);
 
 // Finds the reduction, adds its items by the rule, compares, and with `cupons` looks for missing
 // coupons. `r` keeps the item totals it had when no reduction is found.

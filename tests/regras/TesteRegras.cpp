@@ -93,6 +93,29 @@ INSTANTIATE_TEST_SUITE_P(
         Qualificacao{"liquido_outro_texto", 3, "x", "E", "1", false}),
     [](const ::testing::TestParamInfo<Qualificacao>& i) { return std::string(i.param.nome); });
 
+// The preview's warning that the other rule agrees comes from the check's own pass, as "Filtrar"
+// asks for it, and says what a check by the other rule says.
+TEST_F(Corrigir, OutraRegraConfereDaMesmaPassagem) {
+    Cupom(1, "E");
+    fonte.AdicionarItem(1, Moeda("1"), Moeda("0.017"));  // 0,02 by Arredondamento, 0,01 by Truncamento
+    fonte.AdicionarItem(1, Moeda("2"), Moeda("5"));
+    for (const bool truncamentoConfere : {true, false}) {
+        SCOPED_TRACE(truncamentoConfere);
+        const Currency liquido = Moeda(truncamentoConfere ? "10.01" : "10.05");
+        fonte.DefinirTotais(reducao, Currency(), Currency(), Currency(), liquido);
+        Pedido pedido;
+        pedido.dia = {"BE01", Dia(13)};
+        pedido.outraRegra = pedido.outraRegraOpcional = true;
+        const Resultado r = Verificar(fonte, pedido);
+        ASSERT_TRUE(r.totaisOutraRegra);
+        const PlanoDeCorrecao plano = PlanejarCorrecao(fonte, r);
+        ASSERT_FALSE(plano.alteracoes.empty());
+        EXPECT_EQ(plano.outraRegraConfere, truncamentoConfere);
+        EXPECT_EQ(PreverCorrecao(fonte, plano).outraRegraConfere, truncamentoConfere);
+        EXPECT_EQ(Verificar(fonte, {{"BE01", Dia(13)}, Regra::Truncamento, false}).TodosIguais(), truncamentoConfere);
+    }
+}
+
 // The two passes for missing coupon numbers: what each names, in the order they are told.
 TEST(CuponsFaltando, NasDuasPassagens) {
     const struct {
