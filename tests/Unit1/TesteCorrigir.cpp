@@ -16,13 +16,10 @@
 namespace {
 
 // The printer's first reduction: COO 50, so the day's coupons are those numbered 0 to 49.
-class Corrigir : public ::testing::Test {
+class Corrigir : public JanelaComBanco {
 protected:
     void SetUp() override {
-        SetDecimalSeparator(',');
-        banco.CriarTabelas();
-        Conectar(j, banco);
-        j.edtNumero->setText("BE01");
+        JanelaComBanco::SetUp();
         banco.Executar("INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) "
                        "VALUES (1, 1, 'BE01', '2017-01-13', 1, 50, 0, 0)");
     }
@@ -51,10 +48,6 @@ protected:
     std::vector<std::string> Linhas() {
         return banco.Linhas("SELECT idItem, valUn, valAcrecimo, valDesconto, subTotal FROM itens ORDER BY idItem");
     }
-
-    BancoDeTeste banco;
-    TForm1 j;
-    CaixasVistas caixas;
 };
 
 TEST_F(Corrigir, CadaDiferencaVaiInteiraParaAPrimeiraLinhaQueQualificaPorQuantidade) {

@@ -12,13 +12,10 @@
 
 namespace {
 
-class Filtrar : public ::testing::Test {
+class Filtrar : public JanelaComBanco {
 protected:
     void SetUp() override {
-        SetDecimalSeparator(',');
-        banco.CriarTabelas();
-        Conectar(j, banco);
-        j.edtNumero->setText("BE01");
+        JanelaComBanco::SetUp();
         j.show();
         QApplication::setActiveWindow(&j);
     }
@@ -31,10 +28,6 @@ protected:
         if (!totalizadores.empty())
             banco.Executar("INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES " + totalizadores);
     }
-
-    BancoDeTeste banco;
-    TForm1 j;
-    CaixasVistas caixas;
 };
 
 TEST_F(Filtrar, ValoresDosItensPorEstadoDoDocumentoEDoItem) {

@@ -18,13 +18,10 @@
 
 namespace {
 
-class Detalhes_ : public ::testing::Test {
+class Detalhes_ : public JanelaComBanco {
 protected:
     void SetUp() override {
-        SetDecimalSeparator(',');
-        banco.CriarTabelas();
-        Conectar(j, banco);
-        j.edtNumero->setText("BE01");
+        JanelaComBanco::SetUp();
         j.show();
         // The range is COO 10 to 99. Coupon CCF 3 is lost; document COO 14 is marked "M"; item 9's
         // stored subtotal is 3,00.
@@ -43,10 +40,6 @@ INSERT INTO itens (idItem, idMovimentacao, qtde, valUn, valAcrecimo, valDesconto
         j.btnDetalhes->click();
         return j.findChild<JanelaDetalhes*>();
     }
-
-    BancoDeTeste banco;
-    TForm1 j;
-    CaixasVistas caixas;
 };
 
 TEST_F(Detalhes_, BotaoAoLadoDeCorrigirSoDepoisDeUmFiltrarComReducao) {

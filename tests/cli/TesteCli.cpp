@@ -137,18 +137,6 @@ std::vector<std::vector<std::string>> LerCsv(const std::string& t) {
     return linhas;
 }
 
-int PortaLivre() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    bind(s, reinterpret_cast<sockaddr*>(&a), n);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
 std::chrono::year_month_day Dia(const std::string& iso) {
     return {std::chrono::year(std::stoi(iso.substr(0, 4))),
             std::chrono::month(static_cast<unsigned>(std::stoi(iso.substr(5, 2)))),
@@ -219,12 +207,6 @@ protected:
     void SetUp() override {
         banco.Executar(Arquivo("db/esquema.sql") + Arquivo("demo/dados.sql"));
         SetDecimalSeparator(',');
-        conexao.HostName = Servidor().host;
-        conexao.Port = Servidor().porta;
-        conexao.Database = conexao.Catalog = banco.Nome();
-        conexao.User = Servidor().usuario;
-        conexao.Password = Servidor().senha;
-        conexao.Connect();
     }
 
     std::vector<std::string> Conexao(int porta = 0) const {
@@ -272,9 +254,9 @@ protected:
     }
 
     BancoDeTeste banco;
-    TZConnection conexao;
-    TZQuery q1{"ZQuery1", conexao}, q2{"ZQuery2", conexao}, q3{"ZQuery3", conexao};
-    FonteMariaDB fonte{q2, q1, q3};
+    FonteDoBanco servidor{banco};
+    FonteMariaDB& fonte = servidor.fonte;
+    TZConnection& conexao = servidor.conexao;
 };
 
 // ---- The command line itself ----
@@ -302,7 +284,7 @@ TEST(CliUso, AjudaEVersao) {
 
 // Every usage error exits 64 with a message, before anything connects: the port is a closed one.
 TEST(CliUso, ErrosDeUsoSaemCom64) {
-    const int porta = PortaLivre();
+    const int porta = PortaSemServidor();
     const std::string base[] = {"--porta", std::to_string(porta)};
     const struct {
         const char* caso;
@@ -355,7 +337,7 @@ TEST(CliUso, ErrosDeUsoSaemCom64) {
 }
 
 TEST(CliUso, ServidorForaDoArSai2ComAMensagemDaJanela) {
-    const int porta = PortaLivre();
+    const int porta = PortaSemServidor();
     for (const char* comando : {"verificar", "periodo"}) {
         SCOPED_TRACE(comando);
         std::vector<std::string> args = std::string(comando) == "verificar"

@@ -29,20 +29,6 @@ std::string ErroDaBiblioteca(const std::string& host, int porta, const std::stri
     return mysql_error(m.get());
 }
 
-int PortaSemServidor() {
-    // Bound and closed again: nothing listens there until someone else takes it.
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t tamanho = sizeof endereco;
-    if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0 ||
-        getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0)
-        throw std::runtime_error("no free port");
-    close(s);
-    return ntohs(endereco.sin_port);
-}
-
 // The error box's text: a full stop after a message that ends above it in the character codes,
 // then the line that tells what to check.
 QStringList CaixaDeErro(const std::string& mensagem, const std::string& dica) {

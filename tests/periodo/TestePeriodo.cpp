@@ -96,16 +96,8 @@ protected:
 
     // The same period checked by the core, without the window.
     std::vector<DiaDoPeriodo> DoNucleo(ModoIat iat, bool cupons) {
-        const ServidorDeTeste& s = Servidor();
-        TZConnection c;
-        c.HostName = s.host;
-        c.Port = s.porta;
-        c.User = s.usuario;
-        c.Password = s.senha;
-        c.Database = c.Catalog = banco.Nome();
-        TZQuery q1{"q1", c}, q2{"q2", c}, q3{"q3", c};
-        FonteMariaDB fonte(q2, q1, q3);
-        c.Connect();
+        FonteDoBanco servidor(banco);
+        FonteMariaDB& fonte = servidor.fonte;
         PedidoDePeriodo p{ParaDia(QDate(2017, 1, 1)), ParaDia(QDate(2017, 1, 31)), {}, iat, cupons};
         std::vector<DiaDoPeriodo> dias;
         VerificarPeriodo(fonte, p, [&](const DiaDoPeriodo& d, int, int) { dias.push_back(d); });

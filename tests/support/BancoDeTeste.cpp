@@ -6,7 +6,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "Esquema.h"
@@ -113,6 +116,20 @@ void BancoDeTeste::CriarTabelas() {
              "ALTER TABLE movimentacao ALTER numNF SET DEFAULT 0, ALTER dtMovimento SET DEFAULT '2017-01-01',"
              " ALTER hrMovimento SET DEFAULT '00:00:00', ALTER valTotal SET DEFAULT 0;"
              "ALTER TABLE itens ALTER numItem SET DEFAULT 1, ALTER idProduto SET DEFAULT 0");
+}
+
+int PortaSemServidor() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0) throw std::runtime_error("no socket for a free port");
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof endereco;
+    const bool livre = bind(s, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) == 0 &&
+                       getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho) == 0;
+    close(s);
+    if (!livre) throw std::runtime_error("no free port");
+    return ntohs(endereco.sin_port);
 }
 
 std::string ArquivoDoProjeto(const std::string& relativo) {

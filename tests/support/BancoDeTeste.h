@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "FonteMariaDB.h"
 #include "Mysql.h"
 
 // The private server that scripts/test.sh starts for the tests. A test that needs it fails
@@ -26,6 +27,10 @@ std::vector<std::string> LinhasSql(MYSQL* m, const std::string& sql);
 // A file of the project's source tree, whole, by its path from the tree's top.
 std::string ArquivoDoProjeto(const std::string& relativo);
 
+// A port of the loopback interface where nothing listens: bound and closed again, so that it stays
+// free until someone else takes it. Raises when the kernel gives none.
+int PortaSemServidor();
+
 // A database of its own for one test, created empty and dropped at the end.
 class BancoDeTeste {
 public:
@@ -47,4 +52,11 @@ public:
 private:
     mysql::Conexao conexao_;
     std::string nome_;
+};
+
+// The sales source of the program on a connection of its own to the test server's database
+// `banco`, connected when made, as the programs open theirs.
+struct FonteDoBanco : FonteConectada {
+    explicit FonteDoBanco(const BancoDeTeste& banco)
+        : FonteConectada(Servidor().host, Servidor().porta, Servidor().usuario, Servidor().senha, banco.Nome()) {}
 };

@@ -5,6 +5,15 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+#include "Separador.h"
+
+void JanelaComBanco::SetUp() {
+    SetDecimalSeparator(',');
+    banco.CriarTabelas();
+    Conectar(j, banco);
+    j.edtNumero->setText("BE01");
+}
+
 CaixasVistas::CaixasVistas() {
     anterior_ = TrocarCaixa([this](TipoCaixa tipo, const QString& titulo, const QString& texto) {
         if (tipo == TipoCaixa::Confirmacao) {

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 #include "BancoDeTeste.h"
 #include "Caixas.h"
@@ -43,6 +44,17 @@ private:
     QStringList confirmacoes_;
     bool resposta_ = true;
     Caixa anterior_;
+};
+
+// A window pointed at a test database of its own that holds the point-of-sale tables, printer
+// "BE01" in its serial number field, every box it shows collected, "," as the decimal separator.
+class JanelaComBanco : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    BancoDeTeste banco;
+    TForm1 j;
+    CaixasVistas caixas;
 };
 
 // What "Filtrar" says when the serial number field is empty.

@@ -34,13 +34,6 @@ protected:
     void SetUp() override {
         SetDecimalSeparator(',');
         banco.CriarTabelas();
-        const ServidorDeTeste& s = Servidor();
-        conexao.HostName = s.host;
-        conexao.Port = s.porta;
-        conexao.User = s.usuario;
-        conexao.Password = s.senha;
-        conexao.Database = conexao.Catalog = banco.Nome();
-        conexao.Connect();
     }
 
     // The previous reduction ends at COO 9 and the day's at 100: the range is 10 to 99.
@@ -64,9 +57,8 @@ protected:
     }
 
     BancoDeTeste banco;
-    TZConnection conexao;
-    TZQuery q1{"ZQuery1", conexao}, q2{"ZQuery2", conexao}, q3{"ZQuery3", conexao};
-    FonteMariaDB fonte{q2, q1, q3};
+    FonteDoBanco servidor{banco};
+    FonteMariaDB& fonte = servidor.fonte;
     Resultado resultado;
 };
 

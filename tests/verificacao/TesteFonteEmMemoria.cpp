@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -218,34 +217,32 @@ protected:
         Tabelas(memoria);
         banco.CriarTabelas();
         CarregarTabelas(banco, memoria);
-        const ServidorDeTeste& s = Servidor();
-        servidor = std::make_unique<FonteConectada>(s.host, s.porta, s.usuario, s.senha, banco.Nome());
     }
 
     FonteEmMemoria memoria;
     BancoDeTeste banco;
-    std::unique_ptr<FonteConectada> servidor;
+    FonteDoBanco servidor{banco};
 };
 
 TEST_F(FonteEmMemoriaComoOServidor, CadaLeituraDaInterface) {
-    const std::vector<std::string> esperado = Ler(servidor->fonte);
+    const std::vector<std::string> esperado = Ler(servidor.fonte);
     // The tables reach every branch: not a comparison of two empty lists.
     ASSERT_GT(esperado.size(), 60u);
     EXPECT_EQ(Ler(memoria), esperado);
 }
 
 TEST_F(FonteEmMemoriaComoOServidor, GravacoesCondicionaisEmTransacao) {
-    const std::vector<std::string> esperado = Gravar(servidor->fonte);
+    const std::vector<std::string> esperado = Gravar(servidor.fonte);
     EXPECT_EQ(Gravar(memoria), esperado);
     // After a rolled back write the rows are the first ones again, whatever the source.
     banco.Executar("ALTER TABLE itens DROP FOREIGN KEY itens_movimentacao; ALTER TABLE itens ENGINE = MyISAM");
     memoria.transacional = false;
-    EXPECT_FALSE(servidor->fonte.ItensTransacionais());
-    EXPECT_EQ(Gravar(memoria), Gravar(servidor->fonte));
+    EXPECT_FALSE(servidor.fonte.ItensTransacionais());
+    EXPECT_EQ(Gravar(memoria), Gravar(servidor.fonte));
 }
 
 TEST_F(FonteEmMemoriaComoOServidor, ItemQueNaoExisteETotaisSemBusca) {
-    for (FonteDeVendas* f : {static_cast<FonteDeVendas*>(&servidor->fonte), static_cast<FonteDeVendas*>(&memoria)}) {
+    for (FonteDeVendas* f : {static_cast<FonteDeVendas*>(&servidor.fonte), static_cast<FonteDeVendas*>(&memoria)}) {
         try {
             f->ValoresComTrocas(Variant(12345), {});
             ADD_FAILURE() << "no error";

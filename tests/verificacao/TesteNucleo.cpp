@@ -39,19 +39,12 @@ class Nucleo : public ::testing::Test {
 protected:
     void SetUp() override {
         banco.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
-        const ServidorDeTeste& s = Servidor();
-        conexao.HostName = s.host;
-        conexao.Port = s.porta;
-        conexao.User = s.usuario;
-        conexao.Password = s.senha;
-        conexao.Database = banco.Nome();
-        conexao.Connect();
     }
 
     BancoDeTeste banco;
-    TZConnection conexao;
-    TZQuery reducao{"ZQuery2", conexao}, itens{"ZQuery1", conexao}, cupons{"ZQuery3", conexao};
-    FonteMariaDB fonte{reducao, itens, cupons};
+    FonteDoBanco servidor{banco};
+    FonteMariaDB& fonte = servidor.fonte;
+    TZConnection& conexao = servidor.conexao;
 };
 
 struct CasoDoDia {
@@ -245,7 +238,7 @@ TEST_F(Nucleo, PeriodoEmDuasConexoesEntregaOsMesmosDiasNaMesmaOrdem) {
     banco.Executar("ALTER TABLE itens MODIFY valUn DOUBLE; UPDATE itens i JOIN movimentacao m USING (idMovimentacao) "
                    "SET i.valUn = 1e300 WHERE m.numFabricacao = '" + std::string(DR) + "' AND m.dtMovimento = '2017-01-10'");
     // A second source on a connection of its own, as the period's second thread uses it.
-    FonteConectada outra(conexao.HostName, conexao.Port, conexao.User, conexao.Password, conexao.Database);
+    FonteDoBanco outra(banco);
     const PedidoDePeriodo pedidos[] = {{Janeiro(1), Janeiro(31), {}, ModoIat::Automatico, true},
                                        {Janeiro(9), Janeiro(20), {DR}, ModoIat::Arredondamento, false},
                                        {Janeiro(1), Janeiro(31), {BE}, ModoIat::Truncamento, true}};
