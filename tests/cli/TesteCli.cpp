@@ -616,20 +616,6 @@ std::vector<std::string> ColunasDosItens(BancoDeTeste& banco) {
     return banco.Linhas("SELECT idItem, valUn, valDesconto, valAcrecimo FROM itens ORDER BY idItem");
 }
 
-// The core's plan with the fields corrigir writes in JSON.
-nlohmann::json AlteracoesEmJson(const PlanoDeCorrecao& plano) {
-    nlohmann::json j = nlohmann::json::array();
-    for (const Alteracao& a : plano.alteracoes)
-        j.push_back({{"id_item", a.idItem.ToString()},
-                     {"ccf", a.ccf},
-                     {"coo", a.coo},
-                     {"coluna", NomeDaColuna(a.coluna)},
-                     {"antigo", DecimalExato(a.antigo, '.')},
-                     {"novo", DecimalExato(a.novo, '.')},
-                     {"total", ChaveDoTotal(a.total)}});
-    return j;
-}
-
 // A folder of its own for the correction records of the child process.
 class CliCorrecao : public Cli {
 protected:
@@ -691,6 +677,10 @@ protected:
     std::string pasta;
 };
 
+// The demo's DR on 13/01 by Arredondamento: four totals off, each moved on a row of quantity 1.
+const std::multiset<std::string> kQuatroTotais = {"acres valAcrecimo 1.5000 qtde 1.000", "canc valUn -0.3500 qtde 1.000",
+                                                  "desc valDesconto 1.5000 qtde 1.000", "liquido valUn -0.9000 qtde 1.000"};
+
 nlohmann::json TotaisEmJson(const Totais& t) {
     nlohmann::json j;
     for (int k = 0; k < kTotais; ++k) j[ChaveDoTotal(static_cast<Total>(k))] = DecimalExato(t[k], '.');
@@ -706,14 +696,19 @@ TEST_F(CliCorrecao, SimularMostraOPlanoDoNucleoENaoGrava) {
         const char* iat;
         int status;
         const char* situacao;
+        // Each write as Escolhas reads it: total, column, new minus old, and the row's quantity.
+        std::multiset<std::string> escolhas;
     } casos[] = {
-        {"four totals off", DR, "2017-01-13", "arredondamento", 1, "a corrigir"},
-        {"a lost discount", BE, "2017-01-20", "truncamento", 1, "a corrigir"},
-        {"agrees in the other rule", DR, "2017-01-24", "arredondamento", 1, "a corrigir"},
-        {"missing coupons", BE, "2017-01-13", "truncamento", 1, "a corrigir"},
-        {"agrees", DR, "2017-01-10", "arredondamento", 0, "dados ok"},
-        {"by the rule the printer does not use", DR, "2017-01-11", "truncamento", 1, "a corrigir"},
-        {"no reduction", BE, "2017-01-27", "truncamento", 1, "sem redução"},
+        {"four totals off", DR, "2017-01-13", "arredondamento", 1, "a corrigir", kQuatroTotais},
+        {"a lost discount", BE, "2017-01-20", "truncamento", 1, "a corrigir",
+         {"desc valDesconto 0.2300 qtde 1.000", "liquido valUn -0.2300 qtde 0.193"}},
+        {"agrees in the other rule", DR, "2017-01-24", "arredondamento", 1, "a corrigir",
+         {"liquido valUn -0.1700 qtde 0.230"}},
+        {"missing coupons", BE, "2017-01-13", "truncamento", 1, "a corrigir", {"liquido valUn 169.5200 qtde 0.750"}},
+        {"agrees", DR, "2017-01-10", "arredondamento", 0, "dados ok", {}},
+        {"by the rule the printer does not use", DR, "2017-01-11", "truncamento", 1, "a corrigir",
+         {"canc valUn 0.0100 qtde 1.000", "liquido valUn 0.1200 qtde 0.256"}},
+        {"no reduction", BE, "2017-01-27", "truncamento", 1, "sem redução", {}},
     };
     const auto antes = ColunasDosItens(banco);
     for (const auto& c : casos) {
@@ -736,8 +731,7 @@ TEST_F(CliCorrecao, SimularMostraOPlanoDoNucleoENaoGrava) {
         EXPECT_TRUE(j.at("registro").is_null());
         ASSERT_EQ(j.at("alteracoes").size(), plano.alteracoes.size());
         EXPECT_EQ(std::string(c.situacao) == "a corrigir", !plano.alteracoes.empty());
-        const nlohmann::json doNucleo = AlteracoesEmJson(plano);
-        EXPECT_EQ(Escolhas(doNucleo), Escolhas(j.at("alteracoes")));
+        EXPECT_EQ(Escolhas(j.at("alteracoes")), c.escolhas);
         for (const auto& alteracao : j.at("alteracoes")) ConferirComAsLinhas(alteracao);
         if (r.reducao) {
             EXPECT_EQ(j.at("ecf"), TotaisEmJson(plano.reducao));
@@ -783,7 +777,7 @@ TEST_F(CliCorrecao, SimularMostraOPlanoDoNucleoENaoGrava) {
                              {"antigo", Ponto(registros[i][4])},
                              {"novo", Ponto(registros[i][5])},
                              {"total", registros[i][6]}});
-        EXPECT_EQ(Escolhas(doCsv), Escolhas(doNucleo));
+        EXPECT_EQ(Escolhas(doCsv), c.escolhas);
     }
     EXPECT_EQ(ColunasDosItens(banco), antes) << "--simular wrote";
     EXPECT_FALSE(std::filesystem::exists(Pasta())) << "--simular left a record";
@@ -795,7 +789,6 @@ TEST_F(CliCorrecao, AplicarListarEDesfazer) {
     Resultado r;
     const PlanoDeCorrecao plano = PlanoDoNucleo(DR, "2017-01-13", Regra::Arredondamento, r);
     ASSERT_EQ(plano.alteracoes.size(), 4u);
-    const auto escolhasDoNucleo = Escolhas(AlteracoesEmJson(plano));
 
     const Execucao aplicar =
         ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--aplicar", "--formato", "json"});
@@ -821,7 +814,7 @@ TEST_F(CliCorrecao, AplicarListarEDesfazer) {
             << a;
     }
     EXPECT_EQ(mudaram, planejados);
-    EXPECT_EQ(Escolhas(j.at("alteracoes")), escolhasDoNucleo);
+    EXPECT_EQ(Escolhas(j.at("alteracoes")), kQuatroTotais);
     EXPECT_EQ(Programa({"verificar", "--serie", DR, "--data", "2017-01-13"}).status, 0);
     EXPECT_EQ(ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--simular"}).out, "Dados Ok\n");
 
