@@ -126,7 +126,7 @@ T& Reutilizar(RegistroEcf& r) {
 
 LeitorEcf::LeitorEcf(const std::filesystem::path& caminho, FiltroEcf filtro)
     : arquivo_(std::make_unique<std::ifstream>()), entrada_(*arquivo_), nome_(caminho.filename().string()),
-      filtro_(std::move(filtro)), buffer_(std::make_unique<char[]>(kBuffer)) {
+      filtro_(std::move(filtro)), buffer_(std::make_unique_for_overwrite<char[]>(kBuffer)) {
     std::error_code ec;
     if (std::filesystem::is_directory(caminho, ec)) throw Erro(nome_ + ": é uma pasta, não um arquivo");
     arquivo_->open(caminho, std::ios::binary);
@@ -134,7 +134,7 @@ LeitorEcf::LeitorEcf(const std::filesystem::path& caminho, FiltroEcf filtro)
 }
 
 LeitorEcf::LeitorEcf(std::istream& entrada, std::string nome, FiltroEcf filtro)
-    : entrada_(entrada), nome_(std::move(nome)), filtro_(std::move(filtro)), buffer_(std::make_unique<char[]>(kBuffer)) {}
+    : entrada_(entrada), nome_(std::move(nome)), filtro_(std::move(filtro)), buffer_(std::make_unique_for_overwrite<char[]>(kBuffer)) {}
 
 LeitorEcf::~LeitorEcf() = default;
 
@@ -393,7 +393,7 @@ void LeitorEcf::Ler(std::string_view tipo) {
     }
 }
 
-const RegistroEcf* LeitorEcf::Proximo() {
+RegistroEcf* LeitorEcf::Proximo() {
     while (LerLinha()) {
         if (texto_.size() < 3) Falhar("a linha não tem tipo de registro");
         const std::string_view tipo = texto_.substr(0, 3);
@@ -432,30 +432,30 @@ ArquivoEcf Agrupar(LeitorEcf& leitor) {
         }
         return a.semReducao;
     };
-    while (const RegistroEcf* r = leitor.Proximo()) {
+    while (RegistroEcf* r = leitor.Proximo()) {
         std::visit(
-            [&](const auto& v) {
+            [&](auto& v) {
                 using T = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<T, RegistroE01>) {
-                    a.identificacao = v;
+                    a.identificacao = std::move(v);
                 } else if constexpr (std::is_same_v<T, RegistroE12>) {
                     diaDaCrz[v.crz] = a.dias.size();
-                    a.dias.push_back({v, {}, {}});
+                    a.dias.push_back({std::move(v), {}, {}});
                 } else if constexpr (std::is_same_v<T, RegistroE13>) {
                     const auto it = diaDaCrz.find(v.crz);
                     if (it == diaDaCrz.end())
                         throw leitor.ErroNoCampo("CRZ", "não há registro E12 da CRZ " + std::to_string(v.crz));
-                    a.dias[it->second].totalizadores.push_back(v);
+                    a.dias[it->second].totalizadores.push_back(std::move(v));
                 } else if constexpr (std::is_same_v<T, RegistroE14>) {
                     DocumentosEcf& d = documentos(v.coo);
                     cupomDoCoo[v.coo] = {&d, d.cupons.size()};
-                    d.cupons.push_back({v, {}});
+                    d.cupons.push_back({std::move(v), {}});
                 } else if constexpr (std::is_same_v<T, RegistroE15>) {
                     const auto it = cupomDoCoo.find(v.coo);
-                    if (it != cupomDoCoo.end()) it->second.first->cupons[it->second.second].itens.push_back(v);
-                    else documentos(v.coo).itensSemCupom.push_back(v);
+                    if (it != cupomDoCoo.end()) it->second.first->cupons[it->second.second].itens.push_back(std::move(v));
+                    else documentos(v.coo).itensSemCupom.push_back(std::move(v));
                 } else {
-                    documentos(v.coo).outros.push_back(v);
+                    documentos(v.coo).outros.push_back(std::move(v));
                 }
             },
             *r);

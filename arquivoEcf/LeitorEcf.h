@@ -33,8 +33,9 @@ public:
     LeitorEcf(const LeitorEcf&) = delete;
     LeitorEcf& operator=(const LeitorEcf&) = delete;
 
-    // The next record that passes the filter, valid until the next call; nullptr at the end.
-    const RegistroEcf* Proximo();
+    // The next record that passes the filter, valid until the next call; nullptr at the end. The
+    // caller may move its values out: the reader fills every field of the next one anew.
+    RegistroEcf* Proximo();
 
     // The printer's identification; valid once the first record was read.
     const RegistroE01& Identificacao() const { return e01_; }
