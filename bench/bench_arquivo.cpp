@@ -1,9 +1,9 @@
-// Reading one printer's month of its electronic file: the store's generator writes the file of one
-// printer, 31 days of 2,000 item rows each (the same file `bench_gerar --loja 20,31,2000
-// --arquivos DIR` writes for each of the store's printers), and each benchmark reads it whole.
-// Reported: MB/s over the file's bytes in wall-clock time (the file in the page cache), and the
-// peak resident memory above the process's own before the read (the kernel's high-water mark,
-// reset before each read).
+// Reading one printer's month of its electronic file. The store's generator writes a store of one
+// printer, 31 days of 2,000 item rows each, like each of the files that `bench_gerar --loja
+// 20,31,2000 --arquivos DIR` writes (or --arquivo names one of those), and each benchmark reads it
+// whole. Reported: MB/s over the file's bytes in wall-clock time (the file in the page cache) and
+// in the process's processor time (MB_s_cpu), and the peak resident memory above the process's own
+// before the read (the kernel's high-water mark, reset before each read).
 //   bench_arquivo [--arquivo FILE] [Google Benchmark options]
 
 #include <benchmark/benchmark.h>
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -35,6 +36,13 @@ long long StatusKiB(const char* campo) {
     return 0;
 }
 
+// The process's processor time, user and system, in seconds.
+double SegundosDeCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // Resets the peak resident memory to the current one and returns the current one, after handing
 // back to the system what an earlier read freed, so that each read is measured from the same floor.
 long long ZerarPico() {
@@ -48,12 +56,17 @@ void Medir(benchmark::State& state, Ler ler) {
     const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(g_arquivo));
     long long maiorPico = 0;
     std::int64_t registros = 0;
+    double cpu = 0;
     for (auto _ : state) {
         const long long base = ZerarPico();
+        const double antes = SegundosDeCpu();
         registros = ler();
+        cpu += SegundosDeCpu() - antes;
         maiorPico = std::max(maiorPico, StatusKiB("VmHWM:") - base);
     }
     state.SetBytesProcessed(bytes * state.iterations());
+    // On a machine shared with other work the wall clock also counts the waits for a core.
+    state.counters["MB_s_cpu"] = static_cast<double>(bytes) * static_cast<double>(state.iterations()) / cpu / 1e6;
     state.counters["MiB_pico"] = static_cast<double>(maiorPico) / 1024.0;
     state.counters["MB_arquivo"] = static_cast<double>(bytes) / 1e6;
     state.counters["registros"] = static_cast<double>(registros);
