@@ -238,11 +238,10 @@ bool LeitorEcf::Passa() {
                 if (const RegistroE12* z = ReducaoDoCoo(r.coo)) return reducaoPassa(*z);
                 if constexpr (std::is_same_v<T, RegistroE14>) {
                     const bool passa = Dentro(filtro_, r.dataInicio);
-                    if (!passa) cooForaSemReducao_.push_back(r.coo);
+                    if (!passa) cooForaSemReducao_.insert(r.coo);
                     return passa;
                 } else if constexpr (std::is_same_v<T, RegistroE15>) {
-                    return std::find(cooForaSemReducao_.begin(), cooForaSemReducao_.end(), r.coo) ==
-                           cooForaSemReducao_.end();
+                    return !cooForaSemReducao_.contains(r.coo);
                 } else {
                     return !r.dataFinal || Dentro(filtro_, *r.dataFinal);
                 }
@@ -439,8 +438,11 @@ ArquivoEcf Agrupar(LeitorEcf& leitor) {
                 if constexpr (std::is_same_v<T, RegistroE01>) {
                     a.identificacao = std::move(v);
                 } else if constexpr (std::is_same_v<T, RegistroE12>) {
+                    const std::vector<RegistroE12>& lidas = leitor.Reducoes();
+                    std::optional<int> anterior;
+                    if (lidas.size() > 1) anterior = lidas[lidas.size() - 2].coo;
                     diaDaCrz[v.crz] = a.dias.size();
-                    a.dias.push_back({std::move(v), {}, {}});
+                    a.dias.push_back({std::move(v), anterior, {}, {}});
                 } else if constexpr (std::is_same_v<T, RegistroE13>) {
                     const auto it = diaDaCrz.find(v.crz);
                     if (it == diaDaCrz.end())

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Erro.h"
@@ -74,7 +75,7 @@ private:
     RegistroEcf registro_;
     std::vector<RegistroE12> reducoes_;
     std::vector<int> crzPassam_;     // CRZs of the reductions inside the filter's days
-    std::vector<int> cooForaSemReducao_;  // coupons after the last reduction left out by their date
+    std::unordered_set<int> cooForaSemReducao_;  // coupons after the last reduction left out by their date
     std::map<std::string, std::int64_t> ignorados_;
 };
 
@@ -94,6 +95,9 @@ struct DocumentosEcf {
 // A printer-day: one reduction, its totalizers and the documents of its COO range.
 struct DiaEcf {
     RegistroE12 reducao;
+    // The COO of the reduction before it in the file, filtered out or not: its range is the COOs
+    // after this one up to its own. None for the file's first reduction.
+    std::optional<int> cooReducaoAnterior;
     std::vector<RegistroE13> totalizadores;
     DocumentosEcf documentos;
 };

@@ -404,7 +404,11 @@ TEST(LeitorEcf, FiltroPorDiaSegueAReducaoDeCadaDocumento) {
     std::istringstream entrada(texto);
     const ArquivoEcf a = LerArquivoEcf(entrada, "t.txt");
     ASSERT_EQ(a.dias.size(), 2u);
+    EXPECT_EQ(a.dias[0].cooReducaoAnterior, std::nullopt);
     EXPECT_EQ(a.dias[1].reducao.crz, 2);
+    EXPECT_EQ(a.dias[1].cooReducaoAnterior, 10);
+    std::istringstream soDia13(texto);
+    EXPECT_EQ(LerArquivoEcf(soDia13, "t.txt", {"", Dia(13), Dia(13)}).dias.at(0).cooReducaoAnterior, 10);
     ASSERT_EQ(a.dias[1].totalizadores.size(), 1u);
     EXPECT_EQ(a.dias[1].totalizadores[0].valor, Reais(7));
     ASSERT_EQ(a.dias[1].documentos.cupons.size(), 1u);
