@@ -40,8 +40,9 @@ public:
 
     // The printer's identification; valid once the first record was read.
     const RegistroE01& Identificacao() const { return e01_; }
-    // The number of the last line read, from 1.
+    // The number of the last line read, from 1, and its text without CR/LF, valid until the next call.
     std::int64_t Linha() const { return linha_; }
+    std::string_view TextoDaLinha() const { return texto_; }
     // The records of types not read, by type ("E02", "E21", "EAD"…).
     const std::map<std::string, std::int64_t>& Ignorados() const { return ignorados_; }
     // Every reduction of the file read so far, filtered or not, in CRZ order.
