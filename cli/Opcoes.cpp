@@ -1,7 +1,6 @@
 #include "Opcoes.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <iostream>
 
@@ -51,8 +50,10 @@ const CLI::Validator kSerie(
     },
     "");
 
+// ASCII letters only, whatever the C runtime's locale.
 std::string Minusculas(std::string t) {
-    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : t)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return t;
 }
 
