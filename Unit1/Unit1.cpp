@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -69,10 +70,10 @@ void PintarRotulo(QLabel* rotulo, const QColor& cor) {
 QString TextoDoDesfazer(const RegistroDeCorrecao& r) {
     const PlanoDeCorrecao& p = r.plano;
     QStringList l;
-    l << QString::fromStdString("Desfazer a correção " + r.id + " do ECF " + p.dia.serie + " em " +
-                                TextoBrasileiro(p.dia.dia) + " (" + NomeDaRegra(p.regra) + "), feita em " + r.quando +
-                                " em " + r.destino.host + ":" + std::to_string(r.destino.porta) + "/" + r.destino.banco +
-                                "?")
+    l << QString::fromStdString("Desfazer a correção " + r.id + "?")
+      << QString::fromStdString("ECF " + p.dia.serie + " em " + TextoBrasileiro(p.dia.dia) + " (" + NomeDaRegra(p.regra) +
+                                "), corrigido em " + r.quando + ",")
+      << QString::fromStdString("em " + r.destino.host + ":" + std::to_string(r.destino.porta) + "/" + r.destino.banco + ".")
       << QString()
       << QString::fromUtf8("%1%2%3  %4%5 → %6")
              .arg("Item", -10)
@@ -148,21 +149,12 @@ TDateTimePicker::TDateTimePicker(QDate dia, QWidget* pai) : QDateEdit(dia, pai) 
     lineEdit()->installEventFilter(this);
 }
 
-void TDateTimePicker::focusInEvent(QFocusEvent* e) {
-    QDateEdit::focusInEvent(e);
-    // The click that gives the focus comes to the text next.
-    selecionarNoClique_ = e->reason() == Qt::MouseFocusReason;
-}
-
-void TDateTimePicker::mousePressEvent(QMouseEvent* e) {
-    // A click on the drop-down button opens the calendar and keeps the date's selection as it is.
-    selecionarNoClique_ = false;
-    QDateEdit::mousePressEvent(e);
-}
-
 bool TDateTimePicker::eventFilter(QObject* objeto, QEvent* e) {
-    if (objeto == lineEdit() && e->type() == QEvent::MouseButtonPress && selecionarNoClique_) {
-        selecionarNoClique_ = false;
+    // A click would leave the cursor inside a section, where typed digits are refused; a double
+    // click still selects the part under it.
+    if (objeto == lineEdit() && e->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        setFocus(Qt::MouseFocusReason);
         selectAll();
         return true;
     }

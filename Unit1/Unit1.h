@@ -193,9 +193,9 @@ private:
 };
 
 // A date field whose Tab key leaves the field instead of walking its day, month and year, and
-// that tells when Enter is pressed in it, as a line edit does. A click that gives it the focus
-// selects the whole date, and digits typed over the whole date fill it from its first section, so
-// that "10012017" typed after Ctrl+A or that click is 10/01/2017.
+// that tells when Enter is pressed in it, as a line edit does. A click in its text selects the
+// whole date, and digits typed over the whole date fill it from its first section, so that
+// "10012017" typed after Ctrl+A or a click is 10/01/2017.
 class TDateTimePicker : public QDateEdit {
     Q_OBJECT
 
@@ -208,10 +208,5 @@ signals:
 protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
     void keyPressEvent(QKeyEvent* e) override;
-    void focusInEvent(QFocusEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* objeto, QEvent* e) override;
-
-private:
-    bool selecionarNoClique_ = false;
 };

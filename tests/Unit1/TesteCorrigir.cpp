@@ -488,9 +488,11 @@ TEST_F(CorrecaoSegura, DesfazerPerguntaAntesEDizOQueFez) {
     ASSERT_EQ(caixas.Confirmacoes().size(), 1);
     EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
     const QStringList linhas = caixas.Confirmacoes()[0].split('\n');
-    EXPECT_TRUE(linhas[0].startsWith(QString::fromUtf8("Desfazer a correção %1 do ECF BE01 em 13/01/2017 (Arredondamento)").arg(id)))
-        << linhas[0].toStdString();
-    EXPECT_TRUE(linhas[0].contains(QString::fromStdString("/" + banco.Nome() + "?"))) << linhas[0].toStdString();
+    ASSERT_GE(linhas.size(), 3);
+    EXPECT_EQ(linhas[0], QString::fromUtf8("Desfazer a correção %1?").arg(id));
+    EXPECT_TRUE(linhas[1].startsWith(QString::fromUtf8("ECF BE01 em 13/01/2017 (Arredondamento), corrigido em ")))
+        << linhas[1].toStdString();
+    EXPECT_TRUE(linhas[2].endsWith(QString::fromStdString("/" + banco.Nome() + "."))) << linhas[2].toStdString();
     // Each row: its value now, then the value it gets back.
     QStringList escritas;
     for (const QString& l : linhas)

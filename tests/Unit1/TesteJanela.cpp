@@ -183,6 +183,13 @@ TEST(Janela, DataDigitadaSobreOCampoInteiro) {
          }},
         // On the year, where a click alone would leave the cursor.
         {"clique", [&] { QTest::mouseClick(texto, Qt::LeftButton, {}, QPoint(texto->width() - 8, texto->height() / 2)); }},
+        // The field keeps the focus after "Filtrar": a click there too.
+        {"clique com o foco",
+         [&] {
+             j.DateTimePicker1->setFocus(Qt::OtherFocusReason);
+             j.DateTimePicker1->setSelectedSection(QDateTimeEdit::DaySection);
+             QTest::mouseClick(texto, Qt::LeftButton, {}, QPoint(texto->width() - 8, texto->height() / 2));
+         }},
         {"Tab", [&] {
              j.Button1->setFocus(Qt::OtherFocusReason);
              QTest::keyClick(j.Button1, Qt::Key_Tab);
