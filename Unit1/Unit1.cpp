@@ -562,7 +562,9 @@ void TForm1::LimparTotais() {
     PintarTotais();
 }
 
-QString TForm1::NumeroDigitado() const { return edtNumero->text().trimmed(); }
+QString TForm1::NumeroDigitado() const {
+    return QString::fromStdString(SemBrancosNasPontas(edtNumero->text().toStdString()));
+}
 
 TForm1::Entradas TForm1::EntradasDaJanela() const {
     return {NumeroDigitado(), DateTimePicker1->date(),
