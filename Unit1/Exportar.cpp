@@ -199,10 +199,13 @@ private:
             }
             faixas_.push_back({altura * 0.5, [](double) {}});
         }
-        faixas_.push_back({Linha(texto_) * 2, [this](double y) {
+        // The legend wraps at the page's width.
+        const QRectF legenda = m.boundingRect(QRectF(0, 0, area_.width(), 1e6), Qt::TextWordWrap, Legenda());
+        faixas_.push_back({legenda.height() + Linha(texto_), [this](double y) {
                                p_.setFont(texto_);
                                p_.setPen(Qt::black);
-                               p_.drawText(QPointF(0, y + QFontMetricsF(texto_, &w_).ascent()), Legenda());
+                               p_.drawText(QRectF(0, y, area_.width(), area_.height() - y),
+                                           Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, Legenda());
                            }});
     }
 
