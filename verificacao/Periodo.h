@@ -59,8 +59,8 @@ std::vector<DiaDoPeriodo> DiasDoPeriodo(FonteDeVendas& fonte, const PedidoDePeri
 // Fechado when the printer has no coupon dated that day.
 void VerificarDiaDoPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido, DiaDoPeriodo& d);
 
-// Under Automático, a day checked by itself that agrees by neither rule: its printer's likely rule
-// from the kDiasDaRegraProvavel days before it, which are checked for that (none when they do not tell).
+// Under Automático, for a day checked by itself that agrees by neither rule: its printer's likely
+// rule from the kDiasDaRegraProvavel days before it, checked for that; none when they do not tell.
 inline constexpr int kDiasDaRegraProvavel = 31;
 std::optional<Regra> RegraProvavelAntes(FonteDeVendas& fonte, const DiaDeEcf& dia);
 // Shows a day that agrees by neither rule by the printer's likely rule, when there is one.
@@ -89,8 +89,8 @@ void VerificarPeriodo(const std::vector<FonteDeVendas*>& fontes, const PedidoDeP
 // The rule that agrees by itself on more of a printer's days than the other; none on a tie.
 std::optional<Regra> RegraDaMaioria(int soArredondamento, int soTruncamento);
 
-// The counts of a period and, per printer, the rule that agrees on most of its days. Days not
-// checked are left out.
+// The counts of a period and, per printer, the rule that agrees on most of its days. A day not
+// checked counts only as such.
 class ResumoDoPeriodo {
 public:
     void Contar(const DiaDoPeriodo& d);

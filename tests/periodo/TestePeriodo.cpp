@@ -562,10 +562,8 @@ std::vector<Palavra> PalavrasDoPdf(const QString& caminho) {
     return palavras;
 }
 
-// Read by where each word is drawn: body text of at least 8 pt, no word on another (a column never
-// runs into the next), and the table's header on every page it goes on to.
-TEST_F(Relatorios, PdfLegivelPelasPosicoes) {
-    const std::vector<Palavra> palavras = PalavrasDoPdf(Exportar("janeiro.pdf"));
+// Body text of at least 8 pt, no word on another, and the table's header on every page.
+void PdfLegivel(const std::vector<Palavra>& palavras) {
     ASSERT_GT(palavras.size(), 500u);
     const auto menor = std::min_element(palavras.begin(), palavras.end(), [](const Palavra& a, const Palavra& b) {
         return a.caixa.height() < b.caixa.height();
@@ -586,6 +584,21 @@ TEST_F(Relatorios, PdfLegivelPelasPosicoes) {
         EXPECT_TRUE(std::any_of(palavras.begin(), palavras.end(), [n](const Palavra& p) {
             return p.pagina == n && p.texto == QString::fromUtf8("Série");
         }));
+    }
+}
+
+// Read by where each word is drawn: body text of at least 8 pt, no word on another (a column never
+// runs into the next, nor a day of the calendar), and the table's header on every page it goes on
+// to. The month, and three months, whose calendar takes more days than fit across a page.
+TEST_F(Relatorios, PdfLegivelPelasPosicoes) {
+    for (const QDate de : {QDate(2017, 1, 1), QDate(2016, 12, 1)}) {
+        SCOPED_TRACE(de.toString().toStdString());
+        if (de != janela->edtDe->date()) {
+            janela->edtDe->setDate(de);
+            janela->edtAte->setDate(QDate(2017, 2, 28));
+            Verificar();
+        }
+        PdfLegivel(PalavrasDoPdf(Exportar("periodo.pdf")));
     }
 }
 
