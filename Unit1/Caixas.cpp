@@ -8,14 +8,21 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
 
 #include "Cursor.h"
 
 namespace {
 
-bool Confirmar(const QString& titulo, const QString& texto) {
+// The settings key of the folder of the last file saved.
+const char* const kUltimaPasta = "arquivos/ultimaPasta";
+const QString kDesfazerCorrecao = QString::fromUtf8("Desfazer correção");
+
+bool Confirmar(const QString& titulo, const QString& texto, const QString& acao) {
     QDialog dialogo;
     dialogo.setWindowTitle(titulo);
     auto* coluna = new QVBoxLayout(&dialogo);
@@ -26,7 +33,7 @@ bool Confirmar(const QString& titulo, const QString& texto) {
     lista->setMinimumSize(720, 320);
     coluna->addWidget(lista);
     auto* botoes = new QDialogButtonBox(&dialogo);
-    botoes->addButton(QString::fromUtf8("Corrigir"), QDialogButtonBox::AcceptRole);
+    botoes->addButton(acao, QDialogButtonBox::AcceptRole);
     botoes->addButton(QString::fromUtf8("Cancelar"), QDialogButtonBox::RejectRole)->setDefault(true);
     QObject::connect(botoes, &QDialogButtonBox::accepted, &dialogo, &QDialog::accept);
     QObject::connect(botoes, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
@@ -37,7 +44,8 @@ bool Confirmar(const QString& titulo, const QString& texto) {
 bool CaixaPadrao(TipoCaixa tipo, const QString& titulo, const QString& texto) {
     // A box shown while an action runs takes clicks: the busy cursor gives way to the arrow over it.
     const CursorSobreposto seta(Qt::ArrowCursor);
-    if (tipo == TipoCaixa::Confirmacao) return Confirmar(titulo, texto);
+    if (tipo == TipoCaixa::Confirmacao)
+        return Confirmar(titulo, texto, titulo == kDesfazerCorrecao ? "Desfazer" : "Corrigir");
     QMessageBox caixa(tipo == TipoCaixa::Erro ? QMessageBox::Critical : QMessageBox::NoIcon, titulo, texto,
                       QMessageBox::Ok);
     // A value from the database may look like markup; the error and its hint stay two plain lines.
@@ -67,7 +75,20 @@ EscolhaDeArquivo TrocarEscolhaDeArquivo(EscolhaDeArquivo nova) {
 }
 
 QString EscolherArquivoParaSalvar(const QString& titulo, const QString& sugestao, const QString& filtro) {
-    return EscolhaAtual()(titulo, sugestao, filtro);
+    QSettings configuracoes(QSettings::UserScope, "verificaecf", "verificaecf");
+    QString pasta = configuracoes.value(kUltimaPasta).toString();
+    if (pasta.isEmpty() || !QDir(pasta).exists())
+        pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A desktop without a Documents folder: the home folder, never the program's.
+    if (!QDir(pasta).exists()) pasta = QDir::homePath();
+    const QString caminho = EscolhaAtual()(titulo, QDir(pasta).filePath(sugestao), filtro);
+    if (!caminho.isEmpty()) configuracoes.setValue(kUltimaPasta, QFileInfo(caminho).absolutePath());
+    return caminho;
+}
+
+QString TextoDoArquivoSalvo(const QString& caminho) {
+    return QString::fromUtf8("Relatório salvo em %1")
+        .arg(QDir::toNativeSeparators(QFileInfo(caminho).absoluteFilePath()));
 }
 
 Caixa TrocarCaixa(Caixa nova) {
@@ -99,4 +120,8 @@ void MostrarErro(const QString& mensagem, const QString& dica) {
 
 bool ConfirmarCorrecao(const QString& texto) {
     return CaixaAtual()(TipoCaixa::Confirmacao, QString::fromUtf8("Confirmar correção"), texto);
+}
+
+bool ConfirmarDesfazer(const QString& texto) {
+    return CaixaAtual()(TipoCaixa::Confirmacao, kDesfazerCorrecao, texto);
 }

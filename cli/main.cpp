@@ -11,6 +11,7 @@
 
 #include "Correcoes.h"
 #include "Detalhes.h"
+#include "Dicas.h"
 #include "Erro.h"
 #include "FonteMariaDB.h"
 #include "Opcoes.h"
@@ -57,12 +58,19 @@ private:
     std::chrono::steady_clock::time_point inicio_;
 };
 
+// An error as the window shows it: its text, and on a line under it what to check.
+void DizerOErro(std::exception_ptr e, const Conexao& c) {
+    const MensagemDeErro m = MensagemDaExcecao(e, c.host, c.porta);
+    std::cerr << m.texto << '\n';
+    if (!m.dica.empty()) std::cerr << m.dica << '\n';
+}
+
 int StatusDoDia(const DiaDoPeriodo& d) {
-    if (!d.erro.empty()) {
-        std::cerr << d.dia.serie << " " << TextoIso(d.dia.dia) << ": " << d.erro << '\n';
+    if (d.erro) {
+        std::cerr << d.dia.serie << " " << TextoIso(d.dia.dia) << ": " << d.erro->Texto() << '\n';
         return kErro;
     }
-    return d.Confere() && !d.FaltamCupons() ? kConfere : kDiverge;
+    return SemFalha(d) ? kConfere : kDiverge;
 }
 
 int Verificar(const Opcoes& o, Banco& banco) {
@@ -70,9 +78,10 @@ int Verificar(const Opcoes& o, Banco& banco) {
     d.dia = {o.pedido.series.front(), o.pedido.de};
     d.resultado.dia = d.dia;
     VerificarDiaDoPeriodo(banco.fonte, o.pedido, d);
+    if (d.automatico == RegraEncontrada::Nenhuma) AdotarRegraProvavel(d, RegraProvavelAntes(banco.fonte, d.dia));
     // Read before anything is written, so that an error leaves stdout empty.
     std::optional<Detalhes> detalhes;
-    if (o.detalhes && d.erro.empty() && d.resultado.reducao) detalhes = ExplicarDia(banco.fonte, d.resultado);
+    if (o.detalhes && TemTotais(d)) detalhes = ExplicarDia(banco.fonte, d.resultado);
     if (o.detalhes && o.formato == Formato::Json) {
         // One JSON document: the details nested in the printer-day's object.
         nlohmann::ordered_json j = JsonDoDia(d);
@@ -83,6 +92,8 @@ int Verificar(const Opcoes& o, Banco& banco) {
         if (detalhes) std::cout << '\n' << DetalhesEmTexto(*detalhes);
     }
     std::cout.flush();
+    // A day checked by itself with no reduction was not checked, closed or not.
+    if (d.tipo == TipoDoDia::Fechado) return kDiverge;
     return StatusDoDia(d);
 }
 
@@ -153,12 +164,8 @@ int Corrigir(const Opcoes& o, Banco& banco) {
     }
     try {
         AplicarComRegistro(banco.fonte, PastaDeCorrecoes(), DestinoDe(o.conexao), registro);
-    } catch (const Erro& e) {
-        std::cerr << e.Texto() << '\n';
-        DizerORegistro(registro);
-        return kErro;
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << '\n';
+    } catch (...) {
+        DizerOErro(std::current_exception(), o.conexao);
         DizerORegistro(registro);
         return kErro;
     }
@@ -169,6 +176,8 @@ int Corrigir(const Opcoes& o, Banco& banco) {
 int DesfazerCorrecao(const Opcoes& o) {
     // Read first: a record that does not exist asks for no password.
     RegistroDeCorrecao registro = LerRegistro(PastaDeCorrecoes(), o.registro);
+    // Another server or database is refused before it connects, where it might fail for another reason.
+    ConferirParaDesfazer(registro, DestinoDe(o.conexao));
     Banco banco(o.conexao, LerSenha(o.conexao.senhaArquivo));
     const Desfazimento d = Desfazer(banco.fonte, PastaDeCorrecoes(), DestinoDe(o.conexao), registro);
     if (d.feito) {
@@ -213,13 +222,9 @@ int main(int argc, char** argv) {
     } catch (const ErroDeUso& e) {
         std::cerr << "verificaecf-cli: " << e.what() << '\n';
         return kUso;
-    } catch (const Erro& e) {
+    } catch (...) {
         std::cout.flush();
-        std::cerr << e.Texto() << '\n';
-        return kErro;
-    } catch (const std::exception& e) {
-        std::cout.flush();
-        std::cerr << e.what() << '\n';
+        DizerOErro(std::current_exception(), o.conexao);
         return kErro;
     }
 }

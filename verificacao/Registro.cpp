@@ -289,12 +289,16 @@ void AplicarComRegistro(FonteDeVendas& fonte, const std::string& pasta, const De
     MarcarRegistro(pasta, registro, EstadoDoRegistro::Aplicada);
 }
 
-Desfazimento Desfazer(FonteDeVendas& fonte, const std::string& pasta, const Destino& atual, RegistroDeCorrecao& r) {
+void ConferirParaDesfazer(const RegistroDeCorrecao& r, const Destino& atual) {
     if (r.estado != EstadoDoRegistro::Aplicada)
         throw Erro("A correção " + r.id + " está " + NomeDoEstado(r.estado) + ": não há o que desfazer");
     if (r.destino.host != atual.host || r.destino.porta != atual.porta || r.destino.banco != atual.banco)
         throw Erro("A correção " + r.id + " foi feita em " + r.destino.host + ":" + std::to_string(r.destino.porta) + "/" +
                    r.destino.banco + ", não em " + atual.host + ":" + std::to_string(atual.porta) + "/" + atual.banco);
+}
+
+Desfazimento Desfazer(FonteDeVendas& fonte, const std::string& pasta, const Destino& atual, RegistroDeCorrecao& r) {
+    ConferirParaDesfazer(r, atual);
     Desfazimento d;
     fonte.IniciarGravacao();
     try {

@@ -52,9 +52,13 @@ RegistroDeCorrecao LerRegistro(const std::string& pasta, const std::string& id);
 void AplicarComRegistro(FonteDeVendas& fonte, const std::string& pasta, const Destino& destino,
                         RegistroDeCorrecao& registro);
 
+// Raises, with the reason, when the record cannot be undone at `atual`: it belongs to another
+// server or database, or it is not applied. Needs no connection, so it can refuse first.
+void ConferirParaDesfazer(const RegistroDeCorrecao& r, const Destino& atual);
+
 // Puts back the old values of an applied record, in one transaction, where every row still holds
-// the value written; otherwise writes nothing and gives the rows changed since. Raises when the
-// record belongs to another server or database, or is not applied.
+// the value written; otherwise writes nothing and gives the rows changed since. Raises as
+// ConferirParaDesfazer does.
 struct Desfazimento {
     bool feito = false;
     std::vector<Alteracao> mudadas;  // rows that no longer hold the value written

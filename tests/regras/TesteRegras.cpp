@@ -24,7 +24,7 @@ constexpr Currency Centavos(long long c) { return Currency::FromCount(c * 100); 
 // One printer's first reduction (COO 50): the day's coupons are those numbered 0 to 49.
 class Corrigir : public ::testing::Test {
 protected:
-    void Cupom(int id, std::optional<std::string> stMov) { fonte.AdicionarDocumento({id, "CF", "BE01", id, id, stMov}); }
+    void Cupom(int id, std::optional<std::string> stMov) { fonte.AdicionarDocumento({id, "CF", "BE01", id, id, stMov, Dia(13)}); }
 
     // "Filtrar", a reduction that differs from what it computed by the amounts given, "Filtrar"
     // again and "Corrigir", as the window runs them.
@@ -142,7 +142,7 @@ TEST(CuponsFaltando, NasDuasPassagens) {
         fonte.AdicionarReducao("BE01", Dia(13), 2, 99, Currency());
         int nf = 10;
         for (const auto& [ccf, comItens] : c.cupons) {
-            const int id = fonte.AdicionarDocumento({0, "CF", "BE01", nf++, ccf, "E"});
+            const int id = fonte.AdicionarDocumento({0, "CF", "BE01", nf++, ccf, "E", Dia(13)});
             if (comItens)
                 for (const char* qtde : {"1", "2"}) fonte.AdicionarItem(id, Moeda(qtde), Moeda("1"));
         }
@@ -169,7 +169,7 @@ TEST(PeriodoAutomatico, RegraProvavelDeCadaImpressora) {
         const int coo = static_cast<int>(d) * 10;
         const int idEcf = serie == "AR01" ? 1 : 2;
         fonte.AdicionarReducao(serie, Dia(d), static_cast<int>(d), coo + 9, Moeda(vendaBruta), {}, {}, {}, idEcf);
-        const int id = fonte.AdicionarDocumento({0, "CF", serie, coo + 1, d, "E"});
+        const int id = fonte.AdicionarDocumento({0, "CF", serie, coo + 1, d, "E", Dia(d)});
         fonte.AdicionarItem(id, Moeda("1"), Moeda(item));
     };
     // AR01: two days only Arredondamento, one only Truncamento, one both, one neither.

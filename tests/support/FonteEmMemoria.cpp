@@ -282,6 +282,21 @@ std::vector<std::string> FonteEmMemoria::NumerosDeFabricacao() {
     return numeros;
 }
 
+bool FonteEmMemoria::DocumentosNoDia(const std::string& serie, std::chrono::year_month_day dia) {
+    ++vagaCupons_.geracao;
+    // The COO after the printer's last reduction before the day and before its first one after it.
+    int depoisDe = -1, antesDe = 2147483647;
+    for (const LinhaReducao& r : reducoes) {
+        if (!MesmoTexto(r.numFabricacao, serie)) continue;
+        if (r.dtMovimento < dia) depoisDe = std::max(depoisDe, r.COO);
+        if (r.dtMovimento > dia) antesDe = std::min(antesDe, r.COO);
+    }
+    return std::any_of(movimentacao.begin(), movimentacao.end(), [&](const LinhaMovimentacao& m) {
+        return m.numFabricacao && MesmoTexto(*m.numFabricacao, serie) && Igual(m.tpNota, "CF") == true &&
+               m.numNF > depoisDe && m.numNF < antesDe && m.dtMovimento == dia;
+    });
+}
+
 Totais FonteEmMemoria::TotaisDaReducao() {
     if (!totaisAtuais_) throw Erro("Field not found: no reduction was looked for");
     return *totaisAtuais_;

@@ -38,6 +38,7 @@ struct LinhaMovimentacao {
     int numNF = 0;
     std::optional<std::int64_t> CCF;
     std::optional<std::string> stMov = "E";
+    std::chrono::year_month_day dtMovimento = std::chrono::year(2017) / 1 / 1;
 };
 struct LinhaItem {
     int idItem = 0;
@@ -93,6 +94,7 @@ public:
     std::optional<ReducaoEncontrada> BuscarReducao(const std::string& serie, std::chrono::year_month_day dia) override;
     std::vector<DiaDeEcf> ReducoesDoPeriodo(std::chrono::year_month_day de, std::chrono::year_month_day ate) override;
     std::vector<std::string> NumerosDeFabricacao() override;
+    bool DocumentosNoDia(const std::string& serie, std::chrono::year_month_day dia) override;
     Totais TotaisDaReducao() override;
     CursorDeItens& AbrirItens(const std::string& serie, FaixaCoo faixa) override;
     CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) override;

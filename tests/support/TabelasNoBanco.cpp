@@ -46,9 +46,10 @@ void CarregarTabelas(BancoDeTeste& banco, const FonteEmMemoria& fonte) {
         banco.Executar("INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES (" +
                        std::to_string(t.idReducao) + ", " + Texto(t.codTotalizador) + ", " + Numero(t.valor) + ")");
     for (const LinhaMovimentacao& m : fonte.movimentacao)
-        banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES (" +
+        banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov, dtMovimento) VALUES (" +
                        std::to_string(m.idMovimentacao) + ", " + Texto(m.tpNota) + ", " + Texto(m.numFabricacao) + ", " +
-                       std::to_string(m.numNF) + ", " + Inteiro(m.CCF) + ", " + Texto(m.stMov) + ")");
+                       std::to_string(m.numNF) + ", " + Inteiro(m.CCF) + ", " + Texto(m.stMov) + ", " +
+                       Dia(m.dtMovimento) + ")");
     for (const LinhaItem& i : fonte.itens)
         banco.Executar("INSERT INTO itens (idItem, idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, "
                        "cancelado) VALUES (" + std::to_string(i.idItem) + ", " + std::to_string(i.idMovimentacao) +

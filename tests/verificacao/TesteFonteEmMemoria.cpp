@@ -49,7 +49,7 @@ void Tabelas(FonteEmMemoria& f) {
         {"CF", "BE01 ", 21, 15, "E"}, {"CF", "BE01", 22, 16, "m"}, {"C", "BE01", 23, 17, "E"},
         {"CF", "BE01", 24, 18, "X"},
     };
-    for (const Doc& d : docs) f.AdicionarDocumento({0, d.tpNota, d.serie, d.coo, d.ccf, d.stMov});
+    for (const Doc& d : docs) f.AdicionarDocumento({0, d.tpNota, d.serie, d.coo, d.ccf, d.stMov, Dia(13)});
 
     struct Item {
         int doc;
@@ -110,6 +110,8 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
     }
     for (const DiaDeEcf& d : f.ReducoesDoPeriodo(Dia(12), Dia(14))) l.push_back("periodo " + d.serie + " " + DiaIso(d.dia));
     for (const std::string& n : f.NumerosDeFabricacao()) l.push_back("numero " + n);
+    for (unsigned d : {12u, 13u, 14u, 20u})
+        l.push_back("documentos no dia " + std::to_string(d) + ": " + (f.DocumentosNoDia("BE01", Dia(d)) ? "sim" : "nao"));
 
     for (const auto& [serie, faixa] : {std::pair<std::string, FaixaCoo>{"BE01", {10, 99}}, {"DR02", {0, 39}}}) {
         // Rows of one coupon number come in no set order: the numbers in order, the rows sorted within each.

@@ -124,8 +124,8 @@ using ValoresDoItem = std::array<double, kTotais>;
 // - A cursor lives inside the source and stays valid until one of these reads invalidates it:
 //   * AbrirItens, AbrirDocumentos and AbrirItensEditaveis share one cursor slot: opening any of
 //     them invalidates the cursor any of the three handed out before.
-//   * AbrirCupons, ReducoesDoPeriodo, NumerosDeFabricacao, ValoresComTrocas, ItensTransacionais
-//     and Gravar share another: each of them invalidates the cursor AbrirCupons handed out.
+//   * AbrirCupons, ReducoesDoPeriodo, NumerosDeFabricacao, DocumentosNoDia, ValoresComTrocas,
+//     ItensTransacionais and Gravar share another: each invalidates the cursor AbrirCupons handed out.
 //   * BuscarReducao and TotaisDaReducao use a third one that no cursor shares.
 //   So the coupon list can be walked while the items are, and ValoresComTrocas can be asked
 //   while the editable items are walked, but not the items while the editable items are.
@@ -149,6 +149,10 @@ public:
                                                     std::chrono::year_month_day ate) = 0;
     // Every serial number that has a reduction, in order, once each.
     virtual std::vector<std::string> NumerosDeFabricacao() = 0;
+    // Whether the printer has a fiscal coupon dated `dia` among those after its last reduction
+    // before `dia` and before its first one after it: a day without a reduction and without
+    // one is a day the store was closed.
+    virtual bool DocumentosNoDia(const std::string& serie, std::chrono::year_month_day dia) = 0;
     // The five totals of the current reduction as they were read when it was found; asked again
     // (a correction asks after the check), they come again. Raises when no reduction was ever
     // looked for.
