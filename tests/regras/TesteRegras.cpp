@@ -188,7 +188,7 @@ TEST(PeriodoAutomatico, RegraProvavelDeCadaImpressora) {
         resumo.Contar(d);
         dias.push_back(d.dia.serie + " " + std::to_string(static_cast<unsigned>(d.dia.dia.day())) + " " +
                        (d.automatico ? NomeDaRegraEncontrada(*d.automatico) : "-") + " " +
-                       NomeDaRegra(d.resultado.regra) + (d.Confere() ? " confere" : " diverge"));
+                       NomeDaRegra(d.resultado.regra) + (d.resultado.TodosIguais() ? " confere" : " diverge"));
     });
     EXPECT_EQ(dias, (std::vector<std::string>{
                         "AR01 2 Arredondamento Arredondamento confere", "AR01 3 Arredondamento Arredondamento confere",
