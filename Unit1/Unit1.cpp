@@ -442,16 +442,22 @@ void TForm1::MostrarZeros() {
 void TForm1::Button2Click() {
     std::exception_ptr erro;
     try {
+        // One corrector per printer-day, from the plan's first read until its writes or a cancelled preview.
+        std::optional<TravaDoDia> trava;
+        if (resultado_.reducao) trava.emplace(fonte_, resultado_.dia);
         PlanoDeCorrecao plano = PlanejarCorrecao(fonte_, resultado_);
         if (plano.dadosOk) {
             MostrarMensagem("Dados Ok");
-        } else if (!plano.alteracoes.empty()) {
+        } else if (!plano.alteracoes.empty() || TemEscolhaForcada(plano)) {
             const PrevisaoDeCorrecao previsao = PreverCorrecao(fonte_, plano);
-            QStringList linhas;
-            for (const std::string& l : LinhasDaPrevisao(plano, previsao)) linhas << QString::fromStdString(l);
-            if (const QString aviso = AvisoDeCampos(plano.dia, plano.regra); !aviso.isEmpty()) linhas.insert(1, aviso);
+            const RespostaDaPrevia resposta = ConfirmarCorrecao(Previa(plano, previsao));
             // Cancelled: nothing was written, and the window keeps what it shows.
-            if (!ConfirmarCorrecao(linhas.join('\n'))) return;
+            if (resposta == RespostaDaPrevia::Cancelar) return;
+            if (resposta == RespostaDaPrevia::CorrigirMesmoAssim) {
+                plano = Forcado(plano);
+                // The choice on purpose is shown once more, with its own warning, before it writes.
+                if (ConfirmarCorrecao(Previa(plano, PreverCorrecao(fonte_, plano))) == RespostaDaPrevia::Cancelar) return;
+            }
             RegistroDeCorrecao registro;
             registro.plano = std::move(plano);
             AplicarComRegistro(fonte_, PastaDeCorrecoes(), DestinoAtual(), registro);
@@ -470,6 +476,18 @@ void TForm1::AbrirDetalhes() {
     janelaDetalhes_->show();
     janelaDetalhes_->raise();
     janelaDetalhes_->activateWindow();
+}
+
+PreviaDaCorrecao TForm1::Previa(const PlanoDeCorrecao& plano, const PrevisaoDeCorrecao& previsao) const {
+    PreviaDaCorrecao p;
+    p.titulo = QString::fromStdString(TituloDaPrevisao(plano));
+    if (const QString aviso = AvisoDeCampos(plano.dia, plano.regra); !aviso.isEmpty()) p.avisos << aviso;
+    for (const std::string& a : previsao.avisos) p.avisos << QString::fromStdString(a);
+    for (const std::string& c : plano.causas) p.causas << QString::fromStdString(c);
+    for (const std::string& l : TabelaDaPrevisao(plano, previsao)) p.tabela << QString::fromStdString(l);
+    p.corrigir = !plano.alteracoes.empty();
+    p.forcar = !plano.forcado && TemEscolhaForcada(plano);
+    return p;
 }
 
 QString TForm1::AvisoDeCampos(const DiaDeEcf& dia, Regra regra) const {

@@ -29,6 +29,8 @@ std::string Mensagem(SituacaoDaCorrecao s, const PlanoDeCorrecao& plano) {
                    ": nada a corrigir.";
         case SituacaoDaCorrecao::DadosOk: return "Dados Ok";
         case SituacaoDaCorrecao::NadaSeQualifica:
+            if (!plano.causas.empty())
+                return "Os totais diferem pelas causas abaixo, que a correção não grava em itens: nada a gravar.";
             return "Os totais diferem, mas nenhum item do dia se qualifica para receber a diferença: nada a gravar.";
         case SituacaoDaCorrecao::ACorrigir:
         case SituacaoDaCorrecao::Aplicada: break;
@@ -42,13 +44,6 @@ J JsonDosTotais(const Totais& t) {
     J j = J::object();
     for (int k = 0; k < kTotais; ++k) j[ChaveDoTotal(static_cast<Total>(k))] = DecimalExato(t[k], '.');
     return j;
-}
-
-// The warnings of the preview: the lines between its title and the first blank line.
-std::vector<std::string> Avisos(const std::vector<std::string>& linhas) {
-    std::vector<std::string> avisos;
-    for (std::size_t i = 1; i < linhas.size() && !linhas[i].empty(); ++i) avisos.push_back(linhas[i]);
-    return avisos;
 }
 
 J JsonDaCorrecao(SituacaoDaCorrecao s, const PlanoDeCorrecao& plano, const PrevisaoDeCorrecao* previsao,
@@ -67,21 +62,32 @@ J JsonDaCorrecao(SituacaoDaCorrecao s, const PlanoDeCorrecao& plano, const Previ
                               {"coluna", NomeDaColuna(a.coluna)},
                               {"antigo", DecimalExato(a.antigo, '.')},
                               {"novo", DecimalExato(a.novo, '.')},
-                              {"total", ChaveDoTotal(a.total)}});
+                              {"total", ChaveDoTotal(a.total)},
+                              {"motivo", a.motivo}});
     j["alteracoes"] = alteracoes;
     const bool reducao = s != SituacaoDaCorrecao::SemReducao;
     j["ecf"] = reducao ? JsonDosTotais(plano.reducao) : J();
     j["antes"] = reducao ? JsonDosTotais(plano.antes) : J();
-    j["depois"] = previsao ? JsonDosTotais(previsao->depois) : J();
+    const bool comPlano = previsao && TemPlano(s);
+    j["depois"] = comPlano ? JsonDosTotais(previsao->depois) : J();
     J continua = J::array();
     if (previsao)
         for (int k = 0; k < kTotais; ++k)
-            if (Comparar(plano.reducao[k], previsao->depois[k]) != Veredito::Igual)
+            if (comPlano && Comparar(plano.reducao[k], previsao->depois[k]) != Veredito::Igual)
                 continua.push_back(ChaveDoTotal(static_cast<Total>(k)));
     j["continuam_diferentes"] = continua;
-    j["outra_regra_confere"] = previsao ? J(previsao->outraRegraConfere) : J();
-    j["transacional"] = previsao ? J(previsao->transacional) : J();
-    j["avisos"] = previsao ? J(Avisos(LinhasDaPrevisao(plano, *previsao))) : J::array();
+    j["outra_regra_confere"] = comPlano ? J(previsao->outraRegraConfere) : J();
+    j["transacional"] = comPlano ? J(previsao->transacional) : J();
+    j["avisos"] = previsao ? J(previsao->avisos) : J::array();
+    j["causas"] = plano.causas;
+    j["forcada"] = plano.forcado;
+    J suspeitas = J::array();
+    for (const Alteracao& a : plano.suspeitas)
+        suspeitas.push_back({{"id_item", a.idItem.ToString()},
+                             {"coluna", NomeDaColuna(a.coluna)},
+                             {"antigo", DecimalExato(a.antigo, '.')},
+                             {"novo", DecimalExato(a.novo, '.')}});
+    j["suspeitas"] = suspeitas;
     return j;
 }
 
@@ -107,6 +113,15 @@ void EscreverCorrecao(Formato formato, SituacaoDaCorrecao s, const PlanoDeCorrec
     }
     if (!TemPlano(s)) {
         out << Mensagem(s, plano) << '\n';
+        // The causes that kept the differences out of the item rows, and the choice left.
+        if (previsao && (!plano.causas.empty() || !previsao->avisos.empty())) {
+            for (const std::string& a : previsao->avisos) out << a << '\n';
+            if (!plano.causas.empty()) out << "Por que difere\n";
+            for (const std::string& c : plano.causas) out << "  " << c << '\n';
+            if (TemEscolhaForcada(plano))
+                out << "--forcar grava cada diferença inteira no primeiro item que se qualifica, sem considerar "
+                       "estas causas.\n";
+        }
         return;
     }
     for (const std::string& l : LinhasDaPrevisao(plano, *previsao)) out << l << '\n';

@@ -126,9 +126,12 @@ int Corrigir(const Opcoes& o, Banco& banco) {
     const Pedido pedido{{o.pedido.series.front(), o.pedido.de},
                         o.pedido.iat == ModoIat::Truncamento ? Regra::Truncamento : Regra::Arredondamento,
                         false, false, true};
+    // One corrector per printer-day, from the check's reads to the writes.
+    const TravaDoDia trava(banco.fonte, {o.pedido.series.front(), o.pedido.de});
     const Resultado r = ::Verificar(banco.fonte, pedido);
     RegistroDeCorrecao registro;
     registro.plano = PlanejarCorrecao(banco.fonte, r);
+    if (o.forcar) registro.plano = Forcado(registro.plano);
     const PlanoDeCorrecao& plano = registro.plano;
     const auto escrever = [&](SituacaoDaCorrecao s, const PrevisaoDeCorrecao* previsao, const RegistroDeCorrecao* feito) {
         EscreverCorrecao(o.formato, s, plano, previsao, feito, std::cout, std::cerr);
@@ -142,11 +145,11 @@ int Corrigir(const Opcoes& o, Banco& banco) {
         escrever(SituacaoDaCorrecao::DadosOk, nullptr, nullptr);
         return kConfere;
     }
+    const PrevisaoDeCorrecao previsao = PreverCorrecao(banco.fonte, plano);
     if (plano.alteracoes.empty()) {
-        escrever(SituacaoDaCorrecao::NadaSeQualifica, nullptr, nullptr);
+        escrever(SituacaoDaCorrecao::NadaSeQualifica, &previsao, nullptr);
         return kDiverge;
     }
-    const PrevisaoDeCorrecao previsao = PreverCorrecao(banco.fonte, plano);
     if (!o.aplicar) {
         escrever(SituacaoDaCorrecao::ACorrigir, &previsao, nullptr);
         return kDiverge;

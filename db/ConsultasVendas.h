@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +16,7 @@ class TZQuery;
 
 // The reduction of one printer and date: COO range and the five totals.
 void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao,
-                             std::chrono::year_month_day data);
+                             std::chrono::year_month_day data, bool travar = false);
 // The serial number and day (as the number yyyymmdd) of every reduction of a period, in order.
 void CarregarConsultaReducoesDoPeriodo(TZQuery& q, std::chrono::year_month_day de, std::chrono::year_month_day ate);
 // Every item row of the selected coupons with its five values, by coupon number.
@@ -23,15 +24,11 @@ void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int coo
 // Every document of the printer inside the COO range, selected or not, with its item rows (a
 // document without items is one row with NULL item columns): per document whether the selection
 // keeps it and which of its conditions it meets; per item the five values, the stored subtotal,
-// quantity x unit value + surcharge - discount, and how the verification counts it ('C' a
+// quantity x unit value + surcharge - discount, the item's own columns, and how the verification counts it ('C' a
 // cancellation, 'V' a sale, '' neither). By CCF, document and item.
 void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
 // The coupon numbers of the selected coupons, items or not.
 void CarregarConsultaCupons(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
-// The item rows of the selected coupons from itens alone, so that each row can be written.
-void CarregarConsultaItensEditaveis(TZQuery& q, const std::string& numFabricacao, int cooInicial,
-                                    int cooFinal);
-// The status, CCF and COO of every selected coupon, by idMovimentacao.
 // The five values of the item :idItem as the items query computes them, with the columns named
 // (valUn, valAcrecimo, valDesconto) holding the values given instead of their own.
 void CarregarConsultaValoresDoItem(TZQuery& q, const std::vector<std::pair<std::string, Currency>>& trocas);
@@ -42,3 +39,16 @@ void CarregarGravacaoDeItem(TZQuery& q, const std::string& coluna);
 void CarregarConsultaMotorDosItens(TZQuery& q);
 // Every printer serial number that has a reduction, in order, to suggest while typing one.
 void CarregarConsultaNumerosDeFabricacao(TZQuery& q);
+// How many selected item rows of each of `produtos` hold each unit price, on the printer's
+// documents from the one after its last reduction older than `dias` days before `dia` to COO
+// `cooAntes` - 1.
+void CarregarConsultaPrecosAnteriores(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day dia,
+                                      int dias, int cooAntes, const std::vector<std::int64_t>& produtos);
+// The count and a checksum of every document of the range and its item rows; with `travar`
+// they are read with locks.
+void CarregarMarcaDosDados(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal, bool travar);
+// How many rows of itens hold :idItem, and how many of them differ.
+void CarregarContagemDoItem(TZQuery& q);
+// Takes, waiting at most `segundos`, and releases the server's named lock of a printer-day.
+void CarregarTravaDoDia(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day dia, int segundos);
+void CarregarLiberacaoDoDia(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day dia);

@@ -49,6 +49,10 @@ public:
     virtual double Valor(Total k) = 0;
 };
 
+// The columns a correction writes.
+enum class ColunaItem { valUn, valDesconto, valAcrecimo };
+const char* NomeDaColuna(ColunaItem c);
+
 // Every document of the printer inside a COO range, selected or not, row by row: one row per item,
 // one row without an item for a document that has none; by CCF, then document, then item.
 class CursorDeDocumentos {
@@ -77,31 +81,23 @@ public:
     // The stored subtotal, and quantity x unit value + surcharge - discount; nothing for NULL.
     virtual std::optional<Currency> SubTotal() = 0;
     virtual std::optional<double> ValorDoItem() = 0;
+    // The item's own columns, exactly as stored; nothing for NULL.
+    virtual std::int64_t IdProduto() = 0;
+    virtual std::optional<Currency> Quantidade() = 0;
+    virtual std::optional<Currency> Coluna(ColunaItem c) = 0;
+    virtual std::optional<std::string> Cancelado() = 0;
 };
 
-// A selected coupon as a correction needs it.
-struct Documento {
-    std::optional<std::string> stMov;  // none where the column is NULL
-    std::int64_t ccf = 0;
-    std::int64_t coo = 0;
+// A unit price of a product and how many item rows hold it.
+struct PrecoVisto {
+    std::int64_t idProduto = 0;
+    Currency valUn;
+    std::int64_t linhas = 0;
 };
 
-// The columns a correction writes.
-enum class ColunaItem { valUn, valDesconto, valAcrecimo };
-const char* NomeDaColuna(ColunaItem c);
-
-// The day's item rows as they can be written, ordered by quantity.
-class CursorDeItensEditaveis {
-public:
-    virtual ~CursorDeItensEditaveis() = default;
-    virtual bool Proxima() = 0;
-    virtual std::string Cancelado() = 0;
-    virtual Variant IdItem() = 0;
-    // The item's coupon.
-    virtual Documento DocumentoDoItem() = 0;
-    // The column's value as a dynamic value, and exactly, as money.
-    virtual Variant Valor(ColunaItem c) = 0;
-    virtual Currency ValorExato(ColunaItem c) = 0;
+struct LinhasDoItem {
+    std::int64_t linhas = 0;
+    bool iguais = true;
 };
 
 // An item's five values (as the items query computes them).
@@ -112,8 +108,9 @@ using ValoresDoItem = std::array<double, kTotais>;
 class FonteDeVendas {
 public:
     virtual ~FonteDeVendas() = default;
-    virtual std::optional<ReducaoEncontrada> BuscarReducao(const std::string& serie,
-                                                           std::chrono::year_month_day dia) = 0;
+    // With `travar`, inside a transaction, the reduction's rows stay locked until it ends.
+    virtual std::optional<ReducaoEncontrada> BuscarReducao(const std::string& serie, std::chrono::year_month_day dia,
+                                                           bool travar = false) = 0;
     // Every printer-day with a reduction from `de` to `ate`, by serial number and then day.
     virtual std::vector<DiaDeEcf> ReducoesDoPeriodo(std::chrono::year_month_day de,
                                                     std::chrono::year_month_day ate) = 0;
@@ -125,16 +122,35 @@ public:
     virtual CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) = 0;
     // Every document of the printer inside the range with its items, selected or not.
     virtual CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa) = 0;
-    virtual CursorDeItensEditaveis& AbrirItensEditaveis(const std::string& serie, FaixaCoo faixa) = 0;
     // An item's five values with some of its columns holding other values.
     virtual ValoresDoItem ValoresComTrocas(const Variant& idItem,
                                            const std::vector<std::pair<ColunaItem, Currency>>& trocas) = 0;
 
+    // How often each unit price of the given products appears on the printer's selected item rows
+    // before COO `cooAntes`, from the first document after its last reduction older than `dias`
+    // days before `dia`: read by the indexes of the printer's reductions and documents.
+    virtual std::vector<PrecoVisto> PrecosAnteriores(const std::string& serie, std::chrono::year_month_day dia,
+                                                     int dias, int cooAntes,
+                                                     const std::vector<std::int64_t>& produtos) = 0;
+    // A mark of every row the printer-day's totals come from (the range's documents and their
+    // items): equal marks, equal rows. With `travar`, inside a transaction, the rows stay locked.
+    virtual std::string MarcaDosDados(const std::string& serie, FaixaCoo faixa, bool travar) = 0;
+    // The rows of the itens table under one idItem, and whether they are equal in every column.
+    virtual LinhasDoItem ContarLinhasDoItem(const Variant& idItem) = 0;
+
+    // A named lock of the server, one per database, printer and day, held by this connection:
+    // false when another connection still holds it after `segundos`.
+    virtual bool TravarDia(const DiaDeEcf& dia, int segundos) = 0;
+    virtual void LiberarDia(const DiaDeEcf& dia) noexcept = 0;
+
     // Whether the writes to the item rows can be rolled back.
     virtual bool ItensTransacionais() = 0;
     virtual void IniciarGravacao() = 0;
+    // A transaction that only reads, from one snapshot of the data.
+    virtual void IniciarLeitura() = 0;
     virtual void ConfirmarGravacao() = 0;
     virtual void ReverterGravacao() noexcept = 0;
-    // Sets one column of one item to `novo` where it still holds `antigo`; the rows it matched.
+    // Sets one column of one item row to `novo` where it still holds `antigo`, one row at most (a
+    // table without a key may hold equal rows); the rows it changed.
     virtual std::uint64_t Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) = 0;
 };

@@ -41,8 +41,8 @@ FonteConectada::FonteConectada(const std::string& host, int porta, const std::st
 }
 
 std::optional<ReducaoEncontrada> FonteMariaDB::BuscarReducao(const std::string& serie,
-                                                             std::chrono::year_month_day dia) {
-    CarregarConsultaReducao(reducao_, serie, dia);
+                                                             std::chrono::year_month_day dia, bool travar) {
+    CarregarConsultaReducao(reducao_, serie, dia, travar);
     reducao_.Open();
     if (reducao_.RecordCount() == 0) return std::nullopt;
     ReducaoEncontrada r;
@@ -136,6 +136,11 @@ void FonteMariaDB::Documentos::Abrir() {
     c_.subTotal = &q_.FieldByName("subTotal");
     c_.valorDoItem = &q_.FieldByName("valorDoItem");
     c_.contaComo = &q_.FieldByName("contaComo");
+    c_.idProduto = &q_.FieldByName("idProduto");
+    c_.qtde = &q_.FieldByName("qtde");
+    c_.cancelado = &q_.FieldByName("cancelado");
+    for (ColunaItem k : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo})
+        c_.colunas[static_cast<int>(k)] = &q_.FieldByName(NomeDaColuna(k));
     const char* campos[kTotais] = {"TotalBruto", "TotalCancelamento", "TotalDesconto", "TotalAcrescimo",
                                    "TotalLiquido"};
     for (int k = 0; k < kTotais; ++k) c_.valores[k] = &q_.FieldByName(campos[k]);
@@ -165,32 +170,14 @@ std::optional<double> FonteMariaDB::Documentos::ValorDoItem() {
     return c_.valorDoItem->AsDouble();
 }
 
-CursorDeItensEditaveis& FonteMariaDB::AbrirItensEditaveis(const std::string& serie, FaixaCoo faixa) {
-    CarregarConsultaItensEditaveis(itensQ_, serie, faixa.cooInicial, faixa.cooFinal);
-    editaveis_.Abrir();
-    return editaveis_;
+std::optional<Currency> FonteMariaDB::Exato(TZField& f) {
+    if (f.AsVariant().IsNull()) return std::nullopt;
+    return f.AsCurrency();
 }
 
-void FonteMariaDB::Editaveis::Abrir() {
-    q_.Open();
-    c_.cancelado = &q_.FieldByName("cancelado");
-    c_.idItem = &q_.FieldByName("idItem");
-    c_.stMov = &q_.FieldByName("stMov");
-    c_.ccf = &q_.FieldByName("CCF");
-    c_.coo = &q_.FieldByName("numNF");
-    for (ColunaItem k : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo})
-        c_.colunas[static_cast<int>(k)] = &q_.FieldByName(NomeDaColuna(k));
-    primeira_ = true;
-}
-
-bool FonteMariaDB::Editaveis::Proxima() { return AvancarLinha(q_, primeira_); }
-
-Documento FonteMariaDB::Editaveis::DocumentoDoItem() {
-    Documento d;
-    if (!c_.stMov->AsVariant().IsNull()) d.stMov = c_.stMov->Text();
-    d.ccf = c_.ccf->AsInteger();
-    d.coo = c_.coo->AsInteger();
-    return d;
+std::optional<std::string> FonteMariaDB::Documentos::Cancelado() {
+    if (c_.cancelado->AsVariant().IsNull()) return std::nullopt;
+    return c_.cancelado->Text();
 }
 
 ValoresDoItem FonteMariaDB::ValoresComTrocas(const Variant& idItem,
@@ -216,7 +203,58 @@ bool FonteMariaDB::ItensTransacionais() {
     return transacional;
 }
 
+std::vector<PrecoVisto> FonteMariaDB::PrecosAnteriores(const std::string& serie, std::chrono::year_month_day dia,
+                                                       int dias, int cooAntes, const std::vector<std::int64_t>& produtos) {
+    CarregarConsultaPrecosAnteriores(cuponsQ_, serie, dia, dias, cooAntes, produtos);
+    cuponsQ_.Open();
+    std::vector<PrecoVisto> precos;
+    TZField& produto = cuponsQ_.FieldByName("idProduto");
+    TZField& valUn = cuponsQ_.FieldByName("valUn");
+    TZField& linhas = cuponsQ_.FieldByName("linhas");
+    for (cuponsQ_.First(); !cuponsQ_.Eof(); cuponsQ_.Next())
+        precos.push_back({produto.AsInteger(), valUn.AsCurrency(), linhas.AsInteger()});
+    cuponsQ_.Close();
+    return precos;
+}
+
+std::string FonteMariaDB::MarcaDosDados(const std::string& serie, FaixaCoo faixa, bool travar) {
+    CarregarMarcaDosDados(cuponsQ_, serie, faixa.cooInicial, faixa.cooFinal, travar);
+    cuponsQ_.Open();
+    const std::string marca = cuponsQ_.FieldByName("linhas").Text() + "/" + cuponsQ_.FieldByName("soma").Text();
+    cuponsQ_.Close();
+    return marca;
+}
+
+LinhasDoItem FonteMariaDB::ContarLinhasDoItem(const Variant& idItem) {
+    CarregarContagemDoItem(cuponsQ_);
+    cuponsQ_.ParamByName("idItem").Value = idItem;
+    cuponsQ_.Open();
+    LinhasDoItem l{cuponsQ_.FieldByName("linhas").AsInteger(), cuponsQ_.FieldByName("distintas").AsInteger() <= 1};
+    cuponsQ_.Close();
+    return l;
+}
+
+bool FonteMariaDB::TravarDia(const DiaDeEcf& dia, int segundos) {
+    CarregarTravaDoDia(cuponsQ_, dia.serie, dia.dia, segundos);
+    cuponsQ_.Open();
+    const bool travado = cuponsQ_.FieldByName("travado").AsVariant().ToString() == "1";
+    cuponsQ_.Close();
+    return travado;
+}
+
+void FonteMariaDB::LiberarDia(const DiaDeEcf& dia) noexcept {
+    try {
+        CarregarLiberacaoDoDia(cuponsQ_, dia.serie, dia.dia);
+        cuponsQ_.Open();
+        cuponsQ_.Close();
+    } catch (...) {
+        // A connection that is gone has released its locks with it.
+    }
+}
+
 void FonteMariaDB::IniciarGravacao() { cuponsQ_.Connection().StartTransaction(); }
+
+void FonteMariaDB::IniciarLeitura() { cuponsQ_.Connection().ExecSQL("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"); }
 
 void FonteMariaDB::ConfirmarGravacao() { cuponsQ_.Connection().Commit(); }
 

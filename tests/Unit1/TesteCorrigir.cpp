@@ -406,12 +406,12 @@ TEST_F(CorrecaoSegura, DesfazerRecusaLinhaMudadaOuOutroBanco) {
 TEST_F(CorrecaoSegura, LinhaMudadaDepoisDaPreviaDesfazTudo) {
     Preparar();
     // Another session changes item 3 while the user reads the preview.
-    const Caixa anterior = TrocarCaixa([&](TipoCaixa tipo, const QString&, const QString&) {
-        if (tipo == TipoCaixa::Confirmacao) banco.Executar("UPDATE itens SET valUn = 11 WHERE idItem = 3");
-        return true;
+    const Previa anterior = TrocarPrevia([&](const PreviaDaCorrecao&) {
+        banco.Executar("UPDATE itens SET valUn = 11 WHERE idItem = 3");
+        return RespostaDaPrevia::Corrigir;
     });
     j.Button2->click();
-    TrocarCaixa(anterior);
+    TrocarPrevia(anterior);
     std::vector<std::string> esperado = antes_;
     esperado[2] = "3|11.0000|1.00|1.00|10.00";
     EXPECT_EQ(Linhas(), esperado);
@@ -419,17 +419,22 @@ TEST_F(CorrecaoSegura, LinhaMudadaDepoisDaPreviaDesfazTudo) {
     EXPECT_EQ(r.estado, EstadoDoRegistro::NaoAplicada);
 }
 
-TEST_F(CorrecaoSegura, ErroDaEscritaNomeiaOItem) {
+TEST_F(CorrecaoSegura, LinhaApagadaDepoisDaPreviaNaoGravaNada) {
     Preparar();
     QStringList erros;
+    const Previa previaAnterior = TrocarPrevia([&](const PreviaDaCorrecao&) {
+        banco.Executar("DELETE FROM itens WHERE idItem = 3");
+        return RespostaDaPrevia::Corrigir;
+    });
     const Caixa anterior = TrocarCaixa([&](TipoCaixa tipo, const QString&, const QString& texto) {
-        if (tipo == TipoCaixa::Confirmacao) banco.Executar("DELETE FROM itens WHERE idItem = 3");
         if (tipo == TipoCaixa::Erro) erros << texto;
         return true;
     });
     j.Button2->click();
     TrocarCaixa(anterior);
-    EXPECT_EQ(erros, QStringList({QString::fromUtf8("O item 3 mudou ou não existe mais desde a leitura: nada foi gravado.")}));
+    TrocarPrevia(previaAnterior);
+    // The rows the plan was read from are read again, locked, before the first write.
+    EXPECT_EQ(erros, QStringList({QString::fromUtf8(kDadosMudaram)}));
     EXPECT_EQ(banco.Linhas("SELECT idItem, valUn FROM itens ORDER BY idItem"),
               (std::vector<std::string>{"1|1.0000", "2|10.0000", "4|20.0000", "5|8.0000"}));
 }

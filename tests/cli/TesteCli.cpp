@@ -728,7 +728,7 @@ TEST_F(CliCorrecao, SimularMostraOPlanoDoNucleoENaoGrava) {
         {"four totals off", DR, "2017-01-13", "arredondamento", 1, "a corrigir"},
         {"a lost discount", BE, "2017-01-20", "truncamento", 1, "a corrigir"},
         {"agrees in the other rule", DR, "2017-01-24", "arredondamento", 1, "a corrigir"},
-        {"missing coupons", BE, "2017-01-13", "truncamento", 1, "a corrigir"},
+        {"missing coupons: no price takes their sales", BE, "2017-01-13", "truncamento", 1, "nenhum item se qualifica"},
         {"agrees", DR, "2017-01-10", "arredondamento", 0, "dados ok"},
         {"by the rule the printer does not use", DR, "2017-01-11", "truncamento", 1, "a corrigir"},
         {"no reduction", BE, "2017-01-27", "truncamento", 1, "sem redução"},
@@ -776,7 +776,9 @@ TEST_F(CliCorrecao, SimularMostraOPlanoDoNucleoENaoGrava) {
             std::vector<std::string> escritas;
             for (std::string l; std::getline(lidas, l);) escritas.push_back(l);
             ASSERT_EQ(escritas.size(), linhas.size() + 2) << texto.out;
-            const std::size_t primeiraEscrita = 2 + j.at("avisos").size() + 1;
+            // The title, the warnings, a blank line, "Por que difere" with its causes and a blank line, the header.
+            const std::size_t primeiraEscrita =
+                2 + j.at("avisos").size() + (plano.causas.empty() ? 0 : plano.causas.size() + 2) + 1;
             for (std::size_t i = 0; i < linhas.size(); ++i)
                 if (i < primeiraEscrita || i >= primeiraEscrita + plano.alteracoes.size()) {
                     EXPECT_EQ(escritas[i], linhas[i]) << i;
