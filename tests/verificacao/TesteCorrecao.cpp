@@ -256,6 +256,52 @@ TEST_F(Correcao, DemonstracaoPrecosAltosVoltamAoHabitual) {
     EXPECT_EQ(demo.Valor("SELECT valUn FROM itens WHERE idItem = 480"), "3.7900");
 }
 
+// A product with too few rows on the day takes its usual price from the printer's days before: the
+// documents up to the day's first COO, from its last reduction older than 31 days on.
+TEST_F(Correcao, PrecoHabitualDosDiasAnteriores) {
+    banco.Executar(Dia(Base({{2, 900, "1", "4", "0", "0", 'N', {"4.4"}}}), 5));
+    std::string anteriores = "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) VALUES ";
+    std::string itens = "INSERT INTO itens (idItem, idMovimentacao, numItem, idProduto, qtde, valUn, subTotal, cancelado) VALUES ";
+    for (int i = 0; i < 4; ++i) {
+        anteriores += std::string(i ? ", " : "") + "(" + std::to_string(100 + i) + ", 'CF', 'PX01', '2017-01-12', " +
+                      std::to_string(5 + i) + ", " + std::to_string(90 + i) + ", 'E')";
+        itens += std::string(i ? ", " : "") + "(" + std::to_string(100 + i) + ", " + std::to_string(100 + i) + ", 1, 900, 1, 4, 4, 'N')";
+    }
+    banco.Executar(anteriores + ";" + itens);
+    const PlanoDeCorrecao plano = Planejar();
+    EXPECT_EQ(Escritas(plano.alteracoes), std::vector<std::string>{"7:valUn:4.40->4.00"});
+    EXPECT_EQ(Juntas(plano.causas), "Item 7: 4,4 → 4, o preço habitual do produto 900 (4 itens dos 31 dias anteriores).\n");
+
+    // Older than 31 days, the same rows are no reference: the first qualifying row takes it.
+    banco.Executar("UPDATE reducoes SET dtMovimento = '2016-12-01' WHERE idReducao = 1;"
+                   "INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) VALUES "
+                   "(3, 1, 'PX01', '2016-12-02', 0, 9, 0, 0)");
+    EXPECT_EQ(Escritas(Planejar().alteracoes), std::vector<std::string>{"1:valUn:2.00->1.60"});
+}
+
+// "Detalhes…" names the rows off their product's price on the demo's day of the two wrong prices.
+TEST_F(Correcao, DetalhesNomeiamPrecosForaDoPadrao) {
+    BancoDeTeste demo;
+    demo.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
+    const ServidorDeTeste& s = Servidor();
+    FonteConectada f(s.host, s.porta, s.usuario, s.senha, demo.Nome());
+    const Detalhes d = ExplicarDia(f.fonte, ::Verificar(f.fonte, Pedido{{"DR0911BR000000275349", kDia}, Regra::Arredondamento}));
+    ASSERT_EQ(d.precos.size(), 2u);
+    EXPECT_EQ(TextoDoPreco(d.precos[0]), "item 480, CCF 98, COO 108, produto 1005: 4,69, habitual 3,79 (8 outros itens do dia)");
+    EXPECT_EQ(TextoDoPreco(d.precos[1]),
+              "item 516, CCF 113, COO 123 (cancelado), produto 1005: 4,14, habitual 3,79 (8 outros itens do dia)");
+    const std::string leituras = Juntas(d.leituras);
+    EXPECT_NE(leituras.find("Cancelamentos: sobram 0,35 nos itens. O item 516 do cupom CCF 113 pelo preço habitual do "
+                            "produto 1005 (3,79 em vez de 4,14) soma -0,35: com ele, Cancelamentos confere."),
+              std::string::npos)
+        << leituras;
+    EXPECT_NE(leituras.find("Líquido: sobram 0,90 nos itens. O item 480 do cupom CCF 98 pelo preço habitual do produto "
+                            "1005 (3,79 em vez de 4,69) soma -0,90: com ele, Líquido confere."),
+              std::string::npos)
+        << leituras;
+    EXPECT_NE(DetalhesEmTexto(d).find("Preços fora do padrão\n  item 480"), std::string::npos);
+}
+
 // The demo's day of two lost coupons: no price takes their sales; on purpose, the seed's write.
 TEST_F(Correcao, DemonstracaoCuponsPerdidosNaoViramPreco) {
     BancoDeTeste demo;
