@@ -390,14 +390,15 @@ void TForm1::DesfazerCorrecao(const std::string& id) {
         registro = LerRegistro(PastaDeCorrecoes(), id);
         Reconectar();
         const Desfazimento d = Desfazer(fonte_, PastaDeCorrecoes(), DestinoAtual(), registro);
-        if (d.feito) {
-            feito = true;
-            return;
-        }
-        std::string texto = "Nada foi desfeito: estes itens mudaram desde a correção " + id + ":";
+        feito = d.feito;
+        if (d.naoAplicada) MostrarMensagem(QString::fromStdString(TextoDeNaoAplicada(registro)));
+        if (!d.registroNaoAtualizado.empty()) throw Erro(d.registroNaoAtualizado);
+        if (d.feito || d.naoAplicada) return;
+        std::string texto = "Nada foi desfeito: estes itens não têm o valor gravado pela correção " + id + " (" +
+                            NomeDoEstado(registro.estado) + "):";
         for (const Alteracao& a : d.mudadas)
             texto += "\nItem " + a.idItem.ToString() + " (CCF " + std::to_string(a.ccf) + ", COO " + std::to_string(a.coo) +
-                     "), " + NomeDaColuna(a.coluna) + ": não tem mais " + MoedaParaTexto(a.novo);
+                     "), " + NomeDaColuna(a.coluna) + ": não tem " + MoedaParaTexto(a.novo);
         throw Erro(texto);
     });
     if (!feito) return;
@@ -441,6 +442,7 @@ void TForm1::MostrarZeros() {
 
 void TForm1::Button2Click() {
     std::exception_ptr erro;
+    std::string registroNaoAtualizado;
     try {
         PlanoDeCorrecao plano = PlanejarCorrecao(fonte_, resultado_);
         if (plano.dadosOk) {
@@ -454,13 +456,14 @@ void TForm1::Button2Click() {
             if (!ConfirmarCorrecao(linhas.join('\n'))) return;
             RegistroDeCorrecao registro;
             registro.plano = std::move(plano);
-            AplicarComRegistro(fonte_, PastaDeCorrecoes(), DestinoAtual(), registro);
+            registroNaoAtualizado = AplicarComRegistro(fonte_, PastaDeCorrecoes(), DestinoAtual(), registro);
         }
     } catch (...) {
         erro = std::current_exception();
     }
     Button1Click();
     if (erro) std::rethrow_exception(erro);
+    if (!registroNaoAtualizado.empty()) throw Erro(registroNaoAtualizado);
 }
 
 void TForm1::AbrirDetalhes() {

@@ -104,6 +104,13 @@ public:
     virtual Currency ValorExato(ColunaItem c) = 0;
 };
 
+// One row of an item as a correction's outcome or its undoing reads it: the column's value, and
+// whether the row is an item of a selected coupon of the printer inside the COO range.
+struct LinhaDoItem {
+    std::optional<Currency> valor;  // none where the column is NULL
+    bool doDia = false;
+};
+
 // An item's five values (as the items query computes them).
 using ValoresDoItem = std::array<double, kTotais>;
 
@@ -133,8 +140,16 @@ public:
     // Whether the writes to the item rows can be rolled back.
     virtual bool ItensTransacionais() = 0;
     virtual void IniciarGravacao() = 0;
+    // An error of the confirmation itself is TipoErro::Incerto: whether the server kept the writes
+    // is not known. Any error before it means they were rolled back.
     virtual void ConfirmarGravacao() = 0;
     virtual void ReverterGravacao() noexcept = 0;
     // Sets one column of one item to `novo` where it still holds `antigo`; the rows it matched.
     virtual std::uint64_t Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) = 0;
+    // Connects again with the same settings, within the connect timeout, so that the rows can be read
+    // after a confirmation whose outcome only the server knows.
+    virtual void Reconectar() = 0;
+    // Every row of the item `idItem`, with its column `coluna` (none when there is no such item).
+    virtual std::vector<LinhaDoItem> LerItem(const Variant& idItem, ColunaItem coluna, const std::string& serie,
+                                             FaixaCoo faixa) = 0;
 };

@@ -39,6 +39,7 @@ bool MesmoValor(const Variant& a, const Variant& b) {
 PlanoDeCorrecao PlanejarCorrecao(FonteDeVendas& fonte, const Resultado& r) {
     PlanoDeCorrecao plano;
     plano.dia = r.dia;
+    plano.faixa = r.Faixa();
     plano.regra = r.regra;
     plano.antes = r.totaisItens;
     plano.reducao = fonte.TotaisDaReducao();
