@@ -442,6 +442,7 @@ void TForm1::MostrarZeros() {
 
 void TForm1::Button2Click() {
     std::exception_ptr erro;
+    bool incerto = false;
     std::string registroNaoAtualizado;
     try {
         PlanoDeCorrecao plano = PlanejarCorrecao(fonte_, resultado_);
@@ -458,10 +459,19 @@ void TForm1::Button2Click() {
             registro.plano = std::move(plano);
             registroNaoAtualizado = AplicarComRegistro(fonte_, PastaDeCorrecoes(), DestinoAtual(), registro);
         }
+    } catch (const Erro& e) {
+        incerto = e.Tipo() == TipoErro::Incerto;
+        erro = std::current_exception();
     } catch (...) {
         erro = std::current_exception();
     }
-    Button1Click();
+    try {
+        Button1Click();
+    } catch (...) {
+        // Whether the correction is in the database, or that its record is stale, must reach the
+        // user even when the closing Filtrar fails too (the server being out of reach, as it said).
+        if (!incerto && registroNaoAtualizado.empty()) throw;
+    }
     if (erro) std::rethrow_exception(erro);
     if (!registroNaoAtualizado.empty()) throw Erro(registroNaoAtualizado);
 }

@@ -939,26 +939,25 @@ TEST_F(CliCorrecao, RegistrosIlegiveisEAlteradosEIdsRecusados) {
         ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--aplicar", "--formato", "json"});
     ASSERT_EQ(aplicar.status, 0) << aplicar.err;
     const std::string id = nlohmann::json::parse(aplicar.out).at("registro").at("id");
-    std::ifstream arquivo(Pasta() + "/" + id + ".json");
-    nlohmann::json alterado = nlohmann::json::parse(arquivo);
+    // The record's own file with an old value edited, beside a file cut short.
+    nlohmann::json alterado = nlohmann::json::parse(std::ifstream(Pasta() + "/" + id + ".json"));
     alterado["alteracoes"][0]["antigo"] = "0.0100";
-    std::ofstream(Pasta() + "/20170101-000001.json") << alterado.dump(2);
+    std::ofstream(Pasta() + "/" + id + ".json") << alterado.dump(2);
     std::ofstream(Pasta() + "/20170101-000000.json") << "{\"id\": \"20170101-000000\", \"dia\": ";
 
     const Execucao json = Correcoes("json");
     EXPECT_EQ(json.status, 1) << json.err;
     const auto l = nlohmann::json::parse(json.out);
-    ASSERT_EQ(l.size(), 3u) << json.out;
-    EXPECT_EQ(l[0].at("id"), id);
-    EXPECT_EQ(l[0].at("selado"), true);
-    EXPECT_EQ(l[1].at("arquivo"), "20170101-000000.json");
-    EXPECT_EQ(l[1].at("estado"), "ilegível");
-    EXPECT_EQ(l[2].at("arquivo"), "20170101-000001.json");
-    EXPECT_EQ(l[2].at("estado"), "alterado");
+    ASSERT_EQ(l.size(), 2u) << json.out;
+    EXPECT_EQ(l[0].at("arquivo"), "20170101-000000.json");
+    EXPECT_EQ(l[0].at("estado"), "ilegível");
+    EXPECT_EQ(l[1].at("arquivo"), id + ".json");
+    EXPECT_EQ(l[1].at("estado"), "alterado");
     const Execucao texto = Correcoes("texto");
     EXPECT_EQ(texto.status, 1);
-    for (const char* parte : {"20170101-000000.json", "ilegível (registro ilegível: não é JSON válido", "20170101-000001.json",
-                              "alterado (registro alterado fora do programa: o selo não confere"})
+    for (const std::string& parte : std::vector<std::string>{
+             "20170101-000000.json", "ilegível (registro ilegível: não é JSON válido", id + ".json",
+             "alterado (registro alterado fora do programa: o selo não confere com o conteúdo)"})
         EXPECT_NE(texto.out.find(parte), std::string::npos) << parte << "\n" << texto.out;
 
     const auto antes = ColunasDosItens(banco);
@@ -966,8 +965,8 @@ TEST_F(CliCorrecao, RegistrosIlegiveisEAlteradosEIdsRecusados) {
         const char* id;
         const char* mensagem;
     } casos[] = {
-        {"20170101-000001", "registro alterado fora do programa"},
-        {"../correcoes/20170101-000001", "não é o id de uma correção"},
+        {id.c_str(), "registro alterado fora do programa: o selo não confere"},
+        {"../correcoes/20170101-000000", "não é o id de uma correção"},
         {"../../../../../../etc/passwd", "não é o id de uma correção"},
     };
     for (const auto& c : casos) {

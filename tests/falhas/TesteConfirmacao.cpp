@@ -1,6 +1,8 @@
 #include <signal.h>
+#include <string.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -212,7 +214,7 @@ TEST(Confirmacao, RegistroNaoAtualizadoDepoisDoCommit) {
 
     const std::string arquivo = PastaDeCorrecoes() + "/" + registro.id + ".json";
     for (const std::string& parte : std::vector<std::string>{"A correção FOI APLICADA na base", "o registro " + registro.id, arquivo,
-                                     std::string("File too large"), std::string("ele ainda diz \"pendente\"")})
+                                     std::string(std::strerror(EFBIG)), std::string("ele ainda diz \"pendente\"")})
         EXPECT_NE(aviso.find(parte), std::string::npos) << parte << "\n" << aviso;
     EXPECT_EQ(banco.Linhas("SELECT idItem, valUn FROM itens ORDER BY idItem"), kCorrigidos);
     EXPECT_EQ(registro.estado, EstadoDoRegistro::Pendente);
