@@ -394,7 +394,7 @@ TEST_F(CorrecaoSegura, CorrecoesListaArquivosIlegiveisEAlterados) {
         const char* motivo;
     } casos[] = {
         {"29991231-235958.json", QByteArray(texto).replace("\"quando\": \"", "\"quando\": \"1"), "alterado",
-         "registro alterado fora do programa: o selo não confere com o conteúdo"},
+         "registro alterado fora do programa"},
         {"29991231-235959.json", texto.left(40), "ilegível", "registro ilegível: não é JSON válido"},
     };
     for (const auto& c : casos) {
