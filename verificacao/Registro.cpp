@@ -518,7 +518,9 @@ ConteudoDaPasta LerPasta(const std::string& pasta) {
     fs::directory_iterator it(pasta, erro);
     if (erro == std::errc::no_such_file_or_directory) return c;
     if (erro) throw Erro("A pasta de correções " + pasta + " não pode ser lida: " + erro.message());
-    for (const fs::directory_entry& e : it) {
+    for (; it != fs::directory_iterator(); it.increment(erro)) {
+        if (erro) throw Erro("A pasta de correções " + pasta + " não pode ser lida: " + erro.message());
+        const fs::directory_entry& e = *it;
         const std::string nome = e.path().filename().string();
         const std::string id = nome.ends_with(".json") ? nome.substr(0, nome.size() - 5) : std::string();
         // A state being rewritten, or one a crash left: the record beside it still holds the last one written.
