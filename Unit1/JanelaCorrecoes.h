@@ -11,7 +11,7 @@ class QPushButton;
 class QTableWidget;
 
 // "Correções": the corrections recorded on this computer, newest first, each one's changes, and
-// "Desfazer" for the one selected. Undoing is the main window's: this window only asks for it.
+// "Desfazer" for the one selected; under them every file of the folder that cannot be used, and why. Undoing is the main window's: this window only asks for it.
 class TJanelaCorrecoes : public QWidget {
     Q_OBJECT
 
@@ -29,5 +29,6 @@ signals:
 
 private:
     void MostrarSelecionado();
-    std::vector<RegistroDeCorrecao> registros_;
+    // The records, then the files of the folder that are not records the program can use.
+    ConteudoDaPasta pasta_;
 };

@@ -390,14 +390,15 @@ void TForm1::DesfazerCorrecao(const std::string& id) {
         registro = LerRegistro(PastaDeCorrecoes(), id);
         Reconectar();
         const Desfazimento d = Desfazer(fonte_, PastaDeCorrecoes(), DestinoAtual(), registro);
-        if (d.feito) {
-            feito = true;
-            return;
-        }
-        std::string texto = "Nada foi desfeito: estes itens mudaram desde a correção " + id + ":";
+        feito = d.feito;
+        if (d.naoAplicada) MostrarMensagem(QString::fromStdString(TextoDeNaoAplicada(registro)));
+        if (!d.registroNaoAtualizado.empty()) throw Erro(d.registroNaoAtualizado);
+        if (d.feito || d.naoAplicada) return;
+        std::string texto = "Nada foi desfeito: estes itens não têm o valor gravado pela correção " + id + " (" +
+                            NomeDoEstado(registro.estado) + "):";
         for (const Alteracao& a : d.mudadas)
             texto += "\nItem " + a.idItem.ToString() + " (CCF " + std::to_string(a.ccf) + ", COO " + std::to_string(a.coo) +
-                     "), " + NomeDaColuna(a.coluna) + ": não tem mais " + MoedaParaTexto(a.novo);
+                     "), " + NomeDaColuna(a.coluna) + ": não tem " + MoedaParaTexto(a.novo);
         throw Erro(texto);
     });
     if (!feito) return;
@@ -441,6 +442,8 @@ void TForm1::MostrarZeros() {
 
 void TForm1::Button2Click() {
     std::exception_ptr erro;
+    bool incerto = false;
+    std::string registroNaoAtualizado;
     try {
         // One corrector per printer-day, from the plan's first read until its writes or a cancelled preview.
         std::optional<TravaDoDia> trava;
@@ -460,13 +463,23 @@ void TForm1::Button2Click() {
             }
             RegistroDeCorrecao registro;
             registro.plano = std::move(plano);
-            AplicarComRegistro(fonte_, PastaDeCorrecoes(), DestinoAtual(), registro);
+            registroNaoAtualizado = AplicarComRegistro(fonte_, PastaDeCorrecoes(), DestinoAtual(), registro);
         }
+    } catch (const Erro& e) {
+        incerto = e.Tipo() == TipoErro::Incerto;
+        erro = std::current_exception();
     } catch (...) {
         erro = std::current_exception();
     }
-    Button1Click();
+    try {
+        Button1Click();
+    } catch (...) {
+        // Whether the correction is in the database, or that its record is stale, must reach the
+        // user even when the closing Filtrar fails too (the server being out of reach, as it said).
+        if (!incerto && registroNaoAtualizado.empty()) throw;
+    }
     if (erro) std::rethrow_exception(erro);
+    if (!registroNaoAtualizado.empty()) throw Erro(registroNaoAtualizado);
 }
 
 void TForm1::AbrirDetalhes() {

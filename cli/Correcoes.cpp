@@ -133,11 +133,11 @@ void EscreverCorrecao(Formato formato, SituacaoDaCorrecao s, const PlanoDeCorrec
         out << "Simulação: nada foi gravado.\n";
 }
 
-void EscreverRegistros(Formato formato, const std::vector<RegistroDeCorrecao>& registros, std::ostream& out) {
+void EscreverRegistros(Formato formato, const ConteudoDaPasta& pasta, std::ostream& out) {
     const auto servidor = [](const Destino& d) { return d.host + ":" + std::to_string(d.porta); };
     if (formato == Formato::Json) {
         J lista = J::array();
-        for (const RegistroDeCorrecao& r : registros)
+        for (const RegistroDeCorrecao& r : pasta.registros)
             lista.push_back({{"id", r.id},
                              {"quando", r.quando},
                              {"servidor", servidor(r.destino)},
@@ -147,30 +147,36 @@ void EscreverRegistros(Formato formato, const std::vector<RegistroDeCorrecao>& r
                              {"data", TextoIso(r.plano.dia.dia)},
                              {"regra", NomeDaRegra(r.plano.regra)},
                              {"alteracoes", r.plano.alteracoes.size()},
-                             {"estado", NomeDoEstado(r.estado)}});
+                             {"estado", NomeDoEstado(r.estado)},
+                             {"selado", r.selado}});
+        for (const ArquivoRecusado& a : pasta.recusados)
+            lista.push_back({{"arquivo", a.arquivo}, {"estado", NomeDaRecusa(a)}, {"motivo", a.motivo}});
         out << TextoJson(lista) << '\n';
         return;
     }
-    if (registros.empty()) {
+    if (pasta.registros.empty() && pasta.recusados.empty()) {
         out << "Nenhuma correção registrada em " << PastaDeCorrecoes() << ".\n";
         return;
     }
-    std::size_t larguraServidor = 8, larguraBanco = 5, larguraSerie = 10;
-    for (const RegistroDeCorrecao& r : registros) {
+    std::size_t larguraId = 15, larguraServidor = 8, larguraBanco = 5, larguraSerie = 10;
+    for (const RegistroDeCorrecao& r : pasta.registros) {
         larguraServidor = std::max(larguraServidor, servidor(r.destino).size());
         larguraBanco = std::max(larguraBanco, r.destino.banco.size());
         larguraSerie = std::max(larguraSerie, r.plano.dia.serie.size());
     }
+    for (const ArquivoRecusado& a : pasta.recusados) larguraId = std::max(larguraId, a.arquivo.size());
     const auto linha = [&](const std::string& id, const std::string& quando, const std::string& serv,
                            const std::string& banco, const std::string& serie, const std::string& dia,
                            const std::string& regra, const std::string& n, const std::string& estado) {
-        std::string l = Alinhar(id, 15) + "  " + Alinhar(quando, 19) + "  " + Alinhar(serv, larguraServidor) + "  " +
-                        Alinhar(banco, larguraBanco) + "  " + Alinhar(serie, larguraSerie) + "  " + Alinhar(dia, 10) +
-                        "  " + Alinhar(regra, 14) + "  " + Alinhar(n, 10, true) + "  " + estado;
+        std::string l = Alinhar(id, larguraId) + "  " + Alinhar(quando, 19) + "  " + Alinhar(serv, larguraServidor) +
+                        "  " + Alinhar(banco, larguraBanco) + "  " + Alinhar(serie, larguraSerie) + "  " +
+                        Alinhar(dia, 10) + "  " + Alinhar(regra, 14) + "  " + Alinhar(n, 10, true) + "  " + estado;
         out << l << '\n';
     };
     linha("ID", "Quando", "Servidor", "Banco", "Impressora", "Dia", "Regra", "Alterações", "Estado");
-    for (const RegistroDeCorrecao& r : registros)
+    for (const RegistroDeCorrecao& r : pasta.registros)
         linha(r.id, r.quando, servidor(r.destino), r.destino.banco, r.plano.dia.serie, TextoBrasileiro(r.plano.dia.dia),
-              NomeDaRegra(r.plano.regra), std::to_string(r.plano.alteracoes.size()), NomeDoEstado(r.estado));
+              NomeDaRegra(r.plano.regra), std::to_string(r.plano.alteracoes.size()), EstadoListado(r));
+    for (const ArquivoRecusado& a : pasta.recusados)
+        linha(a.arquivo, "", "", "", "", "", "", "", std::string(NomeDaRecusa(a)) + " (" + a.motivo + ")");
 }

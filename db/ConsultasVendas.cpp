@@ -163,6 +163,17 @@ void CarregarGravacaoDeItem(TZQuery& q, const std::string& coluna) {
     q.SQL.Add("UPDATE itens SET " + coluna + " = :novo WHERE idItem = :idItem AND " + coluna + " = :antigo LIMIT 1");
 }
 
+void CarregarConsultaItemDoDia(TZQuery& q, const std::string& coluna, const std::string& numFabricacao,
+                               int cooInicial, int cooFinal) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT i." + coluna + " AS valor, (m.idMovimentacao IS NOT NULL) AS doDia");
+    q.SQL.Add("FROM itens i");
+    q.SQL.Add("LEFT JOIN (SELECT idMovimentacao FROM movimentacao");
+    FiltroCupons(q, "", numFabricacao, cooInicial, cooFinal);
+    q.SQL.Add(") AS m ON(m.idMovimentacao = i.idMovimentacao)");
+    q.SQL.Add("WHERE i.idItem = :idItem");
+}
+
 void CarregarConsultaMotorDosItens(TZQuery& q) {
     q.SQL.Clear();
     q.SQL.Add("SELECT e.TRANSACTIONS FROM information_schema.TABLES t");

@@ -35,6 +35,11 @@ void CarregarConsultaValoresDoItem(TZQuery& q, const std::vector<std::pair<std::
 // One column of the item :idItem set to :novo where it still holds :antigo; `coluna` is one of the
 // program's own column names, never a user's text.
 void CarregarGravacaoDeItem(TZQuery& q, const std::string& coluna);
+// Every row of the item :idItem with its column `coluna` as "valor", and as "doDia" 1 where the row is
+// an item of a selected coupon of the printer inside the COO range, else 0; `coluna` is one of the
+// program's own column names.
+void CarregarConsultaItemDoDia(TZQuery& q, const std::string& coluna, const std::string& numFabricacao,
+                               int cooInicial, int cooFinal);
 // Whether the itens table's engine has transactions ("YES"), so that its writes can be rolled back.
 void CarregarConsultaMotorDosItens(TZQuery& q);
 // Every printer serial number that has a reduction, in order, to suggest while typing one.

@@ -100,6 +100,13 @@ struct LinhasDoItem {
     bool iguais = true;
 };
 
+// One row of an item as a correction's outcome or its undoing reads it: the column's value, and
+// whether the row is an item of a selected coupon of the printer inside the COO range.
+struct LinhaDoItem {
+    std::optional<Currency> valor;  // none where the column is NULL
+    bool doDia = false;
+};
+
 // An item's five values (as the items query computes them).
 using ValoresDoItem = std::array<double, kTotais>;
 
@@ -148,9 +155,17 @@ public:
     virtual void IniciarGravacao() = 0;
     // A transaction that only reads, from one snapshot of the data.
     virtual void IniciarLeitura() = 0;
+    // An error of the confirmation itself is TipoErro::Incerto: whether the server kept the writes
+    // is not known. Any error before it means they were rolled back.
     virtual void ConfirmarGravacao() = 0;
     virtual void ReverterGravacao() noexcept = 0;
     // Sets one column of one item row to `novo` where it still holds `antigo`, one row at most (a
     // table without a key may hold equal rows); the rows it changed.
     virtual std::uint64_t Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) = 0;
+    // Connects again with the same settings, within the connect timeout, so that the rows can be read
+    // after a confirmation whose outcome only the server knows.
+    virtual void Reconectar() = 0;
+    // Every row of the item `idItem`, with its column `coluna` (none when there is no such item).
+    virtual std::vector<LinhaDoItem> LerItem(const Variant& idItem, ColunaItem coluna, const std::string& serie,
+                                             FaixaCoo faixa) = 0;
 };

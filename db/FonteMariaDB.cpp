@@ -1,6 +1,7 @@
 #include "FonteMariaDB.h"
 
 #include "ConsultasVendas.h"
+#include "Erro.h"
 #include "TZConnection.h"
 
 const char* NomeDaColuna(ColunaItem c) {
@@ -256,7 +257,14 @@ void FonteMariaDB::IniciarGravacao() { cuponsQ_.Connection().StartTransaction();
 
 void FonteMariaDB::IniciarLeitura() { cuponsQ_.Connection().ExecSQL("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"); }
 
-void FonteMariaDB::ConfirmarGravacao() { cuponsQ_.Connection().Commit(); }
+void FonteMariaDB::ConfirmarGravacao() {
+    try {
+        cuponsQ_.Connection().Commit();
+    } catch (const Erro& e) {
+        // Sent or not, answered or not: only the server knows whether it committed.
+        throw Erro(e.Texto(), TipoErro::Incerto, e.Codigo());
+    }
+}
 
 void FonteMariaDB::ReverterGravacao() noexcept { cuponsQ_.Connection().Rollback(); }
 
@@ -266,4 +274,28 @@ std::uint64_t FonteMariaDB::Gravar(const Variant& idItem, ColunaItem coluna, Cur
     cuponsQ_.ParamByName("idItem").Value = idItem;
     cuponsQ_.ParamByName("antigo").Value = Variant(antigo);
     return cuponsQ_.ExecSQL();
+}
+
+void FonteMariaDB::Reconectar() {
+    TZConnection& conexao = cuponsQ_.Connection();
+    conexao.Disconnect();
+    conexao.Connect();
+}
+
+std::vector<LinhaDoItem> FonteMariaDB::LerItem(const Variant& idItem, ColunaItem coluna, const std::string& serie,
+                                               FaixaCoo faixa) {
+    CarregarConsultaItemDoDia(cuponsQ_, NomeDaColuna(coluna), serie, faixa.cooInicial, faixa.cooFinal);
+    cuponsQ_.ParamByName("idItem").Value = idItem;
+    cuponsQ_.Open();
+    std::vector<LinhaDoItem> linhas;
+    TZField& valor = cuponsQ_.FieldByName("valor");
+    TZField& doDia = cuponsQ_.FieldByName("doDia");
+    for (cuponsQ_.First(); !cuponsQ_.Eof(); cuponsQ_.Next()) {
+        LinhaDoItem l;
+        if (!valor.AsVariant().IsNull()) l.valor = valor.AsCurrency();
+        l.doDia = doDia.AsInteger() != 0;
+        linhas.push_back(l);
+    }
+    cuponsQ_.Close();
+    return linhas;
 }

@@ -34,6 +34,9 @@ public:
     void ConfirmarGravacao() override;
     void ReverterGravacao() noexcept override;
     std::uint64_t Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) override;
+    void Reconectar() override;
+    std::vector<LinhaDoItem> LerItem(const Variant& idItem, ColunaItem coluna, const std::string& serie,
+                                     FaixaCoo faixa) override;
 
 private:
     // A decimal column exactly, nothing for NULL.

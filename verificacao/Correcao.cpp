@@ -232,7 +232,7 @@ PlanoDeCorrecao PlanejarCorrecao(FonteDeVendas& fonte, const Resultado& r) {
         d = ExplicarDia(fonte, r);
         if (d.dadosMudaram) throw Erro(kDadosMudaram);
         plano.marca = fonte.MarcaDosDados(r.dia.serie, plano.faixa, false);
-        leitura.Confirmar();
+        // The snapshot ends with its guard: a read leaves nothing to confirm.
     }
     bool outra = true;
     for (int k = 0; k < kTotais; ++k) outra = outra && d.ConfereNaOutraRegra(static_cast<Total>(k));

@@ -21,6 +21,7 @@ struct Alteracao {
 // A correction of one printer-day, computed without writing anything.
 struct PlanoDeCorrecao {
     DiaDeEcf dia;
+    FaixaCoo faixa;  // the reduction's documents
     Regra regra = Regra::Arredondamento;
     FaixaCoo faixa;
     // None of cancellations, discounts, surcharges and net sales differs.

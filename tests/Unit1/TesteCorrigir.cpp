@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -377,6 +378,53 @@ TEST_F(CorrecaoSegura, RegistroGravadoAntesEDesfazerRestauraExatamente) {
     EXPECT_EQ(j.edtCan->text(), "7");
 }
 
+// "Correções" lists the files of the folder that are not usable records by name, unreadable or
+// altered, with why under the table, and offers no "Desfazer" for them.
+TEST_F(CorrecaoSegura, CorrecoesListaArquivosIlegiveisEAlterados) {
+    Preparar();
+    j.Button2->click();
+    const std::string id = ListarRegistros(PastaDeCorrecoes()).front().id;
+    QFile registro(QString::fromStdString(PastaDeCorrecoes() + "/" + id + ".json"));
+    ASSERT_TRUE(registro.open(QIODevice::ReadOnly));
+    const QByteArray texto = registro.readAll();
+    const struct {
+        const char* arquivo;
+        QByteArray conteudo;
+        const char* estado;
+        const char* motivo;
+    } casos[] = {
+        {"29991231-235958.json", QByteArray(texto).replace("\"quando\": \"", "\"quando\": \"1"), "alterado",
+         "registro alterado fora do programa"},
+        {"29991231-235959.json", texto.left(40), "ilegível", "registro ilegível: não é JSON válido"},
+    };
+    for (const auto& c : casos) {
+        QFile f(QString::fromStdString(PastaDeCorrecoes() + "/" + c.arquivo));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.conteudo);
+    }
+    j.AbrirCorrecoes();
+    TJanelaCorrecoes* lista = j.JanelaDeCorrecoes();
+    ASSERT_NE(lista, nullptr);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        const auto achados = lista->tabela->findItems(QString::fromUtf8(c.arquivo), Qt::MatchExactly);
+        ASSERT_EQ(achados.size(), 1);
+        const int linha = achados[0]->row();
+        EXPECT_EQ(achados[0]->column(), 0);
+        EXPECT_EQ(lista->tabela->item(linha, 7)->text(), QString::fromUtf8(c.estado));
+        lista->tabela->selectRow(linha);
+        EXPECT_FALSE(lista->btnDesfazer->isEnabled());
+        EXPECT_TRUE(lista->alteracoes->toPlainText().contains(QString::fromUtf8(c.motivo)))
+            << lista->alteracoes->toPlainText().toStdString();
+        QFile::remove(QString::fromStdString(PastaDeCorrecoes() + "/" + c.arquivo));
+    }
+    // The good record is still listed first, and can be undone.
+    lista->Atualizar();
+    lista->tabela->selectRow(0);
+    EXPECT_EQ(lista->tabela->item(0, 7)->text(), "aplicada");
+    EXPECT_TRUE(lista->btnDesfazer->isEnabled());
+}
+
 TEST_F(CorrecaoSegura, DesfazerRecusaLinhaMudadaOuOutroBanco) {
     Preparar();
     j.Button2->click();
@@ -386,7 +434,7 @@ TEST_F(CorrecaoSegura, DesfazerRecusaLinhaMudadaOuOutroBanco) {
     j.DesfazerCorrecao(id);
     ASSERT_EQ(caixas.Erros().size(), 1);
     EXPECT_TRUE(caixas.Erros()[0].contains(QString::fromUtf8("Nada foi desfeito")));
-    EXPECT_TRUE(caixas.Erros()[0].contains(QString::fromUtf8("Item 3 (CCF 1, COO 1), valDesconto: não tem mais 1,2")));
+    EXPECT_TRUE(caixas.Erros()[0].contains(QString::fromUtf8("Item 3 (CCF 1, COO 1), valDesconto: não tem 1,2")));
     EXPECT_FALSE(caixas.Erros()[0].contains("Item 5"));
     std::vector<std::string> esperado = escrito_;
     esperado[2] = "3|10.4000|1.30|5.00|10.00";
