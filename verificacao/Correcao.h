@@ -21,9 +21,8 @@ struct Alteracao {
 // A correction of one printer-day, computed without writing anything.
 struct PlanoDeCorrecao {
     DiaDeEcf dia;
-    FaixaCoo faixa;  // the reduction's documents
     Regra regra = Regra::Arredondamento;
-    FaixaCoo faixa;
+    FaixaCoo faixa;  // the reduction's documents
     // None of cancellations, discounts, surcharges and net sales differs.
     bool dadosOk = false;
     std::vector<Alteracao> alteracoes;
@@ -74,7 +73,8 @@ private:
     DiaDeEcf dia_;
 };
 
-// A transaction of the source, rolled back when its owner goes without confirming it.
+// A transaction of the source, rolled back when its owner goes without confirming it (which is how
+// a read-only one ends).
 class Transacao {
 public:
     enum class Modo { Gravacao, Leitura };

@@ -25,8 +25,8 @@ namespace {
 class ConfirmacaoTrocada : public FonteDeVendas {
 public:
     ConfirmacaoTrocada(FonteDeVendas& real, std::function<void()> confirmar) : f_(real), confirmar_(std::move(confirmar)) {}
-    std::optional<ReducaoEncontrada> BuscarReducao(const std::string& s, std::chrono::year_month_day d) override {
-        return f_.BuscarReducao(s, d);
+    std::optional<ReducaoEncontrada> BuscarReducao(const std::string& s, std::chrono::year_month_day d, bool t) override {
+        return f_.BuscarReducao(s, d, t);
     }
     std::vector<DiaDeEcf> ReducoesDoPeriodo(std::chrono::year_month_day de, std::chrono::year_month_day ate) override {
         return f_.ReducoesDoPeriodo(de, ate);
@@ -35,9 +35,15 @@ public:
     CursorDeItens& AbrirItens(const std::string& s, FaixaCoo x) override { return f_.AbrirItens(s, x); }
     CursorDeCupons& AbrirCupons(const std::string& s, FaixaCoo x) override { return f_.AbrirCupons(s, x); }
     CursorDeDocumentos& AbrirDocumentos(const std::string& s, FaixaCoo x) override { return f_.AbrirDocumentos(s, x); }
-    CursorDeItensEditaveis& AbrirItensEditaveis(const std::string& s, FaixaCoo x) override {
-        return f_.AbrirItensEditaveis(s, x);
+    std::vector<PrecoVisto> PrecosAnteriores(const std::string& s, std::chrono::year_month_day d, int dias, int coo,
+                                             const std::vector<std::int64_t>& p) override {
+        return f_.PrecosAnteriores(s, d, dias, coo, p);
     }
+    std::string MarcaDosDados(const std::string& s, FaixaCoo x, bool t) override { return f_.MarcaDosDados(s, x, t); }
+    LinhasDoItem ContarLinhasDoItem(const Variant& id) override { return f_.ContarLinhasDoItem(id); }
+    bool TravarDia(const DiaDeEcf& d, int segundos) override { return f_.TravarDia(d, segundos); }
+    void LiberarDia(const DiaDeEcf& d) noexcept override { f_.LiberarDia(d); }
+    void IniciarLeitura() override { f_.IniciarLeitura(); }
     ValoresDoItem ValoresComTrocas(const Variant& id, const std::vector<std::pair<ColunaItem, Currency>>& t) override {
         return f_.ValoresComTrocas(id, t);
     }

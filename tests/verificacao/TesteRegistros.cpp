@@ -60,9 +60,9 @@ protected:
         r.plano.dia = {"BE01", std::chrono::year(2017) / 1 / 13};
         r.plano.faixa = {10, 20};
         r.plano.alteracoes = {{Variant(std::int64_t{1}), 1, 10, ColunaItem::valUn, Currency::FromCount(50000),
-                               Currency::FromCount(60000), kCanc},
+                               Currency::FromCount(60000), kCanc, {}},
                               {Variant(std::int64_t{2}), 1, 10, ColunaItem::valUn, Currency::FromCount(100000),
-                               Currency::FromCount(120000), kLiquido}};
+                               Currency::FromCount(120000), kLiquido, {}}};
         GravarRegistro(pasta, r);
         MarcarRegistro(pasta, r, estado);
         return r;
@@ -245,7 +245,7 @@ TEST_F(RegistrosNaBase, ItemDeOutroDiaNuncaEDesfeito) {
     ASSERT_FALSE(r.plano.alteracoes.empty());
     for (const Alteracao& a : r.plano.alteracoes) PorNaBase(a, a.novo);
     r.plano.alteracoes.push_back({Variant(static_cast<std::int64_t>(std::stoll(alheio))), 1, 1, ColunaItem::valUn, atual + Currency::FromCount(10000),
-                                  atual, kLiquido});
+                                  atual, kLiquido, {}});
     GravarRegistro(pasta, r);
     MarcarRegistro(pasta, r, EstadoDoRegistro::Aplicada);
     const auto antes = Valores();
