@@ -9,7 +9,7 @@
 #include "Unit1.h"
 
 bool TForm1::NumeroInformado() {
-    if (!edtNumero->text().isEmpty()) return true;
+    if (!NumeroDigitado().isEmpty()) return true;
     MostrarMensagem(QString::fromUtf8("Informe o número de fabricação do ECF."));
     edtNumero->setFocus();
     return false;

@@ -10,13 +10,20 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
 
 #include "Cursor.h"
 
 namespace {
+
+// The settings key of the folder of the last file saved.
+const char* const kUltimaPasta = "arquivos/ultimaPasta";
+const QString kDesfazerCorrecao = QString::fromUtf8("Desfazer correção");
 
 RespostaDaPrevia MostrarPrevia(const PreviaDaCorrecao& p) {
     const CursorSobreposto seta(Qt::ArrowCursor);
@@ -77,19 +84,29 @@ RespostaDaPrevia MostrarPrevia(const PreviaDaCorrecao& p) {
     return resposta;
 }
 
-bool Confirmar(const QString& titulo, const QString& texto) {
-    QMessageBox caixa(QMessageBox::Question, titulo, texto, QMessageBox::NoButton);
-    caixa.setTextFormat(Qt::PlainText);
-    caixa.addButton(QString::fromUtf8("Confirmar"), QMessageBox::AcceptRole);
-    caixa.setDefaultButton(caixa.addButton(QString::fromUtf8("Cancelar"), QMessageBox::RejectRole));
-    caixa.exec();
-    return caixa.buttonRole(caixa.clickedButton()) == QMessageBox::AcceptRole;
+bool Confirmar(const QString& titulo, const QString& texto, const QString& acao) {
+    QDialog dialogo;
+    dialogo.setWindowTitle(titulo);
+    auto* coluna = new QVBoxLayout(&dialogo);
+    auto* lista = new QPlainTextEdit(texto, &dialogo);
+    lista->setReadOnly(true);
+    lista->setLineWrapMode(QPlainTextEdit::NoWrap);
+    lista->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    lista->setMinimumSize(720, 320);
+    coluna->addWidget(lista);
+    auto* botoes = new QDialogButtonBox(&dialogo);
+    botoes->addButton(acao, QDialogButtonBox::AcceptRole);
+    botoes->addButton(QString::fromUtf8("Cancelar"), QDialogButtonBox::RejectRole)->setDefault(true);
+    QObject::connect(botoes, &QDialogButtonBox::accepted, &dialogo, &QDialog::accept);
+    QObject::connect(botoes, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
+    coluna->addWidget(botoes);
+    return dialogo.exec() == QDialog::Accepted;
 }
 
 bool CaixaPadrao(TipoCaixa tipo, const QString& titulo, const QString& texto) {
     // A box shown while an action runs takes clicks: the busy cursor gives way to the arrow over it.
     const CursorSobreposto seta(Qt::ArrowCursor);
-    if (tipo == TipoCaixa::Confirmacao) return Confirmar(titulo, texto);
+    if (tipo == TipoCaixa::Confirmacao) return Confirmar(titulo, texto, titulo == kDesfazerCorrecao ? "Desfazer" : "Confirmar");
     QMessageBox caixa(tipo == TipoCaixa::Erro ? QMessageBox::Critical : QMessageBox::NoIcon, titulo, texto,
                       QMessageBox::Ok);
     // A value from the database may look like markup; the error and its hint stay two plain lines.
@@ -124,7 +141,20 @@ EscolhaDeArquivo TrocarEscolhaDeArquivo(EscolhaDeArquivo nova) {
 }
 
 QString EscolherArquivoParaSalvar(const QString& titulo, const QString& sugestao, const QString& filtro) {
-    return EscolhaAtual()(titulo, sugestao, filtro);
+    QSettings configuracoes(QSettings::UserScope, "verificaecf", "verificaecf");
+    QString pasta = configuracoes.value(kUltimaPasta).toString();
+    if (pasta.isEmpty() || !QDir(pasta).exists())
+        pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A desktop without a Documents folder: the home folder, never the program's.
+    if (!QDir(pasta).exists()) pasta = QDir::homePath();
+    const QString caminho = EscolhaAtual()(titulo, QDir(pasta).filePath(sugestao), filtro);
+    if (!caminho.isEmpty()) configuracoes.setValue(kUltimaPasta, QFileInfo(caminho).absolutePath());
+    return caminho;
+}
+
+QString TextoDoArquivoSalvo(const QString& caminho) {
+    return QString::fromUtf8("Relatório salvo em %1")
+        .arg(QDir::toNativeSeparators(QFileInfo(caminho).absoluteFilePath()));
 }
 
 Caixa TrocarCaixa(Caixa nova) {
@@ -173,3 +203,7 @@ Previa TrocarPrevia(Previa nova) {
 }
 
 RespostaDaPrevia ConfirmarCorrecao(const PreviaDaCorrecao& previa) { return PreviaAtual()(previa); }
+
+bool ConfirmarDesfazer(const QString& texto) {
+    return CaixaAtual()(TipoCaixa::Confirmacao, kDesfazerCorrecao, texto);
+}

@@ -7,8 +7,8 @@
 
 // Every modal box of the program goes through one replaceable function, so that tests can
 // read what a user would see without a window blocking them.
-// A confirmation asks before an action: its answer is true for "Confirmar", false for "Cancelar"
-// or Escape; the answer of the other kinds means nothing.
+// A confirmation asks before an action: its answer is true for its action's button ("Desfazer",
+// "Confirmar"), false for "Cancelar" or Escape; the answer of the other kinds means nothing.
 enum class TipoCaixa { Mensagem, Erro, Confirmacao };
 using Caixa = std::function<bool(TipoCaixa tipo, const QString& titulo, const QString& texto)>;
 
@@ -45,12 +45,18 @@ Previa TrocarPrevia(Previa nova);
 // The modal "Confirmar correção": "Cancelar" (the default, and Escape), "Corrigir" and, where
 // offered, "Corrigir mesmo assim", which is never the default.
 RespostaDaPrevia ConfirmarCorrecao(const PreviaDaCorrecao& previa);
+// The modal "Desfazer correção" with what undoing will write: true when the user confirms it.
+bool ConfirmarDesfazer(const QString& texto);
 
 // The file a save dialog gives, or empty when the user cancels it. Replaceable like the boxes, so
 // that tests name the file themselves.
 using EscolhaDeArquivo = std::function<QString(const QString& titulo, const QString& sugestao, const QString& filtro)>;
 EscolhaDeArquivo TrocarEscolhaDeArquivo(EscolhaDeArquivo nova);
+// The dialog opens in the folder of the last file saved, at first in the user's Documents folder;
+// `sugestao` is the file's name. The folder chosen is kept for the next time.
 QString EscolherArquivoParaSalvar(const QString& titulo, const QString& sugestao, const QString& filtro);
+// What a window says after writing a file: "Relatório salvo em …".
+QString TextoDoArquivoSalvo(const QString& caminho);
 
 // The program's file name without folder and extension, capitalised: "Verificaecf".
 QString TituloDoPrograma();

@@ -1,6 +1,10 @@
 #include "Inicio.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "Erro.h"
 #include "Unit1.h"
@@ -35,4 +39,11 @@ void PrepararJanela(TForm1& janela, const OpcoesDeInicio& opcoes, QDate hoje) {
     // The first start, with nothing kept, keeps the original day too.
     if (!opcoes.padrao && janela.AplicarConfiguracoesLembradas()) janela.DateTimePicker1->setDate(hoje.addDays(-1));
     if (opcoes.data) janela.DateTimePicker1->setDate(*opcoes.data);
+}
+
+std::unique_ptr<QTranslator> TraduzirOQt(const QLocale& local) {
+    auto traducao = std::make_unique<QTranslator>();
+    if (!traducao->load(local, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return nullptr;
+    QCoreApplication::installTranslator(traducao.get());
+    return traducao;
 }

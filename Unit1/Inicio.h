@@ -1,11 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QDate>
 #include <QString>
 
 class QCommandLineParser;
+class QLocale;
+class QTranslator;
 class TForm1;
 
 // How the window starts, as the command line asks.
@@ -22,3 +25,8 @@ void DeclararOpcoesDeInicio(QCommandLineParser& parser);
 OpcoesDeInicio LerOpcoesDeInicio(const QCommandLineParser& parser);
 // Starts the window with the kept settings (unless --padrao) on the day before hoje, or on --data.
 void PrepararJanela(TForm1& janela, const OpcoesDeInicio& opcoes, QDate hoje);
+
+// Qt's own texts (standard buttons, the file dialog) in the language of `local`, from the
+// catalogues Qt installs; none, and those texts stay in English, where the catalogue is missing.
+// The translation holds while the object lives.
+std::unique_ptr<QTranslator> TraduzirOQt(const QLocale& local);

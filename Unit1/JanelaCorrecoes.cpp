@@ -1,10 +1,15 @@
 #include "JanelaCorrecoes.h"
 
+#include <algorithm>
+
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -24,7 +29,6 @@ TJanelaCorrecoes::TJanelaCorrecoes(QWidget* pai) : QWidget(pai, Qt::Window) {
     tabela->setSelectionMode(QAbstractItemView::SingleSelection);
     tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tabela->verticalHeader()->hide();
-    tabela->horizontalHeader()->setStretchLastSection(true);
     coluna->addWidget(tabela, 2);
     alteracoes = new QPlainTextEdit(this);
     alteracoes->setObjectName("alteracoes");
@@ -37,7 +41,12 @@ TJanelaCorrecoes::TJanelaCorrecoes(QWidget* pai) : QWidget(pai, Qt::Window) {
     btnDesfazer = new QPushButton("Desfazer", this);
     btnDesfazer->setObjectName("btnDesfazer");
     linha->addWidget(btnDesfazer);
+    btnFechar = new QPushButton("Fechar", this);
+    btnFechar->setObjectName("btnFechar");
+    linha->addWidget(btnFechar);
     coluna->addLayout(linha);
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
+    connect(btnFechar, &QPushButton::clicked, this, &QWidget::close);
 
     connect(tabela, &QTableWidget::itemSelectionChanged, this, &TJanelaCorrecoes::MostrarSelecionado);
     connect(btnDesfazer, &QPushButton::clicked, this, [this] {
@@ -71,7 +80,14 @@ void TJanelaCorrecoes::Atualizar() {
         }
         for (int c = 0; c < 8; ++c) tabela->setItem(i, c, new QTableWidgetItem(QString::fromStdString(celulas[c])));
     }
+    // Every column as wide as its widest text, none stretched or cut ("ap…" reads as nothing), and
+    // the window wide enough for the whole table, up to the screen's width.
     tabela->resizeColumnsToContents();
+    int largura = tabela->horizontalHeader()->length() + 2 * tabela->frameWidth() +
+                  tabela->verticalScrollBar()->sizeHint().width() + layout()->contentsMargins().left() +
+                  layout()->contentsMargins().right();
+    if (const QScreen* tela = screen()) largura = std::min(largura, tela->availableGeometry().width());
+    if (width() < largura) resize(largura, height());
     if (tabela->rowCount() > 0) tabela->selectRow(antes >= 0 && antes < tabela->rowCount() ? antes : 0);
     MostrarSelecionado();
 }

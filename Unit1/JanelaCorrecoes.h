@@ -11,7 +11,8 @@ class QPushButton;
 class QTableWidget;
 
 // "Correções": the corrections recorded on this computer, newest first, each one's changes, and
-// "Desfazer" for the one selected; under them every file of the folder that cannot be used, and why. Undoing is the main window's: this window only asks for it.
+// "Desfazer" for the one selected; under them every file of the folder that cannot be used, and
+// why. Undoing is the main window's: this window only asks for it. "Fechar" or Escape closes it.
 class TJanelaCorrecoes : public QWidget {
     Q_OBJECT
 
@@ -23,6 +24,7 @@ public:
     QTableWidget* tabela;
     QPlainTextEdit* alteracoes;
     QPushButton* btnDesfazer;
+    QPushButton* btnFechar;
 
 signals:
     void DesfazerPedido(const QString& id);

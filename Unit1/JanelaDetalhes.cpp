@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -163,10 +164,15 @@ JanelaDetalhes::JanelaDetalhes(QWidget* pai) : QWidget(pai, Qt::Window) {
     btnExportar->setObjectName("btnExportar");
     btnFechar = new QPushButton("Fechar", this);
     btnFechar->setObjectName("btnFechar");
+    lblArquivo = new QLabel(this);
+    lblArquivo->setObjectName("lblArquivo");
+    lblArquivo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long folder never widens the window.
+    lblArquivo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* botoes = new QHBoxLayout;
     botoes->addWidget(btnCopiar);
     botoes->addWidget(btnExportar);
-    botoes->addStretch(1);
+    botoes->addWidget(lblArquivo, 1);
     botoes->addWidget(btnFechar);
 
     auto* coluna = new QVBoxLayout(this);
@@ -179,6 +185,7 @@ JanelaDetalhes::JanelaDetalhes(QWidget* pai) : QWidget(pai, Qt::Window) {
     connect(btnCopiar, &QPushButton::clicked, this, &JanelaDetalhes::Copiar);
     connect(btnExportar, &QPushButton::clicked, this, &JanelaDetalhes::ExportarCsv);
     connect(btnFechar, &QPushButton::clicked, this, &QWidget::close);
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
 }
 
 void JanelaDetalhes::Mostrar(Detalhes d) {
@@ -263,10 +270,14 @@ void JanelaDetalhes::ExportarCsv() {
     const QString sugestao = QString::fromStdString("cupons_" + detalhes_.dia.serie + "_" + TextoIso(detalhes_.dia.dia) + ".csv");
     const QString caminho = EscolherArquivoParaSalvar("Exportar CSV", sugestao, "CSV (*.csv)");
     if (caminho.isEmpty()) return;
+    lblArquivo->clear();
     QFile arquivo(caminho);
     const std::string csv = CuponsEmCsv(detalhes_);
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         arquivo.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size())) {
         MostrarErro(QString::fromUtf8("Não foi possível gravar %1: %2").arg(caminho, arquivo.errorString()));
+        return;
     }
+    lblArquivo->setText(TextoDoArquivoSalvo(caminho));
+    lblArquivo->setToolTip(lblArquivo->text());
 }

@@ -34,6 +34,7 @@ private:
 
 // "Detalhes da verificação": the facts behind the differences of the main window's last "Filtrar".
 // A window of its own, not modal; the details are computed by the caller and shown here.
+// "Fechar" or Escape closes it.
 class JanelaDetalhes : public QWidget {
     Q_OBJECT
 
@@ -59,6 +60,8 @@ public:
     QPushButton* btnCopiar;
     QPushButton* btnExportar;
     QPushButton* btnFechar;
+    // Where the last export went.
+    QLabel* lblArquivo;
 
 private:
     Detalhes detalhes_;

@@ -102,6 +102,9 @@ JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window
     lblErro->setWordWrap(true);
     lblErro->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblErro->setStyleSheet("color: #c00000");
+    lblArquivo = new QLabel(this);
+    lblArquivo->setObjectName("lblArquivo");
+    lblArquivo->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* entradas = new QHBoxLayout;
     entradas->addWidget(new QLabel("De", this));
@@ -139,6 +142,7 @@ JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window
     janela->addWidget(divisor, 1);
     janela->addWidget(barProgresso);
     janela->addWidget(lblResumo);
+    janela->addWidget(lblArquivo);
     janela->addWidget(lblErro);
 
     connect(btnVerificar, &QPushButton::clicked, this, &JanelaPeriodo::Verificar);
@@ -312,10 +316,12 @@ void JanelaPeriodo::Exportar() {
         caminho += ".csv";
     }
     LimparAvisos();
+    lblArquivo->clear();
     try {
         if (tipo == "csv") ExportarCsv(caminho, modelo_.Dias());
         else if (tipo == "pdf") ExportarPdf(caminho, Relatorio());
         else ExportarXlsx(caminho, Relatorio());
+        lblArquivo->setText(TextoDoArquivoSalvo(caminho));
     } catch (const Erro& e) {
         Avisar(TextoDoErro(QString::fromStdString(e.Texto())));
     } catch (const std::exception& e) {

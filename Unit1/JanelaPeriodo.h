@@ -43,6 +43,8 @@ public:
     QProgressBar* barProgresso;
     QLabel* lblResumo;
     QLabel* lblErro;
+    // Where the last report went.
+    QLabel* lblArquivo;
 
     void Verificar();
     void Cancelar();

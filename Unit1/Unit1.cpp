@@ -2,11 +2,13 @@
 
 #include <exception>
 #include <functional>
+#include <thread>
 
 #include <QCheckBox>
 #include <QCompleter>
 #include <QDateEdit>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,9 +16,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QStringListModel>
 
 #include "Caixas.h"
@@ -31,6 +35,7 @@
 #include "Erro.h"
 #include "JanelaPeriodo.h"
 #include "Porta.h"
+#include "Relatorio.h"
 #include "SenhaPadrao.h"
 #include "Separador.h"
 #include "TCalculo.h"
@@ -52,6 +57,60 @@ void PintarTexto(QLineEdit* campo, const QColor& cor) {
     QPalette p = campo->palette();
     p.setColor(QPalette::Text, cor);
     campo->setPalette(p);
+}
+
+void PintarRotulo(QLabel* rotulo, const QColor& cor) {
+    QPalette p = rotulo->palette();
+    p.setColor(QPalette::WindowText, cor);
+    rotulo->setPalette(p);
+}
+
+// What undoing a correction writes back, for the user to confirm: each row's value now and the
+// value it gets back.
+QString TextoDoDesfazer(const RegistroDeCorrecao& r) {
+    const PlanoDeCorrecao& p = r.plano;
+    QStringList l;
+    l << QString::fromStdString("Desfazer a correção " + r.id + "?")
+      << QString::fromStdString("ECF " + p.dia.serie + " em " + TextoBrasileiro(p.dia.dia) + " (" + NomeDaRegra(p.regra) +
+                                "), corrigido em " + r.quando + ",")
+      << QString::fromStdString("em " + r.destino.host + ":" + std::to_string(r.destino.porta) + "/" + r.destino.banco + ".")
+      << QString()
+      << QString::fromUtf8("%1%2%3  %4%5 → %6")
+             .arg("Item", -10)
+             .arg("CCF", 8)
+             .arg("COO", 8)
+             .arg("Coluna", -12)
+             .arg("Agora", 12)
+             .arg("Volta a");
+    for (const Alteracao& a : p.alteracoes)
+        l << QString::fromUtf8("%1%2%3  %4%5 → %6")
+                 .arg(QString::fromStdString(a.idItem.ToString()), -10)
+                 .arg(a.ccf, 8)
+                 .arg(a.coo, 8)
+                 .arg(QString::fromStdString(NomeDaColuna(a.coluna)), -12)
+                 .arg(QString::fromStdString(MoedaParaTexto(a.novo)), 12)
+                 .arg(QString::fromStdString(MoedaParaTexto(a.antigo)));
+    l << QString() << QString::fromUtf8("Só é desfeita se cada item ainda tiver o valor gravado pela correção.");
+    return l.join('\n');
+}
+
+// Runs `acao` on a thread of its own while this thread goes on painting and taking clicks; its
+// error is raised here.
+void SemTravarAJanela(const std::function<void()>& acao) {
+    std::exception_ptr erro;
+    QEventLoop espera;
+    std::thread t([&] {
+        try {
+            acao();
+        } catch (...) {
+            erro = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&espera, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    espera.exec();
+    // The loop also ends when the program quits; the thread still owns the connection until it ends.
+    t.join();
+    if (erro) std::rethrow_exception(erro);
 }
 
 }  // namespace
@@ -86,7 +145,28 @@ void TRadioGroup::SetItemIndex(int i) { itens_.at(i)->setChecked(true); }
 
 QRadioButton* TRadioGroup::Item(int i) const { return itens_.at(i); }
 
+TDateTimePicker::TDateTimePicker(QDate dia, QWidget* pai) : QDateEdit(dia, pai) {
+    lineEdit()->installEventFilter(this);
+}
+
+bool TDateTimePicker::eventFilter(QObject* objeto, QEvent* e) {
+    // A click would leave the cursor inside a section, where typed digits are refused; a double
+    // click still selects the part under it.
+    if (objeto == lineEdit() && e->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        setFocus(Qt::MouseFocusReason);
+        selectAll();
+        return true;
+    }
+    return QDateEdit::eventFilter(objeto, e);
+}
+
 void TDateTimePicker::keyPressEvent(QKeyEvent* e) {
+    // A digit over the whole date would replace all of it and be refused: it starts the first section.
+    const QString texto = e->text();
+    if (texto.size() == 1 && texto.front().isDigit() && lineEdit()->hasSelectedText() &&
+        lineEdit()->selectedText() == lineEdit()->text())
+        setSelectedSection(sectionAt(0));
     // The field takes the typed date first; the key then goes on to the window.
     QDateEdit::keyPressEvent(e);
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) emit returnPressed();
@@ -97,7 +177,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QString::fromUtf8("Verificação de Movimentação ECF"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(750, 272);
+    setFixedSize(750, 292);
     QFont fonte("Tahoma");
     fonte.setPixelSize(13);
     setFont(fonte);
@@ -186,6 +266,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     btnDetalhes->setGeometry(176, 238, 121, 25);
     btnDetalhes->setEnabled(false);
 
+    lblSituacao = new QLabel(this);
+    lblSituacao->setObjectName("lblSituacao");
+    lblSituacao->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    lblSituacao->setIndent(4);
+    lblSituacao->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblSituacao->setGeometry(0, 272, 750, 20);
+
     // Keyboard order: the window's controls by number, the connection strip in Panel2's place.
     QWidget* ordem[] = {Button1, DateTimePicker1, edtNumero, edtVB, edtCan, edtDesc, edtAcres, edtLiquido,
                         edtVBECF, edtCanECF, edtDescECF, edtAcresECF, edtLiquidoECF, edtHostNameDestino,
@@ -202,6 +289,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     for (QLineEdit* c : {edtNumero, edtHostNameDestino, edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta})
         connect(c, &QLineEdit::returnPressed, Button1, &QPushButton::click);
     connect(DateTimePicker1, &TDateTimePicker::returnPressed, Button1, &QPushButton::click);
+    // Totals of another printer, day or rule than the window's turn grey until the next "Filtrar".
+    connect(edtNumero, &QLineEdit::textChanged, this, &TForm1::PintarTotais);
+    connect(DateTimePicker1, &QDateEdit::dateChanged, this, &TForm1::PintarTotais);
+    for (int i = 0; i < 2; ++i) connect(rgIAT->Item(i), &QRadioButton::toggled, this, &TForm1::PintarTotais);
 
     ZConnection1.HostName = "localhost";
     ZConnection1.Port = 3306;
@@ -278,6 +369,10 @@ bool TForm1::event(QEvent* e) {
 void TForm1::Executar(void (TForm1::*acao)()) { Executar([this, acao] { (this->*acao)(); }); }
 
 void TForm1::Executar(const std::function<void()>& acao) {
+    // The window takes clicks while it connects: one action at a time.
+    if (ocupado_) return;
+    ocupado_ = true;
+    const auto livre = qScopeGuard([this] { ocupado_ = false; });
     try {
         // Connecting may wait up to the connect timeout: the cursor shows that the window works.
         const CursorSobreposto ocupado(Qt::WaitCursor);
@@ -321,6 +416,7 @@ void TForm1::Button1Click() {
     btnDetalhes->setEnabled(false);
     resultado_.reducao.reset();
     resultado_.itensCompletos = false;
+    LimparTotais();
     Pedido pedido;
     pedido.cupons = CheckBox1->isChecked();
     // "Corrigir" then knows from these rows whether the other rule agrees, without reading them again.
@@ -328,17 +424,24 @@ void TForm1::Button1Click() {
 
     Reconectar();
 
-    const QDate dia = DateTimePicker1->date();
-    pedido.dia = {edtNumero->text().toStdString(),
+    const Entradas entradas = EntradasDaJanela();
+    const QDate dia = entradas.dia;
+    pedido.dia = {entradas.numero.toStdString(),
                   std::chrono::year_month_day{std::chrono::year(dia.year()),
                                               std::chrono::month(static_cast<unsigned>(dia.month())),
                                               std::chrono::day(static_cast<unsigned>(dia.day()))}};
-    pedido.regra = rgIAT->ItemIndex() == 0 ? Regra::Arredondamento : Regra::Truncamento;
-    ObservadorDaJanela observador(*rgIAT, [this](const Resultado& r) { MostrarTotais(r); });
+    pedido.regra = entradas.regra;
+    ObservadorDaJanela observador(*rgIAT, [this, entradas](const Resultado& r) {
+        MostrarTotais(r);
+        entradasDosTotais_ = entradas;
+        PintarTotais();
+    });
     Verificar(fonte_, pedido, resultado_, observador);
     btnDetalhes->setEnabled(resultado_.reducao.has_value());
     if (!resultado_.reducao) {
         MostrarZeros();
+        entradasDosTotais_ = entradas;
+        PintarTotais();
         AvisarSemReducao(pedido.dia.serie, dia);
         DateTimePicker1->setFocus();
         return;
@@ -369,7 +472,13 @@ void TForm1::Reconectar() {
     ZConnection1.Password = edtSenhaDestino->text().toStdString();
     ZConnection1.User = edtUsuarioDestino->text().toStdString();
     ZConnection1.Port = PortaDoTexto(lbledtiPorta->text().toStdString());
-    ZConnection1.Connect();
+    conectando_ = QString::fromUtf8("Conectando a %1:%2…").arg(edtHostNameDestino->text()).arg(ZConnection1.Port);
+    AtualizarSituacao();
+    const auto fim = qScopeGuard([this] {
+        conectando_.clear();
+        AtualizarSituacao();
+    });
+    SemTravarAJanela([this] { ZConnection1.Connect(); });
 }
 
 Destino TForm1::DestinoAtual() const {
@@ -388,6 +497,7 @@ void TForm1::DesfazerCorrecao(const std::string& id) {
     RegistroDeCorrecao registro;
     Executar([&] {
         registro = LerRegistro(PastaDeCorrecoes(), id);
+        if (!ConfirmarDesfazer(TextoDoDesfazer(registro))) return;
         Reconectar();
         const Desfazimento d = Desfazer(fonte_, PastaDeCorrecoes(), DestinoAtual(), registro);
         feito = d.feito;
@@ -402,6 +512,12 @@ void TForm1::DesfazerCorrecao(const std::string& id) {
         throw Erro(texto);
     });
     if (!feito) return;
+    const QString desfeita = QString::fromStdString("Correção " + id + " desfeita: " +
+                                                    std::to_string(registro.plano.alteracoes.size()) +
+                                                    " valores de volta no ECF " + registro.plano.dia.serie + " em " +
+                                                    TextoBrasileiro(registro.plano.dia.dia) + ".");
+    Informar(desfeita);
+    MostrarMensagem(desfeita);
     const std::chrono::year_month_day d = registro.plano.dia.dia;
     AbrirDia(QString::fromStdString(registro.plano.dia.serie),
              QDate(static_cast<int>(d.year()), static_cast<int>(static_cast<unsigned>(d.month())),
@@ -422,11 +538,9 @@ void TForm1::MostrarTotais(const Resultado& r) {
                                     {edtLiquidoECF, edtLiquido, lLiquido}};
     for (int k = 0; k < kTotais; ++k) campos[k].ecf->setText(Texto(r.totaisReducao[k]));
     for (int k = 0; k < kTotais; ++k) campos[k].calculado->setText(Texto(r.totaisItens[k]));
-    for (int k = 0; k < kTotais; ++k) {
-        const Veredito v = r.VereditoDe(static_cast<Total>(k));
-        PintarTexto(campos[k].calculado, v == Veredito::Igual ? clGreen : v == Veredito::Maior ? clYellow : clRed);
-    }
+    for (int k = 0; k < kTotais; ++k) coresDosTotais_[k] = CorDoVeredito(r.VereditoDe(static_cast<Total>(k)));
     for (int k = 0; k < kTotais; ++k) EscreverDiferenca(campos[k].diferenca, Texto(r.Diferenca(static_cast<Total>(k))));
+    totaisSaoZeros_ = false;
 }
 
 void TForm1::MostrarZeros() {
@@ -436,8 +550,62 @@ void TForm1::MostrarZeros() {
     for (QLineEdit* c : ecf) c->setText(zero);
     for (QLineEdit* c : calculados) c->setText(zero);
     for (QLabel* l : {lVB, lCanc, lDesc, lAcres, lLiquido}) EscreverDiferenca(l, zero);
-    for (std::size_t i = 0; i < std::size(ecf); ++i)
-        if (ecf[i]->text() == calculados[i]->text()) PintarTexto(calculados[i], clGreen);
+    totaisSaoZeros_ = true;
+}
+
+void TForm1::LimparTotais() {
+    for (QLineEdit* c : {edtVBECF, edtCanECF, edtDescECF, edtAcresECF, edtLiquidoECF, edtVB, edtCan, edtDesc, edtAcres,
+                         edtLiquido})
+        c->clear();
+    for (QLabel* l : {lVB, lCanc, lDesc, lAcres, lLiquido}) EscreverDiferenca(l, {});
+    entradasDosTotais_.reset();
+    totaisSaoZeros_ = false;
+    PintarTotais();
+}
+
+QString TForm1::NumeroDigitado() const {
+    return QString::fromStdString(SemBrancosNasPontas(edtNumero->text().toStdString()));
+}
+
+TForm1::Entradas TForm1::EntradasDaJanela() const {
+    return {NumeroDigitado(), DateTimePicker1->date(),
+            rgIAT->ItemIndex() == 0 ? Regra::Arredondamento : Regra::Truncamento};
+}
+
+void TForm1::PintarTotais() {
+    const bool cinza = entradasDosTotais_ && (totaisSaoZeros_ || *entradasDosTotais_ != EntradasDaJanela());
+    const bool vereditos = entradasDosTotais_ && !cinza;
+    QLineEdit* ecf[] = {edtVBECF, edtCanECF, edtDescECF, edtAcresECF, edtLiquidoECF};
+    QLineEdit* calculados[] = {edtVB, edtCan, edtDesc, edtAcres, edtLiquido};
+    QLabel* diferencas[] = {lVB, lCanc, lDesc, lAcres, lLiquido};
+    for (int k = 0; k < kTotais; ++k) {
+        PintarTexto(ecf[k], cinza ? clDesatualizado : palette().color(QPalette::Text));
+        PintarTexto(calculados[k], cinza       ? clDesatualizado
+                                   : vereditos ? coresDosTotais_[k]
+                                               : palette().color(QPalette::Text));
+        PintarRotulo(diferencas[k], cinza ? clDesatualizado : palette().color(QPalette::WindowText));
+    }
+    AtualizarSituacao();
+}
+
+void TForm1::AtualizarSituacao() {
+    QString texto = evento_;
+    if (!conectando_.isEmpty()) {
+        texto = conectando_;
+    } else if (entradasDosTotais_ && *entradasDosTotais_ != EntradasDaJanela()) {
+        texto = QString::fromUtf8("Em cinza, os totais de %1 em %2 (%3): pressione Filtrar para os da janela.")
+                    .arg(entradasDosTotais_->numero, entradasDosTotais_->dia.toString("dd/MM/yyyy"),
+                         QString::fromUtf8(NomeDaRegra(entradasDosTotais_->regra)));
+    } else if (entradasDosTotais_ && totaisSaoZeros_) {
+        texto = QString::fromUtf8("Nenhuma Redução Z do ECF %1 em %2: os zeros não são uma verificação.")
+                    .arg(entradasDosTotais_->numero, entradasDosTotais_->dia.toString("dd/MM/yyyy"));
+    }
+    lblSituacao->setText(texto);
+}
+
+void TForm1::Informar(const QString& evento) {
+    evento_ = evento;
+    AtualizarSituacao();
 }
 
 void TForm1::Button2Click() {
@@ -464,6 +632,8 @@ void TForm1::Button2Click() {
             RegistroDeCorrecao registro;
             registro.plano = std::move(plano);
             registroNaoAtualizado = AplicarComRegistro(fonte_, PastaDeCorrecoes(), DestinoAtual(), registro);
+            Informar(QString::fromUtf8("Correção aplicada; registro %1 (Correções… para desfazê-la).")
+                         .arg(QString::fromStdString(registro.id)));
         }
     } catch (const Erro& e) {
         incerto = e.Tipo() == TipoErro::Incerto;
@@ -509,7 +679,7 @@ QString TForm1::AvisoDeCampos(const DiaDeEcf& dia, Regra regra) const {
                           naData.month() == static_cast<int>(static_cast<unsigned>(dia.dia.month())) &&
                           naData.day() == static_cast<int>(static_cast<unsigned>(dia.dia.day()));
     const Regra naJanela = rgIAT->ItemIndex() == 0 ? Regra::Arredondamento : Regra::Truncamento;
-    if (edtNumero->text().toStdString() == dia.serie && mesmoDia && naJanela == regra) return {};
+    if (NumeroDigitado().toStdString() == dia.serie && mesmoDia && naJanela == regra) return {};
     return QString::fromUtf8("Atenção: o número de fabricação, a data ou o IAT da janela mudaram desde o último "
                              "\"Filtrar\"; a correção é a do ECF e dia acima.");
 }

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include <QColor>
+#include <QDate>
 #include <QDateEdit>
 #include <QWidget>
 
@@ -17,7 +20,6 @@
 
 class JanelaDetalhes;
 class QCheckBox;
-class QDate;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -71,6 +73,9 @@ public:
     QPushButton* btnCorrecoes;
     // "Detalhes…": the facts behind the last "Filtrar" that found a reduction.
     QPushButton* btnDetalhes;
+    // The status line under the buttons: what the window is doing or last did, or why its totals
+    // are grey.
+    QLabel* lblSituacao;
 
     TZConnection ZConnection1;
     TZQuery ZQuery1{"ZQuery1", ZConnection1};
@@ -123,6 +128,24 @@ private:
     void EscreverDiferenca(QLabel* rotulo, const QString& texto);
     void MostrarZeros();
     void MostrarTotais(const Resultado& r);
+    // Empties the ten totals and the five differences: nothing on screen belongs to another check.
+    void LimparTotais();
+    // The printer, day and rule typed in the window, as "Filtrar" reads them.
+    struct Entradas {
+        QString numero;
+        QDate dia;
+        Regra regra = Regra::Arredondamento;
+        bool operator==(const Entradas&) const = default;
+    };
+    Entradas EntradasDaJanela() const;
+    // The serial number as typed, without the blanks around it.
+    QString NumeroDigitado() const;
+    // Verdict colours while the window's printer, day and rule are those the totals were computed
+    // from; grey otherwise, and always for the zeros of a day without a reduction.
+    void PintarTotais();
+    // The status line: connecting, else why the totals are grey, else the last event.
+    void AtualizarSituacao();
+    void Informar(const QString& evento);
     // A warning line where the fields no longer name the printer-day and rule being corrected.
     QString AvisoDeCampos(const DiaDeEcf& dia, Regra regra) const;
     // The preview of a plan as "Confirmar correção" shows it, the window's own warning first.
@@ -130,6 +153,7 @@ private:
     // Runs an action and shows the error that leaves it; the window stays usable.
     void Executar(void (TForm1::*acao)());
     void Executar(const std::function<void()>& acao);
+    // Connects with the fields on a thread of its own, so that the window goes on painting.
     void Reconectar();
     Destino DestinoAtual() const;
     // False, with a message, when no serial number is typed: nothing can be checked without it.
@@ -146,6 +170,15 @@ private:
     TJanelaCorrecoes* correcoes_ = nullptr;
     QStringListModel* numerosDeFabricacao_;
     JanelaDetalhes* janelaDetalhes_ = nullptr;
+    // What the totals on screen were computed from (none while they are empty), their verdict
+    // colours, and whether they are the zeros of a day without a reduction.
+    std::optional<Entradas> entradasDosTotais_;
+    QColor coresDosTotais_[kTotais];
+    bool totaisSaoZeros_ = false;
+    QString evento_;
+    QString conectando_;
+    // An action runs: a second "Filtrar" or "Corrigir" clicked while it connects is ignored.
+    bool ocupado_ = false;
 };
 
 class TRadioGroup : public QWidget {
@@ -163,12 +196,14 @@ private:
 };
 
 // A date field whose Tab key leaves the field instead of walking its day, month and year, and
-// that tells when Enter is pressed in it, as a line edit does.
+// that tells when Enter is pressed in it, as a line edit does. A click in its text selects the
+// whole date, and digits typed over the whole date fill it from its first section, so that
+// "10012017" typed after Ctrl+A or a click is 10/01/2017.
 class TDateTimePicker : public QDateEdit {
     Q_OBJECT
 
 public:
-    using QDateEdit::QDateEdit;
+    TDateTimePicker(QDate dia, QWidget* pai);
 
 signals:
     void returnPressed();
@@ -176,4 +211,5 @@ signals:
 protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* objeto, QEvent* e) override;
 };

@@ -3,13 +3,17 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "Esquema.h"
+#include "EscritorEcf.h"
 #include "TCalculo.h"
 
 namespace {
@@ -133,13 +137,24 @@ void ExecutarVarios(MYSQL* m, std::string_view sql) {
 
 namespace {
 
+DataEcf DataIso(const std::string& dia) {
+    return std::chrono::year(std::stoi(dia.substr(0, 4))) / std::chrono::month(static_cast<unsigned>(std::stoi(dia.substr(5, 2)))) /
+           std::chrono::day(static_cast<unsigned>(std::stoi(dia.substr(8, 2))));
+}
+
+Currency Centavos(std::int64_t c) { return Currency::FromCount(c * 100); }
+
 // The rows of a sales database as the benchmarks' generators write them: documents and items
-// into files for LOAD DATA, the reductions as statements, all from one random sequence.
+// into files for LOAD DATA, the reductions as statements, all from one random sequence. Without a
+// server (root null) only the printers' files are written, from the same sequence.
 class Vendas {
 public:
-    Vendas(MYSQL* root, const std::string& banco, std::uint64_t semente, const std::string& pasta)
-        : root_(root), pasta_(pasta), rng_(semente), movimentos_(pasta + "/movimentacao.tsv"),
-          linhas_(pasta + "/itens.tsv") {
+    Vendas(MYSQL* root, const std::string& banco, std::uint64_t semente, const std::string& pasta,
+           const std::string& pastaArquivos)
+        : root_(root), pasta_(pasta), pastaArquivos_(pastaArquivos), rng_(semente) {
+        if (!root) return;
+        movimentos_.emplace(pasta + "/movimentacao.tsv");
+        linhas_.emplace(pasta + "/itens.tsv");
         ExecutarSql(root, "DROP DATABASE IF EXISTS `" + banco + "`");
         ExecutarSql(root, "CREATE DATABASE `" + banco + "`");
         ExecutarSql(root, "USE `" + banco + "`");
@@ -148,8 +163,36 @@ public:
 
     std::int64_t Itens() const { return idItem_; }
 
+    // The printer's electronic file, when the benchmark asked for them: `<serial>.txt`.
+    EscritorEcf* ArquivoDe(const Impressora& p) {
+        if (pastaArquivos_.empty()) return nullptr;
+        auto& escritor = arquivos_[p.idEcf];
+        if (!escritor) {
+            RegistroE01 e01;
+            e01.numeroFabricacao = p.numero;
+            e01.tipoEcf = "ECF-IF";
+            e01.marca = "MARCA BENCH";
+            e01.modelo = "MODELO BENCH";
+            e01.numeroSequencial = p.idEcf;
+            e01.cnpj = "11222333000181";
+            escritor = std::make_unique<EscritorEcf>(std::filesystem::path(pastaArquivos_) / (p.numero + ".txt"), e01);
+        }
+        return escritor.get();
+    }
+
+    // Writes out every printer's file.
+    void FecharArquivos() {
+        for (auto& [id, escritor] : arquivos_) escritor->Fechar();
+    }
+
     // The printer's reduction of `dia` with these totals: the next CRZ, its COO and grand total.
     void Reducao(Impressora& p, const std::string& dia, const TotaisDoDia& t) {
+        if (EscritorEcf* a = ArquivoDe(p)) {
+            const DataEcf d = DataIso(dia);
+            a->Escrever(RegistroE12{1, p.crz, p.coo, 1, d, d, HoraEcf(22 * 3600), t.bruto, 'N'});
+            for (const auto& [codigo, valor] : Totalizadores(t)) a->Escrever(RegistroE13{1, p.crz, codigo, valor});
+            a->Escrever(RegistroE16{1, p.coo, 0, 0, 0, p.crz, "RZ", d, HoraEcf(22 * 3600)});
+        }
         const std::int64_t inicial = p.gt;
         p.gt += t.bruto.Count() / 100;
         reducoes_.push_back("INSERT INTO reducoes (idEcf, numFabricacao, dtMovimento, dtEmissao, CRZ, COO, gt, "
@@ -157,11 +200,7 @@ public:
                     " 22:00:00', " + std::to_string(p.crz++) + ", " + std::to_string(p.coo++) + ", " + Arquivo::TextoDecimal(p.gt, 2) + ", " +
                     Arquivo::TextoDecimal(inicial, 2) + ")");
         reducoes_.push_back("SET @reducao = LAST_INSERT_ID()");
-        const std::pair<const char*, Currency> totalizadores[] = {
-            {"Can-T", t.cancelamentos}, {"DT", t.descontos}, {"AT", t.acrescimos},
-            {"T01", Currency::FromCount(t.liquido.Count() / 100 * 70 / 100 * 100)},
-            {"F1", Currency::FromCount(t.liquido.Count() - t.liquido.Count() / 100 * 70 / 100 * 100)}};
-        for (const auto& [codigo, valor] : totalizadores)
+        for (const auto& [codigo, valor] : Totalizadores(t))
             reducoes_.push_back("INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES "
                                "(@reducao, '" + std::string(codigo) + "', " + Texto(valor) + ")");
     }
@@ -215,6 +254,8 @@ public:
             if (selecionado || !t->soSelecionados) t->itensRestantes -= quantos;
             if (selecionado) t->itensSelecionados += quantos;
             std::int64_t valTotal = 0;  // cents
+            EscritorEcf* arquivo = selecionado ? ArquivoDe(p) : nullptr;
+            itensDoCupom_.clear();
             for (std::int64_t k = 0; k < quantos; ++k) {
                 const std::int64_t qtdeMil = Chance(7000) ? (1 + Sorteio(5)) * 1000 : 50 + Sorteio(4951);
                 const std::int64_t valUnDezMil = Chance(9000) ? (99 + Sorteio(19900)) * 100 : (3000 + Sorteio(4000)) * 10;
@@ -227,13 +268,22 @@ public:
                 const std::int64_t subTotal = (produto + 50000) / 100000;
                 valTotal += subTotal;
                 ++idItem_;
-                linhas_ << idItem_ << "\t" << idMov_ << "\t" << k + 1 << "\t" << std::int64_t{1 + Sorteio(5000)} << "\t";
-                linhas_.Decimal(qtdeMil, 3) << "\t";
-                linhas_.Decimal(valUnDezMil, 4) << "\t";
-                linhas_.Decimal(acrescimo, 2) << "\t";
-                linhas_.Decimal(desconto, 2) << "\t";
-                linhas_.Decimal(subTotal, 2) << "\t" << (cancelado ? "S" : "N") << "\n";
+                const std::int64_t idProduto = 1 + Sorteio(5000);
+                if (linhas_) {
+                    *linhas_ << idItem_ << "\t" << idMov_ << "\t" << k + 1 << "\t" << idProduto << "\t";
+                    linhas_->Decimal(qtdeMil, 3) << "\t";
+                    linhas_->Decimal(valUnDezMil, 4) << "\t";
+                    linhas_->Decimal(acrescimo, 2) << "\t";
+                    linhas_->Decimal(desconto, 2) << "\t";
+                    linhas_->Decimal(subTotal, 2) << "\t" << (cancelado ? "S" : "N") << "\n";
+                }
                 if (!selecionado) continue;
+                if (arquivo)
+                    itensDoCupom_.push_back(RegistroE15{1, p.coo, static_cast<int>(ccf), static_cast<int>(k + 1),
+                                                        std::to_string(idProduto), "PRODUTO " + std::to_string(idProduto),
+                                                        {qtdeMil, 3}, "UN", {valUnDezMil, 4}, Centavos(desconto),
+                                                        Centavos(acrescimo), Centavos(subTotal + acrescimo - desconto),
+                                                        "T01", cancelado ? 'S' : 'N', {}, {}, {}, 'A', ' '});
                 const std::int64_t bruto = produto + acrescimo * 100000;
                 TotaisDoDia& s = t->totais;
                 s.bruto += Arredondado(bruto);
@@ -245,20 +295,34 @@ public:
                     s.liquido += Arredondado(bruto - desconto * 100000);
                 }
             }
-            movimentos_ << std::int64_t{idMov_} << "\t" << tpNota << "\t" << p.numero << "\t" << t->dia << "\t"
-                        << std::int64_t{p.coo++} << "\t";
-            if (temCcf) movimentos_ << ccf;
-            else movimentos_ << "\\N";
-            movimentos_ << "\t";
-            movimentos_.Decimal(valTotal, 2) << "\t" << stMov << "\n";
+            if (arquivo) {
+                const Currency doCupom = Centavos(valTotal);
+                arquivo->Escrever(RegistroE14{1, static_cast<int>(ccf), p.coo, DataIso(t->dia), doCupom, {}, ' ', {}, ' ',
+                                              doCupom, stMov[0] == 'C', {}, ' ', "", ""});
+                for (const RegistroE15& item : itensDoCupom_) arquivo->Escrever(item);
+            } else if (EscritorEcf* outro = ArquivoDe(p)) {
+                // A document that no coupon holds: a non-fiscal receipt of the printer.
+                outro->Escrever(RegistroE16{1, p.coo, 0, 0, 0, 0, "CN", DataIso(t->dia), HoraEcf(12 * 3600)});
+            }
+            if (movimentos_) {
+                *movimentos_ << std::int64_t{idMov_} << "\t" << tpNota << "\t" << p.numero << "\t" << t->dia << "\t"
+                             << std::int64_t{p.coo} << "\t";
+                if (temCcf) *movimentos_ << ccf;
+                else *movimentos_ << "\\N";
+                *movimentos_ << "\t";
+                movimentos_->Decimal(valTotal, 2) << "\t" << stMov << "\n";
+            }
+            ++p.coo;
         }
         for (Tarefa& t : tarefas) Reducao(*t.impressora, t.dia, t.totais);
     }
 
     // Loads every row, indexes it and waits until the server has written every page out.
     void Carregar() {
-        movimentos_.Fechar();
-        linhas_.Fechar();
+        FecharArquivos();
+        if (!root_) return;
+        movimentos_->Fechar();
+        linhas_->Fechar();
         ExecutarSql(root_, "SET SESSION unique_checks = 0, foreign_key_checks = 0");
         ExecutarSql(root_, "LOAD DATA LOCAL INFILE '" + pasta_ +
                               "/movimentacao.tsv' INTO TABLE movimentacao "
@@ -296,10 +360,19 @@ private:
     std::int64_t Sorteio(std::int64_t n) { return static_cast<std::int64_t>(rng_() % static_cast<std::uint64_t>(n)); }
     bool Chance(int dezMilesimos) { return Sorteio(10000) < dezMilesimos; }
 
+    // The reduction's partial totalizers as the benchmarks' reductions hold them.
+    static std::vector<std::pair<std::string, Currency>> Totalizadores(const TotaisDoDia& t) {
+        return {{"Can-T", t.cancelamentos}, {"DT", t.descontos}, {"AT", t.acrescimos},
+                {"T01", Currency::FromCount(t.liquido.Count() / 100 * 70 / 100 * 100)},
+                {"F1", Currency::FromCount(t.liquido.Count() - t.liquido.Count() / 100 * 70 / 100 * 100)}};
+    }
+
     MYSQL* root_;
-    std::string pasta_;
+    std::string pasta_, pastaArquivos_;
     std::mt19937_64 rng_;
-    Arquivo movimentos_, linhas_;
+    std::optional<Arquivo> movimentos_, linhas_;
+    std::map<int, std::unique_ptr<EscritorEcf>> arquivos_;
+    std::vector<RegistroE15> itensDoCupom_;
     std::vector<std::string> reducoes_;
     std::int64_t idMov_ = 0, idItem_ = 0;
 };
@@ -321,7 +394,7 @@ std::string TextoIso(std::chrono::sys_days d) {
 DiaGerado GerarDia(MYSQL* root, const std::string& banco, std::int64_t itens, std::uint64_t semente,
                    const std::string& pastaTemporaria) {
     const auto inicio = std::chrono::steady_clock::now();
-    Vendas v(root, banco, semente, pastaTemporaria);
+    Vendas v(root, banco, semente, pastaTemporaria, "");
     Impressora impressoras[] = {{1, kNumeroBench, 200, 50000, 41000, 5000000000},
                                 {2, "BE091010100011201718", 80, 12000, 9000, 900000000},
                                 {3, "DR0508BR000000044444", 310, 70000, 60000, 7000000000}};
@@ -354,7 +427,7 @@ DiaGerado GerarDia(MYSQL* root, const std::string& banco, std::int64_t itens, st
 LojaGerada GerarLoja(MYSQL* root, const std::string& banco, const PedidoDeLoja& pedido, std::uint64_t semente,
                      const std::string& pastaTemporaria) {
     const auto inicio = std::chrono::steady_clock::now();
-    Vendas v(root, banco, semente, pastaTemporaria);
+    Vendas v(root, banco, semente, pastaTemporaria, pedido.pastaArquivos);
     std::vector<Impressora> impressoras;
     for (int i = 0; i < pedido.impressoras; ++i) {
         impressoras.push_back({i + 1, SerieDaLoja(i), 100 + 37 * i, 10000 + 4000 * i, 8000 + 3000 * i,

@@ -39,6 +39,8 @@ struct PedidoDeLoja {
     int dias = 93;
     std::int64_t itens = 2000;  // item rows of selected coupons per printer-day
     std::chrono::year_month_day inicio{std::chrono::year(2017), std::chrono::January, std::chrono::day(1)};
+    // When set, each printer's electronic file of the period is written there as `<serial>.txt`.
+    std::string pastaArquivos;
 };
 
 struct LojaGerada {
@@ -50,6 +52,7 @@ struct LojaGerada {
 
 // Creates database `banco` with the four tables and fills it with the store's days, with the same
 // noise as a checked day of GerarDia; each printer also has a reduction the day before the first.
+// With root null no database is made and only the printers' files are written: the same files.
 LojaGerada GerarLoja(MYSQL* root, const std::string& banco, const PedidoDeLoja& pedido, std::uint64_t semente,
                      const std::string& pastaTemporaria);
 // The serial number of the store's printer i, from 0.

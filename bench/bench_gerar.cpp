@@ -2,7 +2,10 @@
 // of P printers, D days from the first (default 2017-01-01) and I selected item rows a printer-day:
 //   bench_gerar --socket PATH --banco NAME --itens N [--semente S] [--pasta DIR]
 //   bench_gerar --socket PATH --banco NAME --loja P,D,I [--inicio AAAA-MM-DD] [--semente S] [--pasta DIR]
-// Connects as root through the socket and prints what it generated.
+//               [--arquivos DIR]
+//   bench_gerar --loja P,D,I --arquivos DIR [--inicio AAAA-MM-DD] [--semente S]
+// Connects as root through the socket and prints what it generated. With --arquivos it also writes
+// each printer's electronic file of the period into DIR; without a socket it writes only those.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -13,7 +16,7 @@
 #include "Textos.h"
 
 int main(int argc, char** argv) {
-    std::string socket, banco, pasta = "/tmp";
+    std::string socket, banco, pasta = "/tmp", arquivos;
     long long itens = 0;
     unsigned long long semente = 20170113;
     std::optional<PedidoDeLoja> loja;
@@ -34,14 +37,18 @@ int main(int argc, char** argv) {
             }
             loja->itens = itens;
         } else if (opcao == "--inicio") inicio = valor;
+        else if (opcao == "--arquivos") arquivos = valor;
         else {
             std::fprintf(stderr, "unknown option %s\n", opcao.c_str());
             return 2;
         }
     }
-    if (socket.empty() || banco.empty() || itens <= 0) {
-        std::fprintf(stderr, "usage: %s --socket PATH --banco NAME (--itens N | --loja P,D,I [--inicio AAAA-MM-DD]) "
-                             "[--semente S] [--pasta DIR]\n", argv[0]);
+    const bool soArquivos = socket.empty() && loja && !arquivos.empty();
+    if ((!soArquivos && (socket.empty() || banco.empty())) || itens <= 0 || (!arquivos.empty() && !loja)) {
+        std::fprintf(stderr, "usage: %s --socket PATH --banco NAME (--itens N | --loja P,D,I [--inicio AAAA-MM-DD] "
+                             "[--arquivos DIR]) [--semente S] [--pasta DIR]\n"
+                             "       %s --loja P,D,I --arquivos DIR [--inicio AAAA-MM-DD] [--semente S]\n",
+                     argv[0], argv[0]);
         return 2;
     }
     if (loja && !inicio.empty()) {
@@ -54,6 +61,14 @@ int main(int argc, char** argv) {
         loja->inicio = std::chrono::year_month_day{std::chrono::year(a), std::chrono::month(m), std::chrono::day(d)};
     }
     try {
+        if (loja) loja->pastaArquivos = arquivos;
+        if (soArquivos) {
+            const LojaGerada g = GerarLoja(nullptr, "", *loja, semente, pasta);
+            std::printf("%s: %d printers' files of %d days, %lld selected item rows in %lld coupons, written in %.1f s\n",
+                        arquivos.c_str(), loja->impressoras, loja->dias, static_cast<long long>(g.itensSelecionados),
+                        static_cast<long long>(g.cupons), g.segundos);
+            return 0;
+        }
         mysql::Conexao m(mysql_init(nullptr));
         const unsigned protocolo = MYSQL_PROTOCOL_SOCKET;
         const my_bool local = 1;

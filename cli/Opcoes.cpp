@@ -1,10 +1,12 @@
 #include "Opcoes.h"
 
+#include <algorithm>
+#include <charconv>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
 
-#include "Porta.h"
+#include "Textos.h"
 #include "Versao.h"
 
 std::optional<std::chrono::year_month_day> DataIso(const std::string& t) {
@@ -24,15 +26,70 @@ const CLI::Validator kData(
     [](std::string& t) { return DataIso(t) ? std::string() : "data inválida: " + t + " (use AAAA-MM-DD)"; },
     "");
 
-// The port with the window's grammar for whole numbers, but a port the window would quietly
-// replace by 3306 is refused here: a script's typo must not reach another server.
+// Decimal digits only, from 1 to 65535: a script's typo, or a hexadecimal number the window's field
+// would read, must not reach another server.
+std::optional<int> PortaDecimal(const std::string& t) {
+    if (t.empty() || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    int p = 0;
+    const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), p);
+    if (erro != std::errc() || fim != t.data() + t.size() || p < 1 || p > 65535) return std::nullopt;
+    return p;
+}
+
 const CLI::Validator kPorta(
     [](std::string& t) {
-        int p = 0;
-        return LerInteiro32(t, p) && p >= 1 && p <= 65535 ? std::string()
-                                                           : "porta inválida: " + t + " (de 1 a 65535)";
+        return PortaDecimal(t) ? std::string() : "porta inválida: " + t + " (só algarismos, de 1 a 65535)";
     },
     "");
+
+// The serial number without the blanks around it, as the window reads it.
+const CLI::Validator kSerie(
+    [](std::string& t) {
+        t = SemBrancosNasPontas(t);
+        return t.empty() ? "informe o número de fabricação do ECF" : "";
+    },
+    "");
+
+// ASCII letters only, whatever the C runtime's locale.
+std::string Minusculas(std::string t) {
+    for (char& c : t)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return t;
+}
+
+std::string Lista(const std::vector<std::string>& nomes) {
+    std::string t;
+    for (const std::string& n : nomes) t += (t.empty() ? "" : ", ") + n;
+    return t;
+}
+
+// One of `opcoes`, whatever the case, or the start of only one of them: "trunc" is "truncamento".
+CLI::Validator Escolha(std::vector<std::string> opcoes) {
+    std::string descricao = "{";
+    for (const std::string& o : opcoes) descricao += (descricao.size() > 1 ? "," : "") + o;
+    return CLI::Validator(
+        [opcoes](std::string& t) {
+            const std::string dito = Minusculas(t);
+            std::vector<std::string> comecam;
+            for (const std::string& o : opcoes) {
+                if (o == dito) {
+                    comecam = {o};
+                    break;
+                }
+                if (!dito.empty() && o.rfind(dito, 0) == 0) comecam.push_back(o);
+            }
+            if (comecam.size() == 1) {
+                t = comecam.front();
+                return std::string();
+            }
+            return comecam.empty() ? "'" + t + "' não é uma das opções: " + Lista(opcoes)
+                                   : "'" + t + "' é o começo de mais de uma opção: " + Lista(comecam);
+        },
+        descricao + "}");
+}
+
+const char* const kRecusaDaSenha =
+    "a senha não é aceita na linha de comando, onde qualquer usuário a lê; use VERIFICAECF_SENHA ou --senha-arquivo";
 
 const char* const kAjudaFormato =
     "texto: uma tabela alinhada, valores como a janela os escreve; "
@@ -85,13 +142,15 @@ void OpcoesDeConexao(CLI::App& c, Opcoes& o, Campos& f) {
     c.add_option("--usuario", o.conexao.usuario, "usuário do banco")->type_name("NOME")->capture_default_str();
     c.add_option("--banco", o.conexao.banco, "banco de dados")->type_name("BANCO")->capture_default_str();
     c.add_option("--senha-arquivo", o.conexao.senhaArquivo, "arquivo cuja primeira linha é a senha")->type_name("ARQUIVO");
-    // Accepted only to refuse it with a reason: a password on the command line is public.
-    c.add_option("--senha", f.senha)->group("");
+    // Accepted only to refuse it with a reason, its value never repeated: a password on the command line is public.
+    c.add_option("--senha,--password,--pass,-p", f.senha)
+        ->group("")
+        ->check(CLI::Validator([](std::string&) { return std::string(kRecusaDaSenha); }, ""));
 }
 
 void OpcaoDeFormato(CLI::App& c, Campos& f, std::vector<std::string> formatos, const std::string& ajuda) {
     c.add_option("--formato", f.formato, ajuda)
-        ->check(CLI::IsMember(std::move(formatos)))
+        ->transform(Escolha(std::move(formatos)))
         ->type_name("FORMATO")
         ->capture_default_str();
 }
@@ -103,6 +162,62 @@ CLI::App* Subcomando(CLI::App& app, const std::string& nome, const std::string& 
     c->group("Comandos");
     c->get_help_ptr()->group("Opções");
     return c;
+}
+
+// The option a parse error names (the longest name its text holds), or none.
+const CLI::Option* OpcaoDoErro(const std::string& texto, const std::vector<const CLI::App*>& comandos) {
+    const CLI::Option* achada = nullptr;
+    for (const CLI::App* c : comandos)
+        for (const CLI::Option* o : c->get_options()) {
+            const std::string nome = o->get_name();
+            if (!nome.empty() && texto.find(nome) != std::string::npos &&
+                (!achada || nome.size() > achada->get_name().size()))
+                achada = o;
+        }
+    return achada;
+}
+
+// A parse error in Portuguese. CLI11's own texts are English and some repeat the value given,
+// which may be a password: they are said again from the option they name alone. The texts of
+// this file's validators are already Portuguese and pass as they are.
+std::string ErroEmPortugues(const CLI::ParseError& e, const std::vector<const CLI::App*>& comandos) {
+    const std::string texto = e.what();
+    // A hidden option's errors start without a name, and the only hidden options are the password's.
+    if (texto.rfind(": ", 0) == 0) return kRecusaDaSenha;
+    const CLI::Option* opcao = OpcaoDoErro(texto, comandos);
+    if (dynamic_cast<const CLI::ValidationError*>(&e)) return texto;
+    if (!opcao) {
+        if (dynamic_cast<const CLI::RequiredError*>(&e))
+            return "falta o comando: verificar, periodo, corrigir, correcoes ou desfazer";
+        return "a linha de comando não pôde ser lida";
+    }
+    const std::string nome = opcao->get_name();
+    if (dynamic_cast<const CLI::RequiredError*>(&e)) return "falta " + nome;
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e))
+        return nome + (opcao->get_expected_min() == 0 ? ": não leva valor" : ": falta o valor");
+    if (dynamic_cast<const CLI::ConversionError*>(&e))
+        return nome + (opcao->get_expected_min() == 0 ? ": não leva valor" : ": valor não aceito");
+    return nome + ": não pôde ser lida";
+}
+
+// The arguments left over, by their place on the command line counted from 1 after the program's
+// name, never by their text: one may be a password typed in the wrong place. Each is matched to the
+// last place it can hold, the usual place of a word typed twice.
+std::string Sobras(const std::vector<std::string>& sobras, int argc, char** argv) {
+    std::vector<int> lugares;
+    int fim = argc;
+    for (auto s = sobras.rbegin(); s != sobras.rend(); ++s) {
+        int i = fim - 1;
+        while (i > 0 && *s != argv[i]) --i;
+        lugares.insert(lugares.begin(), i);
+        fim = i;
+    }
+    std::string t;
+    for (std::size_t i = 0; i < lugares.size(); ++i)
+        t += (i == 0 ? "" : i + 1 == lugares.size() ? " e " : ", ") + std::to_string(lugares[i]);
+    return (lugares.size() == 1 ? "o argumento " + t + " não era esperado"
+                                : "os argumentos " + t + " não eram esperados") +
+           " (contados depois de verificaecf-cli; o texto não é repetido, pois pode ser uma senha)";
 }
 
 ModoIat Modo(const std::string& t) {
@@ -128,19 +243,19 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
     app.get_formatter()->label("SUBCOMMANDS", "COMANDOS");
     app.get_formatter()->label("REQUIRED", "(obrigatória)");
     app.get_formatter()->column_width(30);
-    app.failure_message([](const CLI::App*, const CLI::Error& e) {
-        return std::string("verificaecf-cli: ") + e.what() + "\nUse --help para ver as opções.\n";
-    });
+    // Left over arguments are reported by their place, after the parse (Sobras).
+    app.allow_extras();
 
     CLI::App* verificar = Subcomando(app, "verificar", "confere uma impressora-dia, como \"Filtrar\" na janela", kSaida);
     verificar->add_option("--serie", f.series, "número de fabricação da impressora")
+        ->transform(kSerie)
         ->required()
         ->expected(1)
         ->type_name("SÉRIE");
     verificar->add_option("--data", f.de, "o dia")->required()->check(kData)->type_name("AAAA-MM-DD");
     f.iat = "arredondamento";
     verificar->add_option("--iat", f.iat, "regra dos itens; auto: as duas, e diz qual confere")
-        ->check(CLI::IsMember({"arredondamento", "truncamento", "auto"}))
+        ->transform(Escolha({"arredondamento", "truncamento", "auto"}))
         ->type_name("REGRA")
         ->capture_default_str();
     verificar->add_flag("--cupons", cupons, "procura cupons (CCF) faltando, como \"Cupons Faltando\"");
@@ -156,12 +271,14 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
                                 kSaida);
     periodo->add_option("--de", f.de, "primeiro dia")->required()->check(kData)->type_name("AAAA-MM-DD");
     periodo->add_option("--ate", f.ate, "último dia")->required()->check(kData)->type_name("AAAA-MM-DD");
-    periodo->add_option("--serie", f.series, "só esta impressora (repetível); sem ela, todas")->type_name("SÉRIE");
+    periodo->add_option("--serie", f.series, "só esta impressora (repetível); sem ela, todas")
+        ->transform(kSerie)
+        ->type_name("SÉRIE");
     std::string iatPeriodo = "auto";
     periodo->add_option("--iat", iatPeriodo,
                         "regra dos itens; auto: as duas, diz qual confere em cada dia e a regra provável "
                         "de cada impressora")
-        ->check(CLI::IsMember({"arredondamento", "truncamento", "auto"}))
+        ->transform(Escolha({"arredondamento", "truncamento", "auto"}))
         ->type_name("REGRA")
         ->capture_default_str();
     periodo->add_flag("--cupons", cupons, "procura cupons (CCF) faltando, como \"Cupons Faltando\"");
@@ -171,19 +288,18 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
     CLI::App* corrigir = Subcomando(app, "corrigir",
                                  "corrige os itens de uma impressora-dia, como \"Corrigir\" na janela", kSaidaCorrigir);
     corrigir->add_option("--serie", f.series, "número de fabricação da impressora")
+        ->transform(kSerie)
         ->required()
         ->expected(1)
         ->type_name("SÉRIE");
     corrigir->add_option("--data", f.de, "o dia")->required()->check(kData)->type_name("AAAA-MM-DD");
     std::string iatCorrigir = "arredondamento";
     corrigir->add_option("--iat", iatCorrigir, "regra dos itens")
-        ->check(CLI::IsMember({"arredondamento", "truncamento"}))
+        ->transform(Escolha({"arredondamento", "truncamento"}))
         ->type_name("REGRA")
         ->capture_default_str();
-    CLI::Option* simularOpcao = corrigir->add_flag("--simular", simular, "mostra o plano e não grava nada");
-    CLI::Option* aplicarOpcao = corrigir->add_flag("--aplicar", o.aplicar, "grava o plano, sem perguntar, com um registro");
-    simularOpcao->excludes(aplicarOpcao);
-    aplicarOpcao->excludes(simularOpcao);
+    corrigir->add_flag("--simular", simular, "mostra o plano e não grava nada");
+    corrigir->add_flag("--aplicar", o.aplicar, "grava o plano, sem perguntar, com um registro");
     corrigir->add_flag("--forcar", o.forcar,
                        "cada diferença inteira no primeiro item que se qualifica, sem considerar as causas "
                        "encontradas (cupons faltando, documentos fora da seleção, preços fora do padrão) nem as "
@@ -206,21 +322,20 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
 
     try {
         app.parse(argc, argv);
-        for (const CLI::App* c : {verificar, periodo, corrigir, desfazer})
-            if (!f.senha.empty() || c->count("--senha"))
-                throw CLI::ValidationError("--senha", "a senha não é aceita na linha de comando, onde qualquer usuário "
-                                                      "a lê; use VERIFICAECF_SENHA ou --senha-arquivo");
+        if (const std::vector<std::string> sobras = app.remaining(true); !sobras.empty())
+            throw ErroDeUso(Sobras(sobras, argc, argv));
         o.comando = periodo->parsed()     ? Comando::Periodo
                     : corrigir->parsed()  ? Comando::Corrigir
                     : correcoes->parsed() ? Comando::Correcoes
                     : desfazer->parsed()  ? Comando::Desfazer
                                           : Comando::Verificar;
         o.formato = f.formato == "csv" ? Formato::Csv : f.formato == "json" ? Formato::Json : Formato::Texto;
-        LerInteiro32(f.porta, o.conexao.porta);
-        if (o.comando == Comando::Corrigir && !simular && !o.aplicar)
-            throw CLI::ValidationError("corrigir", "diga --simular (só mostra o plano) ou --aplicar (grava)");
+        o.conexao.porta = *PortaDecimal(f.porta);
+        if (o.comando == Comando::Corrigir && simular == o.aplicar)
+            throw ErroDeUso(simular ? "--simular e --aplicar não vão juntas: diga só uma"
+                                    : "corrigir: diga --simular (só mostra o plano) ou --aplicar (grava)");
         if (o.detalhes && o.formato == Formato::Csv)
-            throw CLI::ValidationError("--detalhes", "--detalhes é para --formato texto ou json, não csv");
+            throw ErroDeUso("--detalhes é para --formato texto ou json, não csv");
         if (o.comando == Comando::Correcoes || o.comando == Comando::Desfazer) return o;
         o.pedido.iat = Modo(periodo->parsed() ? iatPeriodo : corrigir->parsed() ? iatCorrigir : f.iat);
         o.pedido.cupons = cupons;
@@ -228,10 +343,16 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
         o.pedido.de = *DataIso(f.de);
         o.pedido.ate = o.comando == Comando::Periodo ? *DataIso(f.ate) : o.pedido.de;
         if (std::chrono::sys_days(o.pedido.de) > std::chrono::sys_days(o.pedido.ate))
-            throw CLI::ValidationError("--de", "--de (" + f.de + ") é depois de --ate (" + f.ate + ")");
+            throw ErroDeUso("--de (" + f.de + ") é depois de --ate (" + f.ate + ")");
+    } catch (const CLI::Success& e) {
+        return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        const int status = app.exit(e);
-        return status == 0 ? 0 : 64;
+        std::cerr << "verificaecf-cli: " << ErroEmPortugues(e, {&app, verificar, periodo, corrigir, correcoes, desfazer})
+                  << "\nUse --help para ver as opções.\n";
+        return 64;
+    } catch (const ErroDeUso& e) {
+        std::cerr << "verificaecf-cli: " << e.what() << "\nUse --help para ver as opções.\n";
+        return 64;
     }
     return o;
 }

@@ -41,12 +41,12 @@ public:
              << r.Faixa().cooFinal << '\n'
              << Alinhar("Regra", 14) << TextoDaRegra(d) << "\n\n"
              << Alinhar("", 8) << Alinhar("ECF", 12, true) << Alinhar("Itens", 12, true)
-             << Alinhar("Diferença", 12, true) << "  Itens são\n";
+             << Alinhar("Diferença", 12, true) << '\n';
         for (int k = 0; k < kTotais; ++k) {
             const Total t = static_cast<Total>(k);
             out_ << Alinhar(kRotulos[k], 8) << Alinhar(MoedaParaTexto(r.totaisReducao[k]), 12, true)
                  << Alinhar(MoedaParaTexto(r.totaisItens[k]), 12, true)
-                 << Alinhar(MoedaParaTexto(r.Diferenca(t)), 12, true) << "  " << NomeDoVeredito(r.VereditoDe(t))
+                 << Alinhar(MoedaParaTexto(r.Diferenca(t)), 12, true) << "  " << FraseDoVeredito(r.VereditoDe(t))
                  << '\n';
         }
         out_ << '\n';

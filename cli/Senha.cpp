@@ -55,14 +55,17 @@ std::string SemFimDeLinha(std::string s) {
 }  // namespace
 
 std::string LerSenha(const std::optional<std::string>& arquivo) {
-    if (const char* v = std::getenv("VERIFICAECF_SENHA")) return v;
+    // A file named but unreadable is a mistake in the command, even when the environment wins.
+    std::optional<std::string> doArquivo;
     if (arquivo) {
         std::ifstream f(*arquivo, std::ios::binary);
         std::string linha;
         if (!f || (!std::getline(f, linha) && !f.eof()) || f.bad())
             throw ErroDeUso("não foi possível ler o arquivo de senha: " + *arquivo);
-        return SemFimDeLinha(linha);
+        doArquivo = SemFimDeLinha(linha);
     }
+    if (const char* v = std::getenv("VERIFICAECF_SENHA")) return v;
+    if (doArquivo) return *doArquivo;
     if (isatty(STDIN_FILENO)) {
         std::string senha;
         std::cerr << "Senha: " << std::flush;

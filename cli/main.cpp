@@ -11,6 +11,7 @@
 
 #include "Correcoes.h"
 #include "Detalhes.h"
+#include "Dicas.h"
 #include "Erro.h"
 #include "FonteMariaDB.h"
 #include "Opcoes.h"
@@ -118,6 +119,12 @@ int Periodo(const Opcoes& o, Banco& banco, const std::string& senha) {
 
 Destino DestinoDe(const Conexao& c) { return {c.host, c.porta, c.banco, c.usuario}; }
 
+// The error's text, and under it the line of what to check that the window's error box adds.
+void DizerOErro(const Erro& e, const Conexao& c) {
+    std::cerr << e.Texto() << '\n';
+    if (const std::string dica = DicaDoErro(e, c.host, c.porta); !dica.empty()) std::cerr << dica << '\n';
+}
+
 // The record's id and state after a failed write: what is in the database.
 void DizerORegistro(const RegistroDeCorrecao& r) {
     if (!r.id.empty()) std::cerr << "Registro " << r.id << ": " << NomeDoEstado(r.estado) << '\n';
@@ -159,7 +166,7 @@ int Corrigir(const Opcoes& o, Banco& banco) {
     try {
         registroNaoAtualizado = AplicarComRegistro(banco.fonte, PastaDeCorrecoes(), DestinoDe(o.conexao), registro);
     } catch (const Erro& e) {
-        std::cerr << e.Texto() << '\n';
+        DizerOErro(e, o.conexao);
         DizerORegistro(registro);
         return kErro;
     } catch (const std::exception& e) {
@@ -176,6 +183,8 @@ int Corrigir(const Opcoes& o, Banco& banco) {
 int DesfazerCorrecao(const Opcoes& o) {
     // Read first: a record that does not exist asks for no password.
     RegistroDeCorrecao registro = LerRegistro(PastaDeCorrecoes(), o.registro);
+    // Another server or database is refused before it connects, where it might fail for another reason.
+    ConferirParaDesfazer(registro, DestinoDe(o.conexao));
     Banco banco(o.conexao, LerSenha(o.conexao.senhaArquivo));
     const Desfazimento d = Desfazer(banco.fonte, PastaDeCorrecoes(), DestinoDe(o.conexao), registro);
     const auto status = [&](int s) {
@@ -234,7 +243,7 @@ int main(int argc, char** argv) {
         return kUso;
     } catch (const Erro& e) {
         std::cout.flush();
-        std::cerr << e.Texto() << '\n';
+        DizerOErro(e, o.conexao);
         return kErro;
     } catch (const std::exception& e) {
         std::cout.flush();

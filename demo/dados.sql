@@ -1,6 +1,6 @@
 -- Data of the demo point-of-sale database "quiralo_s": two fiscal printers, several days each.
 -- Written by demo/gerador.cpp; regenerate it rather than edit it:
---   cmake --build build --target gerador_demo && build/demo/gerador_demo > demo/dados.sql
+--   cmake --build build --target gerador_demo && build/demo/gerador_demo --arquivos demo > demo/dados.sql
 -- Loaded after db/esquema.sql into the database that is current: no CREATE DATABASE, no USE.
 
 -- DR0911BR000000275349, 09/01/2017, CRZ 1: the printer's first reduction: no earlier one, so its COO range starts at 0

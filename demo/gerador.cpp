@@ -4,14 +4,19 @@
 // item value to the cent by its own rule and adds it to its totals, and the end-of-day reduction
 // records those totals. The database keeps its own copy of the coupons, and only that copy gets
 // the faults seeded for the day. Standard error receives what "Filtrar" should show for each day.
+// Each printer's electronic file holds the month as the printer recorded it: the true sales,
+// before the database's faults.
 //
-//   gerador_demo                   the SQL on standard output
-//   gerador_demo --conferir FILE   fails when FILE differs from what it would write
+//   gerador_demo [--arquivos DIR]  the SQL on standard output; with DIR, the printers' files there
+//   gerador_demo --conferir FILE   fails when FILE, or the printers' files beside it, differ from
+//                                  what it would write
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -19,6 +24,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "Erro.h"
+#include "EscritorEcf.h"
 
 namespace {
 
@@ -50,31 +58,38 @@ struct Produto {
     Centavos preco;
     bool pesado;
     const char* totalizador;
+    const char* descricao;  // as the printer prints it: plain ASCII
 };
 
 const std::vector<Produto> kProdutos = {
-    {1001, 1790, false, "01T1800"},  // arroz tipo 1, 5 kg
-    {1002, 749, false, "01T1800"},   // feijão carioca, 1 kg
-    {1003, 1298, false, "01T1800"},  // café torrado e moído, 500 g
-    {1004, 1439, false, "02T1200"},  // açúcar cristal, 5 kg
-    {1005, 379, false, "I1"},        // leite UHT integral, 1 l
-    {1006, 629, false, "01T1800"},   // óleo de soja, 900 ml
-    {1007, 345, false, "01T1800"},   // macarrão espaguete, 500 g
-    {1008, 299, false, "F1"},        // biscoito recheado, 140 g
-    {1009, 799, false, "F1"},        // refrigerante, 2 l
-    {1010, 289, false, "F1"},        // cerveja, lata 350 ml
-    {1011, 199, false, "01T1800"},   // detergente, 500 ml
-    {1012, 990, false, "01T1800"},   // sabão em pó, 1 kg
-    {1013, 1290, false, "01T1800"},  // papel higiênico, 12 rolos
-    {1014, 249, false, "F1"},        // água mineral, 1,5 l
-    {2001, 1190, true, "I1"},        // pão francês, kg
-    {2002, 3990, true, "01T1800"},   // queijo muçarela, kg
-    {2003, 2990, true, "01T1800"},   // presunto cozido, kg
-    {2004, 499, true, "I1"},         // banana prata, kg
-    {2005, 649, true, "I1"},         // tomate, kg
-    {2006, 2790, true, "02T1200"},   // carne moída, kg
-    {2007, 1249, true, "02T1200"},   // frango resfriado, kg
+    {1001, 1790, false, "01T1800", "ARROZ TIPO 1 5KG"},
+    {1002, 749, false, "01T1800", "FEIJAO CARIOCA 1KG"},
+    {1003, 1298, false, "01T1800", "CAFE TORRADO E MOIDO 500G"},
+    {1004, 1439, false, "02T1200", "ACUCAR CRISTAL 5KG"},
+    {1005, 379, false, "I1", "LEITE UHT INTEGRAL 1L"},
+    {1006, 629, false, "01T1800", "OLEO DE SOJA 900ML"},
+    {1007, 345, false, "01T1800", "MACARRAO ESPAGUETE 500G"},
+    {1008, 299, false, "F1", "BISCOITO RECHEADO 140G"},
+    {1009, 799, false, "F1", "REFRIGERANTE 2L"},
+    {1010, 289, false, "F1", "CERVEJA LATA 350ML"},
+    {1011, 199, false, "01T1800", "DETERGENTE 500ML"},
+    {1012, 990, false, "01T1800", "SABAO EM PO 1KG"},
+    {1013, 1290, false, "01T1800", "PAPEL HIGIENICO 12 ROLOS"},
+    {1014, 249, false, "F1", "AGUA MINERAL 1,5L"},
+    {2001, 1190, true, "I1", "PAO FRANCES KG"},
+    {2002, 3990, true, "01T1800", "QUEIJO MUCARELA KG"},
+    {2003, 2990, true, "01T1800", "PRESUNTO COZIDO KG"},
+    {2004, 499, true, "I1", "BANANA PRATA KG"},
+    {2005, 649, true, "I1", "TOMATE KG"},
+    {2006, 2790, true, "02T1200", "CARNE MOIDA KG"},
+    {2007, 1249, true, "02T1200", "FRANGO RESFRIADO KG"},
 };
+
+const Produto& ProdutoDe(int id) {
+    for (const Produto& p : kProdutos)
+        if (p.id == id) return p;
+    Falhar("unknown product " + std::to_string(id));
+}
 const int kUnitarios = 14;  // the first ones, sold by the unit
 
 // splitmix64: the same numbers on every machine and compiler, unlike the standard distributions.
@@ -124,6 +139,7 @@ struct Impressora {
     Centavos gt;
     std::optional<int> cooUltimaReducao = {};  // of the last reduction that the database holds of it
     std::vector<Cupom> semReducao = {};         // sold on days that closed without a reduction, since the last one
+    EscritorEcf* arquivo = nullptr;             // its electronic file, when one is written
 };
 
 enum class Caso {
@@ -292,15 +308,22 @@ struct Saida {
     int idReducao = 0, idTotalizador = 0, idMovimentacao = 0, idItem = 0;
 };
 
+// What the coupon comes to: its items not cancelled, each to the cent with its surcharge and discount.
+Centavos TotalDoCupom(const Cupom& c, Regra regra) {
+    Centavos total = 0;
+    for (const Item& i : c.itens)
+        if (!i.cancelado) total += ParaCentavos(i.Produto(), regra) + i.acrescimo - i.desconto;
+    return total;
+}
+
 void EscreverCupons(Saida& out, const Dia& d, const std::vector<Cupom>& cupons, Regra regra) {
     std::ostringstream movimentos, itens;
     for (const Cupom& c : cupons) {
         const int id = ++out.idMovimentacao;
-        Centavos total = 0;
+        const Centavos total = TotalDoCupom(c, regra);
         int numItem = 0;
         for (const Item& i : c.itens) {
             const Centavos linha = ParaCentavos(i.Produto(), regra);
-            if (!i.cancelado) total += linha + i.acrescimo - i.desconto;
             itens << (itens.tellp() > 0 ? ",\n" : "") << "(" << ++out.idItem << ", " << id << ", " << ++numItem << ", "
                   << i.idProduto << ", " << Decimais(i.qtde, 3, '.') << ", " << Decimais(i.valUn * 100, 4, '.')
                   << ", " << Dinheiro(i.acrescimo) << ", " << Dinheiro(i.desconto) << ", " << Dinheiro(linha)
@@ -331,6 +354,13 @@ void EscreverNotaFiscal(Saida& out, const Dia& d, int numero) {
             << "(" << ++out.idItem << ", " << id << ", 1, 1001, 20.000, 17.9000, 0.00, 0.00, 358.00, 'N');\n";
 }
 
+// The reduction's partial totalizers: one per tax rate, then the cancellations, discounts and surcharges.
+std::vector<std::pair<std::string, Centavos>> Totalizadores(const Reducao& r) {
+    std::vector<std::pair<std::string, Centavos>> valores(r.porAliquota.begin(), r.porAliquota.end());
+    valores.insert(valores.end(), {{"Can-T", r.totais.canc}, {"DT", r.totais.desc}, {"AT", r.totais.acres}});
+    return valores;
+}
+
 void EscreverReducao(Saida& out, const Dia& d, const Reducao& r, Centavos gtInicial) {
     const Impressora& e = *d.ecf;
     const int id = ++out.idReducao;
@@ -339,13 +369,74 @@ void EscreverReducao(Saida& out, const Dia& d, const Reducao& r, Centavos gtInic
             << "(" << id << ", " << e.idEcf << ", " << Aspas(e.numero) << ", '" << Data(d) << "', '" << Data(d)
             << " 21:5" << e.idEcf << ":00', " << e.crz << ", " << e.coo << ", " << Dinheiro(e.gt) << ", "
             << Dinheiro(gtInicial) << ");\n";
-    std::vector<std::pair<std::string, Centavos>> valores(r.porAliquota.begin(), r.porAliquota.end());
-    valores.insert(valores.end(), {{"Can-T", r.totais.canc}, {"DT", r.totais.desc}, {"AT", r.totais.acres}});
+    const auto valores = Totalizadores(r);
     out.sql << "INSERT INTO totalizadores (idTotalizador, idReducao, codTotalizador, valor) VALUES\n";
     for (std::size_t k = 0; k < valores.size(); ++k)
         out.sql << (k ? ",\n" : "") << "(" << ++out.idTotalizador << ", " << id << ", '" << valores[k].first
                 << "', " << Dinheiro(valores[k].second) << ")";
     out.sql << ";\n";
+}
+
+DataEcf DataDoArquivo(const Dia& d) {
+    return std::chrono::year(d.ano) / std::chrono::month(static_cast<unsigned>(d.mes)) /
+           std::chrono::day(static_cast<unsigned>(d.dia));
+}
+
+Currency Moeda(Centavos c) { return Currency::FromCount(c * 100); }
+
+// The printer's own records of a day's documents: the reading that opens the day, then every
+// coupon with its items as sold. The receipt that cancels a coupon has no record of its own: the
+// coupon's record says that it was cancelled.
+void ArquivarCupons(const Dia& d, const std::vector<Cupom>& cupons, Regra regra) {
+    EscritorEcf* arquivo = d.ecf->arquivo;
+    if (!arquivo || cupons.empty()) return;
+    const DataEcf dia = DataDoArquivo(d);
+    arquivo->Escrever(RegistroE16{1, cupons.front().coo - 1, 0, 0, 0, 0, "LX", dia, HoraEcf(8 * 3600)});
+    for (const Cupom& c : cupons) {
+        RegistroE14 cupom;
+        cupom.numeroUsuario = 1;
+        cupom.ccf = c.ccf;
+        cupom.coo = c.coo;
+        cupom.dataInicio = dia;
+        cupom.subtotal = cupom.totalLiquido = Moeda(TotalDoCupom(c, regra));
+        cupom.cancelado = c.cancelado;
+        arquivo->Escrever(cupom);
+        int numItem = 0;
+        for (const Item& i : c.itens) {
+            const Produto& p = ProdutoDe(i.idProduto);
+            RegistroE15 item;
+            item.numeroUsuario = 1;
+            item.coo = c.coo;
+            item.ccf = c.ccf;
+            item.numeroItem = ++numItem;
+            item.codigo = std::to_string(p.id);
+            item.descricao = p.descricao;
+            item.quantidade = {i.qtde, 3};
+            item.unidade = p.pesado ? "KG" : "UN";
+            item.valorUnitario = {i.valUn, 2};
+            item.desconto = Moeda(i.desconto);
+            item.acrescimo = Moeda(i.acrescimo);
+            item.totalLiquido = Moeda(ParaCentavos(i.Produto(), regra) + i.acrescimo - i.desconto);
+            item.totalizador = i.totalizador;
+            item.cancelamento = i.cancelado ? 'S' : 'N';
+            item.arredondamentoOuTruncamento = regra == Regra::Arredondamento ? 'A' : 'T';
+            arquivo->Escrever(item);
+        }
+    }
+}
+
+// The printer's record of the reduction just made: its counters and totals, its totalizers in
+// code order, and the reduction as a document of its own.
+void ArquivarReducao(const Dia& d, const Reducao& r) {
+    const Impressora& e = *d.ecf;
+    if (!e.arquivo) return;
+    const DataEcf dia = DataDoArquivo(d);
+    const HoraEcf hora(21 * 3600 + (50 + e.idEcf) * 60);
+    e.arquivo->Escrever(RegistroE12{1, e.crz, e.coo, 1, dia, dia, hora, Moeda(r.totais.bruto), 'N'});
+    auto valores = Totalizadores(r);
+    std::sort(valores.begin(), valores.end());
+    for (const auto& [codigo, valor] : valores) e.arquivo->Escrever(RegistroE13{1, e.crz, codigo, Moeda(valor)});
+    e.arquivo->Escrever(RegistroE16{1, e.coo, 0, 0, 0, e.crz, "RZ", dia, hora});
 }
 
 // "Filtrar"'s gap test over a list of coupon numbers: the first missing number of each gap.
@@ -423,6 +514,7 @@ void Gerar(Saida& out, Dia& d) {
     if (d.caso == Caso::CupomCancelado) CancelarCupom(cupons, e);
 
     if (d.caso == Caso::SemReducao) {
+        ArquivarCupons(d, cupons, e.regra);
         out.sql << "\n-- " << e.numero << ", " << DataDaJanela(d) << ": " << Descricao(d.caso) << "\n";
         EscreverCupons(out, d, cupons, e.regra);
         out.resumo << e.numero << " " << DataDaJanela(d) << "  no reduction: \"Filtrar\" shows zeros; COO "
@@ -476,6 +568,8 @@ void Gerar(Saida& out, Dia& d) {
     ++e.crz;
     ++e.coo;  // the reduction itself
     e.cooUltimaReducao = e.coo;
+    ArquivarCupons(d, cupons, regra);
+    ArquivarReducao(d, r);
 
     for (auto& [item, noBanco] : mudancas) *item = noBanco;
     if (d.caso == Caso::CuponsFaltando) {
@@ -537,11 +631,31 @@ void Gerar(Saida& out, Dia& d) {
     Resumir(out, d, cooInicial, r, banco);
 }
 
-// The SQL, and what the window should show for each day.
-std::pair<std::string, std::string> Gerar() {
+std::string NomeDoArquivo(const Impressora& e) { return std::string(e.numero) + "_201701.txt"; }
+
+RegistroE01 Identificacao(const Impressora& e) {
+    RegistroE01 r;
+    r.numeroFabricacao = e.numero;
+    r.tipoEcf = "ECF-IF";
+    r.marca = "MARCA DEMO";
+    r.modelo = std::string("MODELO ") + std::string(e.numero, 2);
+    r.versaoSb = "01.00.00";
+    r.numeroSequencial = e.idEcf;
+    r.cnpj = "11222333000181";
+    r.versaoBiblioteca = "01.00.00";
+    return r;
+}
+
+// The SQL, and what the window should show for each day; with a folder, each printer's file there.
+std::pair<std::string, std::string> Gerar(const std::optional<std::filesystem::path>& pasta) {
     // A new printer that rounds, and a printer that truncates and has been in service for two years.
     Impressora dr{1, "DR0911BR000000275349", Regra::Arredondamento, 0, 0, 0, 0};
     Impressora be{2, "BE091310100011207412", Regra::Truncamento, 411, 23870, 21543, 183456721};
+    std::optional<EscritorEcf> arquivoDr, arquivoBe;
+    if (pasta) {
+        dr.arquivo = &arquivoDr.emplace(*pasta / NomeDoArquivo(dr), Identificacao(dr));
+        be.arquivo = &arquivoBe.emplace(*pasta / NomeDoArquivo(be), Identificacao(be));
+    }
     std::vector<Dia> dias = {
         {&dr, 2017, 1, 9, Caso::PrimeiraReducao, false},
         {&dr, 2017, 1, 10, Caso::ConfereTudo, false},
@@ -569,25 +683,57 @@ std::pair<std::string, std::string> Gerar() {
     Saida out;
     out.sql << "-- Data of the demo point-of-sale database \"quiralo_s\": two fiscal printers, several days each.\n"
                "-- Written by demo/gerador.cpp; regenerate it rather than edit it:\n"
-               "--   cmake --build build --target gerador_demo && build/demo/gerador_demo > demo/dados.sql\n"
+               "--   cmake --build build --target gerador_demo && build/demo/gerador_demo --arquivos demo > demo/dados.sql\n"
                "-- Loaded after db/esquema.sql into the database that is current: no CREATE DATABASE, no USE.\n";
     for (Dia& d : dias) Gerar(out, d);
+    if (pasta) {
+        arquivoDr->Fechar();
+        arquivoBe->Fechar();
+    }
     return {out.sql.str(), out.resumo.str()};
+}
+
+std::string Conteudo(const std::filesystem::path& caminho) {
+    std::ifstream arquivo(caminho, std::ios::binary);
+    std::ostringstream lido;
+    lido << arquivo.rdbuf();
+    return lido.str();
+}
+
+// Whether the SQL file and the printers' files beside it are what the generator writes.
+void Conferir(const std::filesystem::path& caminhoSql) {
+    std::string modelo = (std::filesystem::temp_directory_path() / "gerador_demo-XXXXXX").string();
+    if (!mkdtemp(modelo.data())) Falhar("cannot create a temporary folder");
+    const std::filesystem::path pasta(modelo);
+    const std::string sql = Gerar(pasta).first;
+    std::vector<std::string> diferentes;
+    if (Conteudo(caminhoSql) != sql) diferentes.push_back(caminhoSql.string());
+    for (const auto& gerado : std::filesystem::directory_iterator(pasta)) {
+        const std::filesystem::path junto = caminhoSql.parent_path() / gerado.path().filename();
+        if (Conteudo(junto) != Conteudo(gerado.path())) diferentes.push_back(junto.string());
+    }
+    std::filesystem::remove_all(pasta);
+    for (const std::string& f : diferentes) std::cerr << "gerador_demo: " << f << " is not what the generator writes\n";
+    if (!diferentes.empty()) Falhar("regenerate them: build/demo/gerador_demo --arquivos demo > demo/dados.sql");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto [sql, resumo] = Gerar();
-    if (argc == 3 && std::string(argv[1]) == "--conferir") {
-        std::ifstream arquivo(argv[2], std::ios::binary);
-        std::ostringstream lido;
-        lido << arquivo.rdbuf();
-        if (lido.str() != sql) Falhar(std::string(argv[2]) + " is not what the generator writes; regenerate it");
-        return 0;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        if (args.size() == 2 && args[0] == "--conferir") {
+            Conferir(args[1]);
+            return 0;
+        }
+        std::optional<std::filesystem::path> pasta;
+        if (args.size() == 2 && args[0] == "--arquivos") pasta = args[1];
+        else if (!args.empty()) Falhar("usage: gerador_demo [--arquivos DIR] | --conferir FILE");
+        const auto [sql, resumo] = Gerar(pasta);
+        std::cout << sql;
+        std::cerr << resumo;
+    } catch (const Erro& e) {
+        Falhar(e.Texto());
     }
-    if (argc != 1) Falhar("usage: gerador_demo [--conferir FILE]");
-    std::cout << sql;
-    std::cerr << resumo;
     return 0;
 }

@@ -11,7 +11,8 @@ segundos=${1:-60}
 shift || true
 alvos=("$@")
 if ((${#alvos[@]} == 0)); then
-  alvos=(fuzz_TextoParaNumero fuzz_NumeroParaTexto fuzz_TCalculo fuzz_MoedaParaTexto fuzz_AnalisarParametros)
+  alvos=(fuzz_TextoParaNumero fuzz_NumeroParaTexto fuzz_TCalculo fuzz_MoedaParaTexto fuzz_AnalisarParametros
+         fuzz_LeitorEcf)
 fi
 
 build=fuzz/build

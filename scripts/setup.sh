@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libmariadb-dev mariadb-server mariadb-client
   libgtest-dev googletest libbenchmark-dev
-  xvfb xauth imagemagick x11-apps xdotool fonts-dejavu-core fonts-wine locales
+  xvfb xauth imagemagick x11-apps xdotool fonts-dejavu-core fonts-wine qt6-translations-l10n locales
   clang libclang-rt-14-dev
   libcli11-dev nlohmann-json3-dev
   dpkg-dev file man-db lintian desktop-file-utils appstream

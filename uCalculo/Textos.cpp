@@ -319,3 +319,10 @@ long double TextoParaNumero(std::string_view t) {
     if (!LerNumero(t, separador, x)) throw Erro("'" + std::string(t) + "' is not a valid floating point value");
     return x;
 }
+
+std::string SemBrancosNasPontas(std::string_view t) {
+    constexpr std::string_view kBrancos = " \t\r\n\v\f";
+    const std::size_t inicio = t.find_first_not_of(kBrancos);
+    if (inicio == std::string_view::npos) return {};
+    return std::string(t.substr(inicio, t.find_last_not_of(kBrancos) - inicio + 1));
+}

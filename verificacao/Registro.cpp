@@ -605,7 +605,7 @@ std::string TextoDeNaoAplicada(const RegistroDeCorrecao& r) {
            "registro diz \"" + NomeDoEstado(r.estado) + "\".";
 }
 
-Desfazimento Desfazer(FonteDeVendas& fonte, const std::string& pasta, const Destino& atual, RegistroDeCorrecao& r) {
+void ConferirParaDesfazer(const RegistroDeCorrecao& r, const Destino& atual) {
     if (!r.selado)
         throw Erro("O registro " + r.id + " foi gravado por uma versão anterior do programa, sem selo: seu conteúdo não "
                    "pode ser conferido e ele não é desfeito. Confira cada valor na base antes de desfazê-lo à mão");
@@ -614,6 +614,10 @@ Desfazimento Desfazer(FonteDeVendas& fonte, const std::string& pasta, const Dest
     if (r.destino.host != atual.host || r.destino.porta != atual.porta || r.destino.banco != atual.banco)
         throw Erro("A correção " + r.id + " foi feita em " + r.destino.host + ":" + std::to_string(r.destino.porta) + "/" +
                    r.destino.banco + ", não em " + atual.host + ":" + std::to_string(atual.porta) + "/" + atual.banco);
+}
+
+Desfazimento Desfazer(FonteDeVendas& fonte, const std::string& pasta, const Destino& atual, RegistroDeCorrecao& r) {
+    ConferirParaDesfazer(r, atual);
     const std::string dia = "o ECF " + r.plano.dia.serie + " em " + TextoBrasileiro(r.plano.dia.dia);
     const std::string faixa =
         "COO " + std::to_string(r.plano.faixa.cooInicial) + " a " + std::to_string(r.plano.faixa.cooFinal);

@@ -88,11 +88,16 @@ std::vector<RegistroDeCorrecao> ListarRegistros(const std::string& pasta);
 [[nodiscard]] std::string AplicarComRegistro(FonteDeVendas& fonte, const std::string& pasta, const Destino& destino,
                                              RegistroDeCorrecao& registro);
 
+// Raises, with the reason, when the record cannot be undone at `atual`: it has no digest, it
+// belongs to another server or database, or it is not applied nor of an unknown outcome. Needs no
+// connection, so it can refuse first.
+void ConferirParaDesfazer(const RegistroDeCorrecao& r, const Destino& atual);
+
 // Puts back the old values of an applied record, in one transaction, where every row still holds
 // the value written; otherwise writes nothing and gives the rows changed since. A record whose
 // outcome was not known (pending or uncertain) is read against the rows first: applied, it is
-// undone; not applied, it is marked so. Raises when the record belongs to another server or
-// database, has no digest, names an item outside its printer-day, or has nothing to undo.
+// undone; not applied, it is marked so. Raises as ConferirParaDesfazer does, and when the record
+// names an item outside its printer-day.
 struct Desfazimento {
     bool feito = false;
     // The rows held every old value: the correction had not been applied, and the record now says so.

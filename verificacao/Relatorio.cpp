@@ -36,6 +36,15 @@ const char* NomeDoVeredito(Veredito v) {
     return "";
 }
 
+const char* FraseDoVeredito(Veredito v) {
+    switch (v) {
+        case Veredito::Igual: return "igual";
+        case Veredito::Maior: return "os itens somam mais que a redução";
+        case Veredito::Menor: return "os itens somam menos que a redução";
+    }
+    return "";
+}
+
 const char* SituacaoDoDia(const DiaDoPeriodo& d) {
     if (!d.erro.empty()) return "erro";
     if (d.semReducao) return "sem redução";

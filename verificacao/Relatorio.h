@@ -17,8 +17,12 @@ std::string DecimalExato(Currency c, char separador);
 std::string TextoIso(std::chrono::year_month_day d);
 // "DD/MM/AAAA".
 std::string TextoBrasileiro(std::chrono::year_month_day d);
-// "igual", "maior" (the items add up to more than the reduction) or "menor".
+// The verdict's key in CSV and JSON: "igual", "maior" (the items add up to more than the
+// reduction) or "menor".
 const char* NomeDoVeredito(Veredito v);
+// The verdict as a sentence for people: "igual", "os itens somam mais que a redução" or "os itens
+// somam menos que a redução".
+const char* FraseDoVeredito(Veredito v);
 // "confere", "diverge", "sem redução" or "erro".
 const char* SituacaoDoDia(const DiaDoPeriodo& d);
 // The day's colour in a calendar: Igual when all five agree, otherwise the verdict of the total

@@ -4,9 +4,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryFile>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "JanelaCorrecoes.h"
@@ -370,7 +373,9 @@ TEST_F(CorrecaoSegura, RegistroGravadoAntesEDesfazerRestauraExatamente) {
     EXPECT_TRUE(lista->alteracoes->toPlainText().contains(QString::fromUtf8("Item 5  CCF 1  COO 1  valUn  8 → 8,1")));
     caixas.Limpar();
     lista->btnDesfazer->click();
-    EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
+    EXPECT_EQ(caixas.Confirmacoes().size(), 1);
+    EXPECT_EQ(caixas.Textos(), QStringList({QString::fromStdString("Correção " + r.id +
+                                                                   " desfeita: 4 valores de volta no ECF BE01 em 13/01/2017.")}));
     EXPECT_EQ(Linhas(), antes_);
     EXPECT_EQ(LerRegistro(PastaDeCorrecoes(), r.id).estado, EstadoDoRegistro::Desfeita);
     EXPECT_FALSE(lista->btnDesfazer->isEnabled());
@@ -508,6 +513,87 @@ TEST_F(CorrecaoSegura, TabelaSemChavePrimariaRecebeAsMesmasEscritas) {
     j.Button2->click();
     EXPECT_TRUE(caixas.Erros().empty()) << caixas.Erros().join("|").toStdString();
     EXPECT_EQ(Linhas(), escrito_);
+}
+
+// After "Corrigir" the status line names the record; "Desfazer" shows what it will write back and
+// asks first, writes nothing when cancelled, and says what it did.
+TEST_F(CorrecaoSegura, DesfazerPerguntaAntesEDizOQueFez) {
+    Preparar();
+    j.Button2->click();
+    ASSERT_EQ(Linhas(), escrito_);
+    const QString id = QString::fromStdString(ListarRegistros(PastaDeCorrecoes()).front().id);
+    EXPECT_EQ(j.lblSituacao->text(), QString::fromUtf8("Correção aplicada; registro %1 (Correções… para desfazê-la).").arg(id));
+
+    QStringList titulos;
+    const Caixa anterior = TrocarCaixa([&](TipoCaixa tipo, const QString& titulo, const QString&) {
+        if (tipo == TipoCaixa::Confirmacao) titulos << titulo;
+        return false;
+    });
+    j.DesfazerCorrecao(id.toStdString());
+    TrocarCaixa(anterior);
+    EXPECT_EQ(titulos, QStringList({QString::fromUtf8("Desfazer correção")}));
+    EXPECT_EQ(Linhas(), escrito_);
+    EXPECT_EQ(LerRegistro(PastaDeCorrecoes(), id.toStdString()).estado, EstadoDoRegistro::Aplicada);
+
+    caixas.Limpar();
+    caixas.Responder(false);
+    j.DesfazerCorrecao(id.toStdString());
+    ASSERT_EQ(caixas.Confirmacoes().size(), 1);
+    EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
+    const QStringList linhas = caixas.Confirmacoes()[0].split('\n');
+    ASSERT_GE(linhas.size(), 3);
+    EXPECT_EQ(linhas[0], QString::fromUtf8("Desfazer a correção %1?").arg(id));
+    EXPECT_TRUE(linhas[1].startsWith(QString::fromUtf8("ECF BE01 em 13/01/2017 (Arredondamento), corrigido em ")))
+        << linhas[1].toStdString();
+    EXPECT_TRUE(linhas[2].endsWith(QString::fromStdString("/" + banco.Nome() + "."))) << linhas[2].toStdString();
+    // Each row: its value now, then the value it gets back.
+    QStringList escritas;
+    for (const QString& l : linhas)
+        if (l.contains(QString::fromUtf8("→"))) escritas << l.simplified();
+    EXPECT_EQ(escritas, QStringList({QString::fromUtf8("Item CCF COO Coluna Agora → Volta a"),
+                                     QString::fromUtf8("5 1 1 valUn 8,1 → 8"), QString::fromUtf8("3 1 1 valDesconto 1,2 → 1"),
+                                     QString::fromUtf8("3 1 1 valAcrecimo 1,3 → 1"), QString::fromUtf8("3 1 1 valUn 10,4 → 10")}));
+    EXPECT_EQ(Linhas(), escrito_);
+
+    caixas.Limpar();
+    caixas.Responder(true);
+    j.DesfazerCorrecao(id.toStdString());
+    const QString feito = QString::fromUtf8("Correção %1 desfeita: 4 valores de volta no ECF BE01 em 13/01/2017.").arg(id);
+    EXPECT_EQ(caixas.Mensagens(), QStringList({feito}));
+    EXPECT_EQ(j.lblSituacao->text(), feito);
+    EXPECT_EQ(Linhas(), antes_);
+}
+
+// "Correções" shows each column whole, the state included, and closes with Escape or "Fechar".
+TEST_F(CorrecaoSegura, CorrecoesColunasInteirasFechaComEscape) {
+    Preparar();
+    j.Button2->click();
+    j.AbrirCorrecoes();
+    TJanelaCorrecoes* lista = j.JanelaDeCorrecoes();
+    ASSERT_NE(lista, nullptr);
+    QApplication::setActiveWindow(lista);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(lista));
+    const QTableWidget* t = lista->tabela;
+    ASSERT_GT(t->rowCount(), 0);
+    EXPECT_EQ(t->item(0, 7)->text(), "aplicada");
+    for (int c = 0; c < t->columnCount(); ++c) {
+        SCOPED_TRACE(t->horizontalHeaderItem(c)->text().toStdString());
+        EXPECT_GE(t->columnWidth(c), static_cast<const QAbstractItemView*>(t)->sizeHintForColumn(c));
+        EXPECT_GT(t->columnWidth(c), t->fontMetrics().horizontalAdvance(t->item(0, c)->text()));
+        EXPECT_GE(t->columnWidth(c), t->horizontalHeader()->sectionSizeHint(c));
+    }
+    // The window opens wide enough for the whole table, unless the screen is narrower.
+    EXPECT_TRUE(t->horizontalHeader()->length() <= t->viewport()->width() ||
+                lista->width() >= lista->screen()->availableGeometry().width())
+        << t->horizontalHeader()->length() << " " << t->viewport()->width() << " " << lista->width();
+
+    QTest::keyClick(lista->tabela, Qt::Key_Escape);
+    EXPECT_FALSE(lista->isVisible());
+    j.AbrirCorrecoes();
+    EXPECT_TRUE(lista->isVisible());
+    EXPECT_EQ(lista->btnFechar->text(), "Fechar");
+    lista->btnFechar->click();
+    EXPECT_FALSE(lista->isVisible());
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
+#include <functional>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -103,8 +106,8 @@ TEST_F(Filtrar, CoresEDiferencasEZerosQueGuardamOsTotais) {
     EXPECT_EQ(j.lLiquido->geometry().right() + 1, 680);
     EXPECT_GT(j.lLiquido->width(), 25);
 
-    // No reduction on the next day: the window shows zeros, the totals of the last run stay, and a
-    // message says that those zeros check nothing.
+    // No reduction on the next day: the window shows zeros in grey, the totals of the last run stay,
+    // and a message says that those zeros check nothing.
     j.DateTimePicker1->setDate(QDate(2017, 1, 14));
     j.Button1->click();
     EXPECT_EQ(caixas.Mensagens(), QStringList({QString::fromUtf8("Nenhuma Redução Z do ECF BE01 em 14/01/2017.")}));
@@ -113,7 +116,9 @@ TEST_F(Filtrar, CoresEDiferencasEZerosQueGuardamOsTotais) {
     EXPECT_EQ(TextosEcf(j), zeros);
     EXPECT_EQ(TextosCalculados(j), zeros);
     EXPECT_EQ(TextosDiferencas(j), zeros);
-    EXPECT_EQ(Cores(j), QStringList({"verde", "verde", "verde", "verde", "verde"}));
+    EXPECT_EQ(Cores(j), QStringList({"cinza", "cinza", "cinza", "cinza", "cinza"}));
+    EXPECT_EQ(j.lblSituacao->text(),
+              QString::fromUtf8("Nenhuma Redução Z do ECF BE01 em 14/01/2017: os zeros não são uma verificação."));
     EXPECT_EQ(j.VB(), Currency::FromCount(1000500));
     EXPECT_EQ(j.CooInicial(), 0);
     EXPECT_EQ(j.CooFinal(), 0);
@@ -178,7 +183,8 @@ TEST_F(Filtrar, PrimeiraPassagemAntesDaTelaSegundaDepois) {
     EXPECT_EQ(vistos, QStringList({"Os itens ou o Cupom CCF :12 Está faltando. / ", "CCF :12 Está faltando. / 6"}));
 }
 
-TEST_F(Filtrar, ErroNoMeioDosItensDeixaATelaAnterior) {
+// A Filtrar that ends in an error shows no totals: those of the run before are cleared as it starts.
+TEST_F(Filtrar, ErroNoMeioDosItensDeixaOsTotaisVazios) {
     Reducao("10", "");
     banco.Executar("ALTER TABLE itens MODIFY valUn DOUBLE;"
                    "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
@@ -204,8 +210,10 @@ TEST_F(Filtrar, ErroNoMeioDosItensDeixaATelaAnterior) {
         j.rgIAT->SetItemIndex(c.modo);
         j.Button1->click();
         EXPECT_EQ(caixas.Erros(), QStringList({c.erro}));
-        EXPECT_EQ(TextosCalculados(j), QStringList({"10", "0", "0", "0", "10"}));
-        EXPECT_EQ(Cores(j), QStringList({"verde", "verde", "verde", "verde", "verde"}));
+        const QStringList vazios({"", "", "", "", ""});
+        EXPECT_EQ(TextosEcf(j), vazios);
+        EXPECT_EQ(TextosCalculados(j), vazios);
+        EXPECT_EQ(TextosDiferencas(j), vazios);
     }
     // The window stays usable: with the bad row gone the next run completes.
     banco.Executar("DELETE FROM itens WHERE idMovimentacao = 2");
@@ -227,6 +235,117 @@ TEST_F(Filtrar, SenhaErradaMostraErroEAJanelaContinua) {
     j.Button1->click();
     EXPECT_TRUE(caixas.Todas().empty());
     EXPECT_EQ(j.CooInicial(), 10);
+}
+
+// The colours are a verdict on the printer, day and rule they were computed from: once the window
+// names another, every total and difference turns grey until the next "Filtrar", and back to its
+// verdict when the window names the same again.
+TEST_F(Filtrar, TotaisDeOutraEntradaFicamCinza) {
+    Reducao("100", "(2, 'Can-T', 12.50)");
+    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
+                   "VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E');"
+                   "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES "
+                   "(1, 1, 100.05, 0, 0, 'N')");
+    j.Button1->click();
+    const QStringList vereditos({"amarelo", "vermelho", "verde", "verde", "amarelo"});
+    ASSERT_EQ(Cores(j), vereditos);
+    const QStringList ecf = TextosEcf(j), calculados = TextosCalculados(j), diferencas = TextosDiferencas(j);
+    const QString preto = j.palette().color(QPalette::Text).name();
+    auto coresEcf = [&] {
+        QStringList l;
+        for (const QLineEdit* c : {j.edtVBECF, j.edtCanECF, j.edtDescECF, j.edtAcresECF, j.edtLiquidoECF}) l << Cor(c);
+        return l;
+    };
+    auto coresDiferencas = [&] {
+        QStringList l;
+        for (const QLabel* d : {j.lVB, j.lCanc, j.lDesc, j.lAcres, j.lLiquido})
+            l << (d->palette().color(QPalette::WindowText) == QColor(0x76, 0x76, 0x76) ? "cinza" : "normal");
+        return l;
+    };
+    const QStringList cinza({"cinza", "cinza", "cinza", "cinza", "cinza"});
+    const QString aviso = QString::fromUtf8("Em cinza, os totais de BE01 em 13/01/2017 (Arredondamento): pressione "
+                                            "Filtrar para os da janela.");
+    const struct {
+        const char* nome;
+        std::function<void()> mudar, voltar;
+    } casos[] = {
+        {"número", [&] { j.edtNumero->setText("BE02"); }, [&] { j.edtNumero->setText("BE01"); }},
+        {"número digitado", [&] { QTest::keyClick(j.edtNumero, Qt::Key_Backspace); },
+         [&] { QTest::keyClicks(j.edtNumero, "1"); }},
+        {"data", [&] { j.DateTimePicker1->setDate(QDate(2017, 1, 14)); },
+         [&] { j.DateTimePicker1->setDate(QDate(2017, 1, 13)); }},
+        {"IAT", [&] { j.rgIAT->Item(1)->click(); }, [&] { j.rgIAT->Item(0)->click(); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.mudar();
+        EXPECT_EQ(Cores(j), cinza);
+        EXPECT_EQ(coresEcf(), cinza);
+        EXPECT_EQ(coresDiferencas(), cinza);
+        EXPECT_EQ(j.lblSituacao->text(), aviso);
+        // Grey, not gone: the numbers stay to be read.
+        EXPECT_EQ(TextosEcf(j) + TextosCalculados(j) + TextosDiferencas(j), ecf + calculados + diferencas);
+        c.voltar();
+        EXPECT_EQ(Cores(j), vereditos);
+        EXPECT_EQ(coresEcf(), QStringList({preto, preto, preto, preto, preto}));
+        EXPECT_EQ(coresDiferencas(), QStringList({"normal", "normal", "normal", "normal", "normal"}));
+        EXPECT_EQ(j.lblSituacao->text(), "");
+    }
+    // Blanks around the same serial number name the same printer.
+    j.edtNumero->setText(" BE01  ");
+    EXPECT_EQ(Cores(j), vereditos);
+
+    // Another day: grey until its "Filtrar", which shows its own zeros, grey as every day without a
+    // reduction.
+    j.DateTimePicker1->setDate(QDate(2017, 1, 14));
+    ASSERT_EQ(Cores(j), cinza);
+    j.Button1->click();
+    EXPECT_EQ(Cores(j), cinza);
+    EXPECT_EQ(coresEcf(), cinza);
+    j.DateTimePicker1->setDate(QDate(2017, 1, 13));
+    j.Button1->click();
+    EXPECT_EQ(Cores(j), vereditos);
+}
+
+// While "Filtrar" reads, and while its messages wait for OK, no total of the run before is on screen.
+TEST_F(Filtrar, TotaisAnterioresSomemAntesDaLeitura) {
+    Reducao("6", "");
+    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES "
+                   "(1, 'CF', 'BE01', 10, 10, 'E'), (2, 'CF', 'BE01', 11, 11, 'E'), (3, 'CF', 'BE01', 12, 14, 'E');"
+                   "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES "
+                   "(1, 1, 1, 0, 0, 'N'), (2, 1, 2, 0, 0, 'N'), (3, 1, 3, 0, 0, 'N')");
+    j.Button1->click();
+    ASSERT_EQ(TextosEcf(j), QStringList({"6", "0", "0", "0", "6"}));
+    j.CheckBox1->setChecked(true);
+    QStringList vistos;
+    Caixa anterior = TrocarCaixa([&](TipoCaixa, const QString&, const QString&) {
+        vistos << (TextosEcf(j) + TextosCalculados(j) + TextosDiferencas(j)).join(' ').trimmed();
+        return true;
+    });
+    j.Button1->click();
+    TrocarCaixa(std::move(anterior));
+    // The first message comes while the items are added, the second once the totals are complete.
+    EXPECT_EQ(vistos, QStringList({"", "6 0 0 0 6 6 0 0 0 6 0 0 0 0 0"}));
+}
+
+// The serial number is taken without the blanks around it: pasted from a report or a label, it
+// still names the printer; blanks alone are no serial number.
+TEST_F(Filtrar, NumeroSemEspacosEmVolta) {
+    Reducao("0", "");
+    for (const char* numero : {" BE01", "BE01 ", "  BE01\t "}) {
+        SCOPED_TRACE(numero);
+        j.edtNumero->setText(numero);
+        caixas.Limpar();
+        j.Button1->click();
+        EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
+        EXPECT_EQ(j.CooFinal(), 99);
+        EXPECT_TRUE(j.btnDetalhes->isEnabled());
+    }
+    j.edtNumero->setText("   ");
+    j.lbledtiPorta->setText("1");
+    caixas.Limpar();
+    j.Button1->click();
+    EXPECT_EQ(caixas.Textos(), QStringList({kInformeONumero}));
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -18,7 +20,7 @@ namespace {
 TEST(Janela, EstadoInicial) {
     TForm1 j;
     EXPECT_EQ(j.windowTitle(), QString::fromUtf8("Verificação de Movimentação ECF"));
-    EXPECT_EQ(j.size(), QSize(750, 272));
+    EXPECT_EQ(j.size(), QSize(750, 292));
     EXPECT_EQ(j.minimumSize(), j.maximumSize());
     EXPECT_FALSE(j.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(j.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -43,6 +45,7 @@ TEST(Janela, EstadoInicial) {
                          j.edtDesc, j.edtAcres, j.edtLiquido})
         EXPECT_EQ(c->text(), "") << c->objectName().toStdString();
     EXPECT_EQ(TextosDiferencas(j), QStringList({"0,00", "0,00", "0,00", "0,00", "0,00"}));
+    EXPECT_EQ(j.lblSituacao->text(), "");
     EXPECT_EQ(j.VB().Count(), 0);
     EXPECT_EQ(j.CooInicial(), 0);
 }
@@ -94,6 +97,8 @@ TEST(Janela, PosicoesRotulosELeituraDaDireita) {
     EXPECT_EQ(j.CheckBox1->geometry(), QRect(557, 56, 121, 17));
     EXPECT_EQ(j.Button1->geometry(), QRect(557, 74, 121, 25));
     EXPECT_EQ(j.Button2->geometry(), QRect(303, 238, 120, 25));
+    // The status line runs under the buttons, the window's width.
+    EXPECT_EQ(j.lblSituacao->geometry(), QRect(0, 272, 750, 20));
     const int direitas[] = {170, 297, 424, 551, 680};
     QLabel* rotulos[] = {j.lVB, j.lCanc, j.lDesc, j.lAcres, j.lLiquido};
     for (int i = 0; i < 5; ++i) {
@@ -156,6 +161,53 @@ TEST(Janela, CaixaDeErroAcrescentaPontoFinal) {
         EXPECT_EQ(caixas.Todas()[i].tipo, TipoCaixa::Erro);
         EXPECT_EQ(caixas.Todas()[i].titulo, TituloDoPrograma());
     }
+}
+
+// The digits of a date typed over the whole field, selected by Ctrl+A or by the click that gives
+// it the focus, fill it from its first section: day, month, year.
+TEST(Janela, DataDigitadaSobreOCampoInteiro) {
+    TForm1 j;
+    j.show();
+    QApplication::setActiveWindow(&j);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
+    QLineEdit* texto = j.DateTimePicker1->findChild<QLineEdit*>();
+    ASSERT_NE(texto, nullptr);
+    const struct {
+        const char* nome;
+        std::function<void()> selecionar;
+    } casos[] = {
+        {"Ctrl+A",
+         [&] {
+             j.DateTimePicker1->setFocus(Qt::OtherFocusReason);
+             QTest::keyClick(j.DateTimePicker1, Qt::Key_A, Qt::ControlModifier);
+         }},
+        // On the year, where a click alone would leave the cursor.
+        {"clique", [&] { QTest::mouseClick(texto, Qt::LeftButton, {}, QPoint(texto->width() - 8, texto->height() / 2)); }},
+        // The field keeps the focus after "Filtrar": a click there too.
+        {"clique com o foco",
+         [&] {
+             j.DateTimePicker1->setFocus(Qt::OtherFocusReason);
+             j.DateTimePicker1->setSelectedSection(QDateTimeEdit::DaySection);
+             QTest::mouseClick(texto, Qt::LeftButton, {}, QPoint(texto->width() - 8, texto->height() / 2));
+         }},
+        {"Tab", [&] {
+             j.Button1->setFocus(Qt::OtherFocusReason);
+             QTest::keyClick(j.Button1, Qt::Key_Tab);
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        j.edtNumero->setFocus(Qt::OtherFocusReason);
+        j.DateTimePicker1->setDate(QDate(2017, 1, 13));
+        c.selecionar();
+        ASSERT_EQ(QApplication::focusWidget(), j.DateTimePicker1);
+        QTest::keyClicks(QApplication::focusWidget(), "10012017");
+        EXPECT_EQ(j.DateTimePicker1->date(), QDate(2017, 1, 10));
+    }
+    // Digits over one section change that section alone.
+    j.DateTimePicker1->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(j.DateTimePicker1, "2018");
+    EXPECT_EQ(j.DateTimePicker1->date(), QDate(2018, 1, 10));
 }
 
 }  // namespace

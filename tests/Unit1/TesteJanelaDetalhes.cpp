@@ -9,7 +9,11 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "JanelaDeTeste.h"
@@ -127,7 +131,8 @@ TEST_F(Detalhes_, SecoesPreenchidasCopiarEExportar) {
     });
     d->btnExportar->click();
     TrocarEscolhaDeArquivo(anterior);
-    EXPECT_EQ(sugerido, "cupons_BE01_2017-01-13.csv");
+    EXPECT_EQ(QFileInfo(sugerido).fileName(), "cupons_BE01_2017-01-13.csv");
+    EXPECT_EQ(d->lblArquivo->text(), QString::fromUtf8("Relatório salvo em ") + caminho);
     QFile f(caminho);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList linhas = QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
@@ -161,6 +166,50 @@ TEST_F(Detalhes_, CupomCitadoEmDestaque) {
     EXPECT_EQ(m->data(m->index(2, 0)).toString(), "3");
     EXPECT_EQ(m->data(m->index(2, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 236, 140));
     EXPECT_FALSE(m->data(m->index(1, 0), Qt::BackgroundRole).isValid());
+}
+
+TEST_F(Detalhes_, FechaComEscapeOuFechar) {
+    j.Button1->click();
+    JanelaDetalhes* d = Abrir();
+    ASSERT_NE(d, nullptr);
+    QApplication::setActiveWindow(d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    QTest::keyClick(d->tblCupons, Qt::Key_Escape);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(Abrir(), d);
+    EXPECT_TRUE(d->isVisible());
+    d->btnFechar->click();
+    EXPECT_FALSE(d->isVisible());
+}
+
+// A report is saved first in the user's Documents folder, then in the folder of the last one; the
+// window says where it went.
+TEST_F(Detalhes_, ExportarComecaEmDocumentosELembraAPasta) {
+    QSettings(QSettings::UserScope, "verificaecf", "verificaecf").remove("arquivos/ultimaPasta");
+    QTemporaryDir casa, outra;
+    ASSERT_TRUE(casa.isValid() && outra.isValid());
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", casa.path().toLocal8Bit());
+    ASSERT_TRUE(QDir(casa.path()).mkdir("Documents"));
+    j.Button1->click();
+    JanelaDetalhes* d = Abrir();
+    ASSERT_NE(d, nullptr);
+    QStringList sugeridos;
+    const QStringList respostas = {outra.filePath("a.csv"), "", outra.filePath("b.csv")};
+    const EscolhaDeArquivo anterior = TrocarEscolhaDeArquivo([&](const QString&, const QString& sugestao, const QString&) {
+        const QString resposta = respostas.value(sugeridos.size());
+        sugeridos << sugestao;
+        return resposta;
+    });
+    for (int i = 0; i < 3; ++i) d->btnExportar->click();
+    TrocarEscolhaDeArquivo(anterior);
+    qputenv("HOME", home);
+    const QString nome = "/cupons_BE01_2017-01-13.csv";
+    // Cancelled (the second), the dialog keeps the folder of the last file saved.
+    EXPECT_EQ(sugeridos, QStringList({casa.path() + "/Documents" + nome, outra.path() + nome, outra.path() + nome}));
+    EXPECT_EQ(d->lblArquivo->text(), QString::fromUtf8("Relatório salvo em ") + outra.filePath("b.csv"));
+    EXPECT_TRUE(QFile::exists(outra.filePath("b.csv")));
+    EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
 }
 
 }  // namespace

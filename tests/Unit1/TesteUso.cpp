@@ -16,7 +16,10 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "Erro.h"
@@ -193,6 +196,45 @@ TEST_F(Uso, SemReducaoDizQueODiaNaoFoiVerificado) {
         EXPECT_TRUE(caixas.Erros().empty());
         EXPECT_EQ(TextosEcf(j), QStringList({"0", "0", "0", "0", "0"}));
     }
+}
+
+// Connecting runs beside the window: while a server keeps the connection waiting, the window goes
+// on with its events under the busy cursor, says where it connects, and a second "Filtrar" or
+// "Corrigir" clicked meanwhile does nothing.
+TEST_F(Uso, ConexaoDemoradaNaoTravaAJanela) {
+    Mostrar();
+    QTcpServer mudo;
+    ASSERT_TRUE(mudo.listen(QHostAddress::LocalHost));
+    j.edtHostNameDestino->setText("127.0.0.1");
+    j.lbledtiPorta->setText(QString::number(mudo.serverPort()));
+    std::vector<QTcpSocket*> conexoes;
+    QObject::connect(&mudo, &QTcpServer::newConnection, &mudo, [&] {
+        while (QTcpSocket* s = mudo.nextPendingConnection()) conexoes.push_back(s);
+    });
+    QStringList durante;
+    QTimer::singleShot(100, &mudo, [&] {
+        durante << j.lblSituacao->text();
+        durante << (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor ? "ocupado"
+                                                                                                               : "livre");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !conexoes.empty(); }, 10000));
+        j.Button1->click();
+        j.Button2->click();
+        QTest::qWait(200);
+        durante << QString::number(conexoes.size());
+        // The server hangs up without a greeting: the connection fails.
+        for (QTcpSocket* s : conexoes) s->abort();
+    });
+    j.Button1->click();
+    EXPECT_EQ(durante, QStringList({QString::fromUtf8("Conectando a 127.0.0.1:%1…").arg(mudo.serverPort()), "ocupado", "1"}));
+    EXPECT_EQ(caixas.Erros().size(), 1u) << caixas.Textos().join("|").toStdString();
+    EXPECT_EQ(j.lblSituacao->text(), "");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // Free again: the next "Filtrar" runs.
+    Conectar(j, banco);
+    caixas.Limpar();
+    j.Button1->click();
+    EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
+    EXPECT_EQ(TextosEcf(j), kEcf);
 }
 
 // The wait cursor shows while an action runs (a message box inside "Filtrar" sees it), never

@@ -301,45 +301,95 @@ TEST(CliUso, AjudaEVersao) {
     EXPECT_GT(v.out.size(), std::string("verificaecf-cli \n").size());
 }
 
-// Every usage error exits 64 with a message, before anything connects: the port is a closed one.
+// Every usage error exits 64 with its message in Portuguese, before anything connects: the port is a closed one.
 TEST(CliUso, ErrosDeUsoSaemCom64) {
     const int porta = PortaLivre();
     const std::string base[] = {"--porta", std::to_string(porta)};
+    const char* const kSenhaRecusada = "verificaecf-cli: a senha não é aceita na linha de comando";
     const struct {
         const char* caso;
         std::vector<std::string> args;
         const char* mensagem;
+        Ambiente ambiente = {};
     } casos[] = {
-        {"unknown option", {"verificar", "--serie", DR, "--data", "2017-01-13", "--nada"}, "--nada"},
-        {"no subcommand", {}, "subcommand"},
-        {"unknown subcommand", {"corrija"}, "subcommand"},
-        {"corrigir without --simular or --aplicar", {"corrigir", "--serie", DR, "--data", "2017-01-13"}, "--simular"},
+        {"unknown option", {"verificar", "--serie", DR, "--data", "2017-01-13", "--nada"},
+         "verificaecf-cli: o argumento 6 não era esperado (contados depois de verificaecf-cli"},
+        {"unknown option and its value", {"verificar", "--serie", DR, "--data", "2017-01-13", "--nada", "x"},
+         "verificaecf-cli: os argumentos 6 e 7 não eram esperados"},
+        {"a word before the command", {"x", "verificar", "--serie", DR, "--data", "2017-01-13"},
+         "o argumento 1 não era esperado"},
+        {"a word typed twice, the second left over", {"verificar", "--serie", DR, "--data", "2017-01-13", "2017-01-13"},
+         "o argumento 6 não era esperado"},
+        {"undo with two ids", {"desfazer", "20170113-000000", "20170113-000001"}, "o argumento 3 não era esperado"},
+        {"no subcommand", {}, "verificaecf-cli: falta o comando: verificar, periodo, corrigir, correcoes ou desfazer\n"},
+        {"unknown subcommand", {"corrija"}, "falta o comando"},
+        {"corrigir without --simular or --aplicar", {"corrigir", "--serie", DR, "--data", "2017-01-13"},
+         "corrigir: diga --simular (só mostra o plano) ou --aplicar (grava)"},
         {"corrigir with both", {"corrigir", "--serie", DR, "--data", "2017-01-13", "--simular", "--aplicar"},
-         "--simular excludes --aplicar"},
-        {"corrigir by auto", {"corrigir", "--serie", DR, "--data", "2017-01-13", "--simular", "--iat", "auto"}, "--iat"},
+         "--simular e --aplicar não vão juntas"},
+        {"corrigir by auto", {"corrigir", "--serie", DR, "--data", "2017-01-13", "--simular", "--iat", "auto"},
+         "verificaecf-cli: --iat: 'auto' não é uma das opções: arredondamento, truncamento\n"},
+        {"a rule's ambiguous start", {"verificar", "--serie", DR, "--data", "2017-01-13", "--iat", "a"},
+         "verificaecf-cli: --iat: 'a' é o começo de mais de uma opção: arredondamento, auto\n"},
+        {"an empty rule", {"verificar", "--serie", DR, "--data", "2017-01-13", "--iat", ""},
+         "verificaecf-cli: --iat: '' não é uma das opções: arredondamento, truncamento, auto\n"},
+        {"a flag with a value", {"verificar", "--serie", DR, "--data", "2017-01-13", "--cupons=sim"},
+         "verificaecf-cli: --cupons: não leva valor\n"},
+        {"an option without its value", {"verificar", "--data", "2017-01-13", "--serie"},
+         "verificaecf-cli: --serie: falta o valor\n"},
+        {"a blank serial number", {"verificar", "--serie", " \t ", "--data", "2017-01-13"},
+         "verificaecf-cli: --serie: informe o número de fabricação do ECF\n"},
+        {"a blank serial number in a period", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--serie", ""},
+         "--serie: informe o número de fabricação do ECF"},
         {"details in CSV", {"verificar", "--serie", DR, "--data", "2017-01-13", "--detalhes", "--formato", "csv"},
          "--detalhes"},
         {"undo without a record", {"desfazer"}, "ID"},
-        {"no serial number", {"verificar", "--data", "2017-01-13"}, "--serie"},
+        {"no serial number", {"verificar", "--data", "2017-01-13"}, "verificaecf-cli: falta --serie\n"},
         {"no such day", {"verificar", "--serie", DR, "--data", "2017-02-30"}, "data inválida: 2017-02-30"},
         {"Brazilian date", {"verificar", "--serie", DR, "--data", "13/01/2017"}, "data inválida"},
         {"date with time", {"periodo", "--de", "2017-01-01T00", "--ate", "2017-01-31"}, "data inválida"},
         {"--de after --ate", {"periodo", "--de", "2017-01-31", "--ate", "2017-01-01"}, "depois de --ate"},
-        {"unknown rule", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--iat", "ambas"}, "--iat"},
-        {"unknown format", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--formato", "xml"}, "--formato"},
+        {"unknown rule", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--iat", "ambas"},
+         "verificaecf-cli: --iat: 'ambas' não é uma das opções: arredondamento, truncamento, auto\n"},
+        {"unknown format", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--formato", "xml"},
+         "verificaecf-cli: --formato: 'xml' não é uma das opções: texto, csv, json\n"},
         {"port 0", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "0"}, "porta inválida: 0"},
         {"port 65536", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "65536"}, "porta inválida"},
         {"negative port", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "-1"}, "porta inválida"},
         {"port not a number", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "abc"}, "porta inválida"},
+        {"hexadecimal port", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "0x8279"},
+         "verificaecf-cli: --porta: porta inválida: 0x8279 (só algarismos, de 1 a 65535)\n"},
+        {"the window's hexadecimal port", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "$8279"},
+         "porta inválida: $8279"},
+        {"port with a sign", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "+3306"}, "porta inválida"},
+        {"port with a blank", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", " 3306"}, "porta inválida"},
+        {"port with decimals", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "3306.0"},
+         "porta inválida"},
+        {"port past 32 bits", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "4294970602"},
+         "porta inválida"},
         {"password file missing",
          {"verificar", "--serie", DR, "--data", "2017-01-13", "--senha-arquivo", "/nao/existe/senha"},
          "arquivo de senha: /nao/existe/senha"},
+        {"password file missing, the environment set",
+         {"verificar", "--serie", DR, "--data", "2017-01-13", "--senha-arquivo", "/nao/existe/senha"},
+         "arquivo de senha: /nao/existe/senha", {{"VERIFICAECF_SENHA", "x"}}},
         {"password file a folder", {"verificar", "--serie", DR, "--data", "2017-01-13", "--senha-arquivo", "/"},
          "arquivo de senha"},
         {"password as an option", {"verificar", "--serie", DR, "--data", "2017-01-13", "--senha", "segredo"},
-         "não é aceita na linha de comando"},
+         kSenhaRecusada},
         {"password as an option with =", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--senha=segredo"},
-         "não é aceita na linha de comando"},
+         kSenhaRecusada},
+        {"--password", {"verificar", "--serie", DR, "--data", "2017-01-13", "--password", "segredo"}, kSenhaRecusada},
+        {"--password=", {"corrigir", "--serie", DR, "--data", "2017-01-13", "--simular", "--password=segredo"},
+         kSenhaRecusada},
+        {"--pass", {"desfazer", "20170113-000000", "--pass", "segredo"}, kSenhaRecusada},
+        {"-p", {"verificar", "--serie", DR, "--data", "2017-01-13", "-p", "segredo"}, kSenhaRecusada},
+        {"-p joined", {"verificar", "--serie", DR, "--data", "2017-01-13", "-psegredo"}, kSenhaRecusada},
+        {"an empty password", {"verificar", "--serie", DR, "--data", "2017-01-13", "--senha", ""}, kSenhaRecusada},
+        {"a password option without its value", {"verificar", "--serie", DR, "--data", "2017-01-13", "--pass"},
+         kSenhaRecusada},
+        {"a password before a missing option", {"verificar", "--data", "2017-01-13", "--password", "segredo"},
+         kSenhaRecusada},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -347,10 +397,59 @@ TEST(CliUso, ErrosDeUsoSaemCom64) {
         // The closed port last, unless the case sets its own (the last --porta wins otherwise).
         if (!args.empty() && std::find(args.begin(), args.end(), "--porta") == args.end())
             args.insert(args.end(), std::begin(base), std::end(base));
-        const Execucao e = Rodar(args);
+        const Execucao e = Rodar(args, c.ambiente);
         EXPECT_EQ(e.status, 64) << e.err;
         EXPECT_NE(e.err.find(c.mensagem), std::string::npos) << e.err;
+        EXPECT_EQ(e.err.find("segredo"), std::string::npos) << e.err;
         EXPECT_EQ(e.out, "");
+        EXPECT_EQ(e.err.find("SQL Error"), std::string::npos) << "it tried to connect: " << e.err;
+    }
+}
+
+// A word the command line did not expect may be a password typed in the wrong place: whatever
+// else is wrong, its text never reaches the output.
+TEST(CliUso, UmArgumentoInesperadoNuncaERepetido) {
+    const std::string segredo = "Zq9-Secreta";
+    const std::string porta = std::to_string(PortaLivre());
+    const std::vector<std::string> verificar = {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", porta};
+    const auto com = [](std::vector<std::string> a, std::initializer_list<std::string> mais) {
+        a.insert(a.end(), mais);
+        return a;
+    };
+    const std::vector<std::string> casos[] = {
+        com(verificar, {"--password", segredo}),
+        com(verificar, {"--password=" + segredo}),
+        com(verificar, {"-p", segredo}),
+        com(verificar, {"-p" + segredo}),
+        com(verificar, {"--senha", segredo}),
+        com(verificar, {segredo}),
+        com(verificar, {"--" + segredo}),
+        com(verificar, {"-" + segredo}),
+        com(verificar, {"--pw", segredo}),
+        com(verificar, {"--pw=" + segredo}),
+        com(verificar, {"--", segredo}),
+        com(verificar, {"--cupons=" + segredo}),
+        com(verificar, {"--detalhes", segredo, "--formato", "csv"}),
+        {segredo, "verificar", "--serie", DR, "--data", "2017-01-13"},
+        {segredo},
+        {"verificar", "--data", "2017-01-13", segredo},
+        {"verificar", "--serie", DR, "--data", "2017-02-30", segredo},
+        {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--porta", porta, "--pw", segredo},
+        {"periodo", "--de", "2017-01-31", "--ate", "2017-01-01", segredo},
+        {"corrigir", "--serie", DR, "--data", "2017-01-13", "--aplicar", "--porta", porta, segredo},
+        {"corrigir", "--serie", DR, "--data", "2017-01-13", segredo},
+        {"correcoes", segredo},
+        {"desfazer", "20170113-000000", "--porta", porta, segredo},
+        {"desfazer", segredo + "-id", segredo},
+    };
+    for (const auto& args : casos) {
+        std::string linha;
+        for (const std::string& a : args) linha += a + " ";
+        SCOPED_TRACE(linha);
+        const Execucao e = Rodar(args, {{"XDG_DATA_HOME", testing::TempDir()}});
+        EXPECT_EQ(e.status, 64) << e.err;
+        EXPECT_EQ(e.out.find(segredo), std::string::npos) << e.out;
+        EXPECT_EQ(e.err.find(segredo), std::string::npos) << e.err;
         EXPECT_EQ(e.err.find("SQL Error"), std::string::npos) << "it tried to connect: " << e.err;
     }
 }
@@ -368,6 +467,10 @@ TEST(CliUso, ServidorForaDoArSai2ComAMensagemDaJanela) {
         const Execucao e = Rodar(args, {{"VERIFICAECF_SENHA", "x"}});
         EXPECT_EQ(e.status, 2);
         EXPECT_EQ(e.err.rfind("SQL Error: Can't connect to server on '127.0.0.1'", 0), 0u) << e.err;
+        // Under it, the line of what to check that the window's error box adds.
+        const std::string dica = "\nNão foi possível conectar a 127.0.0.1:" + std::to_string(porta) +
+                                 ". Confira Host Name e Porta e se o servidor está ligado.\n";
+        EXPECT_TRUE(e.err.size() > dica.size() && e.err.substr(e.err.size() - dica.size()) == dica) << e.err;
         EXPECT_EQ(e.out, "");
     }
 }
@@ -474,6 +577,68 @@ TEST_F(Cli, VerificarEmCadaFormatoConfereComONucleo) {
     }
 }
 
+// The server's refusals: its text, then the window's line of what to check.
+TEST_F(Cli, ErrosDoServidorDizemOQueConferir) {
+    const std::string endereco = Servidor().host + ":" + std::to_string(Servidor().porta);
+    const struct {
+        const char* caso;
+        const char* banco;
+        std::string senha;
+        std::string dica;
+    } casos[] = {
+        {"no such database", "nao_existe_nenhum", Servidor().senha,
+         "Esse banco de dados não existe no servidor " + endereco + ". Confira Data Base."},
+        {"wrong password", nullptr, Servidor().senha + "-errada",
+         "O servidor recusou o usuário ou a senha. Confira Usuário e Senha."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const Execucao e = Rodar({"verificar", "--serie", DR, "--data", "2017-01-13", "--host", Servidor().host, "--porta",
+                                  std::to_string(Servidor().porta), "--usuario", Servidor().usuario, "--banco",
+                                  c.banco ? c.banco : banco.Nome()},
+                                 {{"VERIFICAECF_SENHA", c.senha}});
+        EXPECT_EQ(e.status, 2);
+        EXPECT_EQ(e.err.rfind("SQL Error: ", 0), 0u) << e.err;
+        EXPECT_NE(e.err.find("\n" + c.dica + "\n"), std::string::npos) << e.err;
+        EXPECT_EQ(e.out, "");
+    }
+}
+
+// Blanks around a serial number and the start of a rule's or a format's name: the printer-day is
+// found and checked by that rule, in that format.
+TEST_F(Cli, BrancosEAbreviacoesSaoAceitos) {
+    const std::string dr = std::string(" ") + DR + " ", be = std::string("\t") + BE + "\r\n";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* serie;
+        const char* regra;
+        const char* situacao;
+    } casos[] = {
+        {{"verificar", "--serie", dr, "--data", "2017-01-24", "--iat", "trunc", "--formato", "j"}, 0, DR, "Truncamento",
+         "confere"},
+        {{"verificar", "--serie", be, "--data", "2017-01-13", "--iat", "TR", "--formato", "JS"}, 1, BE, "Truncamento",
+         "diverge"},
+        {{"periodo", "--serie", dr, "--de", "2017-01-24", "--ate", "2017-01-24", "--iat", "Arr", "--formato", "json"}, 1,
+         DR, "Arredondamento", "diverge"},
+        {{"corrigir", "--serie", dr, "--data", "2017-01-13", "--iat", "t", "--simular", "--formato", "json"}, 1, DR,
+         "Truncamento", "a corrigir"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[6]);
+        const Execucao e = Programa(c.args);
+        EXPECT_EQ(e.status, c.status) << e.err;
+        auto j = nlohmann::json::parse(e.out);
+        if (j.contains("dias")) j = j.at("dias").at(0);
+        EXPECT_EQ(j.at("serie"), c.serie);
+        EXPECT_EQ(j.at("regra"), c.regra);
+        EXPECT_EQ(j.at("situacao"), c.situacao);
+    }
+    // A format's start: CSV's header.
+    const Execucao csv = Programa({"verificar", "--serie", dr, "--data", "2017-01-24", "--formato", "c"});
+    EXPECT_EQ(csv.out.rfind("serie;data;", 0), 0u) << csv.out;
+}
+
 // The text table writes money as the window does, under Brazilian settings whatever the locale.
 TEST_F(Cli, VerificarEmTextoEscreveComoAJanela) {
     const Execucao e = Programa({"verificar", "--serie", BE, "--data", "2017-01-13", "--iat", "truncamento", "--cupons"},
@@ -481,13 +646,19 @@ TEST_F(Cli, VerificarEmTextoEscreveComoAJanela) {
     EXPECT_EQ(e.status, 1);
     const char* const linhas[] = {
         "Redução       CRZ 415, COO 23939 a 23958\n",
-        "VB            996,17      826,65      169,52  menor\n",
+        "                 ECF       Itens   Diferença\n",
+        "VB            996,17      826,65      169,52  os itens somam menos que a redução\n",
         "Canc.          28,45       28,45           0  igual\n",
         "Acrés.           0,1         0,1           0  igual\n",
-        "Líquido       966,05      796,53      169,52  menor\n",
+        "Líquido       966,05      796,53      169,52  os itens somam menos que a redução\n",
         "CCF faltando  21612 21620\n",
     };
     for (const char* l : linhas) EXPECT_NE(e.out.find(l), std::string::npos) << l << "\n" << e.out;
+    // The other way, the window's yellow.
+    const Execucao mais = Programa({"verificar", "--serie", DR, "--data", "2017-01-24"});
+    EXPECT_NE(mais.out.find("VB            1014,2     1014,37       -0,17  os itens somam mais que a redução\n"),
+              std::string::npos)
+        << mais.out;
 }
 
 // The month of the demo: every printer-day in CSV and JSON, each checked against the core.
@@ -1012,6 +1183,38 @@ TEST_F(CliCorrecao, RegistroNaoAtualizadoDepoisDoCommitSai3) {
     EXPECT_EQ(desfazer.status, 0) << desfazer.err;
     EXPECT_EQ(ColunasDosItens(banco), antes);
     EXPECT_EQ(LerRegistro(Pasta(), id).estado, EstadoDoRegistro::Desfeita);
+}
+
+// A record of another server, port or database is refused from the options alone, before anything
+// connects: a closed port, a database or a host that does not exist give the record's reason, not
+// the server's, and no password is read.
+TEST_F(CliCorrecao, DesfazerDeOutroDestinoRecusaAntesDeConectar) {
+    const Execucao aplicar =
+        ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--aplicar", "--formato", "json"});
+    ASSERT_EQ(aplicar.status, 0) << aplicar.err;
+    const std::string id = nlohmann::json::parse(aplicar.out).at("registro").at("id");
+    const std::string porta = std::to_string(Servidor().porta), fechada = std::to_string(PortaLivre());
+    const std::string feita = "A correção " + id + " foi feita em " + Servidor().host + ":" + porta + "/" + banco.Nome();
+    const struct {
+        const char* caso;
+        std::string host, porta, banco;
+    } casos[] = {
+        {"another port", Servidor().host, fechada, banco.Nome()},
+        {"another database", Servidor().host, porta, "nao_existe_nenhum"},
+        {"another host", "host-que-nao-existe.invalid", porta, banco.Nome()},
+    };
+    const auto antes = ColunasDosItens(banco);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const Execucao e = Rodar({"desfazer", id, "--host", c.host, "--porta", c.porta, "--usuario", Servidor().usuario,
+                                  "--banco", c.banco, "--senha-arquivo", "/nao/existe/senha"},
+                                 {{"XDG_DATA_HOME", pasta}});
+        EXPECT_EQ(e.status, 2) << e.err;
+        EXPECT_EQ(e.err, feita + ", não em " + c.host + ":" + c.porta + "/" + c.banco + "\n");
+        EXPECT_EQ(e.out, "");
+    }
+    EXPECT_EQ(ColunasDosItens(banco), antes);
+    EXPECT_EQ(LerRegistro(Pasta(), id).estado, EstadoDoRegistro::Aplicada);
 }
 
 // verificar --detalhes: the core's details of the same check after the row, in text and nested in the JSON.

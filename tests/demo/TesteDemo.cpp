@@ -62,9 +62,9 @@ const Dia kDias[] = {
 const Dia& kMisto = kDias[5];
 
 // A printer-day that "Filtrar" finds no reduction for: every total and difference 0.
-// A day without a reduction: the zero state, and the message that says no day was verified.
+// A day without a reduction: the zero state, grey, and the message that says no day was verified.
 Dia Zeros(const char* caso, const char* serie, QDate data, int iat) {
-    return {caso, serie, data, iat, 0, 0, Cinco("0"), Cinco("0"), Cinco("verde"), Cinco("0"),
+    return {caso, serie, data, iat, 0, 0, Cinco("0"), Cinco("0"), Cinco("cinza"), Cinco("0"),
             {QString::fromUtf8("Nenhuma Redução Z do ECF %1 em %2.").arg(serie, data.toString("dd/MM/yyyy"))}};
 }
 
@@ -319,7 +319,7 @@ WHERE m.tpNota = 'CF' AND (r.idReducao IS NULL OR m.numNF NOT BETWEEN COALESCE(p
 // of the rest of the month's faults for each of kDiasDoMes.
 TEST(DemoLeiaMe, TabelaDosDiasSemeadosBateComOPrograma) {
     const QStringList linhas = QString::fromStdString(Arquivo("README.md")).split('\n');
-    const QMap<QString, QString> cor = {{"verde", "green"}, {"amarelo", "yellow"}, {"vermelho", "red"}};
+    const QMap<QString, QString> cor = {{"verde", "green"}, {"amarelo", "yellow"}, {"vermelho", "red"}, {"cinza", "grey"}};
     struct Secao {
         const char* inicio;
         std::span<const Dia> dias;

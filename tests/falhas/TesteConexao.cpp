@@ -117,8 +117,9 @@ TEST_F(Conexao, ConfiguracaoRuimDaErroClaroENaoGrava) {
         EXPECT_FALSE(j.ZConnection1.Connected());
         EXPECT_EQ(j.CooInicial(), 0);
         EXPECT_EQ(j.CooFinal(), 0);
-        // The screen keeps the last good run's texts.
-        EXPECT_EQ(TextosEcf(j), kEcfDoMovimento);
+        // The failed "Filtrar" leaves no totals behind that it did not read.
+        EXPECT_EQ(TextosEcf(j), QStringList({"", "", "", "", ""}));
+        EXPECT_EQ(TextosCalculados(j), QStringList({"", "", "", "", ""}));
 
         // "Corrigir" has no reduction to work on, and its closing "Filtrar" fails the same way.
         caixas.Limpar();

@@ -82,6 +82,16 @@ void Povoar(BancoDeTeste& banco, const char* tipoDoNumero) {
     }
 }
 
+// The number the window looks up: the blanks around what is typed are no part of it.
+std::string Procurado(std::size_t i) {
+    return QString::fromUtf8(kNumeros[i].data(), static_cast<qsizetype>(kNumeros[i].size())).trimmed().toStdString();
+}
+
+QString SemReducao(std::size_t i) {
+    return QString::fromUtf8("Nenhuma Redução Z do ECF %1 em %2.")
+        .arg(QString::fromStdString(Procurado(i)), QDate(2017, 1, 1).addDays(static_cast<qint64>(i)).toString("dd/MM/yyyy"));
+}
+
 void Digitar(TForm1& j, std::size_t i) {
     j.edtNumero->setText(QString::fromUtf8(kNumeros[i].data(), static_cast<qsizetype>(kNumeros[i].size())));
     j.DateTimePicker1->setDate(QDate(2017, 1, 1).addDays(static_cast<qint64>(i)));
@@ -102,7 +112,8 @@ protected:
 // With a binary, no-pad collation on the serial number columns the server's comparison is exact
 // equality, so "only the rows with exactly that value" can be checked: every number finds its
 // own reduction and item and nothing else, in "Filtrar" (both coupon passes included) and in
-// "Corrigir", which writes only that number's item.
+// "Corrigir", which writes only that number's item. A number typed with blanks around it is
+// looked up without them, and so finds no reduction on its decoy's day and writes nothing.
 TEST_F(EntradaHostil, NumeroDeSerieSoEncontraSeusProprios) {
     Povoar(banco, "VARCHAR(1100) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin");
     j.CheckBox1->setChecked(true);
@@ -119,6 +130,12 @@ TEST_F(EntradaHostil, NumeroDeSerieSoEncontraSeusProprios) {
         if (kNumeros[i].empty()) {
             // No serial number is no printer: the user is asked for one, and nothing is looked up.
             EXPECT_EQ(caixas.Textos(), QStringList({kInformeONumero})) << Juntar(caixas.Textos());
+            continue;
+        }
+        if (Procurado(i) != kNumeros[i]) {
+            EXPECT_EQ(caixas.Textos(), QStringList({SemReducao(i)})) << Juntar(caixas.Textos());
+            j.Button2->click();
+            EXPECT_EQ(banco.Linhas("SELECT idItem, valUn FROM itens ORDER BY idItem"), valUn);
             continue;
         }
         EXPECT_TRUE(caixas.Todas().empty()) << Juntar(caixas.Textos());
@@ -138,15 +155,20 @@ TEST_F(EntradaHostil, NumeroDeSerieSoEncontraSeusProprios) {
 
 // Under the default collation (utf8mb4_general_ci, PAD SPACE) the server itself takes 'BE01 '
 // for 'BE01', 'be01' for 'BE01', 'Ç' for 'C' and any emoji for any other: that is the database's
-// rule. The typed value still never changes the query: no error, and exactly the items of the
-// numbers that the server's own comparison with that value as a constant selects.
+// rule. The typed value, without the blanks around it, still never changes the query: no error,
+// and exactly the items of the numbers that the server's own comparison with that value as a
+// constant selects.
 TEST_F(EntradaHostil, NumeroDeSerieNaCollationPadraoSegueOServidor) {
     Povoar(banco, "VARCHAR(1100)");
     int comVizinhos = 0;
     for (std::size_t i = 0; i < kNumeros.size(); ++i) {
         SCOPED_TRACE("numero " + std::to_string(i) + ": " + kNumeros[i].substr(0, 40));
         const std::vector<std::string> iguais =
-            banco.Linhas("SELECT idMovimentacao FROM movimentacao WHERE numFabricacao = " + Constante(kNumeros[i]));
+            banco.Linhas("SELECT idMovimentacao FROM movimentacao WHERE numFabricacao = " + Constante(Procurado(i)));
+        const bool temReducao = !banco.Linhas("SELECT idReducao FROM reducoes WHERE numFabricacao = " +
+                                              Constante(Procurado(i)) + " AND dtMovimento = DATE('2017-01-01') + INTERVAL " +
+                                              std::to_string(i) + " DAY")
+                                     .empty();
         long long soma = 0;
         for (const std::string& id : iguais) soma += std::stoll(id);
         comVizinhos += iguais.size() > 1;
@@ -156,6 +178,10 @@ TEST_F(EntradaHostil, NumeroDeSerieNaCollationPadraoSegueOServidor) {
         j.Button1->click();
         if (kNumeros[i].empty()) {
             EXPECT_EQ(caixas.Textos(), QStringList({kInformeONumero})) << Juntar(caixas.Textos());
+            continue;
+        }
+        if (!temReducao) {
+            EXPECT_EQ(caixas.Textos(), QStringList({SemReducao(i)})) << Juntar(caixas.Textos());
             continue;
         }
         EXPECT_TRUE(caixas.Todas().empty()) << Juntar(caixas.Textos());

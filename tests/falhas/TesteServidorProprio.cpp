@@ -45,7 +45,8 @@ TEST_F(ServidorSo, ParadoEntreFiltrarECorrigir) {
     EXPECT_TRUE(caixas.Erros()[0].startsWith("SQL Error: Can't connect to server on '127.0.0.1'"))
         << Juntar(caixas.Erros());
     EXPECT_TRUE(caixas.Mensagens().empty()) << Juntar(caixas.Mensagens());
-    EXPECT_EQ(TextosCalculados(j), kCalculadosDoMovimento);
+    // The failed "Filtrar" leaves no totals behind that it did not read.
+    EXPECT_EQ(TextosCalculados(j), QStringList({"", "", "", "", ""}));
 
     servidor.Iniciar();
     Sessao raiz = servidor.Raiz("pdv");

@@ -378,6 +378,9 @@ protected:
         janela->btnExportar->click();
         TrocarEscolhaDeArquivo(std::move(anterior));
         EXPECT_EQ(janela->lblErro->text(), "");
+        // The window says where the report went (a name without an extension gets ".csv").
+        EXPECT_TRUE(janela->lblArquivo->text().startsWith(QString::fromUtf8("Relatório salvo em ") + caminho))
+            << janela->lblArquivo->text().toStdString();
         return caminho;
     }
 
@@ -552,6 +555,7 @@ TEST_F(Relatorios, ArquivoQueNaoSePodeGravarMostraOErro) {
     TrocarEscolhaDeArquivo(std::move(anterior));
     EXPECT_TRUE(janela->lblErro->text().startsWith(QString::fromUtf8("Não foi possível gravar ") + caminho))
         << janela->lblErro->text().toStdString();
+    EXPECT_EQ(janela->lblArquivo->text(), "");
     EXPECT_TRUE(caixas.Textos().isEmpty());
 }
 

@@ -79,6 +79,7 @@ QString Cor(const QLineEdit* campo) {
     if (c == QColor(0, 128, 0)) return "verde";
     if (c == QColor(0x8A, 0x6D, 0x00)) return "amarelo";
     if (c == QColor(0xC0, 0x00, 0x00)) return "vermelho";
+    if (c == QColor(0x76, 0x76, 0x76)) return "cinza";
     return c.name();
 }
 

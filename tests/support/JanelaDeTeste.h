@@ -62,7 +62,8 @@ void Conectar(TForm1& janela, const BancoDeTeste& banco);
 QStringList TextosEcf(const TForm1& j);
 QStringList TextosCalculados(const TForm1& j);
 QStringList TextosDiferencas(const TForm1& j);
-// The text colour of a field as a name: "verde", "amarelo", "vermelho" or its #rrggbb.
+// The text colour of a field as a name: "verde", "amarelo", "vermelho", "cinza" (not a check of what
+// the window names) or its #rrggbb.
 QString Cor(const QLineEdit* campo);
 QStringList Cores(const TForm1& j);
 

@@ -202,4 +202,20 @@ TEST(TextoParaNumero, UsesTheCurrentSeparator) {
     EXPECT_THROW(TextoParaNumero("1,5"), Erro);
 }
 
+TEST(SemBrancosNasPontas, KeepsTheBlanksInsideOnly) {
+    const struct {
+        const char* texto;
+        const char* esperado;
+    } casos[] = {
+        {" DR0911BR000000275349 ", "DR0911BR000000275349"},
+        {"\tDR0911BR000000275349\r\n", "DR0911BR000000275349"},
+        {"DR0911BR000000275349", "DR0911BR000000275349"},
+        {"  DR 0911  ", "DR 0911"},
+        {"x", "x"},
+        {" \t\n ", ""},
+        {"", ""},
+    };
+    for (const auto& c : casos) EXPECT_EQ(SemBrancosNasPontas(c.texto), c.esperado) << '"' << c.texto << '"';
+}
+
 }  // namespace

@@ -1,0 +1,480 @@
+#include "LeitorEcf.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+#include <unordered_map>
+
+namespace {
+
+constexpr std::size_t kBuffer = std::size_t{1} << 18;
+// The longest record read has 268 characters; a longer line of a skipped type is still text, and
+// past this it is not the printer's file at all (and is never held whole).
+constexpr std::size_t kMaiorLinha = 1024;
+
+// The place of each record type in the file: the printer writes them in this order.
+int Ordem(std::string_view tipo) {
+    if (tipo == "E01") return 1;
+    if (tipo == "E12") return 12;
+    if (tipo == "E13") return 13;
+    if (tipo == "E14") return 14;
+    if (tipo == "E15") return 15;
+    if (tipo == "E16") return 16;
+    return 0;
+}
+
+std::string Aspas(std::string_view t) { return "'" + std::string(t) + "'"; }
+
+// The fields of one line, by their 1-based position and size, with the error that names each.
+class Campos {
+public:
+    Campos(std::string_view linha, const LeitorEcf& leitor) : l_(linha), leitor_(leitor) {}
+
+    std::string_view Bruto(int inicio, int tamanho) const {
+        return l_.substr(static_cast<std::size_t>(inicio - 1), static_cast<std::size_t>(tamanho));
+    }
+    // An alphanumeric field without its blank padding.
+    void Texto(std::string& destino, int inicio, int tamanho) const {
+        std::string_view v = Bruto(inicio, tamanho);
+        while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+        destino.assign(v.data(), v.size());
+    }
+    std::string Texto(int inicio, int tamanho) const {
+        std::string t;
+        Texto(t, inicio, tamanho);
+        return t;
+    }
+    std::int64_t Numero(int inicio, int tamanho, const char* campo) const {
+        const std::string_view v = Bruto(inicio, tamanho);
+        std::int64_t n = 0;
+        for (char c : v) {
+            if (c < '0' || c > '9') throw leitor_.ErroNoCampo(campo, Aspas(v) + " não é número");
+            n = n * 10 + (c - '0');
+        }
+        return n;
+    }
+    int Inteiro(int inicio, int tamanho, const char* campo) const {
+        return static_cast<int>(Numero(inicio, tamanho, campo));
+    }
+    // Digits kept as text, leading zeros included.
+    std::string Digitos(int inicio, int tamanho, const char* campo) const {
+        Numero(inicio, tamanho, campo);
+        return std::string(Bruto(inicio, tamanho));
+    }
+    // An amount with two implied decimals.
+    Currency Dinheiro(int inicio, int tamanho, const char* campo) const {
+        return Currency::FromCount(Numero(inicio, tamanho, campo) * 100);
+    }
+    NumeroDecimal Decimal(int inicio, int tamanho, int casas, const char* campo) const {
+        return {Numero(inicio, tamanho, campo), casas};
+    }
+    // A date in AAAAMMDD; blank (or zeros) when the printer has none.
+    std::optional<DataEcf> DataOpcional(int inicio, const char* campo) const {
+        const std::string_view v = Bruto(inicio, 8);
+        if (v == "        " || v == "00000000") return std::nullopt;
+        return Data(inicio, campo);
+    }
+    DataEcf Data(int inicio, const char* campo) const {
+        const std::string_view v = Bruto(inicio, 8);
+        const bool digitos = std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (digitos) {
+            const auto n = Numero(inicio, 8, campo);
+            const DataEcf d{std::chrono::year(static_cast<int>(n / 10000)),
+                            std::chrono::month(static_cast<unsigned>(n / 100 % 100)),
+                            std::chrono::day(static_cast<unsigned>(n % 100))};
+            if (d.ok() && n / 10000 >= 1900) return d;
+        }
+        throw leitor_.ErroNoCampo(campo, Aspas(v) + " não é uma data (AAAAMMDD)");
+    }
+    // A time in HHMMSS; blank when the printer has none.
+    std::optional<HoraEcf> Hora(int inicio, const char* campo) const {
+        const std::string_view v = Bruto(inicio, 6);
+        if (v == "      ") return std::nullopt;
+        const bool digitos = std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (digitos) {
+            const auto n = Numero(inicio, 6, campo);
+            const auto h = n / 10000, m = n / 100 % 100, s = n % 100;
+            if (h < 24 && m < 60 && s < 60) return HoraEcf(h * 3600 + m * 60 + s);
+        }
+        throw leitor_.ErroNoCampo(campo, Aspas(v) + " não é uma hora (HHMMSS)");
+    }
+    // A one-letter field that holds one of `aceitos`.
+    char Indicador(int posicao, const char* campo, std::string_view aceitos) const {
+        const char c = l_[static_cast<std::size_t>(posicao - 1)];
+        if (aceitos.find(c) == std::string_view::npos) {
+            std::string lista;
+            for (char a : aceitos) lista += (lista.empty() ? "" : ", ") + (a == ' ' ? std::string("branco") : std::string(1, a));
+            throw leitor_.ErroNoCampo(campo, Aspas(std::string_view(&l_[static_cast<std::size_t>(posicao - 1)], 1)) +
+                                                 " não é um de: " + lista);
+        }
+        return c;
+    }
+
+private:
+    std::string_view l_;
+    const LeitorEcf& leitor_;
+};
+
+template <class T>
+T& Reutilizar(RegistroEcf& r) {
+    if (!std::holds_alternative<T>(r)) r.emplace<T>();
+    return std::get<T>(r);
+}
+
+}  // namespace
+
+LeitorEcf::LeitorEcf(const std::filesystem::path& caminho, FiltroEcf filtro)
+    : arquivo_(std::make_unique<std::ifstream>()), entrada_(*arquivo_), nome_(caminho.filename().string()),
+      filtro_(std::move(filtro)), buffer_(std::make_unique_for_overwrite<char[]>(kBuffer)) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(caminho, ec)) throw Erro(nome_ + ": é uma pasta, não um arquivo");
+    arquivo_->open(caminho, std::ios::binary);
+    if (!*arquivo_) throw Erro(nome_ + ": não foi possível abrir o arquivo (" + caminho.string() + ")");
+}
+
+LeitorEcf::LeitorEcf(std::istream& entrada, std::string nome, FiltroEcf filtro)
+    : entrada_(entrada), nome_(std::move(nome)), filtro_(std::move(filtro)), buffer_(std::make_unique_for_overwrite<char[]>(kBuffer)) {}
+
+LeitorEcf::~LeitorEcf() = default;
+
+void LeitorEcf::Falhar(const std::string& motivo) const {
+    throw Erro(nome_ + ", linha " + std::to_string(linha_) + ": " + motivo);
+}
+
+Erro LeitorEcf::ErroNoCampo(const std::string& campo, const std::string& motivo) const {
+    return Erro(nome_ + ", linha " + std::to_string(linha_) + ", registro " + std::string(texto_.substr(0, 3)) +
+                ", campo " + campo + ": " + motivo);
+}
+
+bool LeitorEcf::LerLinha() {
+    for (;;) {
+        char* b = buffer_.get();
+        const void* nl = std::memchr(b + inicio_, '\n', fim_ - inicio_);
+        std::size_t fimLinha = 0;
+        if (nl) {
+            fimLinha = static_cast<std::size_t>(static_cast<const char*>(nl) - b);
+        } else if (acabou_) {
+            if (inicio_ == fim_) return false;
+            fimLinha = fim_;  // the last line, without its CR/LF
+        } else {
+            const std::size_t resto = fim_ - inicio_;
+            if (resto > kMaiorLinha + 1) {
+                ++linha_;
+                Falhar("a linha passa de " + std::to_string(kMaiorLinha) +
+                       " caracteres: não é o arquivo de texto da impressora");
+            }
+            std::memmove(b, b + inicio_, resto);
+            inicio_ = 0;
+            fim_ = resto;
+            entrada_.read(b + fim_, static_cast<std::streamsize>(kBuffer - fim_));
+            const auto lidos = entrada_.gcount();
+            if (entrada_.bad()) {
+                ++linha_;
+                Falhar("não foi possível ler o arquivo");
+            }
+            fim_ += static_cast<std::size_t>(lidos);
+            if (lidos == 0) acabou_ = true;
+            continue;
+        }
+        texto_ = std::string_view(b + inicio_, fimLinha - inicio_);
+        inicio_ = std::min(fimLinha + 1, fim_);
+        if (!texto_.empty() && texto_.back() == '\r') texto_.remove_suffix(1);
+        ++linha_;
+        if (texto_.size() > kMaiorLinha)
+            Falhar("a linha passa de " + std::to_string(kMaiorLinha) + " caracteres: não é o arquivo de texto da impressora");
+        if (texto_.empty()) {
+            if (linhaVazia_ == 0) linhaVazia_ = linha_;
+            continue;
+        }
+        if (linhaVazia_ != 0) {
+            linha_ = linhaVazia_;
+            Falhar("linha vazia");
+        }
+        for (std::size_t i = 0; i < texto_.size(); ++i) {
+            const auto c = static_cast<unsigned char>(texto_[i]);
+            if (c < 0x20 || c == 0x7F) {
+                char t[8];
+                std::snprintf(t, sizeof t, "0x%02X", c);
+                Falhar(std::string("o caractere ") + t + " na coluna " + std::to_string(i + 1) +
+                       " não é texto: não é o arquivo de texto da impressora");
+            }
+        }
+        return true;
+    }
+}
+
+const RegistroE12* LeitorEcf::ReducaoDoCoo(int coo) const {
+    if (cooZero_) {
+        for (const RegistroE12& r : reducoes_)
+            if (r.coo == 0)
+                throw Erro(nome_ + ": a redução de CRZ " + std::to_string(r.crz) +
+                           " não traz o seu COO, e sem ele os documentos não se ligam às reduções");
+    }
+    const auto it = std::lower_bound(reducoes_.begin(), reducoes_.end(), coo,
+                                     [](const RegistroE12& r, int c) { return r.coo < c; });
+    return it == reducoes_.end() ? nullptr : &*it;
+}
+
+namespace {
+
+bool Dentro(const FiltroEcf& f, DataEcf d) { return (!f.de || d >= *f.de) && (!f.ate || d <= *f.ate); }
+
+}  // namespace
+
+bool LeitorEcf::Passa() {
+    if (!filtro_.de && !filtro_.ate) return true;
+    const auto reducaoPassa = [&](const RegistroE12& r) { return Dentro(filtro_, r.dataMovimento); };
+    return std::visit(
+        [&](const auto& r) -> bool {
+            using T = std::decay_t<decltype(r)>;
+            if constexpr (std::is_same_v<T, RegistroE01>) {
+                return true;
+            } else if constexpr (std::is_same_v<T, RegistroE12>) {
+                return reducaoPassa(r);
+            } else if constexpr (std::is_same_v<T, RegistroE13>) {
+                return std::binary_search(crzPassam_.begin(), crzPassam_.end(), r.crz);
+            } else {
+                if (const RegistroE12* z = ReducaoDoCoo(r.coo)) return reducaoPassa(*z);
+                if constexpr (std::is_same_v<T, RegistroE14>) {
+                    const bool passa = Dentro(filtro_, r.dataInicio);
+                    if (!passa) cooForaSemReducao_.insert(r.coo);
+                    return passa;
+                } else if constexpr (std::is_same_v<T, RegistroE15>) {
+                    return !cooForaSemReducao_.contains(r.coo);
+                } else {
+                    return !r.dataFinal || Dentro(filtro_, *r.dataFinal);
+                }
+            }
+        },
+        registro_);
+}
+
+void LeitorEcf::Ler(std::string_view tipo) {
+    const Campos c(texto_, *this);
+    const auto tamanho = [&](std::initializer_list<std::size_t> aceitos) {
+        if (std::find(aceitos.begin(), aceitos.end(), texto_.size()) != aceitos.end()) return;
+        std::string lista;
+        for (std::size_t a : aceitos) lista += (lista.empty() ? "" : " ou ") + std::to_string(a);
+        throw Erro(nome_ + ", linha " + std::to_string(linha_) + ", registro " + std::string(tipo) + ": a linha tem " +
+                   std::to_string(texto_.size()) + " caracteres, e o registro tem " + lista);
+    };
+    const auto impressora = [&] {
+        const std::string_view serie = c.Bruto(4, 20);
+        std::string_view limpa = serie;
+        while (!limpa.empty() && limpa.back() == ' ') limpa.remove_suffix(1);
+        if (limpa != e01_.numeroFabricacao)
+            throw ErroNoCampo("número de fabricação", Aspas(limpa) + " não é a impressora do registro E01, " +
+                                                          Aspas(e01_.numeroFabricacao));
+    };
+    if (tipo == "E01") {
+        tamanho({166});
+        RegistroE01& r = Reutilizar<RegistroE01>(registro_);
+        c.Texto(r.numeroFabricacao, 4, 20);
+        if (r.numeroFabricacao.empty()) throw ErroNoCampo("número de fabricação", "em branco");
+        if (!filtro_.numeroFabricacao.empty() && r.numeroFabricacao != filtro_.numeroFabricacao)
+            throw ErroNoCampo("número de fabricação", "o arquivo é da impressora " + Aspas(r.numeroFabricacao) +
+                                                          ", e não da " + Aspas(filtro_.numeroFabricacao) + " pedida");
+        c.Texto(r.mfAdicional, 24, 1);
+        c.Texto(r.tipoEcf, 25, 7);
+        c.Texto(r.marca, 32, 20);
+        c.Texto(r.modelo, 52, 20);
+        c.Texto(r.versaoSb, 72, 10);
+        r.dataSb = c.DataOpcional(82, "data da gravação do SB");
+        r.horaSb = c.Hora(90, "hora da gravação do SB");
+        r.numeroSequencial = c.Inteiro(96, 3, "número sequencial do ECF");
+        r.cnpj = c.Digitos(99, 14, "CNPJ do usuário");
+        c.Texto(r.comandoGeracao, 113, 3);
+        r.crzInicial = c.Inteiro(116, 6, "CRZ inicial");
+        r.crzFinal = c.Inteiro(122, 6, "CRZ final");
+        r.dataInicial = c.DataOpcional(128, "data inicial");
+        r.dataFinal = c.DataOpcional(136, "data final");
+        c.Texto(r.versaoBiblioteca, 144, 8);
+        c.Texto(r.versaoAto, 152, 15);
+        e01_ = r;
+        temE01_ = true;
+    } else if (tipo == "E12") {
+        tamanho({101, 100});
+        impressora();
+        RegistroE12& r = Reutilizar<RegistroE12>(registro_);
+        r.numeroUsuario = c.Inteiro(45, 2, "número do usuário");
+        r.crz = c.Inteiro(47, 6, "CRZ");
+        r.coo = c.Inteiro(53, 6, "COO");
+        r.cro = c.Inteiro(59, 6, "CRO");
+        r.dataMovimento = c.Data(65, "data do movimento");
+        r.dataEmissao = c.DataOpcional(73, "data de emissão");
+        r.horaEmissao = c.Hora(81, "hora de emissão");
+        r.vendaBruta = c.Dinheiro(87, 14, "venda bruta diária");
+        r.incidenciaDescontoIssqn = texto_.size() == 101 ? c.Indicador(101, "incidência de desconto ISSQN", "SN ") : ' ';
+        if (!reducoes_.empty()) {
+            const RegistroE12& antes = reducoes_.back();
+            if (r.crz <= antes.crz)
+                throw ErroNoCampo("CRZ", "a CRZ " + std::to_string(r.crz) + " vem depois da CRZ " +
+                                             std::to_string(antes.crz) + ": as reduções não estão em ordem");
+            if (r.coo != 0 && r.coo <= antes.coo)
+                throw ErroNoCampo("COO", "o COO " + std::to_string(r.coo) + " da CRZ " + std::to_string(r.crz) +
+                                             " não passa do COO " + std::to_string(antes.coo) + " da redução anterior");
+        }
+        cooZero_ = cooZero_ || r.coo == 0;
+        reducoes_.push_back(r);
+        if (Dentro(filtro_, r.dataMovimento)) crzPassam_.push_back(r.crz);
+    } else if (tipo == "E13") {
+        tamanho({72});
+        impressora();
+        RegistroE13& r = Reutilizar<RegistroE13>(registro_);
+        r.numeroUsuario = c.Inteiro(45, 2, "número do usuário");
+        r.crz = c.Inteiro(47, 6, "CRZ");
+        c.Texto(r.totalizador, 53, 7);
+        if (r.totalizador.empty()) throw ErroNoCampo("totalizador parcial", "em branco");
+        r.valor = c.Dinheiro(60, 13, "valor acumulado");
+    } else if (tipo == "E14") {
+        tamanho({191});
+        impressora();
+        RegistroE14& r = Reutilizar<RegistroE14>(registro_);
+        r.numeroUsuario = c.Inteiro(45, 2, "número do usuário");
+        r.ccf = c.Inteiro(47, 6, "CCF");
+        r.coo = c.Inteiro(53, 6, "COO");
+        r.dataInicio = c.Data(59, "data de início da emissão");
+        r.subtotal = c.Dinheiro(67, 14, "subtotal do documento");
+        r.desconto = c.Dinheiro(81, 13, "desconto sobre subtotal");
+        r.tipoDesconto = c.Indicador(94, "indicador do tipo de desconto", "VP ");
+        r.acrescimo = c.Dinheiro(95, 13, "acréscimo sobre subtotal");
+        r.tipoAcrescimo = c.Indicador(108, "indicador do tipo de acréscimo", "VP ");
+        r.totalLiquido = c.Dinheiro(109, 14, "valor total líquido");
+        r.cancelado = c.Indicador(123, "indicador de cancelamento", "SN") == 'S';
+        r.acrescimoCancelado = c.Dinheiro(124, 13, "cancelamento de acréscimo no subtotal");
+        r.ordemDescontoAcrescimo = c.Indicador(137, "ordem de aplicação de desconto e acréscimo", "DA ");
+        c.Texto(r.nomeAdquirente, 138, 40);
+        r.cpfCnpjAdquirente = c.Digitos(178, 14, "CPF/CNPJ do adquirente");
+    } else if (tipo == "E15") {
+        tamanho({267, 268});
+        impressora();
+        RegistroE15& r = Reutilizar<RegistroE15>(registro_);
+        // A line of 268 characters has the own-production indicator at 266, and the two decimal
+        // counts one place later.
+        const int extra = texto_.size() == 268 ? 1 : 0;
+        const int casasQtde = c.Inteiro(266 + extra, 1, "casas decimais da quantidade");
+        const int casasValor = c.Inteiro(267 + extra, 1, "casas decimais de valor unitário");
+        r.numeroUsuario = c.Inteiro(45, 2, "número do usuário");
+        r.coo = c.Inteiro(47, 6, "COO");
+        r.ccf = c.Inteiro(53, 6, "CCF");
+        r.numeroItem = c.Inteiro(59, 3, "número do item");
+        c.Texto(r.codigo, 62, 14);
+        c.Texto(r.descricao, 76, 100);
+        r.quantidade = c.Decimal(176, 7, casasQtde, "quantidade");
+        c.Texto(r.unidade, 183, 3);
+        r.valorUnitario = c.Decimal(186, 8, casasValor, "valor unitário");
+        r.desconto = c.Dinheiro(194, 8, "desconto sobre item");
+        r.acrescimo = c.Dinheiro(202, 8, "acréscimo sobre item");
+        r.totalLiquido = c.Dinheiro(210, 14, "valor total líquido");
+        c.Texto(r.totalizador, 224, 7);
+        r.cancelamento = c.Indicador(231, "indicador de cancelamento", "SNP");
+        r.quantidadeCancelada = c.Decimal(232, 7, casasQtde, "quantidade cancelada");
+        r.valorCancelado = c.Dinheiro(239, 13, "valor cancelado");
+        r.acrescimoCancelado = c.Dinheiro(252, 13, "cancelamento de acréscimo no item");
+        r.arredondamentoOuTruncamento = c.Indicador(265, "indicador de arredondamento ou truncamento", "AT ");
+        r.producaoPropria = extra ? c.Indicador(266, "indicador de produção própria ou de terceiro", "PT ") : ' ';
+    } else {
+        tamanho({90, 84});
+        impressora();
+        RegistroE16& r = Reutilizar<RegistroE16>(registro_);
+        // A line of 84 characters has no CRZ field: the fields after it start six places earlier.
+        const int semCrz = texto_.size() == 84 ? 6 : 0;
+        r.numeroUsuario = c.Inteiro(45, 2, "número do usuário");
+        r.coo = c.Inteiro(47, 6, "COO");
+        r.gnf = c.Inteiro(53, 6, "GNF");
+        r.grg = c.Inteiro(59, 6, "GRG");
+        r.cdc = c.Inteiro(65, 4, "CDC");
+        r.crz = semCrz ? 0 : c.Inteiro(69, 6, "CRZ");
+        c.Texto(r.denominacao, 75 - semCrz, 2);
+        r.dataFinal = c.DataOpcional(77 - semCrz, "data final de emissão");
+        r.horaFinal = c.Hora(85 - semCrz, "hora final de emissão");
+    }
+}
+
+RegistroEcf* LeitorEcf::Proximo() {
+    while (LerLinha()) {
+        if (texto_.size() < 3) Falhar("a linha não tem tipo de registro");
+        const std::string_view tipo = texto_.substr(0, 3);
+        const auto letraOuDigito = [](char ch) { return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z'); };
+        if (tipo[0] != 'E' || !letraOuDigito(tipo[1]) || !letraOuDigito(tipo[2]))
+            Falhar(Aspas(tipo) + " não é um tipo de registro do arquivo da impressora");
+        if (!temE01_ && tipo != "E01") Falhar("registro " + std::string(tipo) + " antes do registro E01");
+        if (temE01_ && tipo == "E01") Falhar("registro E01 repetido: o arquivo tem um só");
+        const int ordem = Ordem(tipo);
+        if (ordem == 0) {
+            ++ignorados_[std::string(tipo)];
+            continue;
+        }
+        if (ordem < ultimoTipo_)
+            Falhar("registro " + std::string(tipo) + " depois de registros de tipo posterior: o arquivo não está na ordem");
+        ultimoTipo_ = ordem;
+        Ler(tipo);
+        if (Passa()) return &registro_;
+    }
+    if (linhaVazia_ == 0 && !temE01_) throw Erro(nome_ + ": o arquivo está vazio");
+    if (!temE01_) throw Erro(nome_ + ": o arquivo só tem linhas vazias");
+    return nullptr;
+}
+
+namespace {
+
+ArquivoEcf Agrupar(LeitorEcf& leitor) {
+    ArquivoEcf a;
+    std::unordered_map<int, std::size_t> diaDaCrz;
+    // Where each coupon went, by COO: the documents of its range and its place among them.
+    std::unordered_map<int, std::pair<DocumentosEcf*, std::size_t>> cupomDoCoo;
+    const auto documentos = [&](int coo) -> DocumentosEcf& {
+        if (const RegistroE12* z = leitor.ReducaoDoCoo(coo)) {
+            const auto it = diaDaCrz.find(z->crz);
+            if (it != diaDaCrz.end()) return a.dias[it->second].documentos;
+        }
+        return a.semReducao;
+    };
+    while (RegistroEcf* r = leitor.Proximo()) {
+        std::visit(
+            [&](auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, RegistroE01>) {
+                    a.identificacao = std::move(v);
+                } else if constexpr (std::is_same_v<T, RegistroE12>) {
+                    const std::vector<RegistroE12>& lidas = leitor.Reducoes();
+                    std::optional<int> anterior;
+                    if (lidas.size() > 1) anterior = lidas[lidas.size() - 2].coo;
+                    diaDaCrz[v.crz] = a.dias.size();
+                    a.dias.push_back({std::move(v), anterior, {}, {}});
+                } else if constexpr (std::is_same_v<T, RegistroE13>) {
+                    const auto it = diaDaCrz.find(v.crz);
+                    if (it == diaDaCrz.end())
+                        throw leitor.ErroNoCampo("CRZ", "não há registro E12 da CRZ " + std::to_string(v.crz));
+                    a.dias[it->second].totalizadores.push_back(std::move(v));
+                } else if constexpr (std::is_same_v<T, RegistroE14>) {
+                    DocumentosEcf& d = documentos(v.coo);
+                    cupomDoCoo[v.coo] = {&d, d.cupons.size()};
+                    d.cupons.push_back({std::move(v), {}});
+                } else if constexpr (std::is_same_v<T, RegistroE15>) {
+                    const auto it = cupomDoCoo.find(v.coo);
+                    if (it != cupomDoCoo.end()) it->second.first->cupons[it->second.second].itens.push_back(std::move(v));
+                    else documentos(v.coo).itensSemCupom.push_back(std::move(v));
+                } else {
+                    documentos(v.coo).outros.push_back(std::move(v));
+                }
+            },
+            *r);
+    }
+    a.ignorados = leitor.Ignorados();
+    a.linhas = leitor.Linha();
+    return a;
+}
+
+}  // namespace
+
+ArquivoEcf LerArquivoEcf(const std::filesystem::path& caminho, const FiltroEcf& filtro) {
+    LeitorEcf leitor(caminho, filtro);
+    return Agrupar(leitor);
+}
+
+ArquivoEcf LerArquivoEcf(std::istream& entrada, const std::string& nome, const FiltroEcf& filtro) {
+    LeitorEcf leitor(entrada, nome, filtro);
+    return Agrupar(leitor);
+}

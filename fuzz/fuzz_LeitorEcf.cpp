@@ -1,0 +1,76 @@
+// The reader of the printer's file never crashes on any bytes: it reads them, or stops with one
+// Erro that names the file. Every record it reads, written back, gives its own line again (a date
+// of zeros comes back blank, the reader's way of saying "none"), and that line read again gives
+// the same record: no field is read from another place or into another value than its line holds.
+
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Erro.h"
+#include "EscritorEcf.h"
+#include "LeitorEcf.h"
+#include "Referencias.h"
+
+namespace {
+
+void Conferir(const Erro& e) {
+    if (e.Texto().rfind("f.txt", 0) != 0) ref::Quebrou("an error that does not name the file: " + e.Texto());
+}
+
+// The line of a record, in the length it was read in.
+std::string Linha(const RegistroE01& e01, const RegistroEcf& r) {
+    const auto* item = std::get_if<RegistroE15>(&r);
+    return LinhaEcf(e01, r, item && item->producaoPropria != ' ' ? 268 : 267);
+}
+
+// A line written from what was read equals the line read, but for a date of zeros written blank,
+// the additional MF and model that every record after the E01 repeats (written from the E01's),
+// and the field that a shorter variant of the record lacks (E12 of 100, E16 of 84).
+void MesmaLinha(std::string_view lida, const std::string& escrita) {
+    const bool e01 = lida.substr(0, 3) == "E01";
+    if (lida.size() == 84 && lida.substr(0, 3) == "E16") return;
+    const std::size_t tamanho = lida.size() == 100 && lida.substr(0, 3) == "E12" ? 100 : escrita.size();
+    if (tamanho != lida.size()) ref::Quebrou("a record written back has another length: " + std::string(lida));
+    for (std::size_t i = 0; i < tamanho; ++i)
+        if (lida[i] != escrita[i] && !(lida[i] == '0' && escrita[i] == ' ') && (e01 || i < 23 || i >= 44))
+            ref::Quebrou("a record written back differs at column " + std::to_string(i + 1) + ": " + std::string(lida));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
+    const std::string texto(reinterpret_cast<const char*>(dados), tamanho);
+    try {
+        std::istringstream entrada(texto);
+        LerArquivoEcf(entrada, "f.txt", FiltroEcf{"", DataEcf{std::chrono::year(2017) / 1 / 10}, std::nullopt});
+    } catch (const Erro& e) {
+        Conferir(e);
+    }
+    std::vector<std::string> linhas;
+    std::string escrito;
+    try {
+        std::istringstream entrada(texto);
+        LeitorEcf leitor(entrada, "f.txt");
+        while (const RegistroEcf* r = leitor.Proximo()) {
+            linhas.push_back(Linha(leitor.Identificacao(), *r));
+            escrito += linhas.back() + "\r\n";
+            MesmaLinha(leitor.TextoDaLinha(), linhas.back());
+        }
+    } catch (const Erro& e) {
+        Conferir(e);
+    }
+    if (linhas.empty()) return 0;
+    // What was read before any error, written back, is a file that reads to the same lines.
+    std::istringstream entrada(escrito);
+    LeitorEcf leitor(entrada, "f.txt");
+    for (const std::string& linha : linhas) {
+        const RegistroEcf* r = leitor.Proximo();
+        if (!r || Linha(leitor.Identificacao(), *r) != linha) ref::Quebrou("a record read back differs: " + linha);
+    }
+    if (leitor.Proximo()) ref::Quebrou("a record read back that was never written");
+    return 0;
+}

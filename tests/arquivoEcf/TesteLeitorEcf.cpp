@@ -1,0 +1,550 @@
+// The printer's file: lines built field by field from the layout table (not by the writer), read
+// back to every field's value at the edges of its size and decimals; every kind of bad input to
+// its one message; the writer's lines equal to the layout's; the demo's files against the demo's
+// reductions.
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <streambuf>
+
+#include "Erro.h"
+#include "EscritorEcf.h"
+#include "LeitorEcf.h"
+
+namespace {
+
+using namespace std::chrono;
+
+std::string X(std::string_view t, std::size_t n) {
+    std::string s(t);
+    s.resize(n, ' ');
+    return s;
+}
+std::string N(std::int64_t v, int n) {
+    std::string s = std::to_string(v);
+    return std::string(static_cast<std::size_t>(n) - s.size(), '0') + s;
+}
+
+const std::string kSerie = "DR0911BR000000275349";
+// Fields 01 to 05 of every record after E01: type, serial, additional MF, model, user.
+std::string Cabeca(const char* tipo, const std::string& serie = kSerie) {
+    return tipo + X(serie, 20) + " " + X("MODELO DR", 20) + N(1, 2);
+}
+const std::string kE01 = "E01" + X(kSerie, 20) + " " + X("ECF-IF", 7) + X("MARCA DEMO", 20) + X("MODELO DR", 20) +
+                         X("01.00.00", 10) + "20160301" + "101500" + "001" + "11222333000181" + "RFD" + "000001" +
+                         "000031" + "20170101" + "20170131" + "01.00.00" + X("", 15);
+std::string E12(int crz, int coo, const std::string& data = "20170113", std::int64_t venda = 12345) {
+    return Cabeca("E12") + N(crz, 6) + N(coo, 6) + N(1, 6) + data + data + "215100" + N(venda, 14) + "N";
+}
+std::string E14(int ccf, int coo, const std::string& data = "20170113") {
+    return Cabeca("E14") + N(ccf, 6) + N(coo, 6) + data + N(1000, 14) + N(0, 13) + " " + N(0, 13) + " " + N(1000, 14) +
+           "N" + N(0, 13) + " " + X("", 40) + N(0, 14);
+}
+std::string E15(int coo, int ccf, int item, const std::string& quantidade = "0001000") {
+    return Cabeca("E15") + N(coo, 6) + N(ccf, 6) + N(item, 3) + X("1001", 14) + X("ARROZ", 100) + quantidade + "UN " +
+           N(1000, 8) + N(0, 8) + N(0, 8) + N(1000, 14) + X("01T1800", 7) + "N" + N(0, 7) + N(0, 13) + N(0, 13) + "A" +
+           "32";
+}
+std::string E16(int coo, const char* denominacao = "LX", const std::string& data = "20170113") {
+    return Cabeca("E16") + N(coo, 6) + N(0, 6) + N(0, 6) + N(0, 4) + N(0, 6) + denominacao + data + "080000";
+}
+
+std::string Arquivo(std::initializer_list<std::string> linhas) {
+    std::string s;
+    for (const std::string& l : linhas) s += l + "\r\n";
+    return s;
+}
+
+std::vector<RegistroEcf> Ler(const std::string& texto, FiltroEcf filtro = {}) {
+    std::istringstream entrada(texto);
+    LeitorEcf leitor(entrada, "t.txt", std::move(filtro));
+    std::vector<RegistroEcf> r;
+    while (const RegistroEcf* registro = leitor.Proximo()) r.push_back(*registro);
+    return r;
+}
+
+std::string ErroDe(const std::string& texto, FiltroEcf filtro = {}) {
+    try {
+        Ler(texto, std::move(filtro));
+    } catch (const Erro& e) {
+        return e.Texto();
+    }
+    return "(no error)";
+}
+
+Currency Reais(std::int64_t centavos) { return Currency::FromCount(centavos * 100); }
+constexpr DataEcf Dia(int d) { return year(2017) / January / day(static_cast<unsigned>(d)); }
+
+RegistroE01 Impressora() {
+    return std::get<RegistroE01>(Ler(Arquivo({kE01}))[0]);
+}
+
+// One line of each record type and what each field reads as; the writer gives the same line back.
+TEST(LeitorEcf, CadaCampoNasBordasDoSeuTamanhoEDeSuasCasas) {
+    struct Caso {
+        std::string linha;
+        RegistroEcf esperado;
+        int tamanhoE15 = 267;
+    };
+    RegistroE01 e01 = Impressora();
+    EXPECT_EQ(e01.numeroFabricacao, kSerie);
+    EXPECT_EQ(e01.tipoEcf, "ECF-IF");
+    EXPECT_EQ(e01.modelo, "MODELO DR");
+    EXPECT_EQ(e01.dataSb, year(2016) / March / 1);
+    EXPECT_EQ(e01.horaSb, HoraEcf(10 * 3600 + 15 * 60));
+    EXPECT_EQ(e01.cnpj, "11222333000181");
+    EXPECT_EQ(e01.comandoGeracao, "RFD");
+    EXPECT_EQ(e01.crzInicial, 1);
+    EXPECT_EQ(e01.crzFinal, 31);
+    EXPECT_EQ(e01.dataFinal, Dia(31));
+    EXPECT_EQ(e01.versaoBiblioteca, "01.00.00");
+    EXPECT_EQ(e01.versaoAto, "");
+
+    RegistroE15 itemMaximo{99, 999999, 999999, 999, "ABCDEFGHIJKLMN", std::string(100, 'D'), {9999999, 3}, "KG ",
+                           {99999999, 2}, Reais(99999999), Reais(99999999), Reais(99999999999999), "F1", 'P',
+                           {9999999, 3}, Reais(9999999999999), Reais(9999999999999), 'T', ' '};
+    itemMaximo.unidade = "KG";
+    RegistroE15 itemComProducao = itemMaximo;
+    itemComProducao.producaoPropria = 'P';
+    RegistroE15 semCasas{1, 1, 1, 1, "1", "A", {1, 0}, "UN", {1, 0}, {}, {}, Reais(1), "I1", 'N', {0, 0}, {}, {}, 'A', ' '};
+    RegistroE15 noveCasas{1, 1, 1, 1, "1", "A", {9999999, 9}, "UN", {99999999, 9}, {}, {}, {}, "I1", 'S', {0, 9}, {}, {},
+                          ' ', ' '};
+
+    const std::vector<Caso> casos = {
+        {E12(1, 1, "20170113", 0), RegistroE12{1, 1, 1, 1, Dia(13), Dia(13), HoraEcf(21 * 3600 + 51 * 60), {}, 'N'}},
+        {Cabeca("E12") + "999999999999999999" + "99991231" + "99991231" + "235959" + "99999999999999" + "S",
+         RegistroE12{1, 999999, 999999, 999999, year(9999) / December / 31, year(9999) / December / 31,
+                     HoraEcf(86399), Reais(99999999999999), 'S'}},
+        {Cabeca("E12") + "000000000000000000" + "20170113" + X("", 8) + X("", 6) + N(0, 14) + " ",
+         RegistroE12{1, 0, 0, 0, Dia(13), std::nullopt, std::nullopt, {}, ' '}},
+        {Cabeca("E13") + N(7, 6) + "Can-T  " + N(9999999999999, 13), RegistroE13{1, 7, "Can-T", Reais(9999999999999)}},
+        {Cabeca("E13") + N(7, 6) + "01T1800" + N(1, 13), RegistroE13{1, 7, "01T1800", Reais(1)}},
+        {Cabeca("E14") + "999999" + "999999" + "20170113" + N(99999999999999, 14) + N(9999999999999, 13) + "P" +
+             N(9999999999999, 13) + "V" + N(99999999999999, 14) + "S" + N(9999999999999, 13) + "A" + X("JOSE DA SILVA", 40) +
+             "12345678901234",
+         RegistroE14{1, 999999, 999999, Dia(13), Reais(99999999999999), Reais(9999999999999), 'P', Reais(9999999999999),
+                     'V', Reais(99999999999999), true, Reais(9999999999999), 'A', "JOSE DA SILVA", "12345678901234"}},
+        {E14(1, 2), RegistroE14{1, 1, 2, Dia(13), Reais(1000), {}, ' ', {}, ' ', Reais(1000), false, {}, ' ', "",
+                                "00000000000000"}},
+        {Cabeca("E15") + "999999999999999" + "ABCDEFGHIJKLMN" + std::string(100, 'D') + "9999999" + "KG " + "99999999" +
+             "99999999" + "99999999" + "99999999999999" + X("F1", 7) + "P" + "9999999" + "9999999999999" +
+             "9999999999999" + "T" + "32",
+         itemMaximo},
+        {Cabeca("E15") + "999999999999999" + "ABCDEFGHIJKLMN" + std::string(100, 'D') + "9999999" + "KG " + "99999999" +
+             "99999999" + "99999999" + "99999999999999" + X("F1", 7) + "P" + "9999999" + "9999999999999" +
+             "9999999999999" + "T" + "P" + "32",
+         itemComProducao, 268},
+        {Cabeca("E15") + "000001000001001" + X("1", 14) + X("A", 100) + "0000001" + "UN " + "00000001" + N(0, 8) + N(0, 8) +
+             N(1, 14) + X("I1", 7) + "N" + N(0, 7) + N(0, 13) + N(0, 13) + "A" + "00",
+         semCasas},
+        {Cabeca("E15") + "000001000001001" + X("1", 14) + X("A", 100) + "9999999" + "UN " + "99999999" + N(0, 8) + N(0, 8) +
+             N(0, 14) + X("I1", 7) + "S" + N(0, 7) + N(0, 13) + N(0, 13) + " " + "99",
+         noveCasas},
+        {E16(999999, "CN"), RegistroE16{1, 999999, 0, 0, 0, 0, "CN", Dia(13), HoraEcf(8 * 3600)}},
+        {Cabeca("E16") + "000010" + "999999" + "999999" + "9999" + "999999" + "RZ" + "20170113" + "235959",
+         RegistroE16{1, 10, 999999, 999999, 9999, 999999, "RZ", Dia(13), HoraEcf(86399)}},
+        {Cabeca("E16") + "000010" + "000000" + "000000" + "0000" + "RG" + X("", 8) + X("", 6),
+         RegistroE16{1, 10, 0, 0, 0, 0, "RG", std::nullopt, std::nullopt}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.linha);
+        const std::vector<RegistroEcf> lidos = Ler(Arquivo({kE01, c.linha}));
+        ASSERT_EQ(lidos.size(), 2u);
+        ASSERT_EQ(lidos[1].index(), c.esperado.index());
+        std::visit(
+            [&](const auto& esperado) {
+                using T = std::decay_t<decltype(esperado)>;
+                const T& lido = std::get<T>(lidos[1]);
+                if constexpr (std::is_same_v<T, RegistroE12>) {
+                    EXPECT_EQ(lido.crz, esperado.crz);
+                    EXPECT_EQ(lido.coo, esperado.coo);
+                    EXPECT_EQ(lido.cro, esperado.cro);
+                    EXPECT_EQ(lido.dataMovimento, esperado.dataMovimento);
+                    EXPECT_EQ(lido.dataEmissao, esperado.dataEmissao);
+                    EXPECT_EQ(lido.horaEmissao, esperado.horaEmissao);
+                    EXPECT_EQ(lido.vendaBruta, esperado.vendaBruta);
+                    EXPECT_EQ(lido.incidenciaDescontoIssqn, esperado.incidenciaDescontoIssqn);
+                } else if constexpr (std::is_same_v<T, RegistroE13>) {
+                    EXPECT_EQ(lido.crz, esperado.crz);
+                    EXPECT_EQ(lido.totalizador, esperado.totalizador);
+                    EXPECT_EQ(lido.valor, esperado.valor);
+                } else if constexpr (std::is_same_v<T, RegistroE14>) {
+                    EXPECT_EQ(lido.ccf, esperado.ccf);
+                    EXPECT_EQ(lido.coo, esperado.coo);
+                    EXPECT_EQ(lido.dataInicio, esperado.dataInicio);
+                    EXPECT_EQ(lido.subtotal, esperado.subtotal);
+                    EXPECT_EQ(lido.desconto, esperado.desconto);
+                    EXPECT_EQ(lido.tipoDesconto, esperado.tipoDesconto);
+                    EXPECT_EQ(lido.acrescimo, esperado.acrescimo);
+                    EXPECT_EQ(lido.tipoAcrescimo, esperado.tipoAcrescimo);
+                    EXPECT_EQ(lido.totalLiquido, esperado.totalLiquido);
+                    EXPECT_EQ(lido.cancelado, esperado.cancelado);
+                    EXPECT_EQ(lido.acrescimoCancelado, esperado.acrescimoCancelado);
+                    EXPECT_EQ(lido.ordemDescontoAcrescimo, esperado.ordemDescontoAcrescimo);
+                    EXPECT_EQ(lido.nomeAdquirente, esperado.nomeAdquirente);
+                    EXPECT_EQ(lido.cpfCnpjAdquirente, esperado.cpfCnpjAdquirente);
+                } else if constexpr (std::is_same_v<T, RegistroE15>) {
+                    EXPECT_EQ(lido.coo, esperado.coo);
+                    EXPECT_EQ(lido.ccf, esperado.ccf);
+                    EXPECT_EQ(lido.numeroItem, esperado.numeroItem);
+                    EXPECT_EQ(lido.codigo, esperado.codigo);
+                    EXPECT_EQ(lido.descricao, esperado.descricao);
+                    EXPECT_EQ(lido.quantidade.valor, esperado.quantidade.valor);
+                    EXPECT_EQ(lido.quantidade.casas, esperado.quantidade.casas);
+                    EXPECT_EQ(lido.unidade, esperado.unidade);
+                    EXPECT_EQ(lido.valorUnitario.valor, esperado.valorUnitario.valor);
+                    EXPECT_EQ(lido.valorUnitario.casas, esperado.valorUnitario.casas);
+                    EXPECT_EQ(lido.desconto, esperado.desconto);
+                    EXPECT_EQ(lido.acrescimo, esperado.acrescimo);
+                    EXPECT_EQ(lido.totalLiquido, esperado.totalLiquido);
+                    EXPECT_EQ(lido.totalizador, esperado.totalizador);
+                    EXPECT_EQ(lido.cancelamento, esperado.cancelamento);
+                    EXPECT_EQ(lido.quantidadeCancelada.valor, esperado.quantidadeCancelada.valor);
+                    EXPECT_EQ(lido.quantidadeCancelada.casas, esperado.quantidadeCancelada.casas);
+                    EXPECT_EQ(lido.valorCancelado, esperado.valorCancelado);
+                    EXPECT_EQ(lido.acrescimoCancelado, esperado.acrescimoCancelado);
+                    EXPECT_EQ(lido.arredondamentoOuTruncamento, esperado.arredondamentoOuTruncamento);
+                    EXPECT_EQ(lido.producaoPropria, esperado.producaoPropria);
+                } else if constexpr (std::is_same_v<T, RegistroE16>) {
+                    EXPECT_EQ(lido.coo, esperado.coo);
+                    EXPECT_EQ(lido.gnf, esperado.gnf);
+                    EXPECT_EQ(lido.grg, esperado.grg);
+                    EXPECT_EQ(lido.cdc, esperado.cdc);
+                    EXPECT_EQ(lido.crz, esperado.crz);
+                    EXPECT_EQ(lido.denominacao, esperado.denominacao);
+                    EXPECT_EQ(lido.dataFinal, esperado.dataFinal);
+                    EXPECT_EQ(lido.horaFinal, esperado.horaFinal);
+                }
+            },
+            c.esperado);
+        // Lines without the optional tail fields (E12 of 100, E16 of 84) are read, not written.
+        if (c.linha.size() != 100 && c.linha.size() != 84) {
+            EXPECT_EQ(LinhaEcf(e01, lidos[1], c.tamanhoE15), c.linha);
+        }
+    }
+    EXPECT_EQ(LinhaEcf(e01, e01), kE01);
+}
+
+TEST(LeitorEcf, ValoresComSuasCasasComoDinheiroExato) {
+    EXPECT_EQ((NumeroDecimal{9999999, 3}).Moeda(), Currency::FromCount(99999990));
+    EXPECT_EQ((NumeroDecimal{99999999, 4}).Moeda(), Currency::FromCount(99999999));
+    EXPECT_EQ((NumeroDecimal{99999999, 0}).Moeda(), Currency::FromCount(999999990000));
+    EXPECT_THROW((NumeroDecimal{1, 5}).Moeda(), Erro);
+    EXPECT_EQ((NumeroDecimal{150, 2}), (NumeroDecimal{1500, 3}));
+    EXPECT_FALSE((NumeroDecimal{151, 2}) == (NumeroDecimal{1500, 3}));
+}
+
+// A stream of `total` bytes made on demand: the E01 line, then copies of one line. It counts what
+// the reader pulled from it.
+class Gerada : public std::streambuf {
+public:
+    Gerada(std::string inicio, std::string repetida, std::int64_t total)
+        : inicio_(std::move(inicio)), repetida_(std::move(repetida)), restam_(total) {
+        bloco_.reserve(1 << 16);
+        while (bloco_.size() + repetida_.size() <= (1 << 16)) bloco_ += repetida_;
+    }
+    std::int64_t Entregues() const { return entregues_; }
+
+protected:
+    int_type underflow() override {
+        if (restam_ <= 0) return traits_type::eof();
+        std::string& fonte = primeiro_ ? inicio_ : bloco_;
+        primeiro_ = false;
+        const auto n = std::min<std::int64_t>(restam_, static_cast<std::int64_t>(fonte.size()));
+        setg(fonte.data(), fonte.data(), fonte.data() + n);
+        restam_ -= n;
+        entregues_ += n;
+        return traits_type::to_int_type(fonte[0]);
+    }
+
+private:
+    std::string inicio_, repetida_, bloco_;
+    std::int64_t restam_, entregues_ = 0;
+    bool primeiro_ = true;
+};
+
+// Every kind of bad input stops at its line with one message that names the file, the line and
+// the field; unknown record types are counted, not refused.
+TEST(LeitorEcf, EntradaRuimDaUmaMensagemComArquivoLinhaECampo) {
+    std::string quantidadeRuim = E15(2, 1, 1, "0000ABC");
+    std::string serieOutra = E14(1, 2);
+    serieOutra.replace(3, 20, X("BE091310100011207412", 20));
+    std::string indicadorRuim = E14(1, 2);
+    indicadorRuim[122] = 'X';
+    const struct {
+        std::string texto;
+        std::string mensagem;
+        FiltroEcf filtro = {};
+    } casos[] = {
+        {"", "t.txt: o arquivo está vazio"},
+        {"\r\n\r\n", "t.txt: o arquivo só tem linhas vazias"},
+        {Arquivo({kE01, E12(1, 10).substr(0, 99)}),
+         "t.txt, linha 2, registro E12: a linha tem 99 caracteres, e o registro tem 101 ou 100"},
+        {Arquivo({kE01, E14(1, 2) + " "}), "t.txt, linha 2, registro E14: a linha tem 192 caracteres, e o registro tem 191"},
+        {Arquivo({kE01, E12(1, 10), E14(1, 2), quantidadeRuim}),
+         "t.txt, linha 4, registro E15, campo quantidade: '0000ABC' não é número"},
+        {Arquivo({kE01, E12(1, 10, "20170230")}),
+         "t.txt, linha 2, registro E12, campo data do movimento: '20170230' não é uma data (AAAAMMDD)"},
+        {Arquivo({kE01, E12(1, 10, "2017011 ")}),
+         "t.txt, linha 2, registro E12, campo data do movimento: '2017011 ' não é uma data (AAAAMMDD)"},
+        {Arquivo({kE01, E12(1, 10)}),
+         "t.txt, linha 1, registro E01, campo número de fabricação: o arquivo é da impressora 'DR0911BR000000275349', "
+         "e não da 'BE091310100011207412' pedida",
+         FiltroEcf{"BE091310100011207412", {}, {}}},
+        {Arquivo({kE01, serieOutra}),
+         "t.txt, linha 2, registro E14, campo número de fabricação: 'BE091310100011207412' não é a impressora do "
+         "registro E01, 'DR0911BR000000275349'"},
+        {Arquivo({E12(1, 10), kE01}), "t.txt, linha 1: registro E12 antes do registro E01"},
+        {Arquivo({"E02" + std::string(50, ' '), kE01}), "t.txt, linha 1: registro E02 antes do registro E01"},
+        {Arquivo({kE01, kE01}), "t.txt, linha 2: registro E01 repetido: o arquivo tem um só"},
+        {Arquivo({kE01, E14(1, 2), E12(1, 10)}),
+         "t.txt, linha 3: registro E12 depois de registros de tipo posterior: o arquivo não está na ordem"},
+        {Arquivo({kE01, E12(2, 10), E12(1, 20)}),
+         "t.txt, linha 3, registro E12, campo CRZ: a CRZ 1 vem depois da CRZ 2: as reduções não estão em ordem"},
+        {Arquivo({kE01, indicadorRuim}), "t.txt, linha 2, registro E14, campo indicador de cancelamento: 'X' não é um de: S, N"},
+        {Arquivo({kE01, "", E12(1, 10)}), "t.txt, linha 2: linha vazia"},
+        {Arquivo({kE01, "x1"}), "t.txt, linha 2: a linha não tem tipo de registro"},
+        {Arquivo({kE01, "PK\x03\x04"}), "t.txt, linha 2: o caractere 0x03 na coluna 3 não é texto: não é o arquivo de texto da impressora"},
+        {std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10),
+         "t.txt, linha 1: o caractere 0x7F na coluna 1 não é texto: não é o arquivo de texto da impressora"},
+        {std::string(5000, 'E'), "t.txt, linha 1: a linha passa de 1024 caracteres: não é o arquivo de texto da impressora"},
+        {Arquivo({kE01, "abc"}), "t.txt, linha 2: 'abc' não é um tipo de registro do arquivo da impressora"},
+        {Arquivo({kE01, E12(1, 0), E14(1, 2)}),
+         "t.txt: a redução de CRZ 1 não traz o seu COO, e sem ele os documentos não se ligam às reduções",
+         FiltroEcf{"", Dia(1), Dia(31)}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto.substr(0, 80));
+        EXPECT_EQ(ErroDe(c.texto, c.filtro), c.mensagem);
+    }
+
+    // Unknown record types, anywhere after the E01, are skipped and counted.
+    std::istringstream entrada(Arquivo({kE01, "E02" + std::string(40, ' '), E12(1, 10), "E21" + std::string(103, '0'),
+                                        "EAD" + std::string(256, 'F'), "EAD" + std::string(256, 'F')}));
+    LeitorEcf leitor(entrada, "t.txt");
+    int registros = 0;
+    while (leitor.Proximo()) ++registros;
+    EXPECT_EQ(registros, 2);
+    EXPECT_EQ(leitor.Ignorados(), (std::map<std::string, std::int64_t>{{"E02", 1}, {"E21", 1}, {"EAD", 2}}));
+}
+
+// A binary file of 1 GB stops at its first line after a few kilobytes; a valid file of tens of
+// megabytes is read with the memory of one buffer, whatever its size.
+TEST(LeitorEcf, ArquivoGrandeNaoEntraNaMemoria) {
+    {
+        Gerada binario("\x89PNG\r\n", std::string(4096, '\xAB'), std::int64_t{1} << 30);
+        std::istream entrada(&binario);
+        LeitorEcf leitor(entrada, "grande.bin");
+        EXPECT_THROW(leitor.Proximo(), Erro);
+        EXPECT_LT(binario.Entregues(), 1 << 20);
+    }
+    {
+        Gerada semFim(kE01 + "\r\n", std::string(4096, 'E'), std::int64_t{1} << 30);
+        std::istream entrada(&semFim);
+        LeitorEcf leitor(entrada, "grande.txt");
+        ASSERT_NE(leitor.Proximo(), nullptr);
+        try {
+            leitor.Proximo();
+            ADD_FAILURE() << "no error";
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.Texto(), "grande.txt, linha 2: a linha passa de 1024 caracteres: não é o arquivo de texto da impressora");
+        }
+        EXPECT_LT(semFim.Entregues(), 1 << 20);
+    }
+    const std::string item = E15(2, 1, 1) + "\r\n";
+    const std::int64_t linhas = 200000;
+    const std::string cabeca = Arquivo({kE01, E12(1, 10), E14(1, 2)});
+    Gerada valido(cabeca, item, static_cast<std::int64_t>(cabeca.size()) + linhas * static_cast<std::int64_t>(item.size()));
+    std::istream entrada(&valido);
+    LeitorEcf leitor(entrada, "valido.txt");
+    const auto antes = mallinfo2().uordblks;
+    std::size_t maior = 0;
+    std::int64_t itens = 0;
+    while (const RegistroEcf* r = leitor.Proximo()) {
+        itens += std::holds_alternative<RegistroE15>(*r);
+        maior = std::max(maior, mallinfo2().uordblks);
+    }
+    EXPECT_EQ(itens, linhas);
+    EXPECT_LT(maior - antes, std::size_t{64} << 10) << "the reader's heap grew with the file";
+}
+
+TEST(LeitorEcf, FiltroPorDiaSegueAReducaoDeCadaDocumento) {
+    // Reductions of 12/01 (COO up to 10) and 13/01 (up to 20); coupons and items of both, a reading
+    // of each, and after the last reduction a coupon of 14/01 and one of 13/01 still without one.
+    const std::string texto =
+        Arquivo({kE01, E12(1, 10, "20170112"), E12(2, 20, "20170113"), Cabeca("E13") + N(1, 6) + X("DT", 7) + N(5, 13),
+                 Cabeca("E13") + N(2, 6) + X("DT", 7) + N(7, 13), E14(1, 5, "20170112"), E14(2, 15, "20170113"),
+                 E14(3, 21, "20170113"), E14(4, 22, "20170114"), E15(5, 1, 1), E15(15, 2, 1), E15(15, 2, 2),
+                 E15(21, 3, 1), E15(22, 4, 1), E16(4), E16(12), E16(25, "LX", "20170114")});
+    const auto coos = [&](FiltroEcf f) {
+        std::vector<std::string> r;
+        for (const RegistroEcf& x : Ler(texto, f))
+            std::visit(
+                [&](const auto& v) {
+                    using T = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<T, RegistroE12>) r.push_back("Z" + std::to_string(v.crz));
+                    else if constexpr (std::is_same_v<T, RegistroE13>) r.push_back("T" + std::to_string(v.crz));
+                    else if constexpr (std::is_same_v<T, RegistroE14>) r.push_back("C" + std::to_string(v.coo));
+                    else if constexpr (std::is_same_v<T, RegistroE15>) r.push_back("I" + std::to_string(v.coo));
+                    else if constexpr (std::is_same_v<T, RegistroE16>) r.push_back("D" + std::to_string(v.coo));
+                },
+                x);
+        return r;
+    };
+    EXPECT_EQ(coos({"", Dia(13), Dia(13)}),
+              (std::vector<std::string>{"Z2", "T2", "C15", "C21", "I15", "I15", "I21", "D12"}));
+    EXPECT_EQ(coos({kSerie, Dia(12), Dia(12)}), (std::vector<std::string>{"Z1", "T1", "C5", "I5", "D4"}));
+    EXPECT_EQ(coos({"", Dia(14), std::nullopt}), (std::vector<std::string>{"C22", "I22", "D25"}));
+    EXPECT_EQ(coos({}).size(), 16u);
+
+    std::istringstream entrada(texto);
+    const ArquivoEcf a = LerArquivoEcf(entrada, "t.txt");
+    ASSERT_EQ(a.dias.size(), 2u);
+    EXPECT_EQ(a.dias[0].cooReducaoAnterior, std::nullopt);
+    EXPECT_EQ(a.dias[1].reducao.crz, 2);
+    EXPECT_EQ(a.dias[1].cooReducaoAnterior, 10);
+    std::istringstream soDia13(texto);
+    EXPECT_EQ(LerArquivoEcf(soDia13, "t.txt", {"", Dia(13), Dia(13)}).dias.at(0).cooReducaoAnterior, 10);
+    ASSERT_EQ(a.dias[1].totalizadores.size(), 1u);
+    EXPECT_EQ(a.dias[1].totalizadores[0].valor, Reais(7));
+    ASSERT_EQ(a.dias[1].documentos.cupons.size(), 1u);
+    EXPECT_EQ(a.dias[1].documentos.cupons[0].itens.size(), 2u);
+    EXPECT_EQ(a.dias[1].documentos.outros.size(), 1u);
+    ASSERT_EQ(a.semReducao.cupons.size(), 2u);
+    EXPECT_EQ(a.semReducao.cupons[1].itens.size(), 1u);
+    EXPECT_EQ(a.semReducao.outros.size(), 1u);
+}
+
+// The writer takes each type in its own order, interleaved as a day goes, and puts the file in
+// the order of the types; the E01's period comes from the reductions.
+TEST(EscritorEcf, EscreveNaOrdemDosTiposEOLeitorLeDeVolta) {
+    const std::filesystem::path caminho = std::filesystem::path(testing::TempDir()) / "escrito.txt";
+    RegistroE01 e01 = Impressora();
+    e01.crzInicial = e01.crzFinal = 0;
+    e01.dataInicial = e01.dataFinal = std::nullopt;
+    {
+        EscritorEcf escritor(caminho, e01);
+        for (int d = 1; d <= 3; ++d) {
+            escritor.Escrever(RegistroE16{1, d * 10 - 9, 0, 0, 0, 0, "LX", Dia(d), HoraEcf(8 * 3600)});
+            escritor.Escrever(RegistroE14{1, d, d * 10 - 5, Dia(d), Reais(300), {}, ' ', {}, ' ', Reais(300), false, {}, ' ', "", ""});
+            for (int i = 1; i <= 2; ++i)
+                escritor.Escrever(RegistroE15{1, d * 10 - 5, d, i, "1", "X", {1500, 3}, "KG", {100, 2}, {}, {}, Reais(150),
+                                              "I1", 'N', {}, {}, {}, 'A', ' '});
+            escritor.Escrever(RegistroE12{1, d, d * 10, 1, Dia(d), Dia(d), std::nullopt, Reais(300), 'N'});
+            escritor.Escrever(RegistroE13{1, d, "I1", Reais(300)});
+            escritor.Escrever(RegistroE16{1, d * 10, 0, 0, 0, d, "RZ", Dia(d), HoraEcf(22 * 3600)});
+        }
+        escritor.Fechar();
+    }
+    std::ifstream texto(caminho, std::ios::binary);
+    std::string linha, tipos;
+    while (std::getline(texto, linha)) {
+        ASSERT_EQ(linha.back(), '\r');
+        tipos += linha.substr(0, 3) + " ";
+    }
+    EXPECT_EQ(tipos, "E01 E12 E12 E12 E13 E13 E13 E14 E14 E14 E15 E15 E15 E15 E15 E15 E16 E16 E16 E16 E16 E16 ");
+    EXPECT_FALSE(std::filesystem::exists(caminho.string() + ".itens"));
+    const ArquivoEcf a = LerArquivoEcf(caminho);
+    EXPECT_EQ(a.identificacao.crzInicial, 1);
+    EXPECT_EQ(a.identificacao.crzFinal, 3);
+    EXPECT_EQ(a.identificacao.dataFinal, Dia(3));
+    ASSERT_EQ(a.dias.size(), 3u);
+    for (const DiaEcf& d : a.dias) {
+        ASSERT_EQ(d.documentos.cupons.size(), 1u);
+        EXPECT_EQ(d.documentos.cupons[0].itens.size(), 2u);
+        EXPECT_EQ(d.documentos.cupons[0].itens[1].quantidade, (NumeroDecimal{15, 1}));
+        EXPECT_EQ(d.documentos.outros.size(), 2u);
+    }
+    std::filesystem::remove(caminho);
+
+    // A value that does not fit its field is refused by name, and no file is left behind.
+    EscritorEcf ruim(caminho, e01);
+    EXPECT_THROW(ruim.Escrever(RegistroE13{1, 1, "I1", Currency::FromCount(1)}), Erro);
+    try {
+        ruim.Escrever(RegistroE12{1, 1000000, 1, 1, Dia(1), {}, {}, {}, 'N'});
+        ADD_FAILURE() << "no error";
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.Texto(), "campo CRZ: 1000000 não cabe em 6 dígitos");
+    }
+}
+
+// The demo's files hold the printers' true month: each reduction equals the sum of its coupons'
+// items as the printer counts them, and equals the reduction the demo database holds of it.
+TEST(LeitorEcf, ArquivosDaDemoBatemComSuasReducoesEComAsDoBanco) {
+    std::ifstream sql(std::string(VERIFICAECF_SOURCE_DIR) + "/demo/dados.sql");
+    std::stringstream conteudo;
+    conteudo << sql.rdbuf();
+    const std::string dados = conteudo.str();
+    // (idReducao, idEcf, 'serial', 'day', 'issued', CRZ, COO, gt, gtInicial)
+    const std::regex linhaReducao(R"(\(\d+, \d+, '(\w+)', '(\d{4})-(\d\d)-(\d\d)', '[^']*', (\d+), (\d+), ([\d.]+), ([\d.]+)\))");
+    struct ReducaoDoBanco {
+        DataEcf dia;
+        int coo;
+        std::int64_t bruto;  // cents
+    };
+    std::map<std::pair<std::string, int>, ReducaoDoBanco> banco;
+    const auto centavos = [](const std::string& t) {
+        const auto ponto = t.find('.');
+        return std::stoll(t.substr(0, ponto)) * 100 + std::stoll(t.substr(ponto + 1));
+    };
+    for (auto it = std::sregex_iterator(dados.begin(), dados.end(), linhaReducao); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        banco[{m[1], std::stoi(m[5])}] = {year(std::stoi(m[2])) / month(static_cast<unsigned>(std::stoi(m[3]))) /
+                                              day(static_cast<unsigned>(std::stoi(m[4]))),
+                                          std::stoi(m[6]), centavos(m[7]) - centavos(m[8])};
+    }
+    ASSERT_EQ(banco.size(), 38u);
+
+    std::size_t reducoes = 0;
+    for (const std::string serie : {"DR0911BR000000275349", "BE091310100011207412"}) {
+        SCOPED_TRACE(serie);
+        const ArquivoEcf a = LerArquivoEcf(std::string(VERIFICAECF_SOURCE_DIR) + "/demo/" + serie + "_201701.txt",
+                                           FiltroEcf{serie, Dia(1), Dia(31)});
+        EXPECT_TRUE(a.ignorados.empty());
+        EXPECT_TRUE(a.semReducao.cupons.empty());
+        for (const DiaEcf& d : a.dias) {
+            SCOPED_TRACE(d.reducao.crz);
+            const auto doBanco = banco.find({serie, d.reducao.crz});
+            ASSERT_NE(doBanco, banco.end());
+            EXPECT_EQ(doBanco->second.dia, d.reducao.dataMovimento);
+            EXPECT_EQ(doBanco->second.coo, d.reducao.coo);
+            EXPECT_EQ(Reais(doBanco->second.bruto), d.reducao.vendaBruta);
+            ++reducoes;
+
+            Currency bruto, cancelado, desconto, acrescimo;
+            std::map<std::string, Currency> porTotalizador;
+            for (const CupomEcf& c : d.documentos.cupons) {
+                Currency liquidoDoCupom;
+                for (const RegistroE15& i : c.itens) {
+                    // The item's value before its discount: its price times its quantity to the cent
+                    // by the printer's rule, plus its surcharge.
+                    const Currency antes = i.totalLiquido + i.desconto;
+                    bruto += antes;
+                    if (c.cupom.cancelado || i.cancelamento == 'S') {
+                        cancelado += antes;
+                    } else {
+                        desconto += i.desconto;
+                        acrescimo += i.acrescimo;
+                        porTotalizador[i.totalizador] += i.totalLiquido;
+                    }
+                    if (i.cancelamento != 'S') liquidoDoCupom += i.totalLiquido;
+                }
+                EXPECT_EQ(c.cupom.totalLiquido, liquidoDoCupom) << "CCF " << c.cupom.ccf;
+            }
+            porTotalizador["Can-T"] = cancelado;
+            porTotalizador["DT"] = desconto;
+            porTotalizador["AT"] = acrescimo;
+            EXPECT_EQ(bruto, d.reducao.vendaBruta);
+            std::map<std::string, Currency> daReducao;
+            for (const RegistroE13& t : d.totalizadores) daReducao[t.totalizador] = t.valor;
+            EXPECT_EQ(daReducao, porTotalizador);
+        }
+    }
+    EXPECT_EQ(reducoes, banco.size());
+}
+
+}  // namespace
