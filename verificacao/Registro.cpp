@@ -618,6 +618,8 @@ void ConferirParaDesfazer(const RegistroDeCorrecao& r, const Destino& atual) {
 
 Desfazimento Desfazer(FonteDeVendas& fonte, const std::string& pasta, const Destino& atual, RegistroDeCorrecao& r) {
     ConferirParaDesfazer(r, atual);
+    // Not while a correction of the same printer-day runs: a pending record's rows are read whole.
+    const TravaDoDia trava(fonte, r.plano.dia);
     const std::string dia = "o ECF " + r.plano.dia.serie + " em " + TextoBrasileiro(r.plano.dia.dia);
     const std::string faixa =
         "COO " + std::to_string(r.plano.faixa.cooInicial) + " a " + std::to_string(r.plano.faixa.cooFinal);
