@@ -14,6 +14,8 @@ inline const QColor clRed(0xC0, 0x00, 0x00);
 inline const QColor clSemReducao(192, 192, 192);
 // Totals that are not a check of what the window names: the lightest grey that still reads 4.5:1.
 inline const QColor clDesatualizado(0x76, 0x76, 0x76);
+// A printer-day the store was closed: no fault, a lighter neutral.
+inline const QColor clFechado(232, 232, 232);
 
 inline QColor CorDoVeredito(Veredito v) { return v == Veredito::Igual ? clGreen : v == Veredito::Maior ? clYellow : clRed; }
 

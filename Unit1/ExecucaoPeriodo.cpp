@@ -3,8 +3,6 @@
 #include <exception>
 
 #include "Caixas.h"
-#include "Dicas.h"
-#include "Erro.h"
 #include "FonteMariaDB.h"
 #include "TZConnection.h"
 #include "TZQuery.h"
@@ -18,20 +16,13 @@ struct FonteDoFio : FonteConectada {
 
 // The text the main window's error box shows for the exception being handled.
 QString TextoDaExcecao(const DadosDeConexao& conexao) {
-    try {
-        throw;
-    } catch (const Erro& e) {
-        return TextoDoErro(e, conexao);
-    } catch (const std::exception& e) {
-        return TextoDoErro(QString::fromUtf8(e.what()));
-    }
+    return TextoDoErro(MensagemDaExcecao(std::current_exception(), conexao.host, conexao.porta));
 }
 
 }  // namespace
 
-QString TextoDoErro(const Erro& e, const DadosDeConexao& conexao) {
-    return TextoDoErro(QString::fromStdString(e.Texto()),
-                       QString::fromStdString(DicaDoErro(e, conexao.host, conexao.porta)));
+QString TextoDoErro(const MensagemDeErro& m) {
+    return TextoDoErro(QString::fromStdString(m.texto), QString::fromStdString(m.dica));
 }
 
 void Fio::Iniciar(std::function<void()> trabalho) {
@@ -76,8 +67,8 @@ void ExecucaoDoPeriodo::Cancelar() {
 void ExecucaoDoPeriodo::Enfileirar(const DiaDoPeriodo& d, int feitos, int total) {
     std::unique_lock l(m_);
     cv_.wait(l, [&] { return fila_.size() < kFila || cancelado_; });
-    if (cancelado_) return;
-    fila_.push_back({d, feitos, total});
+    // After a "Cancelar" the days still come, so that the window lists the whole period.
+    fila_.push_back({cancelado_ ? NaoVerificado(d.dia) : d, feitos, total});
     if (avisado_) return;
     avisado_ = true;
     l.unlock();
@@ -105,11 +96,12 @@ void ExecucaoDoPeriodo::TomarFila() {
     cv_.notify_all();
     const Pronto* ultimo = nullptr;
     for (const Pronto& p : lote) {
-        if (cancelado_) {
+        if (cancelado_ && p.dia.tipo != TipoDoDia::NaoVerificado) {
             descartados_ = true;
-            break;
+            emit diaPronto(NaoVerificado(p.dia.dia), p.feitos, p.total);
+        } else {
+            emit diaPronto(p.dia, p.feitos, p.total);
         }
-        emit diaPronto(p.dia, p.feitos, p.total);
         ultimo = &p;
     }
     if (ultimo) emit progresso(ultimo->feitos, ultimo->total);

@@ -15,7 +15,7 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "Erro.h"
+#include "Dicas.h"
 #include "ModeloPeriodo.h"
 #include "Periodo.h"
 
@@ -28,8 +28,8 @@ struct DadosDeConexao {
     std::string banco;
 };
 
-// An error as the main window's error box words it, with the hint for these settings.
-QString TextoDoErro(const Erro& e, const DadosDeConexao& conexao);
+// An error's message as the main window's error box words it.
+QString TextoDoErro(const MensagemDeErro& m);
 
 // A job on a thread of its own, with its own connection; the owner waits for it when it goes.
 class Fio {
@@ -49,8 +49,8 @@ private:
 // The days wait in a queue of at most kFila, and the GUI thread takes all the waiting ones in
 // turns at least kPausa apart: each turn repaints the window, which costs more than checking a
 // small day, so a turn per day kept a core busy painting. One event is posted per turn, so the GUI
-// is never flooded. A "Cancelar" given while a day is shown stops the run right after it: the days
-// queued behind it are dropped.
+// is never flooded. A "Cancelar" given while a day is shown stops the run right after it: every
+// day behind it is shown as not checked.
 class ExecucaoDoPeriodo : public QObject {
     Q_OBJECT
 
@@ -91,7 +91,7 @@ private:
     std::condition_variable cv_;
     std::vector<Pronto> fila_;
     bool avisado_ = false;  // a turn is posted and has not taken the queue yet
-    bool descartados_ = false;  // a "Cancelar" dropped queued days
+    bool descartados_ = false;  // a "Cancelar" turned queued days into days not checked
     QElapsedTimer desdeATomada_;
     QTimer adiada_;
     std::atomic<bool> cancelado_{false};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -38,7 +39,8 @@ QString TextoDaConexao(const RelatorioDoPeriodo& r) { return QString("Servidor: 
 
 QString Legenda() {
     return QString::fromUtf8("Verde: os cinco totais conferem · vermelho: itens abaixo da redução · amarelo: itens "
-                             "acima · cinza: sem redução · *: cupons faltando · !: erro");
+                             "acima · cinza: sem redução · cinza-claro: fechado · sem cor: não verificado · "
+                             "*: cupons faltando · !: erro");
 }
 
 // The printer-day of each calendar cell: (serial, Julian day) -> row.
@@ -63,7 +65,23 @@ void ExportarCsv(const QString& caminho, std::span<const DiaDoPeriodo> dias) {
 
 namespace {
 
-// Draws the report page by page, each with its number of the total.
+// The table's columns in print: at a readable size an A4 landscape page holds the differences
+// but not all fifteen totals, which the CSV and the workbook carry.
+const std::vector<int>& ColunasDoPdf() {
+    static const std::vector<int> c = [] {
+        std::vector<int> v = {cSerie, cData, cCrz, cCooInicial, cCooFinal, cRegra};
+        for (int k = 0; k < kTotais; ++k) v.push_back(cDiferenca + k);
+        for (int x : {cSituacao, cCcfFaltando, cErro}) v.push_back(x);
+        return v;
+    }();
+    return c;
+}
+
+// Columns whose texts wrap over several lines; the others are as wide as their widest text.
+bool Quebra(int coluna) { return coluna == cRegra || coluna == cCcfFaltando || coluna == cErro; }
+
+// The report as a flow of bands (title lines, calendar rows, table rows) laid on as many A4
+// landscape pages as they need; each page that the table goes on to starts with its header.
 class RelatorioPdf {
 public:
     RelatorioPdf(QPdfWriter& w, const RelatorioDoPeriodo& r) : w_(w), r_(r), p_(&w) {
@@ -72,32 +90,37 @@ public:
         texto_ = QFont("DejaVu Sans");
         texto_.setPointSizeF(9);
         tabela_ = texto_;
-        MedirTabela();
+        tabela_.setPointSizeF(8);
+        cabecalhoDaTabela_ = tabela_;
+        cabecalhoDaTabela_.setBold(true);
+        margem_ = QFontMetricsF(tabela_, &w_).horizontalAdvance("  ");
+        MedirColunas();
     }
 
     void Desenhar() {
-        // The first page holds the header and the calendar above the table; the pages after it,
-        // the table only: the rows per page, and so the page count, are known before drawing.
-        const double inicioDaTabela = AlturaDoCabecalho() + AlturaDoCalendario();
-        std::vector<std::pair<std::size_t, std::size_t>> paginas;
-        std::size_t linha = 0;
-        double topo = inicioDaTabela;
-        do {
-            const auto cabem = static_cast<std::size_t>(std::max(1.0, (Rodape() - topo) / alturaDaLinha_ - 1));
-            const std::size_t fim = std::min(r_.dias.size(), linha + cabem);
-            paginas.push_back({linha, fim});
-            linha = fim;
-            topo = 0;
-        } while (linha < r_.dias.size());
-
+        Cabecalho();
+        Calendario();
+        Tabela();
+        // Each band on the page where it fits; the pages are known before the first is drawn.
+        std::vector<std::vector<std::pair<const Faixa*, double>>> paginas(1);
+        double y = 0;
+        for (std::size_t i = 0; i < faixas_.size(); ++i) {
+            const Faixa& f = faixas_[i];
+            const double junto = f.comAProxima && i + 1 < faixas_.size() ? faixas_[i + 1].altura : 0;
+            if (y + f.altura + junto > Rodape() && y > 0) {
+                paginas.emplace_back();
+                y = 0;
+                if (f.daTabela) {
+                    paginas.back().push_back({&cabecalho_, 0});
+                    y = cabecalho_.altura;
+                }
+            }
+            paginas.back().push_back({&f, y});
+            y += f.altura;
+        }
         for (std::size_t n = 0; n < paginas.size(); ++n) {
             if (n > 0) w_.newPage();
-            double y = 0;
-            if (n == 0) {
-                y = DesenharCabecalho();
-                y = DesenharCalendario(y);
-            }
-            DesenharTabela(y, paginas[n].first, paginas[n].second);
+            for (const auto& [f, topo] : paginas[n]) f->desenhar(topo);
             p_.setFont(texto_);
             p_.setPen(Qt::black);
             const QRectF rodape(0, Rodape(), area_.width(), area_.height() - Rodape());
@@ -108,119 +131,184 @@ public:
     }
 
 private:
+    struct Faixa {
+        double altura;
+        std::function<void(double topo)> desenhar;
+        bool daTabela = false;
+        bool comAProxima = false;  // goes to the next page with the band after it
+    };
+
     double Linha(const QFont& f) const { return QFontMetricsF(f, &w_).height(); }
     double Rodape() const { return area_.height() - Linha(texto_) * 1.5; }
 
-    double AlturaDoCabecalho() const { return Linha(TituloFonte()) * 1.4 + Linha(texto_) * 4; }
-    QFont TituloFonte() const {
-        QFont f = texto_;
-        f.setPointSizeF(14);
-        f.setBold(true);
-        return f;
+    void Texto(const QFont& f, const QString& t, double altura) {
+        faixas_.push_back({altura, [this, f, t](double y) {
+                               p_.setFont(f);
+                               p_.setPen(Qt::black);
+                               p_.drawText(QPointF(0, y + QFontMetricsF(f, &w_).ascent()), t);
+                           }});
     }
 
-    double DesenharCabecalho() {
-        double y = 0;
-        p_.setPen(Qt::black);
-        p_.setFont(TituloFonte());
-        p_.drawText(QPointF(0, y + QFontMetricsF(TituloFonte(), &w_).ascent()), Titulo());
-        y += Linha(TituloFonte()) * 1.4;
-        p_.setFont(texto_);
-        const double a = QFontMetricsF(texto_, &w_).ascent();
-        for (const QString& t : {TextoDaConexao(r_), TextoDoPeriodo(r_), r_.resumo}) {
-            p_.drawText(QPointF(0, y + a), t);
-            y += Linha(texto_);
-        }
-        return y + Linha(texto_);
+    void Cabecalho() {
+        QFont titulo = texto_;
+        titulo.setPointSizeF(14);
+        titulo.setBold(true);
+        Texto(titulo, Titulo(), Linha(titulo) * 1.4);
+        for (const QString& t : {TextoDaConexao(r_), TextoDoPeriodo(r_), r_.resumo}) Texto(texto_, t, Linha(texto_));
+        faixas_.push_back({Linha(texto_), [](double) {}});
     }
 
-    int Dias() const { return static_cast<int>(r_.de.daysTo(r_.ate) + 1); }
-    double AlturaDaCelula() const { return Linha(texto_) * 1.3; }
-    double AlturaDoCalendario() const {
-        return AlturaDaCelula() * static_cast<double>(r_.series.size() + 1) + Linha(texto_) * 2.5;
-    }
-
-    double DesenharCalendario(double y) {
-        p_.setFont(texto_);
+    // The calendar in blocks of as many days as fit across the page, one under the other.
+    void Calendario() {
         const QFontMetricsF m(texto_, &w_);
         double rotulo = 0;
         for (const QString& s : r_.series) rotulo = std::max(rotulo, m.horizontalAdvance(s));
         rotulo += m.horizontalAdvance("  ");
-        const double largura = std::min((area_.width() - rotulo) / std::max(1, Dias()), m.horizontalAdvance("000") * 1.4);
-        const double altura = AlturaDaCelula();
-        const auto celulas = Celulas(r_.dias);
-        for (int c = 0; c < Dias(); ++c) {
-            const QDate d = r_.de.addDays(c);
-            p_.drawText(QRectF(rotulo + c * largura, y, largura, altura), Qt::AlignCenter,
-                        QString("%1").arg(d.day(), 2, 10, QChar('0')));
-        }
-        y += altura;
-        for (const QString& s : r_.series) {
-            p_.setPen(Qt::black);
-            p_.drawText(QRectF(0, y, rotulo, altura), Qt::AlignLeft | Qt::AlignVCenter, s);
-            for (int c = 0; c < Dias(); ++c) {
-                const auto achado = celulas.find({s, r_.de.addDays(c).toJulianDay()});
-                const CelulaDoCalendario cel = Celula(achado == celulas.end() ? nullptr : achado->second);
-                const QRectF caixa(rotulo + c * largura, y, largura, altura);
-                p_.fillRect(caixa, cel.fundo);
-                p_.setPen(QPen(Qt::white, 0));
-                p_.drawRect(caixa);
-                p_.setPen(CorDoTextoSobre(cel.fundo));
-                p_.drawText(caixa, Qt::AlignCenter, cel.marca);
+        const int dias = static_cast<int>(r_.de.daysTo(r_.ate) + 1);
+        const double minima = m.horizontalAdvance("000");
+        const int porBloco = std::max(1, std::min(dias, static_cast<int>((area_.width() - rotulo) / minima)));
+        const double largura = std::min((area_.width() - rotulo) / porBloco, minima * 1.4);
+        const double altura = Linha(texto_) * 1.3;
+        const auto celulas = std::make_shared<const std::map<std::pair<QString, qint64>, const DiaDoPeriodo*>>(Celulas(r_.dias));
+        for (int inicio = 0; inicio < dias; inicio += porBloco) {
+            const int fim = std::min(dias, inicio + porBloco);
+            faixas_.push_back({altura, [=, this](double y) {
+                                   p_.setFont(texto_);
+                                   p_.setPen(Qt::black);
+                                   for (int c = inicio; c < fim; ++c)
+                                       p_.drawText(QRectF(rotulo + (c - inicio) * largura, y, largura, altura), Qt::AlignCenter,
+                                                   QString("%1").arg(r_.de.addDays(c).day(), 2, 10, QChar('0')));
+                               }});
+            for (const QString& s : r_.series) {
+                faixas_.push_back({altura, [=, this](double y) {
+                                       p_.setFont(texto_);
+                                       p_.setPen(Qt::black);
+                                       p_.drawText(QRectF(0, y, rotulo, altura), Qt::AlignLeft | Qt::AlignVCenter, s);
+                                       for (int c = inicio; c < fim; ++c) {
+                                           const auto achado = celulas->find({s, r_.de.addDays(c).toJulianDay()});
+                                           const CelulaDoCalendario cel =
+                                               Celula(achado == celulas->end() ? nullptr : achado->second);
+                                           const QRectF caixa(rotulo + (c - inicio) * largura, y, largura, altura);
+                                           if (cel.fundo.isValid()) p_.fillRect(caixa, cel.fundo);
+                                           p_.setPen(QPen(cel.fundo.isValid() ? QColor(Qt::white) : clSemReducao, 0));
+                                           p_.drawRect(caixa);
+                                           p_.setPen(cel.fundo.isValid() ? CorDoTextoSobre(cel.fundo) : QColor(Qt::black));
+                                           p_.drawText(caixa, Qt::AlignCenter, cel.marca);
+                                       }
+                                   }});
             }
-            y += altura;
+            faixas_.push_back({altura * 0.5, [](double) {}});
         }
-        p_.setPen(Qt::black);
-        p_.drawText(QPointF(0, y + Linha(texto_) * 0.5 + m.ascent()), Legenda());
-        return y + Linha(texto_) * 2.5;
+        // The legend wraps at the page's width.
+        const QRectF legenda = m.boundingRect(QRectF(0, 0, area_.width(), 1e6), Qt::TextWordWrap, Legenda());
+        faixas_.push_back({legenda.height() + Linha(texto_), [this](double y) {
+                               p_.setFont(texto_);
+                               p_.setPen(Qt::black);
+                               p_.drawText(QRectF(0, y, area_.width(), area_.height() - y),
+                                           Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, Legenda());
+                           }});
     }
 
-    // Each column as wide as its widest text; the table's font shrinks until every column fits.
-    void MedirTabela() {
-        const double espaco = 6;
-        for (double tamanho = 7.5; tamanho >= 4; tamanho -= 0.5) {
-            tabela_.setPointSizeF(tamanho);
-            const QFontMetricsF m(tabela_, &w_);
-            larguras_.assign(kColunasDoPeriodo, 0);
-            for (int c = 0; c < kColunasDoPeriodo; ++c) {
-                larguras_[c] = m.horizontalAdvance(TituloDaColuna(c));
-                for (const DiaDoPeriodo& d : r_.dias)
-                    larguras_[c] = std::max(larguras_[c], m.horizontalAdvance(TextoDaCelula(d, c)));
-                larguras_[c] = std::min(larguras_[c], area_.width() / 6) + m.horizontalAdvance(" ") * espaco / 3;
-            }
-            double total = 0;
-            for (double l : larguras_) total += l;
-            if (total <= area_.width()) break;
-        }
-        alturaDaLinha_ = Linha(tabela_) * 1.25;
-    }
-
-    void DesenharTabela(double y, std::size_t de, std::size_t ate) {
-        p_.setFont(tabela_);
-        const double margem = QFontMetricsF(tabela_, &w_).horizontalAdvance(" ");
-        auto desenharLinha = [&](auto texto, auto fundo) {
-            double x = 0;
-            for (int c = 0; c < kColunasDoPeriodo; ++c) {
-                const QRectF caixa(x, y, larguras_[c], alturaDaLinha_);
-                const QColor f = fundo(c);
-                if (f.isValid()) p_.fillRect(caixa, f);
-                p_.setPen(f.isValid() ? CorDoTextoSobre(f) : QColor(Qt::black));
-                const bool direita = c >= cCrz && c < cCcfFaltando && c != cRegra;
-                const QString t = QFontMetricsF(tabela_, &w_).elidedText(texto(c), Qt::ElideRight, larguras_[c] - margem);
-                p_.drawText(caixa.adjusted(margem / 2, 0, -margem / 2, 0),
-                            (direita ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, t);
-                x += larguras_[c];
-            }
-            y += alturaDaLinha_;
+    // Fixed columns as wide as their widest text; the wrapping ones share what is left, in
+    // proportion to their widest text, never narrower than their longest word.
+    void MedirColunas() {
+        const QFontMetricsF m(tabela_, &w_), mc(cabecalhoDaTabela_, &w_);
+        const auto maiorPalavra = [](const QFontMetricsF& f, const QString& t) {
+            double l = 0;
+            for (const QString& p : t.split(' ', Qt::SkipEmptyParts)) l = std::max(l, f.horizontalAdvance(p));
+            return l;
         };
-        desenharLinha([](int c) { return TituloDaColuna(c); }, [](int) { return QColor(220, 220, 220); });
-        for (std::size_t i = de; i < ate; ++i) {
-            const DiaDoPeriodo& d = r_.dias[i];
-            desenharLinha([&d](int c) { return TextoDaCelula(d, c); },
-                          [&d](int c) {
-                              if (c < cDiferenca || c >= cCcfFaltando || !TemTotais(d)) return QColor();
-                              return CorDoVeredito(d.resultado.VereditoDe(static_cast<Total>(c - cDiferenca)));
-                          });
+        const std::vector<int>& colunas = ColunasDoPdf();
+        larguras_.assign(colunas.size(), 0);
+        std::vector<double> inteira(colunas.size(), 0), minima(colunas.size(), 0);
+        double fixas = 0, flexiveis = 0, minimas = 0;
+        for (std::size_t i = 0; i < colunas.size(); ++i) {
+            const int c = colunas[i];
+            minima[i] = maiorPalavra(mc, TituloDaColuna(c));
+            inteira[i] = mc.horizontalAdvance(TituloDaColuna(c));
+            for (const DiaDoPeriodo& d : r_.dias) {
+                const QString t = TextoDaCelula(d, c);
+                inteira[i] = std::max(inteira[i], m.horizontalAdvance(t));
+                // Errors wrap anywhere: a long word of the server's text never widens its column.
+                if (c != cErro) minima[i] = std::max(minima[i], Quebra(c) ? maiorPalavra(m, t) : m.horizontalAdvance(t));
+            }
+            inteira[i] += margem_;
+            minima[i] += margem_;
+            if (Quebra(colunas[i])) {
+                flexiveis += inteira[i];
+                minimas += minima[i];
+            } else {
+                larguras_[i] = minima[i];
+                fixas += minima[i];
+            }
+        }
+        const double resto = std::max(0.0, area_.width() - fixas);
+        for (std::size_t i = 0; i < colunas.size(); ++i) {
+            if (!Quebra(colunas[i])) continue;
+            larguras_[i] = resto >= flexiveis ? inteira[i] : std::max(minima[i], resto * inteira[i] / flexiveis);
+        }
+        // Never wider than the page: the widest columns give up what is over.
+        double total = 0;
+        for (double l : larguras_) total += l;
+        if (total > area_.width())
+            for (double& l : larguras_) l *= area_.width() / total;
+    }
+
+    int Alinhamento(int coluna) const {
+        const bool direita = (coluna >= cCrz && coluna <= cCooFinal) || (coluna >= cEcf && coluna < cCcfFaltando);
+        const int quebra = coluna == cErro ? Qt::TextWrapAnywhere : Quebra(coluna) ? Qt::TextWordWrap : 0;
+        return (direita ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | quebra;
+    }
+
+    // The row's texts as drawn: wrapped where the column wraps, shortened with "…" elsewhere.
+    Faixa LinhaDaTabela(const QFont& fonte, std::function<QString(int)> texto, std::function<QColor(int)> fundo) {
+        const std::vector<int>& colunas = ColunasDoPdf();
+        const QFontMetricsF m(fonte, &w_);
+        std::vector<QString> textos;
+        double altura = m.height();
+        for (std::size_t i = 0; i < colunas.size(); ++i) {
+            const int c = colunas[i];
+            const double largura = larguras_[i] - margem_;
+            QString t = texto(c);
+            if (Quebra(c) || fonte.bold())
+                altura = std::max(altura, m.boundingRect(QRectF(0, 0, largura, 1e6), Alinhamento(c) | Qt::TextWordWrap, t).height());
+            else
+                t = m.elidedText(t, Qt::ElideRight, largura);
+            textos.push_back(t);
+        }
+        altura += m.height() * 0.3;
+        return {altura, [=, this](double y) {
+                    p_.setFont(fonte);
+                    double x = 0;
+                    for (std::size_t i = 0; i < colunas.size(); ++i) {
+                        const int c = colunas[i];
+                        const QRectF caixa(x, y, larguras_[i], altura);
+                        const QColor f = fundo(c);
+                        if (f.isValid()) p_.fillRect(caixa, f);
+                        p_.setPen(f.isValid() ? CorDoTextoSobre(f) : QColor(Qt::black));
+                        p_.drawText(caixa.adjusted(margem_ / 2, m.height() * 0.15, -margem_ / 2, 0),
+                                    Alinhamento(c) | Qt::TextWordWrap, textos[i]);
+                        x += larguras_[i];
+                    }
+                },
+                true};
+    }
+
+    void Tabela() {
+        cabecalho_ = LinhaDaTabela(cabecalhoDaTabela_, [](int c) { return TituloDaColuna(c); },
+                           [](int) { return QColor(220, 220, 220); });
+        // Where the table starts, its header stays with its first row.
+        Faixa primeiro = cabecalho_;
+        primeiro.daTabela = false;
+        primeiro.comAProxima = true;
+        faixas_.push_back(primeiro);
+        for (const DiaDoPeriodo& d : r_.dias) {
+            faixas_.push_back(LinhaDaTabela(
+                tabela_, [&d](int c) { return TextoDaCelula(d, c); },
+                [&d](int c) {
+                    if (c < cDiferenca || c >= cCcfFaltando || !TemTotais(d)) return QColor();
+                    return CorDoVeredito(d.resultado.VereditoDe(static_cast<Total>(c - cDiferenca)));
+                }));
         }
     }
 
@@ -228,9 +316,11 @@ private:
     const RelatorioDoPeriodo& r_;
     QPainter p_;
     QRectF area_;
-    QFont texto_, tabela_;
+    QFont texto_, tabela_, cabecalhoDaTabela_;
+    double margem_ = 0;
     std::vector<double> larguras_;
-    double alturaDaLinha_ = 0;
+    std::vector<Faixa> faixas_;
+    Faixa cabecalho_;
 };
 
 }  // namespace
@@ -313,8 +403,6 @@ private:
     std::map<QRgb, lxw_format*> preenchidos_;
 };
 
-double Numero(Currency c) { return static_cast<double>(c.Count()) / 10000.0; }
-
 void Texto(lxw_worksheet* f, lxw_row_t l, lxw_col_t c, const QString& t, lxw_format* formato = nullptr) {
     if (!t.isEmpty()) worksheet_write_string(f, l, c, t.toUtf8().constData(), formato);
 }
@@ -352,11 +440,11 @@ void ExportarXlsx(const QString& caminho, const RelatorioDoPeriodo& r) {
         if (TemTotais(d)) {
             for (int k = 0; k < kTotais; ++k) {
                 const auto t = static_cast<Total>(k);
-                worksheet_write_number(dias, l, static_cast<lxw_col_t>(cEcf + k), Numero(res.totaisReducao[t]),
+                worksheet_write_number(dias, l, static_cast<lxw_col_t>(cEcf + k), MoedaParaNumero(res.totaisReducao[t]),
                                        formatos.dinheiro);
-                worksheet_write_number(dias, l, static_cast<lxw_col_t>(cItens + k), Numero(res.totaisItens[t]),
+                worksheet_write_number(dias, l, static_cast<lxw_col_t>(cItens + k), MoedaParaNumero(res.totaisItens[t]),
                                        formatos.dinheiro);
-                worksheet_write_number(dias, l, static_cast<lxw_col_t>(cDiferenca + k), Numero(res.Diferenca(t)),
+                worksheet_write_number(dias, l, static_cast<lxw_col_t>(cDiferenca + k), MoedaParaNumero(res.Diferenca(t)),
                                        formatos.Dinheiro(CorDoVeredito(res.VereditoDe(t))));
             }
         }

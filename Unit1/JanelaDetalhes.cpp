@@ -23,7 +23,7 @@ namespace {
 
 const QColor kCitado(255, 236, 140);
 
-QString Dinheiro(Currency c) { return QString::fromStdString(DecimalExato(c, DecimalSeparator())); }
+QString Dinheiro(Currency c) { return QString::fromStdString(DecimalExato(c)); }
 
 QString Utf8(const std::string& s) { return QString::fromStdString(s); }
 

@@ -19,8 +19,8 @@
 #include <QVBoxLayout>
 
 #include "Caixas.h"
-#include "Erro.h"
 #include "Porta.h"
+#include "Relatorio.h"
 #include "Unit1.h"
 
 namespace {
@@ -169,8 +169,7 @@ JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window
     adiarLista_.setSingleShot(true);
     adiarLista_.setInterval(300);
     connect(&adiarLista_, &QTimer::timeout, this, &JanelaPeriodo::AtualizarImpressoras);
-    for (QDateEdit* d : {edtDe, edtAte})
-        connect(d, &QDateEdit::dateChanged, &adiarLista_, qOverload<>(&QTimer::start));
+    for (QDateEdit* d : {edtDe, edtAte}) connect(d, &QDateEdit::dateChanged, this, &JanelaPeriodo::DatasMudaram);
 
     calendario_.Iniciar(edtDe->date(), edtAte->date(), {});
     AjustarBotoes();
@@ -178,8 +177,24 @@ JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window
 
 JanelaPeriodo::~JanelaPeriodo() = default;
 
+bool JanelaPeriodo::DatasEmOrdem() const { return edtDe->date() <= edtAte->date(); }
+
+void JanelaPeriodo::DatasMudaram() {
+    AjustarBotoes();
+    if (DatasEmOrdem()) {
+        adiarLista_.start();
+        return;
+    }
+    // The list and the results stay as they are until the dates are in order again.
+    adiarLista_.stop();
+    LimparAvisos();
+    Avisar(QString::fromUtf8("De (%1) é depois de Até (%2).")
+               .arg(edtDe->date().toString("dd/MM/yyyy"), edtAte->date().toString("dd/MM/yyyy")));
+}
+
 void JanelaPeriodo::AtualizarImpressoras() {
     adiarLista_.stop();
+    if (!DatasEmOrdem()) return;
     LimparAvisos();
     lista_.Pedir(ConexaoDaJanela(principal_), edtDe->date(), edtAte->date());
 }
@@ -198,7 +213,7 @@ void JanelaPeriodo::MostrarImpressoras(const QStringList& series) {
 }
 
 void JanelaPeriodo::Verificar() {
-    if (execucao_.Rodando()) return;
+    if (execucao_.Rodando() || !DatasEmOrdem()) return;
     LimparAvisos();
     PedidoDePeriodo pedido;
     pedido.de = ParaDia(edtDe->date());
@@ -248,12 +263,13 @@ void JanelaPeriodo::Mostrar(const DiaDoPeriodo& d, int feitos) {
     resumo_.Contar(d);
     if (feitos == 1) tblDias->resizeColumnsToContents();
     // A missing table ends every printer-day alike: each error text is shown once.
-    if (!d.erro.empty()) Avisar(TextoDoErro(Erro(d.erro, d.tipoErro, d.codigoErro), conexao_));
+    if (d.erro) Avisar(TextoDoErro(MensagemDoErro(*d.erro, conexao_.host, conexao_.porta)));
 }
 
-void JanelaPeriodo::MostrarProgresso(int feitos, int total) {
+void JanelaPeriodo::MostrarProgresso(int, int total) {
+    // The days shown as checked: after a "Cancelar" the others come as not checked.
     barProgresso->setRange(0, total);
-    barProgresso->setValue(feitos);
+    barProgresso->setValue(resumo_.verificados);
     lblResumo->setText(TextoDoResumo(resumo_, static_cast<double>(relogio_.elapsed()) / 1000));
 }
 
@@ -279,7 +295,7 @@ void JanelaPeriodo::LimparAvisos() {
 
 void JanelaPeriodo::AjustarBotoes() {
     const bool rodando = execucao_.Rodando();
-    btnVerificar->setEnabled(!rodando);
+    btnVerificar->setEnabled(!rodando && DatasEmOrdem());
     btnCancelar->setEnabled(rodando);
     btnExportar->setEnabled(!rodando && modelo_.rowCount() > 0);
 }
@@ -322,10 +338,8 @@ void JanelaPeriodo::Exportar() {
         else if (tipo == "pdf") ExportarPdf(caminho, Relatorio());
         else ExportarXlsx(caminho, Relatorio());
         lblArquivo->setText(TextoDoArquivoSalvo(caminho));
-    } catch (const Erro& e) {
-        Avisar(TextoDoErro(QString::fromStdString(e.Texto())));
-    } catch (const std::exception& e) {
-        Avisar(TextoDoErro(QString::fromUtf8(e.what())));
+    } catch (...) {
+        Avisar(TextoDoErro(MensagemDaExcecao(std::current_exception(), conexao_.host, conexao_.porta)));
     }
 }
 

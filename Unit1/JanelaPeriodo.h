@@ -75,6 +75,9 @@ private:
     void MostrarImpressoras(const QStringList& series);
     void Abrir(const DiaDoPeriodo* d, const QString& serie, QDate quando);
     void AjustarBotoes();
+    // "De" on or before "Até"; otherwise the window says so and checks nothing.
+    bool DatasEmOrdem() const;
+    void DatasMudaram();
 
     TForm1& principal_;
     ModeloPeriodo modelo_;

@@ -12,7 +12,7 @@ namespace {
 
 const char* const kTotaisCurtos[kTotais] = {"VB", "Canc.", "Desc.", "Acrés.", "Líquido"};
 
-QString Dinheiro(Currency c) { return QString::fromStdString(DecimalExato(c, DecimalSeparator())); }
+QString Dinheiro(Currency c) { return QString::fromStdString(DecimalExato(c)); }
 
 }  // namespace
 
@@ -25,8 +25,6 @@ std::chrono::year_month_day ParaDia(QDate d) {
     return std::chrono::year_month_day{std::chrono::year(d.year()), std::chrono::month(static_cast<unsigned>(d.month())),
                                        std::chrono::day(static_cast<unsigned>(d.day()))};
 }
-
-bool TemTotais(const DiaDoPeriodo& d) { return !d.semReducao && d.erro.empty() && d.resultado.reducao; }
 
 QString TituloDaColuna(int coluna) {
     switch (coluna) {
@@ -58,7 +56,7 @@ QString TextoDaCelula(const DiaDoPeriodo& d, int coluna) {
         case cRegra: return QString::fromStdString(TextoDaRegra(d));
         case cCcfFaltando: return QString::fromStdString(TextoCcfsFaltando(r));
         case cSituacao: return QString::fromUtf8(SituacaoDoDia(d));
-        case cErro: return QString::fromStdString(d.erro);
+        case cErro: return QString::fromStdString(TextoDoErroDoDia(d));
     }
     if (!TemTotais(d)) return {};
     const auto k = static_cast<Total>((coluna - cEcf) % kTotais);
@@ -70,11 +68,15 @@ QString TextoDaCelula(const DiaDoPeriodo& d, int coluna) {
 CelulaDoCalendario Celula(const DiaDoPeriodo* d) {
     if (!d) return {clSemReducao, {}, QString::fromUtf8("Sem redução no período")};
     const QString dia = QString::fromStdString(d->dia.serie + " " + TextoBrasileiro(d->dia.dia));
-    if (!d->erro.empty()) return {clSemReducao, "!", dia + "\nErro: " + QString::fromStdString(d->erro)};
+    if (d->erro) return {clSemReducao, "!", dia + "\nErro: " + QString::fromStdString(d->erro->Texto())};
+    if (d->tipo == TipoDoDia::NaoVerificado) return {QColor(), {}, dia + QString::fromUtf8("\nNão verificado")};
+    if (d->tipo == TipoDoDia::Fechado)
+        return {clFechado, {}, dia + QString::fromUtf8("\nFechado: nenhum cupom e nenhuma redução")};
     const QString faltando = QString::fromStdString(TextoCcfsFaltando(d->resultado));
     const QString marca = faltando.isEmpty() ? QString() : QString("*");
     const QString ccf = faltando.isEmpty() ? QString() : "\nCCF faltando: " + faltando;
-    if (d->semReducao) return {clSemReducao, marca, dia + QString::fromUtf8("\nSem redução") + ccf};
+    if (d->tipo == TipoDoDia::SemReducao)
+        return {clSemReducao, marca, dia + QString::fromUtf8("\nSem redução: há cupons do dia, mas nenhuma redução") + ccf};
     QStringList difs;
     for (int k = 0; k < kTotais; ++k)
         difs << QString::fromUtf8(kTotaisCurtos[k]) + " " + Dinheiro(d->resultado.Diferenca(static_cast<Total>(k)));
@@ -84,14 +86,16 @@ CelulaDoCalendario Celula(const DiaDoPeriodo* d) {
 }
 
 QString TextoDoResumo(const ResumoDoPeriodo& r, double segundos) {
-    QString t = QString::fromUtf8("Verificados: %1 · conferem: %2 · divergem: %3 · sem redução: %4 · "
-                                  "com cupons faltando: %5")
+    QString t = QString::fromUtf8("Verificados: %1 · conferem: %2 · divergem: %3 · sem redução: %4 · fechados: %5 · "
+                                  "com cupons faltando: %6")
                     .arg(r.verificados)
                     .arg(r.conferem)
                     .arg(r.divergem)
                     .arg(r.semReducao)
+                    .arg(r.fechados)
                     .arg(r.comFaltas);
     if (r.erros) t += QString::fromUtf8(" · erros: %1").arg(r.erros);
+    if (r.naoVerificados) t += QString::fromUtf8(" · não verificados: %1").arg(r.naoVerificados);
     QString tempo = QString::number(segundos, 'f', 1);
     tempo.replace('.', QChar::fromLatin1(DecimalSeparator()));
     return t + QString::fromUtf8(" · tempo: %1 s").arg(tempo);
@@ -199,8 +203,8 @@ QVariant ModeloCalendario::data(const QModelIndex& i, int papel) const {
     const CelulaDoCalendario c = Celula(Dia(i));
     switch (papel) {
         case Qt::DisplayRole: return c.marca;
-        case Qt::BackgroundRole: return c.fundo;
-        case Qt::ForegroundRole: return CorDoTextoSobre(c.fundo);
+        case Qt::BackgroundRole: return c.fundo.isValid() ? QVariant(c.fundo) : QVariant();
+        case Qt::ForegroundRole: return c.fundo.isValid() ? QVariant(CorDoTextoSobre(c.fundo)) : QVariant();
         case Qt::ToolTipRole: return c.dica;
         case Qt::TextAlignmentRole: return Qt::AlignCenter;
     }

@@ -30,14 +30,12 @@ enum ColunaDoPeriodo {
 QString TituloDaColuna(int coluna);
 // The cell's text: money with the program's decimal separator and always two decimals.
 QString TextoDaCelula(const DiaDoPeriodo& d, int coluna);
-// Whether the day has totals to show (a reduction, checked without an error).
-bool TemTotais(const DiaDoPeriodo& d);
 QDate ParaQDate(std::chrono::year_month_day d);
 std::chrono::year_month_day ParaDia(QDate d);
 
 // One cell of the calendar: `d` is null for a day the period has no row for.
 struct CelulaDoCalendario {
-    QColor fundo;
+    QColor fundo;  // invalid: no fill (a day not checked)
     QString marca;  // "*" where coupons are missing, "!" where the check ended in an error
     QString dica;
 };

@@ -103,14 +103,16 @@ const char* const kSenha =
     "comando.";
 
 const std::string kSaida =
-    std::string("Saída: 0 quando toda impressora-dia confere e nenhum cupom falta; 1 quando alguma diverge, tem "
-                "cupons faltando ou não tem redução (\"sem redução\"); 2 num erro (a mensagem na saída de erro); "
+    std::string("Saída: 0 quando toda impressora-dia confere e nenhum cupom falta ou a loja estava fechada "
+                "(\"fechado\": nenhum cupom e nenhuma redução); 1 quando alguma diverge, tem cupons faltando ou tem "
+                "cupons mas não tem redução (\"sem redução\"); 2 num erro (a mensagem na saída de erro); "
                 "64 num erro de uso.") +
     kSenha + " Nada é gravado no banco.";
 
 const std::string kSaidaGeral =
     std::string("verificar e periodo só leem o banco: saída 0 quando toda impressora-dia confere e nenhum cupom "
-                "falta, 1 quando alguma diverge, tem cupons faltando ou não tem redução (\"sem redução\"). "
+                "falta (em periodo, também num dia \"fechado\"), 1 quando alguma diverge, tem cupons faltando ou não "
+                "tem redução (\"sem redução\"). "
                 "corrigir --aplicar e desfazer gravam itens, cada correção com um registro para desfazê-la. "
                 "2 num erro (a mensagem na saída de erro); 64 num erro de uso.") +
     kSenha;
@@ -267,7 +269,8 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
 
     CLI::App* periodo = Subcomando(app, "periodo",
                                 "confere toda redução (impressora, dia) de um período; um dia sem redução entre dois "
-                                "que têm uma sai como \"sem redução\"",
+                                "que têm uma sai como \"sem redução\" quando há cupons nele, como \"fechado\" "
+                                "quando não há",
                                 kSaida);
     periodo->add_option("--de", f.de, "primeiro dia")->required()->check(kData)->type_name("AAAA-MM-DD");
     periodo->add_option("--ate", f.ate, "último dia")->required()->check(kData)->type_name("AAAA-MM-DD");

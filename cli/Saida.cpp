@@ -8,16 +8,7 @@
 
 namespace {
 
-const char* const kChaves[kTotais] = {"vb", "canc", "desc", "acres", "liquido"};
 const char* const kRotulos[kTotais] = {"VB", "Canc.", "Desc.", "Acrés.", "Líquido"};
-
-bool TemTotais(const DiaDoPeriodo& d) { return !d.semReducao && d.erro.empty() && d.resultado.reducao; }
-
-std::string TextoDasFaltas(const Resultado& r) {
-    std::string t;
-    for (std::int64_t c : CcfsFaltando(r)) t += (t.empty() ? "" : " ") + std::to_string(c);
-    return t;
-}
 
 std::string Faixa(const Resultado& r) {
     return std::to_string(r.Faixa().cooInicial) + "-" + std::to_string(r.Faixa().cooFinal);
@@ -29,12 +20,14 @@ public:
     void Dia(const DiaDoPeriodo& d) override {
         const Resultado& r = d.resultado;
         out_ << Alinhar("Impressora", 14) << d.dia.serie << '\n' << Alinhar("Data", 14) << TextoBrasileiro(d.dia.dia) << '\n';
-        if (!d.erro.empty()) {
-            out_ << Alinhar("Situação", 14) << SituacaoDoDia(d) << ": " << d.erro << '\n';
+        if (d.erro) {
+            out_ << Alinhar("Situação", 14) << SituacaoDoDia(d) << ": " << d.erro->Texto() << '\n';
             return;
         }
         if (!TemTotais(d)) {
-            out_ << Alinhar("Situação", 14) << SituacaoDoDia(d) << " (nenhuma Redução Z neste dia)\n";
+            out_ << Alinhar("Situação", 14) << SituacaoDoDia(d)
+                 << (d.tipo == TipoDoDia::Fechado ? " (nenhuma Redução Z e nenhum cupom neste dia)\n"
+                                                   : " (nenhuma Redução Z neste dia)\n");
             return;
         }
         out_ << Alinhar("Redução", 14) << "CRZ " << r.reducao->crz << ", COO " << r.Faixa().cooInicial << " a "
@@ -50,7 +43,7 @@ public:
                  << '\n';
         }
         out_ << '\n';
-        if (r.FaltamCupons()) out_ << Alinhar("CCF faltando", 14) << TextoDasFaltas(r) << '\n';
+        if (r.FaltamCupons()) out_ << Alinhar("CCF faltando", 14) << TextoCcfsFaltando(r) << '\n';
         out_ << Alinhar("Situação", 14) << SituacaoDoDia(d) << '\n';
     }
     void Fim(const ResumoDoPeriodo&, bool) override {}
@@ -61,7 +54,7 @@ private:
 
 class SaidaTextoPeriodo : public Saida {
 public:
-    SaidaTextoPeriodo(std::ostream& out, bool automatico) : out_(out), regra_(automatico ? 37 : 14) {}
+    SaidaTextoPeriodo(std::ostream& out, bool automatico) : out_(out), regra_(automatico ? 46 : 14) {}
     void Dia(const DiaDoPeriodo& d) override {
         if (!cabecalho_) Cabecalho();
         const Resultado& r = d.resultado;
@@ -71,7 +64,7 @@ public:
                             Alinhar(tem ? Faixa(r) : "", 11) + " " + Alinhar(TextoDaRegra(d), regra_);
         for (int k = 0; k < kTotais; ++k)
             linha += " " + Alinhar(tem ? MoedaParaTexto(r.Diferenca(static_cast<Total>(k))) : "", kMoeda, true);
-        linha += "  " + Alinhar(SituacaoDoDia(d), 11) + " " + (d.erro.empty() ? TextoDasFaltas(r) : d.erro);
+        linha += "  " + Alinhar(SituacaoDoDia(d), 11) + " " + (d.erro ? d.erro->Texto() : TextoCcfsFaltando(r));
         while (!linha.empty() && linha.back() == ' ') linha.pop_back();
         out_ << linha << '\n';
     }
@@ -82,7 +75,7 @@ public:
         }
         out_ << '\n'
              << s.verificados << " impressora-dias: " << s.conferem << " conferem, " << s.divergem << " divergem, "
-             << s.semReducao << " sem redução, " << s.erros << " com erro; " << s.comFaltas
+             << s.semReducao << " sem redução, " << s.fechados << " fechados, " << s.erros << " com erro; " << s.comFaltas
              << " com cupons faltando.\n";
         if (!regras) return;
         out_ << "\nRegra provável de cada impressora (a que confere sozinha em mais dias):\n";
@@ -104,7 +97,7 @@ private:
     }
 
     std::ostream& out_;
-    const std::size_t regra_;  // "Arredondamento (auto: Arredondamento)" under Automático
+    const std::size_t regra_;  // "Arredondamento (auto: nenhuma; regra provável)" under Automático
     bool cabecalho_ = false;
 };
 
@@ -139,7 +132,8 @@ public:
     void Fim(const ResumoDoPeriodo& s, bool regras) override {
         nlohmann::ordered_json resumo = {{"impressora_dias", s.verificados}, {"conferem", s.conferem},
                                          {"divergem", s.divergem},           {"sem_reducao", s.semReducao},
-                                         {"erros", s.erros},                 {"com_cupons_faltando", s.comFaltas}};
+                                         {"fechados", s.fechados},           {"erros", s.erros},
+                                         {"com_cupons_faltando", s.comFaltas}};
         out_ << "\n],\n\"resumo\":" << TextoJson(resumo);
         if (regras) {
             nlohmann::ordered_json provaveis = nlohmann::ordered_json::object();
@@ -157,13 +151,6 @@ private:
 
 }  // namespace
 
-std::string Alinhar(const std::string& s, std::size_t largura, bool direita) {
-    std::size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-    if (n >= largura) return s;
-    return direita ? std::string(largura - n, ' ') + s : s + std::string(largura - n, ' ');
-}
-
 std::string TextoJson(const nlohmann::ordered_json& j) {
     return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
@@ -180,10 +167,11 @@ nlohmann::ordered_json JsonDoDia(const DiaDoPeriodo& d) {
     j["coo_final"] = r.reducao ? J(r.Faixa().cooFinal) : J();
     j["regra"] = tem ? J(NomeDaRegra(r.regra)) : J();
     j["auto"] = tem && d.automatico ? J(NomeDaRegraEncontrada(*d.automatico)) : J();
+    j["regra_provavel"] = tem && d.automatico ? J(d.regraProvavel) : J();
     const auto totais = [&](auto valor) {
         if (!tem) return J();
         J t = J::object();
-        for (int k = 0; k < kTotais; ++k) t[kChaves[k]] = valor(static_cast<Total>(k));
+        for (int k = 0; k < kTotais; ++k) t[ChaveDoTotal(static_cast<Total>(k))] = valor(static_cast<Total>(k));
         return t;
     };
     j["ecf"] = totais([&](Total k) { return DecimalExato(r.totaisReducao[k], '.'); });
@@ -192,7 +180,7 @@ nlohmann::ordered_json JsonDoDia(const DiaDoPeriodo& d) {
     j["veredito"] = totais([&](Total k) { return std::string(NomeDoVeredito(r.VereditoDe(k))); });
     j["ccf_faltando"] = CcfsFaltando(r);
     j["situacao"] = SituacaoDoDia(d);
-    j["erro"] = d.erro.empty() ? J() : J(d.erro);
+    j["erro"] = d.erro ? J(d.erro->Texto()) : J();
     return j;
 }
 

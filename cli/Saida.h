@@ -28,5 +28,3 @@ nlohmann::ordered_json JsonDoDia(const DiaDoPeriodo& d);
 // A value's JSON text; bytes that are not UTF-8 (a serial number as the database kept it) become U+FFFD.
 std::string TextoJson(const nlohmann::ordered_json& j);
 
-// Pads to `largura` characters of UTF-8 text, on the left for numbers.
-std::string Alinhar(const std::string& s, std::size_t largura, bool direita = false);

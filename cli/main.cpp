@@ -59,12 +59,19 @@ private:
     std::chrono::steady_clock::time_point inicio_;
 };
 
+// An error as the window shows it: its text, and on a line under it what to check.
+void DizerOErro(std::exception_ptr e, const Conexao& c) {
+    const MensagemDeErro m = MensagemDaExcecao(e, c.host, c.porta);
+    std::cerr << m.texto << '\n';
+    if (!m.dica.empty()) std::cerr << m.dica << '\n';
+}
+
 int StatusDoDia(const DiaDoPeriodo& d) {
-    if (!d.erro.empty()) {
-        std::cerr << d.dia.serie << " " << TextoIso(d.dia.dia) << ": " << d.erro << '\n';
+    if (d.erro) {
+        std::cerr << d.dia.serie << " " << TextoIso(d.dia.dia) << ": " << d.erro->Texto() << '\n';
         return kErro;
     }
-    return d.Confere() && !d.FaltamCupons() ? kConfere : kDiverge;
+    return SemFalha(d) ? kConfere : kDiverge;
 }
 
 int Verificar(const Opcoes& o, Banco& banco) {
@@ -72,9 +79,10 @@ int Verificar(const Opcoes& o, Banco& banco) {
     d.dia = {o.pedido.series.front(), o.pedido.de};
     d.resultado.dia = d.dia;
     VerificarDiaDoPeriodo(banco.fonte, o.pedido, d);
+    if (d.automatico == RegraEncontrada::Nenhuma) AdotarRegraProvavel(d, RegraProvavelAntes(banco.fonte, d.dia));
     // Read before anything is written, so that an error leaves stdout empty.
     std::optional<Detalhes> detalhes;
-    if (o.detalhes && d.erro.empty() && d.resultado.reducao) detalhes = ExplicarDia(banco.fonte, d.resultado);
+    if (o.detalhes && TemTotais(d)) detalhes = ExplicarDia(banco.fonte, d.resultado);
     if (o.detalhes && o.formato == Formato::Json) {
         // One JSON document: the details nested in the printer-day's object.
         nlohmann::ordered_json j = JsonDoDia(d);
@@ -85,6 +93,8 @@ int Verificar(const Opcoes& o, Banco& banco) {
         if (detalhes) std::cout << '\n' << DetalhesEmTexto(*detalhes);
     }
     std::cout.flush();
+    // A day checked by itself with no reduction was not checked, closed or not.
+    if (d.tipo == TipoDoDia::Fechado) return kDiverge;
     return StatusDoDia(d);
 }
 
@@ -118,12 +128,6 @@ int Periodo(const Opcoes& o, Banco& banco, const std::string& senha) {
 }
 
 Destino DestinoDe(const Conexao& c) { return {c.host, c.porta, c.banco, c.usuario}; }
-
-// The error's text, and under it the line of what to check that the window's error box adds.
-void DizerOErro(const Erro& e, const Conexao& c) {
-    std::cerr << e.Texto() << '\n';
-    if (const std::string dica = DicaDoErro(e, c.host, c.porta); !dica.empty()) std::cerr << dica << '\n';
-}
 
 // The record's id and state after a failed write: what is in the database.
 void DizerORegistro(const RegistroDeCorrecao& r) {
@@ -165,12 +169,8 @@ int Corrigir(const Opcoes& o, Banco& banco) {
     std::string registroNaoAtualizado;
     try {
         registroNaoAtualizado = AplicarComRegistro(banco.fonte, PastaDeCorrecoes(), DestinoDe(o.conexao), registro);
-    } catch (const Erro& e) {
-        DizerOErro(e, o.conexao);
-        DizerORegistro(registro);
-        return kErro;
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << '\n';
+    } catch (...) {
+        DizerOErro(std::current_exception(), o.conexao);
         DizerORegistro(registro);
         return kErro;
     }
@@ -241,13 +241,9 @@ int main(int argc, char** argv) {
     } catch (const ErroDeUso& e) {
         std::cerr << "verificaecf-cli: " << e.what() << '\n';
         return kUso;
-    } catch (const Erro& e) {
+    } catch (...) {
         std::cout.flush();
-        DizerOErro(e, o.conexao);
-        return kErro;
-    } catch (const std::exception& e) {
-        std::cout.flush();
-        std::cerr << e.what() << '\n';
+        DizerOErro(std::current_exception(), o.conexao);
         return kErro;
     }
 }

@@ -105,6 +105,21 @@ void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao, std::
     q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
 }
 
+void CarregarConsultaDocumentoDoDia(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day data) {
+    const std::string dia = TextoDoDia(data);
+    q.SQL.Clear();
+    q.SQL.Add("SELECT m.idMovimentacao FROM movimentacao m");
+    q.SQL.Add("WHERE m.numFabricacao = :numFabricacao AND m.tpNota = 'CF'");
+    // Scalar subqueries, which the server reads first: the COO bounds then limit the index range.
+    q.SQL.Add("AND m.numNF > (SELECT COALESCE(MAX(COO), -1) FROM reducoes "
+              "WHERE numFabricacao = :numFabricacao AND dtMovimento < " + dia + ")");
+    q.SQL.Add("AND m.numNF < (SELECT COALESCE(MIN(COO), 2147483647) FROM reducoes "
+              "WHERE numFabricacao = :numFabricacao AND dtMovimento > " + dia + ")");
+    q.SQL.Add("AND m.dtMovimento = " + dia);
+    q.SQL.Add("LIMIT 1");
+    q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
+}
+
 void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal) {
     q.SQL.Clear();
     q.SQL.Add("SELECT");

@@ -19,6 +19,9 @@ void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao,
                              std::chrono::year_month_day data, bool travar = false);
 // The serial number and day (as the number yyyymmdd) of every reduction of a period, in order.
 void CarregarConsultaReducoesDoPeriodo(TZQuery& q, std::chrono::year_month_day de, std::chrono::year_month_day ate);
+// The first fiscal coupon of the printer dated `data`, looked for only between its reductions
+// before and after that day (by their COO), so that the index on the COO bounds the search.
+void CarregarConsultaDocumentoDoDia(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day data);
 // Every item row of the selected coupons with its five values, by coupon number.
 void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
 // Every document of the printer inside the COO range, selected or not, with its item rows (a

@@ -121,6 +121,10 @@ public:
     // Every printer-day with a reduction from `de` to `ate`, by serial number and then day.
     virtual std::vector<DiaDeEcf> ReducoesDoPeriodo(std::chrono::year_month_day de,
                                                     std::chrono::year_month_day ate) = 0;
+    // Whether the printer has a fiscal coupon dated `dia` among those after its last reduction
+    // before `dia` and before its first one after it: a day without a reduction and without
+    // one is a day the store was closed.
+    virtual bool DocumentosNoDia(const std::string& serie, std::chrono::year_month_day dia) = 0;
     // The five totals of the current reduction.
     virtual Totais TotaisDaReducao() = 0;
     // The items of the selected coupons, by CCF.

@@ -70,6 +70,14 @@ std::vector<DiaDeEcf> FonteMariaDB::ReducoesDoPeriodo(std::chrono::year_month_da
     return dias;
 }
 
+bool FonteMariaDB::DocumentosNoDia(const std::string& serie, std::chrono::year_month_day dia) {
+    CarregarConsultaDocumentoDoDia(cuponsQ_, serie, dia);
+    cuponsQ_.Open();
+    const bool algum = cuponsQ_.RecordCount() > 0;
+    cuponsQ_.Close();
+    return algum;
+}
+
 Totais FonteMariaDB::TotaisDaReducao() {
     Totais t;
     // Gross sales last: a correction, which never uses it, meets a closed query at cancellations.

@@ -8,7 +8,7 @@
 
 // The sales data of the point-of-sale database, through three queries of one connection: the
 // reduction stays open on the first, the items and then the editable items use the second, the
-// coupon list and the status lookup the third.
+// coupon list, the status lookup and the search for a day's documents the third.
 class FonteMariaDB : public FonteDeVendas {
 public:
     FonteMariaDB(TZQuery& reducao, TZQuery& itens, TZQuery& cupons);
@@ -16,6 +16,7 @@ public:
     std::optional<ReducaoEncontrada> BuscarReducao(const std::string& serie, std::chrono::year_month_day dia,
                                                    bool travar) override;
     std::vector<DiaDeEcf> ReducoesDoPeriodo(std::chrono::year_month_day de, std::chrono::year_month_day ate) override;
+    bool DocumentosNoDia(const std::string& serie, std::chrono::year_month_day dia) override;
     Totais TotaisDaReducao() override;
     CursorDeItens& AbrirItens(const std::string& serie, FaixaCoo faixa) override;
     CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) override;

@@ -22,17 +22,6 @@ bool MesmoNome(std::string_view a, std::string_view b) {
            });
 }
 
-// The exact decimal text of a money count, as the server reads decimal constants.
-std::string TextoDecimal(Currency c) {
-    const std::int64_t n = c.Count();
-    const std::uint64_t m = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-    std::string r = std::to_string(m / 10000) + '.';
-    const std::string frac = std::to_string(m % 10000);
-    r.append(4 - frac.size(), '0');
-    r += frac;
-    return n < 0 ? '-' + r : r;
-}
-
 // Holds the buffers that a set of bound values points into while a statement runs.
 struct Valores {
     std::vector<MYSQL_BIND> ligacoes;
@@ -60,7 +49,7 @@ struct Valores {
                 b.buffer = &reais[i];
                 break;
             case Variant::Tipo::Currency:
-                textos[i] = TextoDecimal(v.Moeda());
+                textos[i] = DecimalExato(v.Moeda(), '.');
                 b.buffer_type = MYSQL_TYPE_NEWDECIMAL;
                 b.buffer = textos[i].data();
                 b.buffer_length = textos[i].size();

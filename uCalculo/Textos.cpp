@@ -326,3 +326,22 @@ std::string SemBrancosNasPontas(std::string_view t) {
     if (inicio == std::string_view::npos) return {};
     return std::string(t.substr(inicio, t.find_last_not_of(kBrancos) - inicio + 1));
 }
+
+std::string DecimalExato(Currency c, char separador) {
+    const std::int64_t n = c.Count();
+    // The magnitude as unsigned, so that the smallest count has one too.
+    const std::uint64_t m = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    std::string fracao = std::to_string(m % 10000);
+    fracao.insert(0, 4 - fracao.size(), '0');
+    while (fracao.size() > 2 && fracao.back() == '0') fracao.pop_back();
+    return (n < 0 ? "-" : "") + std::to_string(m / 10000) + separador + fracao;
+}
+
+std::string DecimalExato(Currency c) { return DecimalExato(c, DecimalSeparator()); }
+
+std::string Alinhar(const std::string& s, std::size_t largura, bool direita) {
+    std::size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    if (n >= largura) return s;
+    return direita ? std::string(largura - n, ' ') + s : s + std::string(largura - n, ' ');
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,14 @@
 // Texts of money values and numbers under the current decimal separator; no thousands separator.
 std::string MoedaParaTexto(Currency c);
 std::string NumeroParaTexto(double v);
+// Money as an exact decimal text with at least two decimals and `separador` as the decimal
+// mark, no thousands separator: "-1234,5" with ',' is "-1234,50". Never through a double.
+std::string DecimalExato(Currency c, char separador);
+// The same with the current decimal separator, as the tables of the window show money.
+std::string DecimalExato(Currency c);
+// Pads to `largura` characters of UTF-8 text (not bytes), on the left for numbers; a longer
+// text stays whole.
+std::string Alinhar(const std::string& s, std::size_t largura, bool direita = false);
 // Raises "'%s' is not a valid floating point value" for a text outside the number grammar.
 long double TextoParaNumero(std::string_view t);
 

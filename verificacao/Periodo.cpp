@@ -30,7 +30,7 @@ std::vector<DiaDoPeriodo> DiasDoPeriodo(FonteDeVendas& fonte, const PedidoDePeri
                  dia < std::chrono::sys_days(d.dia); dia += std::chrono::days(1)) {
                 DiaDoPeriodo vazio;
                 vazio.dia = {d.serie, std::chrono::year_month_day(dia)};
-                vazio.semReducao = true;
+                vazio.tipo = TipoDoDia::SemReducao;
                 vazio.resultado.dia = vazio.dia;
                 dias.push_back(std::move(vazio));
             }
@@ -51,15 +51,14 @@ void VerificarDiaDoPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido, 
     p.outraRegra = pedido.iat == ModoIat::Automatico;
     Observador nenhum;
     try {
-        Verificar(fonte, p, d.resultado, nenhum);
+        if (d.tipo == TipoDoDia::Reducao) Verificar(fonte, p, d.resultado, nenhum);
+        if (!d.resultado.reducao)
+            d.tipo = fonte.DocumentosNoDia(d.dia.serie, d.dia.dia) ? TipoDoDia::SemReducao : TipoDoDia::Fechado;
     } catch (const Erro& e) {
         if (e.Tipo() == TipoErro::Conexao) throw;
-        d.erro = e.Texto();
-        d.tipoErro = e.Tipo();
-        d.codigoErro = e.Codigo();
+        d.erro = e;
     }
-    if (d.erro.empty() && !d.resultado.reducao) d.semReducao = true;
-    if (p.outraRegra && d.erro.empty() && d.resultado.reducao) {
+    if (p.outraRegra && !d.erro && d.resultado.reducao) {
         Resultado& r = d.resultado;
         const bool arred = r.TodosIguais(), trunc = r.TodosIguaisNaOutraRegra();
         d.automatico = arred && trunc ? RegraEncontrada::Ambas
@@ -73,20 +72,109 @@ void VerificarDiaDoPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido, 
     }
 }
 
-void VerificarPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido,
-                      const std::function<void(const DiaDoPeriodo&, int feitos, int total)>& aoVerificar,
-                      const std::function<bool()>& cancelar) {
-    std::vector<DiaDoPeriodo> dias = DiasDoPeriodo(fonte, pedido);
-    const int total = static_cast<int>(dias.size());
-    int feitos = 0;
-    for (DiaDoPeriodo& d : dias) {
-        if (cancelar && cancelar()) return;
-        if (!d.semReducao) VerificarDiaDoPeriodo(fonte, pedido, d);
-        aoVerificar(d, ++feitos, total);
-        d = DiaDoPeriodo{};
-    }
+void AdotarRegraProvavel(DiaDoPeriodo& d, std::optional<Regra> provavel) {
+    if (d.automatico != RegraEncontrada::Nenhuma || !provavel) return;
+    d.regraProvavel = true;
+    Resultado& r = d.resultado;
+    if (r.regra == *provavel) return;
+    std::swap(r.totaisItens, *r.totaisOutraRegra);
+    r.regra = *provavel;
 }
 
+std::optional<Regra> RegraDaMaioria(int soArredondamento, int soTruncamento) {
+    if (soArredondamento > soTruncamento) return Regra::Arredondamento;
+    if (soTruncamento > soArredondamento) return Regra::Truncamento;
+    return std::nullopt;
+}
+
+std::optional<Regra> RegraProvavelAntes(FonteDeVendas& fonte, const DiaDeEcf& dia) {
+    const std::chrono::sys_days d(dia.dia);
+    const PedidoDePeriodo antes{std::chrono::year_month_day(d - std::chrono::days(kDiasDaRegraProvavel)),
+                                std::chrono::year_month_day(d - std::chrono::days(1)), {dia.serie}, ModoIat::Automatico,
+                                false};
+    ResumoDoPeriodo resumo;
+    VerificarPeriodo(fonte, antes, [&resumo](const DiaDoPeriodo& x, int, int) { resumo.Contar(x); });
+    const auto regras = resumo.RegrasProvaveis();
+    const auto achada = regras.find(dia.serie);
+    return achada == regras.end() ? std::nullopt : achada->second;
+}
+
+namespace {
+
+using AoVerificar = std::function<void(const DiaDoPeriodo&, int feitos, int total)>;
+
+// Hands the checked days on in order. Under Automático a printer's days wait for its last one,
+// when its likely rule is known; the days of a period come printer by printer.
+class Entrega {
+public:
+    Entrega(std::vector<DiaDoPeriodo>& dias, const PedidoDePeriodo& pedido, const AoVerificar& aoVerificar)
+        : dias_(dias), segurar_(pedido.iat == ModoIat::Automatico), aoVerificar_(aoVerificar) {}
+
+    // Day i, the next in order, is checked.
+    void Pronto(std::size_t i) {
+        if (!segurar_ || i + 1 == dias_.size() || dias_[i + 1].dia.serie != dias_[i].dia.serie) Soltar(i + 1);
+    }
+
+    // The run ends before day i: the days checked are handed on by what their printer's days
+    // checked so far tell.
+    void Interrompida(std::size_t i) { Soltar(i); }
+
+    // Cancelled before day i: the days checked, then the others as not checked.
+    void Cancelada(std::size_t i) {
+        Soltar(i);
+        for (; i < dias_.size(); ++i) aoVerificar_(NaoVerificado(dias_[i].dia), feitos_, Total());
+    }
+
+private:
+    int Total() const { return static_cast<int>(dias_.size()); }
+
+    void Soltar(std::size_t ate) {
+        int arred = 0, trunc = 0;
+        for (std::size_t j = inicio_; j < ate; ++j) {
+            arred += dias_[j].automatico == RegraEncontrada::Arredondamento;
+            trunc += dias_[j].automatico == RegraEncontrada::Truncamento;
+        }
+        const std::optional<Regra> provavel = RegraDaMaioria(arred, trunc);
+        for (std::size_t j = inicio_; j < ate; ++j) {
+            AdotarRegraProvavel(dias_[j], provavel);
+            aoVerificar_(dias_[j], ++feitos_, Total());
+            dias_[j] = DiaDoPeriodo{};
+        }
+        inicio_ = ate;
+    }
+
+    std::vector<DiaDoPeriodo>& dias_;
+    const bool segurar_;
+    const AoVerificar& aoVerificar_;
+    std::size_t inicio_ = 0;
+    int feitos_ = 0;
+};
+
+}  // namespace
+
+DiaDoPeriodo NaoVerificado(const DiaDeEcf& dia) {
+    DiaDoPeriodo d;
+    d.dia = dia;
+    d.tipo = TipoDoDia::NaoVerificado;
+    d.resultado.dia = dia;
+    return d;
+}
+
+void VerificarPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido, const AoVerificar& aoVerificar,
+                      const std::function<bool()>& cancelar) {
+    std::vector<DiaDoPeriodo> dias = DiasDoPeriodo(fonte, pedido);
+    Entrega entrega(dias, pedido, aoVerificar);
+    for (std::size_t i = 0; i < dias.size(); ++i) {
+        if (cancelar && cancelar()) return entrega.Cancelada(i);
+        try {
+            VerificarDiaDoPeriodo(fonte, pedido, dias[i]);
+        } catch (...) {
+            entrega.Interrompida(i);
+            throw;
+        }
+        entrega.Pronto(i);
+    }
+}
 namespace {
 
 // The printer-days shared by the threads of a period: each takes the next one not started, and
@@ -106,7 +194,7 @@ public:
             }
             std::exception_ptr erro;
             try {
-                if (!dias_[i].semReducao) VerificarDiaDoPeriodo(fonte, pedido, dias_[i]);
+                VerificarDiaDoPeriodo(fonte, pedido, dias_[i]);
             } catch (...) {
                 erro = std::current_exception();
             }
@@ -162,36 +250,52 @@ private:
 }  // namespace
 
 void VerificarPeriodo(const std::vector<FonteDeVendas*>& fontes, const PedidoDePeriodo& pedido,
-                      const std::function<void(const DiaDoPeriodo&, int feitos, int total)>& aoVerificar,
-                      const std::function<bool()>& cancelar) {
+                      const AoVerificar& aoVerificar, const std::function<bool()>& cancelar) {
     if (fontes.size() == 1) return VerificarPeriodo(*fontes.front(), pedido, aoVerificar, cancelar);
     std::vector<DiaDoPeriodo> dias = DiasDoPeriodo(*fontes.front(), pedido);
-    const int total = static_cast<int>(dias.size());
     Fila fila(dias, 2 * fontes.size());
     std::vector<std::jthread> fios;
     // However the loop below ends, the threads stop before the days they share go away.
     struct Parada {
         Fila& fila;
         std::vector<std::jthread>& fios;
-        ~Parada() {
+        void operator()() {
             fila.Parar();
             fios.clear();
         }
+        ~Parada() { (*this)(); }
     } parada{fila, fios};
+    Entrega entrega(dias, pedido, aoVerificar);
     for (FonteDeVendas* f : fontes) fios.emplace_back([&fila, f, &pedido] { fila.Trabalhar(*f, pedido); });
     for (std::size_t i = 0; i < dias.size(); ++i) {
-        if (cancelar && cancelar()) return;
-        if (!fila.Esperar(i, cancelar)) return;
-        aoVerificar(dias[i], static_cast<int>(i) + 1, total);
-        dias[i] = DiaDoPeriodo{};
+        bool pronto = false;
+        if (!cancelar || !cancelar()) {
+            try {
+                pronto = fila.Esperar(i, cancelar);
+            } catch (...) {
+                entrega.Interrompida(i);
+                throw;
+            }
+        }
+        if (!pronto) {
+            // No thread may still be checking a day that is handed on as not checked.
+            parada();
+            return entrega.Cancelada(i);
+        }
         fila.Entregue(i);
+        entrega.Pronto(i);
     }
 }
 
 void ResumoDoPeriodo::Contar(const DiaDoPeriodo& d) {
+    if (d.tipo == TipoDoDia::NaoVerificado) {
+        ++naoVerificados;
+        return;
+    }
     ++verificados;
-    if (!d.erro.empty()) ++erros;
-    else if (d.semReducao) ++semReducao;
+    if (d.erro) ++erros;
+    else if (d.tipo == TipoDoDia::SemReducao) ++semReducao;
+    else if (d.tipo == TipoDoDia::Fechado) ++fechados;
     else if (d.resultado.TodosIguais()) ++conferem;
     else ++divergem;
     if (d.FaltamCupons()) ++comFaltas;
@@ -202,10 +306,6 @@ void ResumoDoPeriodo::Contar(const DiaDoPeriodo& d) {
 
 std::map<std::string, std::optional<Regra>> ResumoDoPeriodo::RegrasProvaveis() const {
     std::map<std::string, std::optional<Regra>> r;
-    for (const auto& [serie, n] : diasPorRegra_) {
-        r[serie] = n.first > n.second   ? std::optional(Regra::Arredondamento)
-                   : n.second > n.first ? std::optional(Regra::Truncamento)
-                                        : std::nullopt;
-    }
+    for (const auto& [serie, n] : diasPorRegra_) r[serie] = RegraDaMaioria(n.first, n.second);
     return r;
 }

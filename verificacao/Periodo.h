@@ -25,51 +25,77 @@ struct PedidoDePeriodo {
 enum class RegraEncontrada { Nenhuma, Arredondamento, Truncamento, Ambas };
 const char* NomeDaRegraEncontrada(RegraEncontrada r);
 
+// What a printer-day of a period is, besides the check of its reduction.
+enum class TipoDoDia {
+    Reducao,        // a day to check by its reduction
+    SemReducao,     // no reduction, though the printer has coupons of the day: a fault
+    Fechado,        // no reduction and no coupon: the store was closed, no fault
+    NaoVerificado,  // the run was cancelled before it
+};
+
 // One printer-day of a period.
 struct DiaDoPeriodo {
     DiaDeEcf dia;
-    // A day between two of the printer's reductions that has none of its own.
-    bool semReducao = false;
-    // The check by the rule used (under Automático: the one that agrees, else Arredondamento).
+    TipoDoDia tipo = TipoDoDia::Reducao;
+    // The check by the rule shown: under Automático the one that agrees; when neither does, the
+    // printer's likely rule in the period, else Arredondamento.
     Resultado resultado;
     std::optional<RegraEncontrada> automatico;
+    // Neither rule agrees and the day is shown by the printer's likely rule.
+    bool regraProvavel = false;
     // The error that ended this printer-day's check; the period goes on.
-    std::string erro;
-    // Its kind and the server's number, for a hint under it.
-    TipoErro tipoErro = TipoErro::Dados;
-    unsigned codigoErro = 0;
+    std::optional<Erro> erro;
 
-    bool Confere() const { return !semReducao && erro.empty() && resultado.TodosIguais(); }
     bool FaltamCupons() const { return resultado.FaltamCupons(); }
 };
 
 // The printer-days of a period: each printer's reductions in the period, and the days between
-// two of them that have none.
+// two of them that have none (SemReducao until checked).
 std::vector<DiaDoPeriodo> DiasDoPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido);
 
 // Checks one printer-day of a period as "Filtrar" does, by the period's rule and coupon setting:
 // `d` from DiasDoPeriodo, or one printer-day asked for by itself. An error is kept in `d.erro`,
-// except a lost connection, which is raised; a day with no reduction becomes "sem redução".
+// except a lost connection, which is raised. A day with no reduction becomes SemReducao, or
+// Fechado when the printer has no coupon dated that day.
 void VerificarDiaDoPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido, DiaDoPeriodo& d);
 
-// Checks every printer-day of the period in order, handing each to `aoVerificar` as soon as it is
-// done (nothing of the period is kept). An error ends only its printer-day, except a lost
-// connection, which ends the period. `cancelar` is asked between printer-days.
+// Under Automático, for a day checked by itself that agrees by neither rule: its printer's likely
+// rule from the kDiasDaRegraProvavel days before it, checked for that; none when they do not tell.
+inline constexpr int kDiasDaRegraProvavel = 31;
+std::optional<Regra> RegraProvavelAntes(FonteDeVendas& fonte, const DiaDeEcf& dia);
+// Shows a day that agrees by neither rule by the printer's likely rule, when there is one.
+void AdotarRegraProvavel(DiaDoPeriodo& d, std::optional<Regra> provavel);
+
+// A printer-day as a cancelled run leaves it: listed, not checked.
+DiaDoPeriodo NaoVerificado(const DiaDeEcf& dia);
+
+// Checks every printer-day of the period in order, handing each to `aoVerificar` as soon as it can
+// be shown: at once, but under Automático only once its printer's last day is checked, so that a
+// day that agrees by neither rule is shown by the printer's likely rule (a printer's days are held,
+// nothing more of the period). An error ends only its printer-day, except a lost connection, which
+// ends the period after the days checked before it are handed on. `cancelar` is asked between
+// printer-days: once it says so, the days checked are handed on, then every day not checked as
+// NaoVerificado, without reading anything. `feitos` counts the days checked.
 void VerificarPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido,
                       const std::function<void(const DiaDoPeriodo&, int feitos, int total)>& aoVerificar,
                       const std::function<bool()>& cancelar = {});
 // The same on several connections at once, one thread each, so that the server reads one
 // printer-day while another is added: the days still reach `aoVerificar` in order, on the
-// calling thread, and at most a few are held at a time. The first source also lists the days.
+// calling thread, and at most a few are checked ahead. The first source also lists the days.
 void VerificarPeriodo(const std::vector<FonteDeVendas*>& fontes, const PedidoDePeriodo& pedido,
                       const std::function<void(const DiaDoPeriodo&, int feitos, int total)>& aoVerificar,
                       const std::function<bool()>& cancelar = {});
 
-// The counts of a period and, per printer, the rule that agrees on most of its days.
+// The rule that agrees by itself on more of a printer's days than the other; none on a tie.
+std::optional<Regra> RegraDaMaioria(int soArredondamento, int soTruncamento);
+
+// The counts of a period and, per printer, the rule that agrees on most of its days. A day not
+// checked counts only as such.
 class ResumoDoPeriodo {
 public:
     void Contar(const DiaDoPeriodo& d);
-    int verificados = 0, conferem = 0, divergem = 0, semReducao = 0, comFaltas = 0, erros = 0;
+    int verificados = 0, conferem = 0, divergem = 0, semReducao = 0, fechados = 0, comFaltas = 0, erros = 0;
+    int naoVerificados = 0;
     // Per printer under Automático: the rule that agrees on most days; none where no day agrees
     // by only one rule or the two rules tie.
     std::map<std::string, std::optional<Regra>> RegrasProvaveis() const;

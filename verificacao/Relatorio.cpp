@@ -3,16 +3,6 @@
 #include <cstdio>
 #include <algorithm>
 
-std::string DecimalExato(Currency c, char separador) {
-    const std::int64_t n = c.Count();
-    // The magnitude as unsigned, so that the smallest count has one too.
-    const std::uint64_t m = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-    std::string fracao = std::to_string(m % 10000);
-    fracao.insert(0, 4 - fracao.size(), '0');
-    while (fracao.size() > 2 && fracao.back() == '0') fracao.pop_back();
-    return (n < 0 ? "-" : "") + std::to_string(m / 10000) + separador + fracao;
-}
-
 std::string TextoIso(std::chrono::year_month_day d) {
     char t[16];
     std::snprintf(t, sizeof t, "%04d-%02u-%02u", static_cast<int>(d.year()), static_cast<unsigned>(d.month()),
@@ -46,15 +36,26 @@ const char* FraseDoVeredito(Veredito v) {
 }
 
 const char* SituacaoDoDia(const DiaDoPeriodo& d) {
-    if (!d.erro.empty()) return "erro";
-    if (d.semReducao) return "sem redução";
+    if (d.erro) return "erro";
+    switch (d.tipo) {
+        case TipoDoDia::SemReducao: return "sem redução";
+        case TipoDoDia::Fechado: return "fechado";
+        case TipoDoDia::NaoVerificado: return "não verificado";
+        case TipoDoDia::Reducao: break;
+    }
     return d.resultado.TodosIguais() ? "confere" : "diverge";
 }
 
+bool TemTotais(const DiaDoPeriodo& d) { return d.tipo == TipoDoDia::Reducao && !d.erro && d.resultado.reducao; }
+
+std::string TextoDoErroDoDia(const DiaDoPeriodo& d) { return d.erro ? d.erro->Texto() : std::string(); }
+
 std::string TextoDaRegra(const DiaDoPeriodo& d) {
-    if (d.semReducao || !d.erro.empty()) return "";
+    if (!TemTotais(d)) return "";
     std::string t = NomeDaRegra(d.resultado.regra);
-    if (d.automatico) t += std::string(" (auto: ") + NomeDaRegraEncontrada(*d.automatico) + ")";
+    if (d.automatico)
+        t += std::string(" (auto: ") + NomeDaRegraEncontrada(*d.automatico) + (d.regraProvavel ? "; regra provável" : "") +
+             ")";
     return t;
 }
 
@@ -76,8 +77,11 @@ std::string TextoCcfsFaltando(const Resultado& r) {
 }
 
 bool Divergente(const DiaDoPeriodo& d) {
-    return !d.erro.empty() || d.FaltamCupons() || (!d.semReducao && !d.resultado.TodosIguais());
+    if (d.tipo == TipoDoDia::NaoVerificado || d.tipo == TipoDoDia::Fechado) return false;
+    return d.erro || d.FaltamCupons() || d.tipo == TipoDoDia::SemReducao || !d.resultado.TodosIguais();
 }
+
+bool SemFalha(const DiaDoPeriodo& d) { return d.tipo == TipoDoDia::Fechado || (TemTotais(d) && !Divergente(d)); }
 
 std::vector<std::int64_t> CcfsFaltando(const Resultado& r) {
     std::vector<std::int64_t> ccfs = r.faltandoItens;
@@ -111,7 +115,7 @@ std::string CabecalhoCsv() {
 
 std::string LinhaCsv(const DiaDoPeriodo& d) {
     const Resultado& r = d.resultado;
-    const bool temTotais = !d.semReducao && d.erro.empty() && r.reducao;
+    const bool temTotais = TemTotais(d);
     std::vector<std::string> campos = {d.dia.serie, TextoIso(d.dia.dia)};
     campos.push_back(r.reducao ? std::to_string(r.reducao->crz) : "");
     campos.push_back(r.reducao ? std::to_string(r.Faixa().cooInicial) : "");
@@ -125,7 +129,7 @@ std::string LinhaCsv(const DiaDoPeriodo& d) {
         campos.push_back(temTotais ? NomeDoVeredito(r.VereditoDe(static_cast<Total>(k))) : "");
     campos.push_back(TextoCcfsFaltando(r));
     campos.push_back(SituacaoDoDia(d));
-    campos.push_back(d.erro);
+    campos.push_back(TextoDoErroDoDia(d));
     std::string linha;
     for (std::size_t i = 0; i < campos.size(); ++i) linha += (i ? ";" : "") + CampoCsv(campos[i]);
     return linha + "\r\n";

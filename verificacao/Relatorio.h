@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "Periodo.h"
+#include "Textos.h"
 
 // Texts of a period's rows shared by every report, so that the command line and the window write
 // the same columns with the same values.
 
-// Money as an exact decimal text with at least two decimals and `separador` as the decimal
-// mark, no thousands separator: "-1234,5" with ',' is "-1234,50". Never through a double.
-std::string DecimalExato(Currency c, char separador);
 // "AAAA-MM-DD".
 std::string TextoIso(std::chrono::year_month_day d);
 // "DD/MM/AAAA".
@@ -23,16 +21,25 @@ const char* NomeDoVeredito(Veredito v);
 // The verdict as a sentence for people: "igual", "os itens somam mais que a redução" or "os itens
 // somam menos que a redução".
 const char* FraseDoVeredito(Veredito v);
-// "confere", "diverge", "sem redução" or "erro".
+// "confere", "diverge", "sem redução", "fechado", "não verificado" or "erro".
 const char* SituacaoDoDia(const DiaDoPeriodo& d);
+// Whether the day has totals to show: a reduction, checked without an error.
+bool TemTotais(const DiaDoPeriodo& d);
+// The text of the error that ended the day's check; "" without one.
+std::string TextoDoErroDoDia(const DiaDoPeriodo& d);
 // The day's colour in a calendar: Igual when all five agree, otherwise the verdict of the total
 // with the largest difference (the first of equal ones).
 Veredito VereditoDoDia(const Resultado& r);
-// A day a technician has to look at: it differs, has missing coupons or ended in an error.
+// A day a technician has to look at: it differs, has missing coupons, has coupons but no
+// reduction, or ended in an error.
 bool Divergente(const DiaDoPeriodo& d);
+// The day is no fault: it agrees with no coupon missing, or the store was closed.
+bool SemFalha(const DiaDoPeriodo& d);
 // The missing coupon numbers of both passes, each once, in order, separated by blanks.
 std::string TextoCcfsFaltando(const Resultado& r);
-// The rule column: the rule used and, under Automático, what was found ("Truncamento (auto: Truncamento)").
+// The rule column: the rule used and, under Automático, what was found ("Truncamento (auto:
+// Truncamento)"), and when neither rule agrees, whether the printer's likely rule is the one shown
+// ("Truncamento (auto: nenhuma; regra provável)").
 std::string TextoDaRegra(const DiaDoPeriodo& d);
 
 // A total's key in CSV headers and JSON: "vb", "canc", "desc", "acres", "liquido".

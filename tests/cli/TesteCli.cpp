@@ -206,6 +206,9 @@ Linha DoJson(const nlohmann::json& j) {
     Linha l{texto(j.at("serie")), texto(j.at("data")), texto(j.at("crz")), texto(j.at("coo_inicial")),
             texto(j.at("coo_final")), texto(j.at("regra")), texto(j.at("auto")), texto(j.at("situacao")),
             texto(j.at("erro")), {}, {}, {}, {}, j.at("ccf_faltando").get<std::vector<std::int64_t>>()};
+    // Written as the CSV's rule column writes it.
+    if (j.at("regra_provavel") == true) l.automatico += "; regra provável";
+    EXPECT_EQ(j.at("regra_provavel").is_null(), j.at("auto").is_null());
     for (const char* k : {"vb", "canc", "desc", "acres", "liquido"}) {
         if (!j.at("ecf").is_null()) l.ecf.push_back(j.at("ecf").at(k).get<std::string>());
         if (!j.at("itens").is_null()) l.itens.push_back(j.at("itens").at(k).get<std::string>());
@@ -244,7 +247,7 @@ protected:
     // A row checked against the core's own check of the printer-day by the row's rule.
     void ConferirComONucleo(const Linha& l, bool cupons) {
         SCOPED_TRACE(l.serie + " " + l.data);
-        if (l.situacao == "sem redução") {
+        if (l.situacao == "sem redução" || l.situacao == "fechado") {
             EXPECT_TRUE(l.ecf.empty() && l.crz.empty());
             EXPECT_FALSE(Verificar(fonte, Pedido{{l.serie, Dia(l.data)}, Regra::Arredondamento, false}).reducao);
             return;
@@ -534,11 +537,14 @@ TEST_F(Cli, VerificarEmCadaFormatoConfereComONucleo) {
         {"missing coupons", BE, "2017-01-13", "truncamento", true, 1, "diverge", "Truncamento", ""},
         {"missing coupon, agreeing totals", DR, "2017-01-17", "arredondamento", true, 1, "diverge", "Arredondamento", ""},
         {"no reduction", BE, "2017-01-27", "truncamento", false, 1, "sem redução", "", ""},
-        {"Sunday", DR, "2017-01-15", "auto", false, 1, "sem redução", "", ""},
+        {"Sunday: no reduction and no coupon, nothing checked", DR, "2017-01-15", "auto", false, 1, "fechado", "", ""},
         {"auto finds rounding", DR, "2017-01-11", "auto", false, 0, "confere", "Arredondamento", "Arredondamento"},
         {"auto finds truncation", DR, "2017-01-24", "auto", false, 0, "confere", "Truncamento", "Truncamento"},
         {"auto finds both", DR, "2017-01-10", "auto", false, 0, "confere", "Arredondamento", "ambas"},
-        {"auto finds neither", DR, "2017-01-13", "auto", false, 1, "diverge", "Arredondamento", "nenhuma"},
+        {"auto finds neither", DR, "2017-01-13", "auto", false, 1, "diverge", "Arredondamento", "nenhuma; regra provável"},
+        // The days before it tell that this printer truncates.
+        {"neither, shown by the printer's likely rule", BE, "2017-01-20", "auto", false, 1, "diverge", "Truncamento",
+         "nenhuma; regra provável"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -690,21 +696,32 @@ TEST_F(Cli, PeriodoDoMesEmCsvEJsonConfereComONucleo) {
         EXPECT_EQ(situacoes, (std::map<std::string, int>{{"confere Arredondamento", 14},
                                                         {"confere Truncamento", 17},
                                                         {"confere ambas", 3},
-                                                        {"diverge nenhuma", 4},
-                                                        {"sem redução", 7}}));
+                                                        {"diverge nenhuma; regra provável", 4},
+                                                        {"sem redução", 1},
+                                                        {"fechado", 6}}));
     }
     EXPECT_EQ(doc.at("regras_provaveis"), nlohmann::json({{BE, "Truncamento"}, {DR, "Arredondamento"}}));
     EXPECT_EQ(doc.at("resumo").at("impressora_dias"), 45);
     EXPECT_EQ(doc.at("resumo").at("com_cupons_faltando"), 2);
+    EXPECT_EQ(doc.at("resumo").at("sem_reducao"), 1);
+    EXPECT_EQ(doc.at("resumo").at("fechados"), 6);
 
     // Text: one line per printer-day, then the likely rule of each printer.
     const Execucao texto = Programa(args);
     EXPECT_EQ(texto.status, 1);
     EXPECT_NE(texto.out.find(std::string("  ") + BE + " Truncamento\n  " + DR + " Arredondamento\n"), std::string::npos)
         << texto.out;
-    EXPECT_NE(texto.out.find(std::string(DR) + " 13/01/2017    5 106-125     Arredondamento (auto: nenhuma)  "),
+    // A day that agrees by neither rule, shown by its printer's likely rule: BE truncates.
+    EXPECT_NE(texto.out.find(std::string(DR) + " 13/01/2017    5 106-125     Arredondamento (auto: nenhuma; regra provável)  "),
               std::string::npos)
         << texto.out;
+    EXPECT_NE(texto.out.find(std::string(BE) + " 13/01/2017  415 23939-23958 Truncamento (auto: nenhuma; regra provável)"
+                                               "       169,52         0         0         0    169,52  diverge     21612 21620\n"),
+              std::string::npos)
+        << texto.out;
+    EXPECT_NE(texto.out.find("45 impressora-dias: 34 conferem, 4 divergem, 1 sem redução, 6 fechados, 0 com erro; 2 com "
+                             "cupons faltando.\n"),
+              std::string::npos);
 }
 
 TEST_F(Cli, PeriodoSaiPeloPiorDia) {
@@ -716,7 +733,8 @@ TEST_F(Cli, PeriodoSaiPeloPiorDia) {
     } casos[] = {
         {"every day agrees", {"--de", "2017-01-09", "--ate", "2017-01-12", "--serie", DR}, 0, 5},
         {"by the other rule", {"--de", "2017-01-09", "--ate", "2017-01-12", "--serie", DR, "--iat", "truncamento"}, 1, 5},
-        {"a Sunday between two reductions", {"--de", "2017-01-14", "--ate", "2017-01-16", "--serie", BE}, 1, 4},
+        {"a closed Sunday between two reductions", {"--de", "2017-01-14", "--ate", "2017-01-16", "--serie", BE}, 0, 4},
+        {"a day with coupons but no reduction", {"--de", "2017-01-26", "--ate", "2017-01-28", "--serie", BE}, 1, 4},
         {"a missing coupon", {"--de", "2017-01-17", "--ate", "2017-01-17", "--serie", DR, "--cupons"}, 1, 2},
         {"two printers, one differs", {"--de", "2017-01-20", "--ate", "2017-01-20"}, 1, 3},
         {"one printer of two", {"--de", "2017-01-20", "--ate", "2017-01-20", "--serie", DR}, 0, 2},
@@ -738,10 +756,11 @@ TEST_F(Cli, NumeroDeSerieComAspasESql) {
     for (const char* tabela : {"reducoes", "movimentacao"})
         banco.Executar(std::string("UPDATE ") + tabela + " SET numFabricacao = 'x'' OR ''1''=''1\";--' WHERE numFabricacao = '" +
                        DR + "'");
-    // The text that would match every row if it were pasted into the query.
+    // The text that would match every row if it were pasted into the query: neither a reduction
+    // nor a coupon of the day is found.
     const Execucao injecao = Programa({"verificar", "--serie", "x' OR '1'='1", "--data", "2017-01-13", "--formato", "json"});
     EXPECT_EQ(injecao.status, 1);
-    EXPECT_EQ(nlohmann::json::parse(injecao.out).at("situacao"), "sem redução");
+    EXPECT_EQ(nlohmann::json::parse(injecao.out).at("situacao"), "fechado");
 
     for (const char* formato : {"csv", "json"}) {
         SCOPED_TRACE(formato);

@@ -31,6 +31,7 @@ public:
     std::vector<DiaDeEcf> ReducoesDoPeriodo(std::chrono::year_month_day de, std::chrono::year_month_day ate) override {
         return f_.ReducoesDoPeriodo(de, ate);
     }
+    bool DocumentosNoDia(const std::string& s, std::chrono::year_month_day d) override { return f_.DocumentosNoDia(s, d); }
     Totais TotaisDaReducao() override { return f_.TotaisDaReducao(); }
     CursorDeItens& AbrirItens(const std::string& s, FaixaCoo x) override { return f_.AbrirItens(s, x); }
     CursorDeCupons& AbrirCupons(const std::string& s, FaixaCoo x) override { return f_.AbrirCupons(s, x); }

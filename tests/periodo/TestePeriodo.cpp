@@ -60,12 +60,14 @@ std::string Saida(const std::string& comando) {
     return t;
 }
 
-// The calendar as letters per day: g green, r red, y yellow, . grey; a mark follows its letter.
-// Under Automático a day that agrees by neither rule shows Arredondamento's check: BE's 20/01,
-// which lost a discount, then has the items above the reduction.
+// The calendar as letters per day: g green, r red, y yellow, . grey (no reduction), f the lighter
+// grey of a closed day, _ no fill (not checked); a mark follows its letter. Under Automático a day
+// that agrees by neither rule shows its printer's likely rule: BE's 20/01, which lost a discount,
+// is red by Truncamento (by Arredondamento its items were above the reduction). BE's 27/01 has
+// coupons but no reduction; the Sundays are closed.
 const std::map<QString, QString> kCalendario = {
-    {DR, "........ggggrg.gr*gggg.gggggg.gg"},
-    {BE, ".........gggr*g.ggggyg.gggg.g.gg"},
+    {DR, "........ggggrgfgr*ggggfggggggfgg"},
+    {BE, ".........gggr*gfggggrgfgggg.gfgg"},
 };
 
 class Periodo : public ::testing::Test {
@@ -124,7 +126,13 @@ protected:
         for (int col = 0; col < c.columnCount(); ++col) {
             const QModelIndex i = c.index(linha, col);
             const QColor cor = i.data(Qt::BackgroundRole).value<QColor>();
-            t += cor == clGreen ? "g" : cor == clRed ? "r" : cor == clYellow ? "y" : cor == clSemReducao ? "." : "?";
+            t += !i.data(Qt::BackgroundRole).isValid() ? "_"
+                 : cor == clGreen                      ? "g"
+                 : cor == clRed                        ? "r"
+                 : cor == clYellow                     ? "y"
+                 : cor == clSemReducao                 ? "."
+                 : cor == clFechado                    ? "f"
+                                                       : "?";
             t += i.data().toString();
         }
         return t;
@@ -202,8 +210,14 @@ TEST_F(Periodo, CalendarioETabelaSaoOsDiasDoNucleo) {
     const QString dica = c.index(1, 12).data(Qt::ToolTipRole).toString();
     EXPECT_TRUE(dica.contains(QString::fromUtf8("VB 0,25 · Canc. -0,35 · Desc. 1,50 · Acrés. 1,50 · Líquido -0,90")))
         << dica.toStdString();
-    EXPECT_TRUE(dica.contains("Regra: Arredondamento (auto: nenhuma)")) << dica.toStdString();
-    EXPECT_TRUE(c.index(0, 12).data(Qt::ToolTipRole).toString().contains("CCF faltando: 21612 21620"));
+    // The tooltip names the rule shown.
+    EXPECT_TRUE(dica.contains(QString::fromUtf8("Regra: Arredondamento (auto: nenhuma; regra provável)"))) << dica.toStdString();
+    const QString be13 = c.index(0, 12).data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(be13.contains("CCF faltando: 21612 21620"));
+    EXPECT_TRUE(be13.contains(QString::fromUtf8("Regra: Truncamento (auto: nenhuma; regra provável)"))) << be13.toStdString();
+    EXPECT_TRUE(be13.contains(QString::fromUtf8("VB 169,52 · Canc. 0,00"))) << be13.toStdString();
+    EXPECT_TRUE(c.index(0, 14).data(Qt::ToolTipRole).toString().contains("Fechado"));
+    EXPECT_TRUE(c.index(0, 26).data(Qt::ToolTipRole).toString().contains(QString::fromUtf8("Sem redução: há cupons")));
     EXPECT_TRUE(c.index(1, 23).data(Qt::ToolTipRole).toString().contains("Truncamento (auto: Truncamento)"));
 
     // The table's texts of the day with differences in all five totals, and their colours.
@@ -224,9 +238,14 @@ TEST_F(Periodo, CalendarioETabelaSaoOsDiasDoNucleo) {
     EXPECT_EQ(m.index(LinhaDaTabela(BE, QDate(2017, 1, 13)), cCcfFaltando).data().toString(), "21612 21620");
     EXPECT_EQ(m.index(LinhaDaTabela(BE, QDate(2017, 1, 27)), cSituacao).data().toString(),
               QString::fromUtf8("sem redução"));
+    EXPECT_EQ(m.index(LinhaDaTabela(BE, QDate(2017, 1, 15)), cSituacao).data().toString(), "fechado");
+    const int linhaBe13 = LinhaDaTabela(BE, QDate(2017, 1, 13));
+    EXPECT_EQ(m.index(linhaBe13, cRegra).data().toString(), QString::fromUtf8("Truncamento (auto: nenhuma; regra provável)"));
+    EXPECT_EQ(m.index(linhaBe13, cDiferenca).data().toString(), "169,52");
 
     EXPECT_TRUE(janela->lblResumo->text().startsWith(QString::fromUtf8(
-        "Verificados: 45 · conferem: 34 · divergem: 4 · sem redução: 7 · com cupons faltando: 2 · tempo: ")))
+        "Verificados: 45 · conferem: 34 · divergem: 4 · sem redução: 1 · fechados: 6 · com cupons faltando: 2 · "
+        "tempo: ")))
         << janela->lblResumo->text().toStdString();
     EXPECT_EQ(janela->barProgresso->value(), 45);
     EXPECT_EQ(janela->barProgresso->maximum(), 45);
@@ -259,10 +278,11 @@ TEST_F(Periodo, SoDivergenciasEOrdemPorValor) {
     };
     EXPECT_EQ(tabela->rowCount(), 45);
     janela->chkSoDivergencias->setChecked(true);
-    EXPECT_EQ(dias(), QStringList({"BE 13/01/2017", "BE 20/01/2017", "DR 13/01/2017", "DR 17/01/2017"}));
-    // Money sorts as numbers: 169,52 above 7,08.
+    // A day with coupons but no reduction is one to look at; a closed day is not.
+    EXPECT_EQ(dias(), QStringList({"BE 13/01/2017", "BE 20/01/2017", "BE 27/01/2017", "DR 13/01/2017", "DR 17/01/2017"}));
+    // Money sorts as numbers: 169,52 above 7,08; a day without totals last.
     janela->tblDias->sortByColumn(cDiferenca, Qt::DescendingOrder);
-    EXPECT_EQ(dias(), QStringList({"BE 13/01/2017", "DR 17/01/2017", "DR 13/01/2017", "BE 20/01/2017"}));
+    EXPECT_EQ(dias(), QStringList({"BE 13/01/2017", "DR 17/01/2017", "DR 13/01/2017", "BE 20/01/2017", "BE 27/01/2017"}));
     janela->chkSoDivergencias->setChecked(false);
     EXPECT_EQ(tabela->rowCount(), 45);
     janela->tblDias->sortByColumn(cData, Qt::AscendingOrder);
@@ -279,10 +299,11 @@ TEST_F(Periodo, DuploCliqueAbreODiaNaJanelaPrincipal) {
         QDate dia;
         int iat;
     } casos[] = {
-        {DR, 1, QDate(2017, 1, 13), 0},  // neither rule agrees: Arredondamento
+        {DR, 1, QDate(2017, 1, 13), 0},  // neither rule agrees: the printer's likely rule, Arredondamento
         {DR, 1, QDate(2017, 1, 24), 1},  // the reduction was made by truncation
         {BE, 0, QDate(2017, 1, 10), 1},
-        {BE, 0, QDate(2017, 1, 20), 0},  // neither rule agrees
+        {BE, 0, QDate(2017, 1, 20), 1},  // neither rule agrees: the printer's likely rule, Truncamento
+        {BE, 0, QDate(2017, 1, 13), 1},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.dia.toString().toStdString());
@@ -304,7 +325,7 @@ TEST_F(Periodo, DuploCliqueAbreODiaNaJanelaPrincipal) {
 }
 
 TEST_F(Periodo, CancelarGuardaOsDiasFeitos) {
-    // Cancelled while the fifth day is shown: the worker hands over no day after it.
+    // Cancelled while the fifth day is shown: every day after it is listed as not checked.
     const QMetaObject::Connection cancelar =
         QObject::connect(&janela->Modelo(), &QAbstractItemModel::rowsInserted, janela, [this] {
             if (janela->Modelo().rowCount() == 5) janela->btnCancelar->click();
@@ -312,16 +333,59 @@ TEST_F(Periodo, CancelarGuardaOsDiasFeitos) {
     Verificar();
     QObject::disconnect(cancelar);
     const std::vector<DiaDoPeriodo> nucleo = DoNucleo(ModoIat::Automatico, false);
-    EXPECT_EQ(Linhas(janela->Modelo().Dias()), Linhas(std::span(nucleo).first(5)));
+    const std::vector<DiaDoPeriodo>& dias = janela->Modelo().Dias();
+    ASSERT_EQ(dias.size(), nucleo.size());
+    EXPECT_EQ(Linhas(std::span(dias).first(5)), Linhas(std::span(nucleo).first(5)));
+    for (std::size_t i = 5; i < dias.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(dias[i].dia.serie, nucleo[i].dia.serie);
+        EXPECT_EQ(TextoIso(dias[i].dia.dia), TextoIso(nucleo[i].dia.dia));
+        EXPECT_EQ(janela->Modelo().index(static_cast<int>(i), cSituacao).data().toString(),
+                  QString::fromUtf8("não verificado"));
+        EXPECT_EQ(janela->Modelo().index(static_cast<int>(i), cDiferenca).data().toString(), "");
+    }
+    // In the calendar: no fill, and the tooltip says so; BE's 15th (its sixth day) was not checked.
+    EXPECT_EQ(CalendarioEmLetras(0), ".........gggrg_________________");
+    EXPECT_EQ(CalendarioEmLetras(1), "........_______________________");
+    EXPECT_TRUE(janela->Calendario().index(0, 14).data(Qt::ToolTipRole).toString().contains(QString::fromUtf8("Não verificado")));
+    // The summary counts only the days checked.
     EXPECT_EQ(janela->barProgresso->value(), 5);
     EXPECT_EQ(janela->barProgresso->maximum(), 45);
-    EXPECT_TRUE(janela->lblResumo->text().startsWith(QString::fromUtf8("Verificados: 5 ·")));
+    EXPECT_TRUE(janela->lblResumo->text().startsWith(QString::fromUtf8(
+        "Verificados: 5 · conferem: 4 · divergem: 1 · sem redução: 0 · fechados: 0 · com cupons faltando: 0 · "
+        "não verificados: 40 · tempo: ")))
+        << janela->lblResumo->text().toStdString();
     EXPECT_TRUE(janela->lblResumo->text().endsWith("(cancelada)"));
     EXPECT_TRUE(janela->btnVerificar->isEnabled());
+    // Not a day to look at.
+    janela->chkSoDivergencias->setChecked(true);
+    EXPECT_EQ(janela->tblDias->model()->rowCount(), 1);
+    janela->chkSoDivergencias->setChecked(false);
 
     // A new run after a cancelled one goes to the end.
     Verificar();
     EXPECT_EQ(janela->Modelo().rowCount(), 45);
+    EXPECT_EQ(CalendarioEmLetras(0), QString(kCalendario.at(BE)).remove('*'));
+}
+
+// "De" after "Até": the command line's words, and nothing to run until the dates are in order.
+TEST_F(Periodo, DatasForaDeOrdem) {
+    janela->edtDe->setDate(QDate(2017, 1, 31));
+    janela->edtAte->setDate(QDate(2017, 1, 1));
+    EXPECT_EQ(janela->lblErro->text(), QString::fromUtf8("De (31/01/2017) é depois de Até (01/01/2017)."));
+    EXPECT_FALSE(janela->btnVerificar->isEnabled());
+    // The printers' list is not read again for a period that does not exist.
+    QTest::qWait(500);
+    EXPECT_EQ(janela->lstImpressoras->count(), 2);
+    janela->Verificar();
+    EXPECT_EQ(janela->Modelo().rowCount(), 0);
+    EXPECT_TRUE(janela->lblResumo->text().isEmpty());
+
+    janela->edtAte->setDate(QDate(2017, 1, 31));
+    EXPECT_TRUE(janela->btnVerificar->isEnabled());
+    EsperarLista();
+    EXPECT_EQ(janela->lblErro->text(), "");
+    EXPECT_EQ(janela->lstImpressoras->count(), 2);
 }
 
 // The window's error line holds each error once, in the words of the main window's error box.
@@ -397,9 +461,20 @@ TEST_F(Relatorios, CsvTemAsColunasDaLinhaDeComando) {
 
     const QStringList linhas = QString::fromStdString(Arquivo(caminho.toStdString())).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(linhas.size(), 46);
-    const QStringList cabecalho = linhas[0].split(';');
+    // Fields split at ';' outside quotes; the rule under Automático may hold one.
+    const auto separar = [](const QString& l) {
+        QStringList campos{""};
+        bool aspas = false;
+        for (const QChar c : l) {
+            if (c == '"') aspas = !aspas;
+            else if (c == ';' && !aspas) campos << "";
+            else campos.back() += c;
+        }
+        return campos;
+    };
+    const QStringList cabecalho = separar(linhas[0]);
     for (const QString& l : linhas.mid(1)) {
-        const QStringList campos = l.split(';');
+        const QStringList campos = separar(l);
         ASSERT_EQ(campos.size(), cabecalho.size()) << l.toStdString();
         if (campos[0] != DR || campos[1] != "2017-01-13") continue;
         auto campo = [&](const char* nome) { return campos[cabecalho.indexOf(nome)]; };
@@ -407,14 +482,24 @@ TEST_F(Relatorios, CsvTemAsColunasDaLinhaDeComando) {
         EXPECT_EQ(campo("canc_dif"), "-0,35");
         EXPECT_EQ(campo("liquido_veredito"), "maior");
         EXPECT_EQ(campo("situacao"), "diverge");
-        EXPECT_EQ(campo("regra"), "Arredondamento (auto: nenhuma)");
+        EXPECT_EQ(campo("regra"), "Arredondamento (auto: nenhuma; regra provável)");
     }
+    // The truncating printer's day that agrees by neither rule, by Truncamento.
+    EXPECT_NE(Arquivo(caminho.toStdString())
+                  .find(std::string(BE) + ";2017-01-13;415;23939;23958;\"Truncamento (auto: nenhuma; regra provável)\";"
+                                           "996,17;28,45;1,67;0,10;966,05;826,65;28,45;1,67;0,10;796,53;169,52;"),
+              std::string::npos);
+}
+
+// The text of a PDF as lines, ligatures undone and blanks squeezed; pages end in a form feed.
+QString TextoDoPdf(const QString& caminho) {
+    QString texto = QString::fromStdString(Saida("pdftotext -layout '" + caminho.toStdString() + "' -"));
+    return texto.replace(QString::fromUtf8("ﬁ"), "fi").replace(QString::fromUtf8("ﬂ"), "fl");
 }
 
 TEST_F(Relatorios, PdfTemOResumoECadaDia) {
     const QString caminho = Exportar("janeiro.pdf");
-    QString texto = QString::fromStdString(Saida("pdftotext -layout '" + caminho.toStdString() + "' -"));
-    texto.replace(QString::fromUtf8("ﬁ"), "fi").replace(QString::fromUtf8("ﬂ"), "fl");
+    const QString texto = TextoDoPdf(caminho);
     QStringList linhas;
     for (const QString& l : texto.split('\n')) linhas << l.simplified();
     const QString todo = linhas.join('\n');
@@ -424,20 +509,99 @@ TEST_F(Relatorios, PdfTemOResumoECadaDia) {
     EXPECT_TRUE(todo.contains(QString("Banco: %1").arg(QString::fromStdString(banco.Nome()))));
     EXPECT_TRUE(todo.contains(QString::fromUtf8("Período: 01/01/2017 a 31/01/2017")));
     EXPECT_TRUE(todo.contains(QString::fromUtf8(
-        "Verificados: 45 · conferem: 34 · divergem: 4 · sem redução: 7 · com cupons faltando: 2")));
+        "Verificados: 45 · conferem: 34 · divergem: 4 · sem redução: 1 · fechados: 6 · com cupons faltando: 2")));
+    EXPECT_TRUE(todo.contains(QString::fromUtf8("!: erro"))) << "the legend is cut";
     if (!Servidor().senha.empty()) {
         EXPECT_FALSE(todo.contains(QString::fromStdString(Servidor().senha)));
     }
     const int paginas = static_cast<int>(texto.count('\f'));
-    ASSERT_GE(paginas, 1);
-    EXPECT_TRUE(todo.contains(QString::fromUtf8("Página %1 de %1").arg(paginas)));
+    ASSERT_GE(paginas, 2);
+    for (int n = 1; n <= paginas; ++n) EXPECT_TRUE(todo.contains(QString::fromUtf8("Página %1 de %2").arg(n).arg(paginas)));
 
-    // Every printer-day is a line holding its cells in the table's order.
+    // Every printer-day is a line that starts with its serial number and date and holds its
+    // differences and situation in the table's order; a day that agrees by neither rule names the
+    // rule shown.
     for (const DiaDoPeriodo& d : nucleo) {
+        const QString inicio = QString::fromStdString(d.dia.serie + " " + TextoBrasileiro(d.dia.dia));
         QStringList celulas;
-        for (int c = 0; c < kColunasDoPeriodo; ++c)
-            if (!TextoDaCelula(d, c).isEmpty()) celulas << TextoDaCelula(d, c);
-        EXPECT_TRUE(linhas.contains(celulas.join(' '))) << celulas.join(' ').toStdString();
+        for (int k = 0; k < kTotais; ++k) celulas << TextoDaCelula(d, cDiferenca + k);
+        celulas << TextoDaCelula(d, cSituacao);
+        celulas.removeAll("");
+        const auto linha = std::find_if(linhas.begin(), linhas.end(), [&](const QString& l) { return l.startsWith(inicio); });
+        ASSERT_NE(linha, linhas.end()) << inicio.toStdString();
+        EXPECT_TRUE(linha->contains(celulas.join(' '))) << linha->toStdString();
+        if (d.regraProvavel) {
+            EXPECT_TRUE(linha->contains(QString::fromUtf8("(auto: nenhuma; regra provável)"))) << linha->toStdString();
+        }
+    }
+    const auto be13 = std::find_if(linhas.begin(), linhas.end(),
+                                   [](const QString& l) { return l.startsWith(QString(BE) + " 13/01/2017"); });
+    ASSERT_NE(be13, linhas.end());
+    EXPECT_TRUE(be13->contains(QString::fromUtf8("Truncamento (auto: nenhuma; regra provável) 169,52 0,00 0,00 0,00 "
+                                                 "169,52 diverge 21612 21620")))
+        << be13->toStdString();
+}
+
+// A word of `pdftotext -bbox` with its page and box, in points.
+struct Palavra {
+    int pagina;
+    QRectF caixa;
+    QString texto;
+};
+
+std::vector<Palavra> PalavrasDoPdf(const QString& caminho) {
+    std::vector<Palavra> palavras;
+    QXmlStreamReader x(QString::fromStdString(Saida("pdftotext -bbox '" + caminho.toStdString() + "' -")));
+    int pagina = 0;
+    while (!x.atEnd()) {
+        if (x.readNext() != QXmlStreamReader::StartElement) continue;
+        if (x.name() == u"page") ++pagina;
+        if (x.name() != u"word") continue;
+        const auto a = x.attributes();
+        const QPointF de(a.value("xMin").toDouble(), a.value("yMin").toDouble());
+        const QPointF ate(a.value("xMax").toDouble(), a.value("yMax").toDouble());
+        palavras.push_back({pagina, QRectF(de, ate), x.readElementText()});
+    }
+    return palavras;
+}
+
+// Body text of at least 8 pt, no word on another, and the table's header on every page.
+void PdfLegivel(const std::vector<Palavra>& palavras) {
+    ASSERT_GT(palavras.size(), 500u);
+    const auto menor = std::min_element(palavras.begin(), palavras.end(), [](const Palavra& a, const Palavra& b) {
+        return a.caixa.height() < b.caixa.height();
+    });
+    EXPECT_GE(menor->caixa.height(), 8.0) << menor->texto.toStdString();
+    // Boxes of words on neighbouring lines may touch; one that overlaps another by more is a fault.
+    for (std::size_t i = 0; i < palavras.size(); ++i)
+        for (std::size_t j = i + 1; j < palavras.size() && palavras[j].pagina == palavras[i].pagina; ++j) {
+            const QRectF comum = palavras[i].caixa.intersected(palavras[j].caixa);
+            EXPECT_FALSE(comum.width() > 0.2 && comum.height() > 0.2)
+                << palavras[i].texto.toStdString() << " / " << palavras[j].texto.toStdString() << " on page "
+                << palavras[i].pagina;
+        }
+    const int paginas = palavras.back().pagina;
+    ASSERT_GE(paginas, 2);
+    for (int n = 1; n <= paginas; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(std::any_of(palavras.begin(), palavras.end(), [n](const Palavra& p) {
+            return p.pagina == n && p.texto == QString::fromUtf8("Série");
+        }));
+    }
+}
+
+// Read by where each word is drawn: body text of at least 8 pt, no word on another (a column never
+// runs into the next, nor a day of the calendar), and the table's header on every page it goes on
+// to. The month, and three months, whose calendar takes more days than fit across a page.
+TEST_F(Relatorios, PdfLegivelPelasPosicoes) {
+    for (const QDate de : {QDate(2017, 1, 1), QDate(2016, 12, 1)}) {
+        SCOPED_TRACE(de.toString().toStdString());
+        if (de != janela->edtDe->date()) {
+            janela->edtDe->setDate(de);
+            janela->edtAte->setDate(QDate(2017, 2, 28));
+            Verificar();
+        }
+        PdfLegivel(PalavrasDoPdf(Exportar("periodo.pdf")));
     }
 }
 
@@ -541,6 +705,12 @@ TEST_F(Relatorios, XlsxTemNumerosDatasEPreenchimentos) {
         EXPECT_EQ(p.Preenchimento(celula(t.coluna)), t.preenchimento);
     }
     EXPECT_EQ(celula("W").valor, "diverge");
+    // The truncating printer's day that agrees by neither rule, by Truncamento.
+    const QString be13 = QString::number(LinhaDaTabela(BE, QDate(2017, 1, 13)) + 2);
+    EXPECT_EQ(p.celulas.at("F" + be13).valor, QString::fromUtf8("Truncamento (auto: nenhuma; regra provável)"));
+    EXPECT_EQ(p.celulas.at("Q" + be13).valor.toDouble(), 169.52);
+    EXPECT_EQ(p.celulas.at("L" + be13).valor.toDouble(), 826.65);
+    EXPECT_EQ(p.celulas.at("W" + QString::number(LinhaDaTabela(BE, QDate(2017, 1, 15)) + 2)).valor, "fechado");
     // An agreeing day's differences are zero on green.
     const QString l10 = QString::number(LinhaDaTabela(DR, QDate(2017, 1, 10)) + 2);
     EXPECT_EQ(p.celulas.at("Q" + l10).valor.toDouble(), 0);

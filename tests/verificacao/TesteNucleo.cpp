@@ -176,15 +176,20 @@ TEST_F(Nucleo, PeriodoComDiasSemReducaoEARegraDeCadaImpressora) {
     });
     EXPECT_EQ(ultimoTotal, static_cast<int>(linhas.size()));
     auto tem = [&](const std::string& l) { return std::find(linhas.begin(), linhas.end(), l) != linhas.end(); };
+    // Coupons but no reduction is a fault; no coupon and no reduction, a closed store.
     EXPECT_TRUE(tem("BE 2017-01-27 sem redução ")) << ::testing::PrintToString(linhas);
-    EXPECT_TRUE(tem("DR 2017-01-15 sem redução "));
+    EXPECT_TRUE(tem("DR 2017-01-15 fechado "));
     EXPECT_TRUE(tem("DR 2017-01-24 confere Truncamento (auto: Truncamento)"));
-    EXPECT_TRUE(tem("DR 2017-01-13 diverge Arredondamento (auto: nenhuma)"));
-    EXPECT_TRUE(tem("BE 2017-01-13 diverge Arredondamento (auto: nenhuma)"));
+    // Neither rule agrees: each printer's day is shown by the rule that agrees on most of its days.
+    EXPECT_TRUE(tem("DR 2017-01-13 diverge Arredondamento (auto: nenhuma; regra provável)"));
+    EXPECT_TRUE(tem("BE 2017-01-13 diverge Truncamento (auto: nenhuma; regra provável)"));
+    EXPECT_TRUE(tem("BE 2017-01-20 diverge Truncamento (auto: nenhuma; regra provável)"));
     // The first reduction of each printer starts the list: nothing before it is a day without one.
     EXPECT_EQ(linhas.front().substr(0, 13), "BE 2017-01-10");
-    EXPECT_FALSE(tem("DR 2017-01-08 sem redução "));
-    EXPECT_EQ(resumo.semReducao, 7);
+    EXPECT_FALSE(tem("DR 2017-01-08 fechado "));
+    EXPECT_EQ(resumo.semReducao, 1);
+    EXPECT_EQ(resumo.fechados, 6);
+    EXPECT_EQ(resumo.divergem, 4);
     EXPECT_EQ(resumo.comFaltas, 2);
     EXPECT_EQ(resumo.erros, 0);
     const auto regras = resumo.RegrasProvaveis();
@@ -223,12 +228,20 @@ TEST_F(Nucleo, ErroDeUmDiaNaoParaOPeriodoMasAConexaoPerdidaPara) {
     }
     EXPECT_EQ(feitos, 1);
 
-    // Cancelled between printer-days: what was done stays done.
+    // Cancelled between printer-days: what was done stays done, the other days come as not checked.
     conexao.Disconnect();
     conexao.Connect();
     feitos = 0;
-    VerificarPeriodo(fonte, p, [&](const DiaDoPeriodo&, int, int) { ++feitos; }, [&] { return feitos == 2; });
+    std::vector<std::string> depois;
+    VerificarPeriodo(
+        fonte, p,
+        [&](const DiaDoPeriodo& d, int n, int) {
+            if (d.tipo == TipoDoDia::NaoVerificado) depois.push_back(TextoIso(d.dia.dia) + " " + std::to_string(n));
+            else ++feitos;
+        },
+        [&] { return feitos == 2; });
     EXPECT_EQ(feitos, 2);
+    EXPECT_EQ(depois, (std::vector<std::string>{"2017-01-11 2", "2017-01-12 2"}));
 }
 
 // Each printer-day as a line of every fact the period reports of it.
@@ -238,7 +251,7 @@ std::string LinhaCompleta(const DiaDoPeriodo& d) {
         l += " " + MoedaParaTexto(d.resultado.totaisReducao[k]) + "/" + MoedaParaTexto(d.resultado.totaisItens[k]);
     for (std::int64_t c : d.resultado.faltandoItens) l += " i" + std::to_string(c);
     for (std::int64_t c : d.resultado.faltandoCupons) l += " c" + std::to_string(c);
-    return l + " " + d.erro;
+    return l + " " + TextoDoErroDoDia(d);
 }
 
 TEST_F(Nucleo, PeriodoEmDuasConexoesEntregaOsMesmosDiasNaMesmaOrdem) {
@@ -276,13 +289,40 @@ TEST_F(Nucleo, PeriodoEmDuasConexoesEntregaOsMesmosDiasNaMesmaOrdem) {
     }
     EXPECT_GE(feitos, 3);
 
-    // Cancelled: what was handed on stays, nothing after it comes.
+    // Cancelled: what was handed on stays, every later day comes as not checked, in order. Under
+    // Automático a printer's days come together once its last is checked.
     outra.conexao.Disconnect();
     outra.conexao.Connect();
-    feitos = 0;
-    VerificarPeriodo({&fonte, &outra.fonte}, p, [&](const DiaDoPeriodo&, int, int) { ++feitos; },
-                     [&] { return feitos == 4; });
-    EXPECT_EQ(feitos, 4);
+    const struct {
+        ModoIat iat;
+        int cancelarApos, verificados;
+    } cancelamentos[] = {{ModoIat::Arredondamento, 4, 4}, {ModoIat::Automatico, 1, 22}};
+    for (const auto& c : cancelamentos) {
+        SCOPED_TRACE(static_cast<int>(c.iat));
+        PedidoDePeriodo pedido = p;
+        pedido.iat = c.iat;
+        int verificados = 0;
+        std::vector<std::string> dias, naoVerificados;
+        VerificarPeriodo(
+            {&fonte, &outra.fonte}, pedido,
+            [&](const DiaDoPeriodo& d, int n, int total) {
+                dias.push_back(d.dia.serie + TextoIso(d.dia.dia));
+                EXPECT_EQ(total, 45);
+                if (d.tipo == TipoDoDia::NaoVerificado) {
+                    naoVerificados.push_back(dias.back());
+                    EXPECT_EQ(n, verificados);
+                } else {
+                    EXPECT_EQ(n, ++verificados);
+                    EXPECT_TRUE(naoVerificados.empty());
+                }
+            },
+            [&] { return verificados >= c.cancelarApos; });
+        EXPECT_EQ(verificados, c.verificados);
+        ASSERT_EQ(dias.size(), 45u);
+        std::vector<std::string> todos;
+        for (const DiaDoPeriodo& d : DiasDoPeriodo(fonte, pedido)) todos.push_back(d.dia.serie + TextoIso(d.dia.dia));
+        EXPECT_EQ(dias, todos);
+    }
 }
 
 // Many corrections in one second: the list still puts the newest first ("…-10" before "…-9").

@@ -51,3 +51,17 @@ std::string DicaDoErro(const Erro& erro, const std::string& host, int porta) {
     }
     return "";
 }
+
+MensagemDeErro MensagemDoErro(const Erro& erro, const std::string& host, int porta) {
+    return {erro.Texto(), DicaDoErro(erro, host, porta)};
+}
+
+MensagemDeErro MensagemDaExcecao(std::exception_ptr excecao, const std::string& host, int porta) {
+    try {
+        std::rethrow_exception(excecao);
+    } catch (const Erro& e) {
+        return MensagemDoErro(e, host, porta);
+    } catch (const std::exception& e) {
+        return {e.what(), ""};
+    }
+}
