@@ -84,8 +84,7 @@ void CarregarConsultaReducoesDoPeriodo(TZQuery& q, std::chrono::year_month_day d
     q.SQL.Add("ORDER BY numFabricacao, dtMovimento");
 }
 
-void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day data,
-                             bool travar) {
+void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day data) {
     const std::string dia = TextoDoDia(data);
     q.SQL.Clear();
     q.SQL.Add("SELECT");
@@ -101,7 +100,6 @@ void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao, std::
     q.SQL.Add(SomaTotalizador('D') + " AS descontos");
     q.SQL.Add("FROM reducoes AS r");
     q.SQL.Add(std::string("WHERE r.numFabricacao = :numFabricacao AND r.dtMovimento = ") + dia);
-    if (travar) q.SQL.Add("FOR UPDATE");
     q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
 }
 
@@ -226,7 +224,7 @@ void CarregarConsultaPrecosAnteriores(TZQuery& q, const std::string& numFabricac
     q.SQL.Add("GROUP BY i.idProduto, i.valUn");
 }
 
-void CarregarMarcaDosDados(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal, bool travar) {
+void CarregarMarcaDosDados(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal) {
     q.SQL.Clear();
     q.SQL.Add("SELECT COUNT(*) AS linhas, COALESCE(SUM(CRC32(CONCAT_WS('|', m.idMovimentacao, m.tpNota,");
     q.SQL.Add("  COALESCE(m.CCF, '-'), COALESCE(m.stMov, '-'), COALESCE(i.idItem, '-'), COALESCE(i.qtde, '-'),");
@@ -235,7 +233,6 @@ void CarregarMarcaDosDados(TZQuery& q, const std::string& numFabricacao, int coo
     q.SQL.Add("FROM movimentacao m");
     q.SQL.Add("LEFT JOIN itens i ON(i.idMovimentacao = m.idMovimentacao)");
     FiltroFaixa(q, "WHERE ", "m.", numFabricacao, cooInicial, cooFinal);
-    if (travar) q.SQL.Add("FOR UPDATE");
 }
 
 void CarregarContagemDoItem(TZQuery& q) {
@@ -249,14 +246,14 @@ void CarregarContagemDoItem(TZQuery& q) {
 void CarregarTravaDoDia(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day dia, int segundos) {
     q.SQL.Clear();
     // Lock names are per server and at most 64 characters: the database, printer and day, hashed.
-    q.SQL.Add("SELECT GET_LOCK(CONCAT('verificaecf:', LEFT(SHA2(CONCAT_WS('|', DATABASE(), :numFabricacao, " +
+    q.SQL.Add("SELECT GET_LOCK(CONCAT('verificaecf:', LEFT(SHA2(CONCAT_WS('|', HEX(DATABASE()), HEX(:numFabricacao), " +
               TextoDoDia(dia) + "), 256), 48)), " + std::to_string(segundos) + ") AS travado");
     q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
 }
 
 void CarregarLiberacaoDoDia(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day dia) {
     q.SQL.Clear();
-    q.SQL.Add("SELECT RELEASE_LOCK(CONCAT('verificaecf:', LEFT(SHA2(CONCAT_WS('|', DATABASE(), :numFabricacao, " +
+    q.SQL.Add("SELECT RELEASE_LOCK(CONCAT('verificaecf:', LEFT(SHA2(CONCAT_WS('|', HEX(DATABASE()), HEX(:numFabricacao), " +
               TextoDoDia(dia) + "), 256), 48))) AS liberado");
     q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
 }

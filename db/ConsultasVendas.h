@@ -16,7 +16,7 @@ class TZQuery;
 
 // The reduction of one printer and date: COO range and the five totals.
 void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao,
-                             std::chrono::year_month_day data, bool travar = false);
+                             std::chrono::year_month_day data);
 // The serial number and day (as the number yyyymmdd) of every reduction of a period, in order.
 void CarregarConsultaReducoesDoPeriodo(TZQuery& q, std::chrono::year_month_day de, std::chrono::year_month_day ate);
 // The first fiscal coupon of the printer dated `data`, looked for only between its reductions
@@ -52,9 +52,8 @@ void CarregarConsultaNumerosDeFabricacao(TZQuery& q);
 // `cooAntes` - 1.
 void CarregarConsultaPrecosAnteriores(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day dia,
                                       int dias, int cooAntes, const std::vector<std::int64_t>& produtos);
-// The count and a checksum of every document of the range and its item rows; with `travar`
-// they are read with locks.
-void CarregarMarcaDosDados(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal, bool travar);
+// The count and a checksum of every document of the range and its item rows.
+void CarregarMarcaDosDados(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
 // How many rows of itens hold :idItem, and how many of them differ.
 void CarregarContagemDoItem(TZQuery& q);
 // Takes, waiting at most `segundos`, and releases the server's named lock of a printer-day.

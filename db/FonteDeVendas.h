@@ -115,9 +115,8 @@ using ValoresDoItem = std::array<double, kTotais>;
 class FonteDeVendas {
 public:
     virtual ~FonteDeVendas() = default;
-    // With `travar`, inside a transaction, the reduction's rows stay locked until it ends.
-    virtual std::optional<ReducaoEncontrada> BuscarReducao(const std::string& serie, std::chrono::year_month_day dia,
-                                                           bool travar = false) = 0;
+    virtual std::optional<ReducaoEncontrada> BuscarReducao(const std::string& serie,
+                                                           std::chrono::year_month_day dia) = 0;
     // Every printer-day with a reduction from `de` to `ate`, by serial number and then day.
     virtual std::vector<DiaDeEcf> ReducoesDoPeriodo(std::chrono::year_month_day de,
                                                     std::chrono::year_month_day ate) = 0;
@@ -144,8 +143,8 @@ public:
                                                      int dias, int cooAntes,
                                                      const std::vector<std::int64_t>& produtos) = 0;
     // A mark of every row the printer-day's totals come from (the range's documents and their
-    // items): equal marks, equal rows. With `travar`, inside a transaction, the rows stay locked.
-    virtual std::string MarcaDosDados(const std::string& serie, FaixaCoo faixa, bool travar) = 0;
+    // items): equal marks, equal rows.
+    virtual std::string MarcaDosDados(const std::string& serie, FaixaCoo faixa) = 0;
     // The rows of the itens table under one idItem, and whether they are equal in every column.
     virtual LinhasDoItem ContarLinhasDoItem(const Variant& idItem) = 0;
 

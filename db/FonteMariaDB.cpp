@@ -42,8 +42,8 @@ FonteConectada::FonteConectada(const std::string& host, int porta, const std::st
 }
 
 std::optional<ReducaoEncontrada> FonteMariaDB::BuscarReducao(const std::string& serie,
-                                                             std::chrono::year_month_day dia, bool travar) {
-    CarregarConsultaReducao(reducao_, serie, dia, travar);
+                                                             std::chrono::year_month_day dia) {
+    CarregarConsultaReducao(reducao_, serie, dia);
     reducao_.Open();
     if (reducao_.RecordCount() == 0) return std::nullopt;
     ReducaoEncontrada r;
@@ -226,8 +226,8 @@ std::vector<PrecoVisto> FonteMariaDB::PrecosAnteriores(const std::string& serie,
     return precos;
 }
 
-std::string FonteMariaDB::MarcaDosDados(const std::string& serie, FaixaCoo faixa, bool travar) {
-    CarregarMarcaDosDados(cuponsQ_, serie, faixa.cooInicial, faixa.cooFinal, travar);
+std::string FonteMariaDB::MarcaDosDados(const std::string& serie, FaixaCoo faixa) {
+    CarregarMarcaDosDados(cuponsQ_, serie, faixa.cooInicial, faixa.cooFinal);
     cuponsQ_.Open();
     const std::string marca = cuponsQ_.FieldByName("linhas").Text() + "/" + cuponsQ_.FieldByName("soma").Text();
     cuponsQ_.Close();

@@ -13,8 +13,7 @@ class FonteMariaDB : public FonteDeVendas {
 public:
     FonteMariaDB(TZQuery& reducao, TZQuery& itens, TZQuery& cupons);
 
-    std::optional<ReducaoEncontrada> BuscarReducao(const std::string& serie, std::chrono::year_month_day dia,
-                                                   bool travar) override;
+    std::optional<ReducaoEncontrada> BuscarReducao(const std::string& serie, std::chrono::year_month_day dia) override;
     std::vector<DiaDeEcf> ReducoesDoPeriodo(std::chrono::year_month_day de, std::chrono::year_month_day ate) override;
     bool DocumentosNoDia(const std::string& serie, std::chrono::year_month_day dia) override;
     Totais TotaisDaReducao() override;
@@ -25,7 +24,7 @@ public:
                                    const std::vector<std::pair<ColunaItem, Currency>>& trocas) override;
     std::vector<PrecoVisto> PrecosAnteriores(const std::string& serie, std::chrono::year_month_day dia, int dias,
                                              int cooAntes, const std::vector<std::int64_t>& produtos) override;
-    std::string MarcaDosDados(const std::string& serie, FaixaCoo faixa, bool travar) override;
+    std::string MarcaDosDados(const std::string& serie, FaixaCoo faixa) override;
     LinhasDoItem ContarLinhasDoItem(const Variant& idItem) override;
     bool TravarDia(const DiaDeEcf& dia, int segundos) override;
     void LiberarDia(const DiaDeEcf& dia) noexcept override;

@@ -32,8 +32,13 @@ previa docs/correcao.png
 xdotool windowfocus --sync "$janela"
 xdotool mousemove --window "$janela" 219 86 click --repeat 3 1
 xdotool type --delay 30 BE091310100011207412
-xdotool mousemove --window "$janela" 470 84 click 1
+# The list of known serial numbers would take the next click: it closes first.
+xdotool key Escape
+sleep 0.5
+xdotool mousemove --window "$janela" 515 84 click 1
+sleep 0.5
 xdotool mousemove --window "$janela" 565 64 click 1
+sleep 0.5
 xdotool mousemove --window "$janela" 617 86 click 1
 for _ in 1 2 3; do
   until caixa=$(procurar "^Verificaecf$") && [ -n "$caixa" ]; do sleep 0.5; done

@@ -231,7 +231,7 @@ PlanoDeCorrecao PlanejarCorrecao(FonteDeVendas& fonte, const Resultado& r) {
             throw Erro(kDadosMudaram);
         d = ExplicarDia(fonte, r);
         if (d.dadosMudaram) throw Erro(kDadosMudaram);
-        plano.marca = fonte.MarcaDosDados(r.dia.serie, plano.faixa, false);
+        plano.marca = fonte.MarcaDosDados(r.dia.serie, plano.faixa);
         // The snapshot ends with its guard: a read leaves nothing to confirm.
     }
     bool outra = true;
@@ -302,15 +302,19 @@ PlanoDeCorrecao PlanejarCorrecao(FonteDeVendas& fonte, const Resultado& r) {
         RegraDosPrimeiros(linhas, diferenca, pendente, plano.alteracoes);
     }
 
-    // A unit price far from the product's usual one (or from the row's own) is never written silently.
+    // A unit price far from the product's usual one is never written silently.
     const auto suspeita = [&](const Alteracao& a) {
         if (a.coluna != ColunaItem::valUn || !a.motivo.empty()) return false;
-        Currency referencia = a.antigo;
-        for (const LinhaDoDia* l : linhas)
-            if (Variant(l->idItem).ToString() == a.idItem.ToString())
-                if (auto h = d.habituais.find(l->idProduto); h != d.habituais.end()) referencia = h->second.valUn;
-        const long double novo = static_cast<long double>(a.novo.Count()), base = static_cast<long double>(referencia.Count());
-        return a.novo < Currency() || (base > 0 && (novo > 10 * base || novo * 10 < base));
+        if (a.novo < Currency()) return true;
+        for (const LinhaDoDia* l : linhas) {
+            if (Variant(l->idItem).ToString() != a.idItem.ToString()) continue;
+            const auto h = d.habituais.find(l->idProduto);
+            if (h == d.habituais.end()) return false;
+            const long double novo = static_cast<long double>(a.novo.Count()),
+                              base = static_cast<long double>(h->second.valUn.Count());
+            return base > 0 && (novo > 10 * base || novo * 10 < base);
+        }
+        return false;
     };
     for (auto a = plano.alteracoes.begin(); a != plano.alteracoes.end();) {
         if (suspeita(*a)) {
@@ -384,12 +388,14 @@ void AplicarCorrecao(FonteDeVendas& fonte, const PlanoDeCorrecao& plano) {
                 throw Erro("O item " + a.idItem.ToString() +
                                " não é único na tabela itens, que não tem chave primária: nada foi gravado",
                            TipoErro::Dados);
-    Transacao gravacao(fonte, Transacao::Modo::Gravacao);
-    // What the plan was read from, read again with locks before the first write.
-    const std::optional<ReducaoEncontrada> reducao = fonte.BuscarReducao(plano.dia.serie, plano.dia.dia, true);
+    // What the plan was read from, read again before the first write: the reduction, then, inside
+    // the transaction, the day's rows by their mark (each written row is then locked by its write).
+    const std::optional<ReducaoEncontrada> reducao = fonte.BuscarReducao(plano.dia.serie, plano.dia.dia);
     if (!reducao || reducao->faixa.cooInicial != plano.faixa.cooInicial ||
-        reducao->faixa.cooFinal != plano.faixa.cooFinal || fonte.TotaisDaReducao() != plano.reducao ||
-        (!plano.marca.empty() && fonte.MarcaDosDados(plano.dia.serie, plano.faixa, true) != plano.marca))
+        reducao->faixa.cooFinal != plano.faixa.cooFinal || fonte.TotaisDaReducao() != plano.reducao)
+        throw Erro(kDadosMudaram, TipoErro::Dados);
+    Transacao gravacao(fonte, Transacao::Modo::Gravacao);
+    if (!plano.marca.empty() && fonte.MarcaDosDados(plano.dia.serie, plano.faixa) != plano.marca)
         throw Erro(kDadosMudaram, TipoErro::Dados);
     for (const Alteracao& a : plano.alteracoes)
         if (fonte.Gravar(a.idItem, a.coluna, a.antigo, a.novo) != 1)

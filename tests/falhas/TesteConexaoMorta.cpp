@@ -94,11 +94,9 @@ TEST(ConexaoMorta, KillNoMeioDaCorrecaoNaoGravaNada) {
         segunda.join();
 
         ASSERT_EQ(vigia.erro, "");
-        // The window waited inside the correction's transaction: in its locked read of the day's
-        // rows again before the first write, or in the write of item 2's valUn; nothing it wrote
-        // was seen by another session.
-        EXPECT_TRUE(vigia.comandoMorto.rfind("UPDATE itens SET valUn = ? WHERE idItem = ? AND valUn = ?", 0) == 0 ||
-                    vigia.comandoMorto.rfind("SELECT COUNT(*) AS linhas", 0) == 0)
+        // The window waited in the write of item 2's valUn; item 1's, not yet committed, was not
+        // seen by another session.
+        EXPECT_EQ(vigia.comandoMorto.rfind("UPDATE itens SET valUn = ? WHERE idItem = ? AND valUn = ?", 0), 0u)
             << vigia.comandoMorto;
         EXPECT_EQ(vigia.itensNaHora, (std::vector<std::string>{"1|5.0000", "2|10.0000", "3|4.0000"}));
 

@@ -25,8 +25,8 @@ namespace {
 class ConfirmacaoTrocada : public FonteDeVendas {
 public:
     ConfirmacaoTrocada(FonteDeVendas& real, std::function<void()> confirmar) : f_(real), confirmar_(std::move(confirmar)) {}
-    std::optional<ReducaoEncontrada> BuscarReducao(const std::string& s, std::chrono::year_month_day d, bool t) override {
-        return f_.BuscarReducao(s, d, t);
+    std::optional<ReducaoEncontrada> BuscarReducao(const std::string& s, std::chrono::year_month_day d) override {
+        return f_.BuscarReducao(s, d);
     }
     std::vector<DiaDeEcf> ReducoesDoPeriodo(std::chrono::year_month_day de, std::chrono::year_month_day ate) override {
         return f_.ReducoesDoPeriodo(de, ate);
@@ -40,7 +40,7 @@ public:
                                              const std::vector<std::int64_t>& p) override {
         return f_.PrecosAnteriores(s, d, dias, coo, p);
     }
-    std::string MarcaDosDados(const std::string& s, FaixaCoo x, bool t) override { return f_.MarcaDosDados(s, x, t); }
+    std::string MarcaDosDados(const std::string& s, FaixaCoo x) override { return f_.MarcaDosDados(s, x); }
     LinhasDoItem ContarLinhasDoItem(const Variant& id) override { return f_.ContarLinhasDoItem(id); }
     bool TravarDia(const DiaDeEcf& d, int segundos) override { return f_.TravarDia(d, segundos); }
     void LiberarDia(const DiaDeEcf& d) noexcept override { f_.LiberarDia(d); }
