@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "JanelaCorrecoes.h"
@@ -594,6 +595,50 @@ TEST_F(CorrecaoSegura, CorrecoesColunasInteirasFechaComEscape) {
     EXPECT_EQ(lista->btnFechar->text(), "Fechar");
     lista->btnFechar->click();
     EXPECT_FALSE(lista->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// The preview as a person sees it: the warnings first, wrapped and in bold, however long; the table
+// as wide as its longest line; "Corrigir mesmo assim" never the default button.
+TEST(PreviaDaCorrecao, AvisosEmNegritoAcimaDaTabelaLargaOBastante) {
+    const Previa padrao = TrocarPrevia({});
+    TrocarPrevia(padrao);
+    PreviaDaCorrecao p;
+    p.titulo = "Correção do ECF BE01 em 13/01/2017 (Arredondamento)";
+    p.avisos << QString::fromUtf8("Atenção: o número de fabricação, a data ou o IAT da janela mudaram desde o último "
+                                  "\"Filtrar\"; a correção é a do ECF e dia acima.")
+                    .repeated(3);
+    p.causas << QString::fromUtf8("VB: 2 são do cupom CCF 5, que falta na base; a correção não recria cupons.");
+    p.tabela << QString("Item").leftJustified(120, '.') << "1";
+    p.forcar = true;
+    bool visto = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialogo = QApplication::activeModalWidget();
+        ASSERT_NE(dialogo, nullptr);
+        dialogo->adjustSize();
+        const QList<QLabel*> avisos = dialogo->findChildren<QLabel*>("aviso");
+        ASSERT_EQ(avisos.size(), 1);
+        EXPECT_TRUE(avisos[0]->wordWrap());
+        EXPECT_TRUE(avisos[0]->font().bold());
+        QPlainTextEdit* tabela = dialogo->findChild<QPlainTextEdit*>();
+        ASSERT_NE(tabela, nullptr);
+        // Above the table, and no wider than the dialog.
+        EXPECT_LT(avisos[0]->geometry().top(), tabela->geometry().top());
+        EXPECT_LE(avisos[0]->width(), dialogo->width());
+        EXPECT_GE(tabela->minimumWidth(), tabela->fontMetrics().horizontalAdvance(p.tabela[0]));
+        for (QPushButton* b : dialogo->findChildren<QPushButton*>())
+            if (b->text() == QString::fromUtf8("Corrigir mesmo assim")) {
+                EXPECT_FALSE(b->isDefault());
+                EXPECT_FALSE(b->autoDefault());
+                visto = true;
+            }
+        QTest::keyClick(dialogo, Qt::Key_Escape);
+    });
+    EXPECT_EQ(padrao(p), RespostaDaPrevia::Cancelar);
+    EXPECT_TRUE(visto);
 }
 
 }  // namespace
