@@ -170,6 +170,13 @@ std::optional<std::vector<Alteracao>> PlanoPelosPrecos(FonteDeVendas& fonte, con
     for (const PrecoForaDoPadrao& p : d.precos)
         if (candidatos.size() < kCandidatos && p.efeito != Totais{}) candidatos.push_back(&p);
     const std::size_t n = candidatos.size();
+    // Whether each candidate counts as a cancellation, found once: a cancelled row, or one of a
+    // coupon not completed.
+    std::vector<bool> cancelamento(n);
+    for (std::size_t i = 0; i < n; ++i)
+        cancelamento[i] = candidatos[i]->cancelado || std::any_of(linhas.begin(), linhas.end(), [&](const LinhaDoDia* l) {
+                              return l->idItem == candidatos[i]->idItem && !l->emitido;
+                          });
     int tentados = 0;
     for (std::size_t tamanho = 1; tamanho <= n && tentados < kConjuntos; ++tamanho) {
         std::vector<bool> escolha(n, false);
@@ -182,11 +189,8 @@ std::optional<std::vector<Alteracao>> PlanoPelosPrecos(FonteDeVendas& fonte, con
                 if (!escolha[i]) continue;
                 const PrecoForaDoPadrao& p = *candidatos[i];
                 for (int k = 0; k < kTotais; ++k) totais[k] += p.efeito[k];
-                const bool cancelamento = p.cancelado || std::any_of(linhas.begin(), linhas.end(), [&](const LinhaDoDia* l) {
-                                              return l->idItem == p.idItem && !l->emitido;
-                                          });
                 plano.push_back({Variant(p.idItem), p.ccf, p.coo, ColunaItem::valUn, p.valUn, p.habitual.valUn,
-                                 cancelamento ? kCanc : kLiquido, MotivoDoPreco(p)});
+                                 cancelamento[i] ? kCanc : kLiquido, MotivoDoPreco(p)});
             }
             Currency diferenca[4];
             bool pendente[4];
@@ -404,18 +408,6 @@ void AplicarCorrecao(FonteDeVendas& fonte, const PlanoDeCorrecao& plano) {
     gravacao.Confirmar();
 }
 
-namespace {
-
-std::string Coluna(std::string t, std::size_t largura, bool direita) {
-    // Widths count characters, not the bytes of accented ones.
-    std::size_t n = 0;
-    for (unsigned char c : t) n += (c & 0xC0) != 0x80;
-    const std::string espacos(n < largura ? largura - n : 0, ' ');
-    return direita ? espacos + t : t + espacos;
-}
-
-}  // namespace
-
 std::string TituloDaPrevisao(const PlanoDeCorrecao& plano) {
     char dia[16];
     std::snprintf(dia, sizeof dia, "%02u/%02u/%04d", static_cast<unsigned>(plano.dia.dia.day()),
@@ -428,20 +420,20 @@ std::vector<std::string> TabelaDaPrevisao(const PlanoDeCorrecao& plano, const Pr
     if (plano.alteracoes.empty()) {
         l.push_back("Nada a gravar.");
     } else {
-        l.push_back(Coluna("Item", 10, false) + Coluna("CCF", 8, true) + Coluna("COO", 8, true) + "  " +
-                    Coluna("Coluna", 12, false) + Coluna("Antes", 12, true) + " → " + Coluna("Depois", 12, false) + "Total");
+        l.push_back(Alinhar("Item", 10, false) + Alinhar("CCF", 8, true) + Alinhar("COO", 8, true) + "  " +
+                    Alinhar("Coluna", 12, false) + Alinhar("Antes", 12, true) + " → " + Alinhar("Depois", 12, false) + "Total");
         for (const Alteracao& a : plano.alteracoes)
-            l.push_back(Coluna(a.idItem.ToString(), 10, false) + Coluna(std::to_string(a.ccf), 8, true) +
-                        Coluna(std::to_string(a.coo), 8, true) + "  " + Coluna(NomeDaColuna(a.coluna), 12, false) +
-                        Coluna(MoedaParaTexto(a.antigo), 12, true) + " → " + Coluna(MoedaParaTexto(a.novo), 12, false) +
+            l.push_back(Alinhar(a.idItem.ToString(), 10, false) + Alinhar(std::to_string(a.ccf), 8, true) +
+                        Alinhar(std::to_string(a.coo), 8, true) + "  " + Alinhar(NomeDaColuna(a.coluna), 12, false) +
+                        Alinhar(MoedaParaTexto(a.antigo), 12, true) + " → " + Alinhar(MoedaParaTexto(a.novo), 12, false) +
                         NomeDoTotal(a.total));
     }
     l.push_back("");
-    l.push_back(Coluna("Total", 16, false) + Coluna("ECF", 14, true) + Coluna("Antes", 14, true) +
-                Coluna("Depois", 14, true));
+    l.push_back(Alinhar("Total", 16, false) + Alinhar("ECF", 14, true) + Alinhar("Antes", 14, true) +
+                Alinhar("Depois", 14, true));
     for (int k = 0; k < kTotais; ++k)
-        l.push_back(Coluna(NomeDoTotal(static_cast<Total>(k)), 16, false) + Coluna(MoedaParaTexto(plano.reducao[k]), 14, true) +
-                    Coluna(MoedaParaTexto(plano.antes[k]), 14, true) + Coluna(MoedaParaTexto(previsao.depois[k]), 14, true));
+        l.push_back(Alinhar(NomeDoTotal(static_cast<Total>(k)), 16, false) + Alinhar(MoedaParaTexto(plano.reducao[k]), 14, true) +
+                    Alinhar(MoedaParaTexto(plano.antes[k]), 14, true) + Alinhar(MoedaParaTexto(previsao.depois[k]), 14, true));
     for (int k = 0; k < kTotais; ++k) {
         if (Comparar(plano.reducao[k], previsao.depois[k]) == Veredito::Igual) continue;
         l.push_back(std::string(NomeDoTotal(static_cast<Total>(k))) + " continua diferente em " +
