@@ -1,5 +1,7 @@
 #include "Caixas.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -10,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
@@ -21,6 +24,65 @@ namespace {
 // The settings key of the folder of the last file saved.
 const char* const kUltimaPasta = "arquivos/ultimaPasta";
 const QString kDesfazerCorrecao = QString::fromUtf8("Desfazer correção");
+
+RespostaDaPrevia MostrarPrevia(const PreviaDaCorrecao& p) {
+    const CursorSobreposto seta(Qt::ArrowCursor);
+    QDialog dialogo;
+    dialogo.setObjectName("ConfirmarCorrecao");
+    dialogo.setWindowTitle(QString::fromUtf8("Confirmar correção"));
+    auto* coluna = new QVBoxLayout(&dialogo);
+    auto* titulo = new QLabel(p.titulo, &dialogo);
+    titulo->setTextFormat(Qt::PlainText);
+    coluna->addWidget(titulo);
+    // Warnings above everything, wrapped and in bold: the one that matters most is never cut.
+    for (const QString& a : p.avisos) {
+        auto* aviso = new QLabel(a, &dialogo);
+        aviso->setObjectName("aviso");
+        aviso->setTextFormat(Qt::PlainText);
+        aviso->setWordWrap(true);
+        QFont negrito = aviso->font();
+        negrito.setBold(true);
+        aviso->setFont(negrito);
+        coluna->addWidget(aviso);
+    }
+    if (!p.causas.isEmpty()) {
+        auto* cabecalho = new QLabel(QString::fromUtf8("Por que difere"), &dialogo);
+        QFont negrito = cabecalho->font();
+        negrito.setBold(true);
+        cabecalho->setFont(negrito);
+        coluna->addWidget(cabecalho);
+        auto* causas = new QLabel(QString::fromUtf8("• ") + p.causas.join(QString::fromUtf8("\n• ")), &dialogo);
+        causas->setObjectName("causas");
+        causas->setTextFormat(Qt::PlainText);
+        causas->setWordWrap(true);
+        coluna->addWidget(causas);
+    }
+    auto* tabela = new QPlainTextEdit(p.tabela.join('\n'), &dialogo);
+    tabela->setReadOnly(true);
+    tabela->setLineWrapMode(QPlainTextEdit::NoWrap);
+    tabela->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Wide enough for its longest line, so that the table never needs scrolling sideways.
+    int largura = 0;
+    for (const QString& l : p.tabela) largura = std::max(largura, tabela->fontMetrics().horizontalAdvance(l));
+    tabela->setMinimumSize(std::max(720, largura + 40), 300);
+    coluna->addWidget(tabela);
+    auto* botoes = new QDialogButtonBox(&dialogo);
+    RespostaDaPrevia resposta = RespostaDaPrevia::Cancelar;
+    if (p.corrigir)
+        QObject::connect(botoes->addButton(QString::fromUtf8("Corrigir"), QDialogButtonBox::AcceptRole),
+                         &QPushButton::clicked, [&] { resposta = RespostaDaPrevia::Corrigir; });
+    if (p.forcar) {
+        QPushButton* forcar = botoes->addButton(QString::fromUtf8("Corrigir mesmo assim"), QDialogButtonBox::AcceptRole);
+        forcar->setAutoDefault(false);
+        QObject::connect(forcar, &QPushButton::clicked, [&] { resposta = RespostaDaPrevia::CorrigirMesmoAssim; });
+    }
+    botoes->addButton(QString::fromUtf8("Cancelar"), QDialogButtonBox::RejectRole)->setDefault(true);
+    QObject::connect(botoes, &QDialogButtonBox::accepted, &dialogo, &QDialog::accept);
+    QObject::connect(botoes, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
+    coluna->addWidget(botoes);
+    if (dialogo.exec() != QDialog::Accepted) return RespostaDaPrevia::Cancelar;
+    return resposta;
+}
 
 bool Confirmar(const QString& titulo, const QString& texto, const QString& acao) {
     QDialog dialogo;
@@ -44,14 +106,18 @@ bool Confirmar(const QString& titulo, const QString& texto, const QString& acao)
 bool CaixaPadrao(TipoCaixa tipo, const QString& titulo, const QString& texto) {
     // A box shown while an action runs takes clicks: the busy cursor gives way to the arrow over it.
     const CursorSobreposto seta(Qt::ArrowCursor);
-    if (tipo == TipoCaixa::Confirmacao)
-        return Confirmar(titulo, texto, titulo == kDesfazerCorrecao ? "Desfazer" : "Corrigir");
+    if (tipo == TipoCaixa::Confirmacao) return Confirmar(titulo, texto, titulo == kDesfazerCorrecao ? "Desfazer" : "Confirmar");
     QMessageBox caixa(tipo == TipoCaixa::Erro ? QMessageBox::Critical : QMessageBox::NoIcon, titulo, texto,
                       QMessageBox::Ok);
     // A value from the database may look like markup; the error and its hint stay two plain lines.
     caixa.setTextFormat(Qt::PlainText);
     caixa.exec();
     return true;
+}
+
+Previa& PreviaAtual() {
+    static Previa atual = MostrarPrevia;
+    return atual;
 }
 
 Caixa& CaixaAtual() {
@@ -118,9 +184,25 @@ void MostrarErro(const QString& mensagem, const QString& dica) {
     CaixaAtual()(TipoCaixa::Erro, TituloDoPrograma(), TextoDoErro(mensagem, dica));
 }
 
-bool ConfirmarCorrecao(const QString& texto) {
-    return CaixaAtual()(TipoCaixa::Confirmacao, QString::fromUtf8("Confirmar correção"), texto);
+QString PreviaDaCorrecao::Texto() const {
+    QStringList l{titulo};
+    l << avisos << QString();
+    if (!causas.isEmpty()) {
+        l << QString::fromUtf8("Por que difere");
+        for (const QString& c : causas) l << "  " + c;
+        l << QString();
+    }
+    l << tabela;
+    return l.join('\n');
 }
+
+Previa TrocarPrevia(Previa nova) {
+    Previa antiga = std::move(PreviaAtual());
+    PreviaAtual() = std::move(nova);
+    return antiga;
+}
+
+RespostaDaPrevia ConfirmarCorrecao(const PreviaDaCorrecao& previa) { return PreviaAtual()(previa); }
 
 bool ConfirmarDesfazer(const QString& texto) {
     return CaixaAtual()(TipoCaixa::Confirmacao, kDesfazerCorrecao, texto);

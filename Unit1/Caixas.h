@@ -7,8 +7,8 @@
 
 // Every modal box of the program goes through one replaceable function, so that tests can
 // read what a user would see without a window blocking them.
-// A confirmation asks before an action: its answer is true for its action's button ("Corrigir",
-// "Desfazer"), false for "Cancelar" or Escape; the answer of the other kinds means nothing.
+// A confirmation asks before an action: its answer is true for its action's button ("Desfazer",
+// "Confirmar"), false for "Cancelar" or Escape; the answer of the other kinds means nothing.
 enum class TipoCaixa { Mensagem, Erro, Confirmacao };
 using Caixa = std::function<bool(TipoCaixa tipo, const QString& titulo, const QString& texto)>;
 
@@ -25,8 +25,26 @@ void MostrarMensagem(const QString& texto);
 // under it, when there is one, the line that tells what to check.
 void MostrarErro(const QString& mensagem, const QString& dica = {});
 
-// The modal "Confirmar correção" with the text of a correction: true when the user confirms it.
-bool ConfirmarCorrecao(const QString& texto);
+// The preview of a correction as "Confirmar correção" shows it: the warnings first, then why the
+// totals differ, then the table of writes and totals.
+struct PreviaDaCorrecao {
+    QString titulo;
+    QStringList avisos;
+    QStringList causas;
+    QStringList tabela;
+    // Which choices it offers: the plan's writes, and the first qualifying rows on purpose.
+    bool corrigir = true;
+    bool forcar = false;
+    // The whole preview as plain lines, as tests and the clipboard read it.
+    QString Texto() const;
+};
+enum class RespostaDaPrevia { Cancelar, Corrigir, CorrigirMesmoAssim };
+using Previa = std::function<RespostaDaPrevia(const PreviaDaCorrecao&)>;
+Previa TrocarPrevia(Previa nova);
+
+// The modal "Confirmar correção": "Cancelar" (the default, and Escape), "Corrigir" and, where
+// offered, "Corrigir mesmo assim", which is never the default.
+RespostaDaPrevia ConfirmarCorrecao(const PreviaDaCorrecao& previa);
 // The modal "Desfazer correção" with what undoing will write: true when the user confirms it.
 bool ConfirmarDesfazer(const QString& texto);
 

@@ -51,25 +51,33 @@ TJanelaCorrecoes::TJanelaCorrecoes(QWidget* pai) : QWidget(pai, Qt::Window) {
     connect(tabela, &QTableWidget::itemSelectionChanged, this, &TJanelaCorrecoes::MostrarSelecionado);
     connect(btnDesfazer, &QPushButton::clicked, this, [this] {
         const int i = tabela->currentRow();
-        if (i >= 0 && i < static_cast<int>(registros_.size()))
-            emit DesfazerPedido(QString::fromStdString(registros_[static_cast<std::size_t>(i)].id));
+        if (i >= 0 && i < static_cast<int>(pasta_.registros.size()))
+            emit DesfazerPedido(QString::fromStdString(pasta_.registros[static_cast<std::size_t>(i)].id));
     });
 }
 
 void TJanelaCorrecoes::Atualizar() {
     const int antes = tabela->currentRow();
-    registros_ = ListarRegistros(PastaDeCorrecoes());
-    tabela->setRowCount(static_cast<int>(registros_.size()));
+    pasta_ = LerPasta(PastaDeCorrecoes());
+    const int registros = static_cast<int>(pasta_.registros.size());
+    tabela->setRowCount(registros + static_cast<int>(pasta_.recusados.size()));
     for (int i = 0; i < tabela->rowCount(); ++i) {
-        const RegistroDeCorrecao& r = registros_[static_cast<std::size_t>(i)];
-        const std::string celulas[] = {r.quando,
-                                       r.destino.host + ":" + std::to_string(r.destino.porta),
-                                       r.destino.banco,
-                                       r.plano.dia.serie,
-                                       TextoBrasileiro(r.plano.dia.dia),
-                                       NomeDaRegra(r.plano.regra),
-                                       std::to_string(r.plano.alteracoes.size()),
-                                       NomeDoEstado(r.estado)};
+        std::vector<std::string> celulas(8);
+        if (i < registros) {
+            const RegistroDeCorrecao& r = pasta_.registros[static_cast<std::size_t>(i)];
+            celulas = {r.quando,
+                       r.destino.host + ":" + std::to_string(r.destino.porta),
+                       r.destino.banco,
+                       r.plano.dia.serie,
+                       TextoBrasileiro(r.plano.dia.dia),
+                       NomeDaRegra(r.plano.regra),
+                       std::to_string(r.plano.alteracoes.size()),
+                       EstadoListado(r)};
+        } else {
+            const ArquivoRecusado& a = pasta_.recusados[static_cast<std::size_t>(i - registros)];
+            celulas.front() = a.arquivo;
+            celulas.back() = NomeDaRecusa(a);
+        }
         for (int c = 0; c < 8; ++c) tabela->setItem(i, c, new QTableWidgetItem(QString::fromStdString(celulas[c])));
     }
     // Every column as wide as its widest text, none stretched or cut ("ap…" reads as nothing), and
@@ -86,14 +94,22 @@ void TJanelaCorrecoes::Atualizar() {
 
 void TJanelaCorrecoes::MostrarSelecionado() {
     const int i = tabela->currentRow();
-    const bool valido = i >= 0 && i < static_cast<int>(registros_.size());
-    btnDesfazer->setEnabled(valido && registros_[static_cast<std::size_t>(i)].estado == EstadoDoRegistro::Aplicada);
-    if (!valido) {
+    const int registros = static_cast<int>(pasta_.registros.size());
+    const bool registro = i >= 0 && i < registros;
+    btnDesfazer->setEnabled(registro && PodeSerDesfeito(pasta_.registros[static_cast<std::size_t>(i)]));
+    if (i >= registros && i < tabela->rowCount()) {
+        const ArquivoRecusado& a = pasta_.recusados[static_cast<std::size_t>(i - registros)];
+        alteracoes->setPlainText(QString::fromStdString(a.arquivo + ": " + a.motivo));
+        return;
+    }
+    if (!registro) {
         alteracoes->clear();
         return;
     }
-    const RegistroDeCorrecao& r = registros_[static_cast<std::size_t>(i)];
+    const RegistroDeCorrecao& r = pasta_.registros[static_cast<std::size_t>(i)];
     QStringList linhas;
+    if (!r.selado)
+        linhas << QString::fromUtf8("Registro de uma versão anterior, sem selo: não pode ser conferido nem desfeito aqui.");
     for (const Alteracao& a : r.plano.alteracoes)
         linhas << QString::fromStdString("Item " + a.idItem.ToString() + "  CCF " + std::to_string(a.ccf) + "  COO " +
                                          std::to_string(a.coo) + "  " + NomeDaColuna(a.coluna) + "  " +

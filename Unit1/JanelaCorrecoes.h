@@ -11,8 +11,8 @@ class QPushButton;
 class QTableWidget;
 
 // "Correções": the corrections recorded on this computer, newest first, each one's changes, and
-// "Desfazer" for the one selected. Undoing is the main window's: this window only asks for it.
-// "Fechar" or Escape closes it.
+// "Desfazer" for the one selected; under them every file of the folder that cannot be used, and
+// why. Undoing is the main window's: this window only asks for it. "Fechar" or Escape closes it.
 class TJanelaCorrecoes : public QWidget {
     Q_OBJECT
 
@@ -31,5 +31,6 @@ signals:
 
 private:
     void MostrarSelecionado();
-    std::vector<RegistroDeCorrecao> registros_;
+    // The records, then the files of the folder that are not records the program can use.
+    ConteudoDaPasta pasta_;
 };

@@ -150,7 +150,13 @@ JanelaDetalhes::JanelaDetalhes(QWidget* pai) : QWidget(pai, Qt::Window) {
     abas->addTab(tblFora, QString::fromUtf8("Fora da verificação"));
     abas->addTab(tblFaltando, "Cupons faltando");
     abas->addTab(tblOutraRegra, "Outra regra");
+    tblPrecos = Tabela(QStringList{"Item", "CCF", "COO", "Produto", "Cancelado", QString::fromUtf8("Valor unitário"),
+                                   QString::fromUtf8("Preço habitual"), "De"} +
+                           NomesDosTotais(),
+                       abas);
+    tblPrecos->setObjectName("tblPrecos");
     abas->addTab(tblSubtotais, "Subtotais divergentes");
+    abas->addTab(tblPrecos, QString::fromUtf8("Preços fora do padrão"));
 
     btnCopiar = new QPushButton("Copiar", this);
     btnCopiar->setObjectName("btnCopiar");
@@ -239,6 +245,19 @@ void JanelaDetalhes::Mostrar(Detalhes d) {
         Linha(tblSubtotais, {QString::number(s.idItem), QString::number(s.ccf), QString::number(s.coo), Dinheiro(s.subTotal),
                              Dinheiro(s.calculado), Dinheiro(s.Diferenca())});
     tblSubtotais->resizeColumnsToContents();
+
+    // What the usual price would add to each total, in the total's columns.
+    tblPrecos->setRowCount(0);
+    for (const PrecoForaDoPadrao& p : D.precos)
+        Linha(tblPrecos,
+              QStringList{QString::number(p.idItem), QString::number(p.ccf), QString::number(p.coo),
+                          QString::number(p.idProduto), p.cancelado ? "sim" : "", Dinheiro(p.valUn),
+                          Dinheiro(p.habitual.valUn),
+                          p.habitual.doDia ? QString::fromUtf8("%1 outros itens do dia").arg(p.habitual.linhas)
+                                           : QString::fromUtf8("%1 itens dos %2 dias anteriores").arg(p.habitual.linhas).arg(kDiasDePrecos)} +
+                  Cinco(p.efeito),
+              8);
+    tblPrecos->resizeColumnsToContents();
 }
 
 void JanelaDetalhes::Copiar() {

@@ -56,6 +56,7 @@ public:
     QTableWidget* tblFaltando;
     QTableWidget* tblOutraRegra;
     QTableWidget* tblSubtotais;
+    QTableWidget* tblPrecos;
     QPushButton* btnCopiar;
     QPushButton* btnExportar;
     QPushButton* btnFechar;

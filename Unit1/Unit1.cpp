@@ -499,14 +499,15 @@ void TForm1::DesfazerCorrecao(const std::string& id) {
         if (!ConfirmarDesfazer(TextoDoDesfazer(registro))) return;
         Reconectar();
         const Desfazimento d = Desfazer(fonte_, PastaDeCorrecoes(), DestinoAtual(), registro);
-        if (d.feito) {
-            feito = true;
-            return;
-        }
-        std::string texto = "Nada foi desfeito: estes itens mudaram desde a correção " + id + ":";
+        feito = d.feito;
+        if (d.naoAplicada) MostrarMensagem(QString::fromStdString(TextoDeNaoAplicada(registro)));
+        if (!d.registroNaoAtualizado.empty()) throw Erro(d.registroNaoAtualizado);
+        if (d.feito || d.naoAplicada) return;
+        std::string texto = "Nada foi desfeito: estes itens não têm o valor gravado pela correção " + id + " (" +
+                            NomeDoEstado(registro.estado) + "):";
         for (const Alteracao& a : d.mudadas)
             texto += "\nItem " + a.idItem.ToString() + " (CCF " + std::to_string(a.ccf) + ", COO " + std::to_string(a.coo) +
-                     "), " + NomeDaColuna(a.coluna) + ": não tem mais " + MoedaParaTexto(a.novo);
+                     "), " + NomeDaColuna(a.coluna) + ": não tem " + MoedaParaTexto(a.novo);
         throw Erro(texto);
     });
     if (!feito) return;
@@ -608,28 +609,46 @@ void TForm1::Informar(const QString& evento) {
 
 void TForm1::Button2Click() {
     std::exception_ptr erro;
+    bool incerto = false;
+    std::string registroNaoAtualizado;
     try {
+        // One corrector per printer-day, from the plan's first read until its writes or a cancelled preview.
+        std::optional<TravaDoDia> trava;
+        if (resultado_.reducao) trava.emplace(fonte_, resultado_.dia);
         PlanoDeCorrecao plano = PlanejarCorrecao(fonte_, resultado_);
         if (plano.dadosOk) {
             MostrarMensagem("Dados Ok");
-        } else if (!plano.alteracoes.empty()) {
+        } else if (!plano.alteracoes.empty() || TemEscolhaForcada(plano)) {
             const PrevisaoDeCorrecao previsao = PreverCorrecao(fonte_, plano);
-            QStringList linhas;
-            for (const std::string& l : LinhasDaPrevisao(plano, previsao)) linhas << QString::fromStdString(l);
-            if (const QString aviso = AvisoDeCampos(plano.dia, plano.regra); !aviso.isEmpty()) linhas.insert(1, aviso);
+            const RespostaDaPrevia resposta = ConfirmarCorrecao(Previa(plano, previsao));
             // Cancelled: nothing was written, and the window keeps what it shows.
-            if (!ConfirmarCorrecao(linhas.join('\n'))) return;
+            if (resposta == RespostaDaPrevia::Cancelar) return;
+            if (resposta == RespostaDaPrevia::CorrigirMesmoAssim) {
+                plano = Forcado(plano);
+                // The choice on purpose is shown once more, with its own warning, before it writes.
+                if (ConfirmarCorrecao(Previa(plano, PreverCorrecao(fonte_, plano))) == RespostaDaPrevia::Cancelar) return;
+            }
             RegistroDeCorrecao registro;
             registro.plano = std::move(plano);
-            AplicarComRegistro(fonte_, PastaDeCorrecoes(), DestinoAtual(), registro);
+            registroNaoAtualizado = AplicarComRegistro(fonte_, PastaDeCorrecoes(), DestinoAtual(), registro);
             Informar(QString::fromUtf8("Correção aplicada; registro %1 (Correções… para desfazê-la).")
                          .arg(QString::fromStdString(registro.id)));
         }
+    } catch (const Erro& e) {
+        incerto = e.Tipo() == TipoErro::Incerto;
+        erro = std::current_exception();
     } catch (...) {
         erro = std::current_exception();
     }
-    Button1Click();
+    try {
+        Button1Click();
+    } catch (...) {
+        // Whether the correction is in the database, or that its record is stale, must reach the
+        // user even when the closing Filtrar fails too (the server being out of reach, as it said).
+        if (!incerto && registroNaoAtualizado.empty()) throw;
+    }
     if (erro) std::rethrow_exception(erro);
+    if (!registroNaoAtualizado.empty()) throw Erro(registroNaoAtualizado);
 }
 
 void TForm1::AbrirDetalhes() {
@@ -639,6 +658,18 @@ void TForm1::AbrirDetalhes() {
     janelaDetalhes_->show();
     janelaDetalhes_->raise();
     janelaDetalhes_->activateWindow();
+}
+
+PreviaDaCorrecao TForm1::Previa(const PlanoDeCorrecao& plano, const PrevisaoDeCorrecao& previsao) const {
+    PreviaDaCorrecao p;
+    p.titulo = QString::fromStdString(TituloDaPrevisao(plano));
+    if (const QString aviso = AvisoDeCampos(plano.dia, plano.regra); !aviso.isEmpty()) p.avisos << aviso;
+    for (const std::string& a : previsao.avisos) p.avisos << QString::fromStdString(a);
+    for (const std::string& c : plano.causas) p.causas << QString::fromStdString(c);
+    for (const std::string& l : TabelaDaPrevisao(plano, previsao)) p.tabela << QString::fromStdString(l);
+    p.corrigir = !plano.alteracoes.empty();
+    p.forcar = !plano.forcado && TemEscolhaForcada(plano);
+    return p;
 }
 
 QString TForm1::AvisoDeCampos(const DiaDeEcf& dia, Regra regra) const {

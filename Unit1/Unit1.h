@@ -14,6 +14,7 @@
 #include "FonteMariaDB.h"
 #include "TZConnection.h"
 #include "TZQuery.h"
+#include "Caixas.h"
 #include "Registro.h"
 #include "Verificacao.h"
 
@@ -147,6 +148,8 @@ private:
     void Informar(const QString& evento);
     // A warning line where the fields no longer name the printer-day and rule being corrected.
     QString AvisoDeCampos(const DiaDeEcf& dia, Regra regra) const;
+    // The preview of a plan as "Confirmar correção" shows it, the window's own warning first.
+    PreviaDaCorrecao Previa(const PlanoDeCorrecao& plano, const PrevisaoDeCorrecao& previsao) const;
     // Runs an action and shows the error that leaves it; the window stays usable.
     void Executar(void (TForm1::*acao)());
     void Executar(const std::function<void()>& acao);

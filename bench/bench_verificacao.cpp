@@ -66,7 +66,7 @@ struct Dia {
     std::string idReducao;
     std::string sqlReducao, sqlItens, sqlCupons;  // the server's texts, "?" for the serial number
     std::int64_t linhasItens = 0, linhasCupons = 0;
-    std::int64_t linhasVisitadas = 0;  // the item rows "Corrigir" plans over
+    std::int64_t linhasVisitadas = 0;  // the rows of the range's documents "Corrigir" plans from
     std::int64_t mensagensEsperadas = 0;
 };
 
@@ -95,7 +95,7 @@ Dia LerDia(const std::string& banco, bool completo) {
     d.linhasItens = BuscarTudo(m.get(), d.sqlItens, kNumeroBench);
     d.linhasCupons = BuscarTudo(m.get(), d.sqlCupons, kNumeroBench);
 
-    CarregarConsultaItensEditaveis(q, kNumeroBench, d.cooInicial, d.cooFinal);
+    CarregarConsultaDocumentosDaFaixa(q, kNumeroBench, d.cooInicial, d.cooFinal);
     d.linhasVisitadas = BuscarTudo(m.get(), TextoDoServidor(q), kNumeroBench);
 
     mysql::Conexao root = ConectarRoot(banco);

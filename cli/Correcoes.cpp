@@ -29,6 +29,8 @@ std::string Mensagem(SituacaoDaCorrecao s, const PlanoDeCorrecao& plano) {
                    ": nada a corrigir.";
         case SituacaoDaCorrecao::DadosOk: return "Dados Ok";
         case SituacaoDaCorrecao::NadaSeQualifica:
+            if (!plano.causas.empty())
+                return "Os totais diferem pelas causas abaixo, que a correção não grava em itens: nada a gravar.";
             return "Os totais diferem, mas nenhum item do dia se qualifica para receber a diferença: nada a gravar.";
         case SituacaoDaCorrecao::ACorrigir:
         case SituacaoDaCorrecao::Aplicada: break;
@@ -42,13 +44,6 @@ J JsonDosTotais(const Totais& t) {
     J j = J::object();
     for (int k = 0; k < kTotais; ++k) j[ChaveDoTotal(static_cast<Total>(k))] = DecimalExato(t[k], '.');
     return j;
-}
-
-// The warnings of the preview: the lines between its title and the first blank line.
-std::vector<std::string> Avisos(const std::vector<std::string>& linhas) {
-    std::vector<std::string> avisos;
-    for (std::size_t i = 1; i < linhas.size() && !linhas[i].empty(); ++i) avisos.push_back(linhas[i]);
-    return avisos;
 }
 
 J JsonDaCorrecao(SituacaoDaCorrecao s, const PlanoDeCorrecao& plano, const PrevisaoDeCorrecao* previsao,
@@ -67,21 +62,32 @@ J JsonDaCorrecao(SituacaoDaCorrecao s, const PlanoDeCorrecao& plano, const Previ
                               {"coluna", NomeDaColuna(a.coluna)},
                               {"antigo", DecimalExato(a.antigo, '.')},
                               {"novo", DecimalExato(a.novo, '.')},
-                              {"total", ChaveDoTotal(a.total)}});
+                              {"total", ChaveDoTotal(a.total)},
+                              {"motivo", a.motivo}});
     j["alteracoes"] = alteracoes;
     const bool reducao = s != SituacaoDaCorrecao::SemReducao;
     j["ecf"] = reducao ? JsonDosTotais(plano.reducao) : J();
     j["antes"] = reducao ? JsonDosTotais(plano.antes) : J();
-    j["depois"] = previsao ? JsonDosTotais(previsao->depois) : J();
+    const bool comPlano = previsao && TemPlano(s);
+    j["depois"] = comPlano ? JsonDosTotais(previsao->depois) : J();
     J continua = J::array();
     if (previsao)
         for (int k = 0; k < kTotais; ++k)
-            if (Comparar(plano.reducao[k], previsao->depois[k]) != Veredito::Igual)
+            if (comPlano && Comparar(plano.reducao[k], previsao->depois[k]) != Veredito::Igual)
                 continua.push_back(ChaveDoTotal(static_cast<Total>(k)));
     j["continuam_diferentes"] = continua;
-    j["outra_regra_confere"] = previsao ? J(previsao->outraRegraConfere) : J();
-    j["transacional"] = previsao ? J(previsao->transacional) : J();
-    j["avisos"] = previsao ? J(Avisos(LinhasDaPrevisao(plano, *previsao))) : J::array();
+    j["outra_regra_confere"] = comPlano ? J(previsao->outraRegraConfere) : J();
+    j["transacional"] = comPlano ? J(previsao->transacional) : J();
+    j["avisos"] = previsao ? J(previsao->avisos) : J::array();
+    j["causas"] = plano.causas;
+    j["forcada"] = plano.forcado;
+    J suspeitas = J::array();
+    for (const Alteracao& a : plano.suspeitas)
+        suspeitas.push_back({{"id_item", a.idItem.ToString()},
+                             {"coluna", NomeDaColuna(a.coluna)},
+                             {"antigo", DecimalExato(a.antigo, '.')},
+                             {"novo", DecimalExato(a.novo, '.')}});
+    j["suspeitas"] = suspeitas;
     return j;
 }
 
@@ -107,6 +113,15 @@ void EscreverCorrecao(Formato formato, SituacaoDaCorrecao s, const PlanoDeCorrec
     }
     if (!TemPlano(s)) {
         out << Mensagem(s, plano) << '\n';
+        // The causes that kept the differences out of the item rows, and the choice left.
+        if (previsao && (!plano.causas.empty() || !previsao->avisos.empty())) {
+            for (const std::string& a : previsao->avisos) out << a << '\n';
+            if (!plano.causas.empty()) out << "Por que difere\n";
+            for (const std::string& c : plano.causas) out << "  " << c << '\n';
+            if (TemEscolhaForcada(plano))
+                out << "--forcar grava cada diferença inteira no primeiro item que se qualifica, sem considerar "
+                       "estas causas.\n";
+        }
         return;
     }
     for (const std::string& l : LinhasDaPrevisao(plano, *previsao)) out << l << '\n';
@@ -118,11 +133,11 @@ void EscreverCorrecao(Formato formato, SituacaoDaCorrecao s, const PlanoDeCorrec
         out << "Simulação: nada foi gravado.\n";
 }
 
-void EscreverRegistros(Formato formato, const std::vector<RegistroDeCorrecao>& registros, std::ostream& out) {
+void EscreverRegistros(Formato formato, const ConteudoDaPasta& pasta, std::ostream& out) {
     const auto servidor = [](const Destino& d) { return d.host + ":" + std::to_string(d.porta); };
     if (formato == Formato::Json) {
         J lista = J::array();
-        for (const RegistroDeCorrecao& r : registros)
+        for (const RegistroDeCorrecao& r : pasta.registros)
             lista.push_back({{"id", r.id},
                              {"quando", r.quando},
                              {"servidor", servidor(r.destino)},
@@ -132,30 +147,36 @@ void EscreverRegistros(Formato formato, const std::vector<RegistroDeCorrecao>& r
                              {"data", TextoIso(r.plano.dia.dia)},
                              {"regra", NomeDaRegra(r.plano.regra)},
                              {"alteracoes", r.plano.alteracoes.size()},
-                             {"estado", NomeDoEstado(r.estado)}});
+                             {"estado", NomeDoEstado(r.estado)},
+                             {"selado", r.selado}});
+        for (const ArquivoRecusado& a : pasta.recusados)
+            lista.push_back({{"arquivo", a.arquivo}, {"estado", NomeDaRecusa(a)}, {"motivo", a.motivo}});
         out << TextoJson(lista) << '\n';
         return;
     }
-    if (registros.empty()) {
+    if (pasta.registros.empty() && pasta.recusados.empty()) {
         out << "Nenhuma correção registrada em " << PastaDeCorrecoes() << ".\n";
         return;
     }
-    std::size_t larguraServidor = 8, larguraBanco = 5, larguraSerie = 10;
-    for (const RegistroDeCorrecao& r : registros) {
+    std::size_t larguraId = 15, larguraServidor = 8, larguraBanco = 5, larguraSerie = 10;
+    for (const RegistroDeCorrecao& r : pasta.registros) {
         larguraServidor = std::max(larguraServidor, servidor(r.destino).size());
         larguraBanco = std::max(larguraBanco, r.destino.banco.size());
         larguraSerie = std::max(larguraSerie, r.plano.dia.serie.size());
     }
+    for (const ArquivoRecusado& a : pasta.recusados) larguraId = std::max(larguraId, a.arquivo.size());
     const auto linha = [&](const std::string& id, const std::string& quando, const std::string& serv,
                            const std::string& banco, const std::string& serie, const std::string& dia,
                            const std::string& regra, const std::string& n, const std::string& estado) {
-        std::string l = Alinhar(id, 15) + "  " + Alinhar(quando, 19) + "  " + Alinhar(serv, larguraServidor) + "  " +
-                        Alinhar(banco, larguraBanco) + "  " + Alinhar(serie, larguraSerie) + "  " + Alinhar(dia, 10) +
-                        "  " + Alinhar(regra, 14) + "  " + Alinhar(n, 10, true) + "  " + estado;
+        std::string l = Alinhar(id, larguraId) + "  " + Alinhar(quando, 19) + "  " + Alinhar(serv, larguraServidor) +
+                        "  " + Alinhar(banco, larguraBanco) + "  " + Alinhar(serie, larguraSerie) + "  " +
+                        Alinhar(dia, 10) + "  " + Alinhar(regra, 14) + "  " + Alinhar(n, 10, true) + "  " + estado;
         out << l << '\n';
     };
     linha("ID", "Quando", "Servidor", "Banco", "Impressora", "Dia", "Regra", "Alterações", "Estado");
-    for (const RegistroDeCorrecao& r : registros)
+    for (const RegistroDeCorrecao& r : pasta.registros)
         linha(r.id, r.quando, servidor(r.destino), r.destino.banco, r.plano.dia.serie, TextoBrasileiro(r.plano.dia.dia),
-              NomeDaRegra(r.plano.regra), std::to_string(r.plano.alteracoes.size()), NomeDoEstado(r.estado));
+              NomeDaRegra(r.plano.regra), std::to_string(r.plano.alteracoes.size()), EstadoListado(r));
+    for (const ArquivoRecusado& a : pasta.recusados)
+        linha(a.arquivo, "", "", "", "", "", "", "", std::string(NomeDaRecusa(a)) + " (" + a.motivo + ")");
 }

@@ -24,5 +24,6 @@ void EscreverCorrecao(Formato formato, SituacaoDaCorrecao situacao, const PlanoD
                       const PrevisaoDeCorrecao* previsao, const RegistroDeCorrecao* registro, std::ostream& out,
                       std::ostream& err);
 
-// The records of the corrections, as `correcoes` lists them.
-void EscreverRegistros(Formato formato, const std::vector<RegistroDeCorrecao>& registros, std::ostream& out);
+// Every file of the records' folder, as `correcoes` lists it: the records, then the files that are
+// not records the program can use, each with its name and why.
+void EscreverRegistros(Formato formato, const ConteudoDaPasta& pasta, std::ostream& out);

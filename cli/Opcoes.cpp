@@ -303,6 +303,10 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
         ->capture_default_str();
     corrigir->add_flag("--simular", simular, "mostra o plano e não grava nada");
     corrigir->add_flag("--aplicar", o.aplicar, "grava o plano, sem perguntar, com um registro");
+    corrigir->add_flag("--forcar", o.forcar,
+                       "cada diferença inteira no primeiro item que se qualifica, sem considerar as causas "
+                       "encontradas (cupons faltando, documentos fora da seleção, preços fora do padrão) nem as "
+                       "gravações suspeitas");
     OpcoesDeConexao(*corrigir, o, f);
     OpcaoDeFormato(*corrigir, f, {"texto", "csv", "json"},
                    "texto: o plano como a janela o mostra antes de confirmar; csv: uma linha por valor gravado "

@@ -36,6 +36,8 @@ struct Opcoes {
     bool detalhes = false;
     // corrigir: writes the plan (--aplicar) instead of only printing it (--simular).
     bool aplicar = false;
+    // corrigir: the first qualifying rows, the causes found ignored.
+    bool forcar = false;
     // desfazer: the record to undo.
     std::string registro;
 };

@@ -26,7 +26,8 @@
 
 namespace {
 
-constexpr int kConfere = 0, kDiverge = 1, kErro = 2, kUso = 64;
+// kRegistro: the correction (or its undoing) was committed, but its record could not be updated.
+constexpr int kConfere = 0, kDiverge = 1, kErro = 2, kRegistro = 3, kUso = 64;
 
 // The window's connection and queries, in the same roles.
 struct Banco : FonteConectada {
@@ -137,9 +138,12 @@ int Corrigir(const Opcoes& o, Banco& banco) {
     const Pedido pedido{{o.pedido.series.front(), o.pedido.de},
                         o.pedido.iat == ModoIat::Truncamento ? Regra::Truncamento : Regra::Arredondamento,
                         false, false, true};
+    // One corrector per printer-day, from the check's reads to the writes.
+    const TravaDoDia trava(banco.fonte, {o.pedido.series.front(), o.pedido.de});
     const Resultado r = ::Verificar(banco.fonte, pedido);
     RegistroDeCorrecao registro;
     registro.plano = PlanejarCorrecao(banco.fonte, r);
+    if (o.forcar) registro.plano = Forcado(registro.plano);
     const PlanoDeCorrecao& plano = registro.plano;
     const auto escrever = [&](SituacaoDaCorrecao s, const PrevisaoDeCorrecao* previsao, const RegistroDeCorrecao* feito) {
         EscreverCorrecao(o.formato, s, plano, previsao, feito, std::cout, std::cerr);
@@ -153,24 +157,27 @@ int Corrigir(const Opcoes& o, Banco& banco) {
         escrever(SituacaoDaCorrecao::DadosOk, nullptr, nullptr);
         return kConfere;
     }
+    const PrevisaoDeCorrecao previsao = PreverCorrecao(banco.fonte, plano);
     if (plano.alteracoes.empty()) {
-        escrever(SituacaoDaCorrecao::NadaSeQualifica, nullptr, nullptr);
+        escrever(SituacaoDaCorrecao::NadaSeQualifica, &previsao, nullptr);
         return kDiverge;
     }
-    const PrevisaoDeCorrecao previsao = PreverCorrecao(banco.fonte, plano);
     if (!o.aplicar) {
         escrever(SituacaoDaCorrecao::ACorrigir, &previsao, nullptr);
         return kDiverge;
     }
+    std::string registroNaoAtualizado;
     try {
-        AplicarComRegistro(banco.fonte, PastaDeCorrecoes(), DestinoDe(o.conexao), registro);
+        registroNaoAtualizado = AplicarComRegistro(banco.fonte, PastaDeCorrecoes(), DestinoDe(o.conexao), registro);
     } catch (...) {
         DizerOErro(std::current_exception(), o.conexao);
         DizerORegistro(registro);
         return kErro;
     }
     escrever(SituacaoDaCorrecao::Aplicada, &previsao, &registro);
-    return kConfere;
+    if (registroNaoAtualizado.empty()) return kConfere;
+    std::cerr << registroNaoAtualizado << '\n';
+    return kRegistro;
 }
 
 int DesfazerCorrecao(const Opcoes& o) {
@@ -180,24 +187,36 @@ int DesfazerCorrecao(const Opcoes& o) {
     ConferirParaDesfazer(registro, DestinoDe(o.conexao));
     Banco banco(o.conexao, LerSenha(o.conexao.senhaArquivo));
     const Desfazimento d = Desfazer(banco.fonte, PastaDeCorrecoes(), DestinoDe(o.conexao), registro);
+    const auto status = [&](int s) {
+        if (d.registroNaoAtualizado.empty()) return s;
+        std::cerr << d.registroNaoAtualizado << '\n';
+        return kRegistro;
+    };
     if (d.feito) {
         std::cout << "Correção " << registro.id << " desfeita: " << registro.plano.alteracoes.size()
                   << " valores de volta no ECF " << registro.plano.dia.serie << " em "
                   << TextoBrasileiro(registro.plano.dia.dia) << ".\n";
-        return kConfere;
+        return status(kConfere);
     }
-    std::cerr << "Nada foi desfeito: estes itens mudaram desde a correção " << registro.id << ":\n";
+    if (d.naoAplicada) {
+        std::cout << TextoDeNaoAplicada(registro) << '\n';
+        return status(kConfere);
+    }
+    std::cerr << "Nada foi desfeito: estes itens não têm o valor gravado pela correção " << registro.id << " ("
+              << NomeDoEstado(registro.estado) << "):\n";
     for (const Alteracao& a : d.mudadas)
         std::cerr << "Item " << a.idItem.ToString() << " (CCF " << a.ccf << ", COO " << a.coo << "), "
-                  << NomeDaColuna(a.coluna) << ": não tem mais " << MoedaParaTexto(a.novo) << '\n';
+                  << NomeDaColuna(a.coluna) << ": não tem " << MoedaParaTexto(a.novo) << '\n';
     return kDiverge;
 }
 
 int Rodar(const Opcoes& o) {
     switch (o.comando) {
-        case Comando::Correcoes:
-            EscreverRegistros(o.formato, ListarRegistros(PastaDeCorrecoes()), std::cout);
-            return kConfere;
+        case Comando::Correcoes: {
+            const ConteudoDaPasta pasta = LerPasta(PastaDeCorrecoes());
+            EscreverRegistros(o.formato, pasta, std::cout);
+            return pasta.recusados.empty() ? kConfere : kDiverge;
+        }
         case Comando::Desfazer: return DesfazerCorrecao(o);
         case Comando::Verificar:
         case Comando::Periodo:

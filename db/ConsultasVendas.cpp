@@ -21,23 +21,32 @@ struct CondicaoDeSelecao {
 };
 constexpr CondicaoDeSelecao kSelecao[] = {{"tipoSelecionado", "tpNota = 'CF'"}, {"estadoSelecionado", "stMov <> 'M'"}};
 
-// The documents of the printer inside the COO range; `inicio` is "WHERE " or "AND ".
+// The documents of the printer inside the COO range, its ends as SQL expressions; `inicio` is
+// "WHERE " or "AND ".
+void FiltroFaixa(TZQuery& q, const std::string& inicio, const std::string& prefixo, const std::string& numFabricacao,
+                 const std::string& cooInicial, const std::string& cooFinal) {
+    q.SQL.Add(inicio + prefixo + "numFabricacao = :numFabricacao");
+    q.SQL.Add("AND " + prefixo + "numNF BETWEEN " + cooInicial + " AND " + cooFinal);
+    q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
+}
 void FiltroFaixa(TZQuery& q, const std::string& inicio, const std::string& prefixo, const std::string& numFabricacao,
                  int cooInicial, int cooFinal) {
-    q.SQL.Add(inicio + prefixo + "numFabricacao = :numFabricacao");
-    q.SQL.Add("AND " + prefixo + "numNF BETWEEN " + std::to_string(cooInicial) + " AND " + std::to_string(cooFinal));
-    q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
+    FiltroFaixa(q, inicio, prefixo, numFabricacao, std::to_string(cooInicial), std::to_string(cooFinal));
 }
 
 // The selected coupons. Every query on the day's coupons filters with these same lines.
-void FiltroCupons(TZQuery& q, const std::string& prefixo, const std::string& numFabricacao, int cooInicial,
-                  int cooFinal) {
+void FiltroCupons(TZQuery& q, const std::string& prefixo, const std::string& numFabricacao,
+                  const std::string& cooInicial, const std::string& cooFinal) {
     bool primeira = true;
     for (const CondicaoDeSelecao& c : kSelecao) {
         q.SQL.Add((primeira ? "WHERE " : "AND ") + prefixo + c.teste);
         primeira = false;
     }
     FiltroFaixa(q, "AND ", prefixo, numFabricacao, cooInicial, cooFinal);
+}
+void FiltroCupons(TZQuery& q, const std::string& prefixo, const std::string& numFabricacao, int cooInicial,
+                  int cooFinal) {
+    FiltroCupons(q, prefixo, numFabricacao, std::to_string(cooInicial), std::to_string(cooFinal));
 }
 
 // How the verification counts an item row of movement m: its gross value, and when it is a
@@ -134,7 +143,7 @@ void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabrica
         selecionado += std::string(selecionado.empty() ? "" : " AND ") + "COALESCE(m." + c.teste + ", FALSE)";
     }
     q.SQL.Add("(" + selecionado + ") AS selecionado,");
-    q.SQL.Add("i.idItem, i.subTotal,");
+    q.SQL.Add("i.idItem, i.subTotal, i.idProduto, i.qtde, i.valUn, i.valAcrecimo, i.valDesconto, i.cancelado,");
     q.SQL.Add("(" + kBruto + " - i.valDesconto) AS valorDoItem,");
     q.SQL.Add("IF(" + kCancelamento + ", 'C', IF(" + kVenda + ", 'V', '')) AS contaComo,");
     ExpressoesDosTotais(q);
@@ -164,7 +173,18 @@ void CarregarConsultaValoresDoItem(TZQuery& q, const std::vector<std::pair<std::
 
 void CarregarGravacaoDeItem(TZQuery& q, const std::string& coluna) {
     q.SQL.Clear();
-    q.SQL.Add("UPDATE itens SET " + coluna + " = :novo WHERE idItem = :idItem AND " + coluna + " = :antigo");
+    q.SQL.Add("UPDATE itens SET " + coluna + " = :novo WHERE idItem = :idItem AND " + coluna + " = :antigo LIMIT 1");
+}
+
+void CarregarConsultaItemDoDia(TZQuery& q, const std::string& coluna, const std::string& numFabricacao,
+                               int cooInicial, int cooFinal) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT i." + coluna + " AS valor, (m.idMovimentacao IS NOT NULL) AS doDia");
+    q.SQL.Add("FROM itens i");
+    q.SQL.Add("LEFT JOIN (SELECT idMovimentacao FROM movimentacao");
+    FiltroCupons(q, "", numFabricacao, cooInicial, cooFinal);
+    q.SQL.Add(") AS m ON(m.idMovimentacao = i.idMovimentacao)");
+    q.SQL.Add("WHERE i.idItem = :idItem");
 }
 
 void CarregarConsultaMotorDosItens(TZQuery& q) {
@@ -181,22 +201,59 @@ void CarregarConsultaCupons(TZQuery& q, const std::string& numFabricacao, int co
     q.SQL.Add("ORDER BY CCF");
 }
 
-void CarregarConsultaItensEditaveis(TZQuery& q, const std::string& numFabricacao, int cooInicial,
-                                    int cooFinal) {
-    q.SQL.Clear();
-    q.SQL.Add("SELECT");
-    for (const char* coluna : {"i.idMovimentacao,", "i.idItem,", "i.idProduto,", "i.qtde,", "i.valUn,",
-                               "i.valAcrecimo,", "i.valDesconto,", "i.subTotal,", "i.cancelado,"})
-        q.SQL.Add(std::string("   ") + coluna);
-    // The coupon's status, CCF and COO come with each row: the plan needs them and one read serves all.
-    q.SQL.Add("   m.stMov, m.CCF, m.numNF");
-    q.SQL.Add("FROM itens i");
-    q.SQL.Add("JOIN movimentacao m ON(m.idMovimentacao = i.idMovimentacao)");
-    FiltroCupons(q, "m.", numFabricacao, cooInicial, cooFinal);
-    q.SQL.Add("ORDER BY i.qtde, i.idItem");
-}
-
 void CarregarConsultaNumerosDeFabricacao(TZQuery& q) {
     q.SQL.Clear();
     q.SQL.Add("SELECT DISTINCT numFabricacao FROM reducoes ORDER BY 1");
+}
+
+void CarregarConsultaPrecosAnteriores(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day dia,
+                                      int dias, int cooAntes, const std::vector<std::int64_t>& produtos) {
+    const std::chrono::year_month_day inicio{std::chrono::sys_days(dia) - std::chrono::days(dias)};
+    std::string lista;
+    for (std::int64_t p : produtos) lista += (lista.empty() ? "" : ", ") + std::to_string(p);
+    q.SQL.Clear();
+    q.SQL.Add("SELECT i.idProduto, i.valUn, COUNT(*) AS linhas");
+    q.SQL.Add("FROM movimentacao m");
+    q.SQL.Add("JOIN itens i ON(i.idMovimentacao = m.idMovimentacao)");
+    // The range starts at the COO after the printer's last reduction before the first day.
+    FiltroCupons(q, "m.", numFabricacao,
+                 "COALESCE((SELECT r.COO + 1 FROM reducoes r WHERE r.numFabricacao = :numFabricacao AND r.dtMovimento < " +
+                     TextoDoDia(inicio) + " ORDER BY r.dtMovimento DESC LIMIT 1), 0)",
+                 std::to_string(cooAntes - 1));
+    q.SQL.Add("AND i.valUn IS NOT NULL AND i.idProduto IN (" + (lista.empty() ? std::string("NULL") : lista) + ")");
+    q.SQL.Add("GROUP BY i.idProduto, i.valUn");
+}
+
+void CarregarMarcaDosDados(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT COUNT(*) AS linhas, COALESCE(SUM(CRC32(CONCAT_WS('|', m.idMovimentacao, m.tpNota,");
+    q.SQL.Add("  COALESCE(m.CCF, '-'), COALESCE(m.stMov, '-'), COALESCE(i.idItem, '-'), COALESCE(i.qtde, '-'),");
+    q.SQL.Add("  COALESCE(i.valUn, '-'), COALESCE(i.valAcrecimo, '-'), COALESCE(i.valDesconto, '-'),");
+    q.SQL.Add("  COALESCE(i.cancelado, '-')))), 0) AS soma");
+    q.SQL.Add("FROM movimentacao m");
+    q.SQL.Add("LEFT JOIN itens i ON(i.idMovimentacao = m.idMovimentacao)");
+    FiltroFaixa(q, "WHERE ", "m.", numFabricacao, cooInicial, cooFinal);
+}
+
+void CarregarContagemDoItem(TZQuery& q) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT COUNT(*) AS linhas, COUNT(DISTINCT CONCAT_WS('|', idMovimentacao, numItem, idProduto,");
+    q.SQL.Add("  COALESCE(qtde, '-'), COALESCE(valUn, '-'), COALESCE(valAcrecimo, '-'), COALESCE(valDesconto, '-'),");
+    q.SQL.Add("  COALESCE(subTotal, '-'), COALESCE(cancelado, '-'))) AS distintas");
+    q.SQL.Add("FROM itens WHERE idItem = :idItem");
+}
+
+void CarregarTravaDoDia(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day dia, int segundos) {
+    q.SQL.Clear();
+    // Lock names are per server and at most 64 characters: the database, printer and day, hashed.
+    q.SQL.Add("SELECT GET_LOCK(CONCAT('verificaecf:', LEFT(SHA2(CONCAT_WS('|', HEX(DATABASE()), HEX(:numFabricacao), " +
+              TextoDoDia(dia) + "), 256), 48)), " + std::to_string(segundos) + ") AS travado");
+    q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
+}
+
+void CarregarLiberacaoDoDia(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day dia) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT RELEASE_LOCK(CONCAT('verificaecf:', LEFT(SHA2(CONCAT_WS('|', HEX(DATABASE()), HEX(:numFabricacao), " +
+              TextoDoDia(dia) + "), 256), 48))) AS liberado");
+    q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,22 +27,35 @@ void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int coo
 // Every document of the printer inside the COO range, selected or not, with its item rows (a
 // document without items is one row with NULL item columns): per document whether the selection
 // keeps it and which of its conditions it meets; per item the five values, the stored subtotal,
-// quantity x unit value + surcharge - discount, and how the verification counts it ('C' a
+// quantity x unit value + surcharge - discount, the item's own columns, and how the verification counts it ('C' a
 // cancellation, 'V' a sale, '' neither). By CCF, document and item.
 void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
 // The coupon numbers of the selected coupons, items or not.
 void CarregarConsultaCupons(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
-// The item rows of the selected coupons from itens alone, so that each row can be written.
-void CarregarConsultaItensEditaveis(TZQuery& q, const std::string& numFabricacao, int cooInicial,
-                                    int cooFinal);
-// The status, CCF and COO of every selected coupon, by idMovimentacao.
 // The five values of the item :idItem as the items query computes them, with the columns named
 // (valUn, valAcrecimo, valDesconto) holding the values given instead of their own.
 void CarregarConsultaValoresDoItem(TZQuery& q, const std::vector<std::pair<std::string, Currency>>& trocas);
 // One column of the item :idItem set to :novo where it still holds :antigo; `coluna` is one of the
 // program's own column names, never a user's text.
 void CarregarGravacaoDeItem(TZQuery& q, const std::string& coluna);
+// Every row of the item :idItem with its column `coluna` as "valor", and as "doDia" 1 where the row is
+// an item of a selected coupon of the printer inside the COO range, else 0; `coluna` is one of the
+// program's own column names.
+void CarregarConsultaItemDoDia(TZQuery& q, const std::string& coluna, const std::string& numFabricacao,
+                               int cooInicial, int cooFinal);
 // Whether the itens table's engine has transactions ("YES"), so that its writes can be rolled back.
 void CarregarConsultaMotorDosItens(TZQuery& q);
 // Every printer serial number that has a reduction, in order, to suggest while typing one.
 void CarregarConsultaNumerosDeFabricacao(TZQuery& q);
+// How many selected item rows of each of `produtos` hold each unit price, on the printer's
+// documents from the one after its last reduction older than `dias` days before `dia` to COO
+// `cooAntes` - 1.
+void CarregarConsultaPrecosAnteriores(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day dia,
+                                      int dias, int cooAntes, const std::vector<std::int64_t>& produtos);
+// The count and a checksum of every document of the range and its item rows.
+void CarregarMarcaDosDados(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
+// How many rows of itens hold :idItem, and how many of them differ.
+void CarregarContagemDoItem(TZQuery& q);
+// Takes, waiting at most `segundos`, and releases the server's named lock of a printer-day.
+void CarregarTravaDoDia(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day dia, int segundos);
+void CarregarLiberacaoDoDia(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day dia);

@@ -1,6 +1,7 @@
 #include "FonteMariaDB.h"
 
 #include "ConsultasVendas.h"
+#include "Erro.h"
 #include "TZConnection.h"
 
 namespace {
@@ -145,6 +146,11 @@ void FonteMariaDB::Documentos::Abrir() {
     c_.subTotal = &q_.FieldByName("subTotal");
     c_.valorDoItem = &q_.FieldByName("valorDoItem");
     c_.contaComo = &q_.FieldByName("contaComo");
+    c_.idProduto = &q_.FieldByName("idProduto");
+    c_.qtde = &q_.FieldByName("qtde");
+    c_.cancelado = &q_.FieldByName("cancelado");
+    for (ColunaItem k : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo})
+        c_.colunas[static_cast<int>(k)] = &q_.FieldByName(NomeDaColuna(k));
     const char* campos[kTotais] = {"TotalBruto", "TotalCancelamento", "TotalDesconto", "TotalAcrescimo",
                                    "TotalLiquido"};
     for (int k = 0; k < kTotais; ++k) c_.valores[k] = &q_.FieldByName(campos[k]);
@@ -174,32 +180,14 @@ std::optional<double> FonteMariaDB::Documentos::ValorDoItem() {
     return c_.valorDoItem->AsDouble();
 }
 
-CursorDeItensEditaveis& FonteMariaDB::AbrirItensEditaveis(const std::string& serie, FaixaCoo faixa) {
-    CarregarConsultaItensEditaveis(itensQ_, serie, faixa.cooInicial, faixa.cooFinal);
-    editaveis_.Abrir();
-    return editaveis_;
+std::optional<Currency> FonteMariaDB::Exato(TZField& f) {
+    if (f.AsVariant().IsNull()) return std::nullopt;
+    return f.AsCurrency();
 }
 
-void FonteMariaDB::Editaveis::Abrir() {
-    q_.Open();
-    c_.cancelado = &q_.FieldByName("cancelado");
-    c_.idItem = &q_.FieldByName("idItem");
-    c_.stMov = &q_.FieldByName("stMov");
-    c_.ccf = &q_.FieldByName("CCF");
-    c_.coo = &q_.FieldByName("numNF");
-    for (ColunaItem k : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo})
-        c_.colunas[static_cast<int>(k)] = &q_.FieldByName(NomeDaColuna(k));
-    primeira_ = true;
-}
-
-bool FonteMariaDB::Editaveis::Proxima() { return AvancarLinha(q_, primeira_); }
-
-Documento FonteMariaDB::Editaveis::DocumentoDoItem() {
-    Documento d;
-    if (!c_.stMov->AsVariant().IsNull()) d.stMov = c_.stMov->Text();
-    d.ccf = c_.ccf->AsInteger();
-    d.coo = c_.coo->AsInteger();
-    return d;
+std::optional<std::string> FonteMariaDB::Documentos::Cancelado() {
+    if (c_.cancelado->AsVariant().IsNull()) return std::nullopt;
+    return c_.cancelado->Text();
 }
 
 ValoresDoItem FonteMariaDB::ValoresComTrocas(const Variant& idItem,
@@ -225,9 +213,67 @@ bool FonteMariaDB::ItensTransacionais() {
     return transacional;
 }
 
+std::vector<PrecoVisto> FonteMariaDB::PrecosAnteriores(const std::string& serie, std::chrono::year_month_day dia,
+                                                       int dias, int cooAntes, const std::vector<std::int64_t>& produtos) {
+    CarregarConsultaPrecosAnteriores(cuponsQ_, serie, dia, dias, cooAntes, produtos);
+    cuponsQ_.Open();
+    std::vector<PrecoVisto> precos;
+    TZField& produto = cuponsQ_.FieldByName("idProduto");
+    TZField& valUn = cuponsQ_.FieldByName("valUn");
+    TZField& linhas = cuponsQ_.FieldByName("linhas");
+    for (cuponsQ_.First(); !cuponsQ_.Eof(); cuponsQ_.Next())
+        precos.push_back({produto.AsInteger(), valUn.AsCurrency(), linhas.AsInteger()});
+    cuponsQ_.Close();
+    return precos;
+}
+
+std::string FonteMariaDB::MarcaDosDados(const std::string& serie, FaixaCoo faixa) {
+    CarregarMarcaDosDados(cuponsQ_, serie, faixa.cooInicial, faixa.cooFinal);
+    cuponsQ_.Open();
+    const std::string marca = cuponsQ_.FieldByName("linhas").Text() + "/" + cuponsQ_.FieldByName("soma").Text();
+    cuponsQ_.Close();
+    return marca;
+}
+
+LinhasDoItem FonteMariaDB::ContarLinhasDoItem(const Variant& idItem) {
+    CarregarContagemDoItem(cuponsQ_);
+    cuponsQ_.ParamByName("idItem").Value = idItem;
+    cuponsQ_.Open();
+    LinhasDoItem l{cuponsQ_.FieldByName("linhas").AsInteger(), cuponsQ_.FieldByName("distintas").AsInteger() <= 1};
+    cuponsQ_.Close();
+    return l;
+}
+
+bool FonteMariaDB::TravarDia(const DiaDeEcf& dia, int segundos) {
+    CarregarTravaDoDia(cuponsQ_, dia.serie, dia.dia, segundos);
+    cuponsQ_.Open();
+    const bool travado = cuponsQ_.FieldByName("travado").AsVariant().ToString() == "1";
+    cuponsQ_.Close();
+    return travado;
+}
+
+void FonteMariaDB::LiberarDia(const DiaDeEcf& dia) noexcept {
+    try {
+        CarregarLiberacaoDoDia(cuponsQ_, dia.serie, dia.dia);
+        cuponsQ_.Open();
+        cuponsQ_.Close();
+    } catch (...) {
+        // A connection that is gone has released its locks with it.
+    }
+}
+
 void FonteMariaDB::IniciarGravacao() { cuponsQ_.Connection().StartTransaction(); }
 
-void FonteMariaDB::ConfirmarGravacao() { cuponsQ_.Connection().Commit(); }
+void FonteMariaDB::IniciarLeitura() { cuponsQ_.Connection().ExecSQL("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"); }
+
+void FonteMariaDB::ConfirmarGravacao() {
+    try {
+        cuponsQ_.Connection().Commit();
+    } catch (const Erro& e) {
+        // Sent or not, answered or not: only the server knows whether it committed.
+        throw Erro(e.Texto(), TipoErro::Incerto, e.Codigo());
+    }
+}
 
 void FonteMariaDB::ReverterGravacao() noexcept { cuponsQ_.Connection().Rollback(); }
 
@@ -237,4 +283,28 @@ std::uint64_t FonteMariaDB::Gravar(const Variant& idItem, ColunaItem coluna, Cur
     cuponsQ_.ParamByName("idItem").Value = idItem;
     cuponsQ_.ParamByName("antigo").Value = Variant(antigo);
     return cuponsQ_.ExecSQL();
+}
+
+void FonteMariaDB::Reconectar() {
+    TZConnection& conexao = cuponsQ_.Connection();
+    conexao.Disconnect();
+    conexao.Connect();
+}
+
+std::vector<LinhaDoItem> FonteMariaDB::LerItem(const Variant& idItem, ColunaItem coluna, const std::string& serie,
+                                               FaixaCoo faixa) {
+    CarregarConsultaItemDoDia(cuponsQ_, NomeDaColuna(coluna), serie, faixa.cooInicial, faixa.cooFinal);
+    cuponsQ_.ParamByName("idItem").Value = idItem;
+    cuponsQ_.Open();
+    std::vector<LinhaDoItem> linhas;
+    TZField& valor = cuponsQ_.FieldByName("valor");
+    TZField& doDia = cuponsQ_.FieldByName("doDia");
+    for (cuponsQ_.First(); !cuponsQ_.Eof(); cuponsQ_.Next()) {
+        LinhaDoItem l;
+        if (!valor.AsVariant().IsNull()) l.valor = valor.AsCurrency();
+        l.doDia = doDia.AsInteger() != 0;
+        linhas.push_back(l);
+    }
+    cuponsQ_.Close();
+    return linhas;
 }

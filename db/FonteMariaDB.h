@@ -22,16 +22,27 @@ public:
     CursorDeItens& AbrirItens(const std::string& serie, FaixaCoo faixa) override;
     CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) override;
     CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa) override;
-    CursorDeItensEditaveis& AbrirItensEditaveis(const std::string& serie, FaixaCoo faixa) override;
     ValoresDoItem ValoresComTrocas(const Variant& idItem,
                                    const std::vector<std::pair<ColunaItem, Currency>>& trocas) override;
+    std::vector<PrecoVisto> PrecosAnteriores(const std::string& serie, std::chrono::year_month_day dia, int dias,
+                                             int cooAntes, const std::vector<std::int64_t>& produtos) override;
+    std::string MarcaDosDados(const std::string& serie, FaixaCoo faixa) override;
+    LinhasDoItem ContarLinhasDoItem(const Variant& idItem) override;
+    bool TravarDia(const DiaDeEcf& dia, int segundos) override;
+    void LiberarDia(const DiaDeEcf& dia) noexcept override;
     bool ItensTransacionais() override;
     void IniciarGravacao() override;
+    void IniciarLeitura() override;
     void ConfirmarGravacao() override;
     void ReverterGravacao() noexcept override;
     std::uint64_t Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) override;
+    void Reconectar() override;
+    std::vector<LinhaDoItem> LerItem(const Variant& idItem, ColunaItem coluna, const std::string& serie,
+                                     FaixaCoo faixa) override;
 
 private:
+    // A decimal column exactly, nothing for NULL.
+    static std::optional<Currency> Exato(TZField& f);
     class Itens : public CursorDeItens {
     public:
         explicit Itens(TZQuery& q) : q_(q) {}
@@ -76,44 +87,27 @@ private:
         char ContaComo() override;
         std::optional<Currency> SubTotal() override;
         std::optional<double> ValorDoItem() override;
+        std::int64_t IdProduto() override { return c_.idProduto->AsInteger(); }
+        std::optional<Currency> Quantidade() override { return Exato(*c_.qtde); }
+        std::optional<Currency> Coluna(ColunaItem c) override { return Exato(*c_.colunas[static_cast<int>(c)]); }
+        std::optional<std::string> Cancelado() override;
 
     private:
         TZQuery& q_;
         bool primeira_ = true;
         struct {
             TZField *idMovimentacao, *ccf, *coo, *tpNota, *stMov, *selecionado, *tipoSelecionado,
-                *estadoSelecionado, *idItem, *subTotal, *valorDoItem, *contaComo;
+                *estadoSelecionado, *idItem, *subTotal, *valorDoItem, *contaComo, *idProduto, *qtde, *cancelado;
             TZField* valores[kTotais];
-        } c_{};
-    };
-    class Editaveis : public CursorDeItensEditaveis {
-    public:
-        explicit Editaveis(TZQuery& q) : q_(q) {}
-        void Abrir();
-        bool Proxima() override;
-        std::string Cancelado() override { return c_.cancelado->Text(); }
-        Variant IdItem() override { return c_.idItem->AsVariant(); }
-        Documento DocumentoDoItem() override;
-        Variant Valor(ColunaItem c) override { return Campo(c).AsVariant(); }
-        Currency ValorExato(ColunaItem c) override { return Campo(c).AsCurrency(); }
-
-    private:
-        TZField& Campo(ColunaItem c) { return *c_.colunas[static_cast<int>(c)]; }
-        TZQuery& q_;
-        bool primeira_ = true;
-        struct {
-            TZField *cancelado, *idItem, *stMov, *ccf, *coo;
             TZField* colunas[3];  // by ColunaItem
         } c_{};
     };
-
     TZQuery& reducao_;
     TZQuery& itensQ_;
     TZQuery& cuponsQ_;
     Itens itens_{itensQ_};
     Cupons cupons_{cuponsQ_};
     Documentos documentos_{itensQ_};
-    Editaveis editaveis_{itensQ_};
 };
 
 // The sales data on a connection of its own, connected when made: what a program or a worker

@@ -39,6 +39,7 @@ std::string DicaDeConexao(unsigned codigo, const std::string& host, int porta) {
 std::string DicaDoErro(const Erro& erro, const std::string& host, int porta) {
     switch (erro.Tipo()) {
         case TipoErro::Conexao:
+        case TipoErro::Incerto:
             return DicaDeConexao(erro.Codigo(), host, porta);
         case TipoErro::Sql:
             if (erro.Codigo() == 1146 || erro.Codigo() == 1054)

@@ -8,6 +8,7 @@ enum class TipoErro {
     Dados,    // a value, a field or a rule of the system
     Sql,      // the server refused a query (a missing table or column, a syntax error)
     Conexao,  // connecting, signing in, or the connection lost
+    Incerto,  // the connection failed while confirming a transaction: whether it was kept is not known
 };
 
 // Every error of the system travels as an Erro whose message is the text the user sees.

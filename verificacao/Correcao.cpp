@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Detalhes.h"
 #include "Erro.h"
 #include "Textos.h"
 
@@ -15,6 +16,45 @@ const char* NomeDoTotal(Total t) {
         case kLiquido: return "Líquido";
     }
     return "";
+}
+
+TravaDoDia::TravaDoDia(FonteDeVendas& fonte, const DiaDeEcf& dia, int segundos) : fonte_(fonte), dia_(dia) {
+    if (!fonte_.TravarDia(dia_, segundos)) throw Erro(kOutraCorrecao);
+}
+
+TravaDoDia::~TravaDoDia() { fonte_.LiberarDia(dia_); }
+
+Transacao::Transacao(FonteDeVendas& fonte, Modo modo) : fonte_(fonte) {
+    if (modo == Modo::Leitura)
+        fonte_.IniciarLeitura();
+    else
+        fonte_.IniciarGravacao();
+}
+
+Transacao::~Transacao() {
+    if (aberta_) fonte_.ReverterGravacao();
+}
+
+void Transacao::Confirmar() {
+    aberta_ = false;
+    fonte_.ConfirmarGravacao();
+}
+
+bool TemEscolhaForcada(const PlanoDeCorrecao& plano) {
+    if (plano.semCausas.size() != plano.alteracoes.size()) return true;
+    for (std::size_t i = 0; i < plano.semCausas.size(); ++i) {
+        const Alteracao &a = plano.semCausas[i], &b = plano.alteracoes[i];
+        if (a.idItem.ToString() != b.idItem.ToString() || a.coluna != b.coluna || a.novo != b.novo) return true;
+    }
+    return false;
+}
+
+PlanoDeCorrecao Forcado(const PlanoDeCorrecao& plano) {
+    PlanoDeCorrecao f = plano;
+    f.alteracoes = plano.semCausas;
+    f.forcado = true;
+    f.suspeitas.clear();
+    return f;
 }
 
 namespace {
@@ -33,101 +73,290 @@ bool MesmoValor(const Variant& a, const Variant& b) {
     return a.tipo() == b.tipo() && !(a > b) && !(b > a);
 }
 
-}  // namespace
+Currency Modulo(Currency c) { return c < Currency() ? Currency() - c : c; }
 
-PlanoDeCorrecao PlanejarCorrecao(FonteDeVendas& fonte, const Resultado& r) {
-    PlanoDeCorrecao plano;
-    plano.dia = r.dia;
-    plano.regra = r.regra;
-    plano.antes = r.totaisItens;
-    plano.reducao = fonte.TotaisDaReducao();
-    bool pendente[4];
-    Currency diferenca[4];
-    bool algumaPendente = false;
-    for (int k = 0; k < 4; ++k) {
-        const Total t = kCorrecoes[k].total;
-        pendente[k] = plano.reducao[t] != r.totaisItens[t];
-        if (pendente[k]) diferenca[k] = plano.reducao[t] - r.totaisItens[t];
-        algumaPendente = algumaPendente || pendente[k];
-    }
-    // With no reduction found, zeros against zeros are no verified day.
-    plano.dadosOk = !algumaPendente && r.reducao.has_value();
-    // Only the totals of a check that added every item of its reduction are corrected, and only
-    // in the rows of the printer that check looked at.
-    if (!algumaPendente || !r.itensCompletos) return plano;
+std::string Valor(Currency c) { return MoedaParaTexto(c); }
 
-    CursorDeItensEditaveis& itens = fonte.AbrirItensEditaveis(r.dia.serie, r.Faixa());
-    // The status looked up last stands for the rows that do not look it up (cancelled ones).
-    std::string status;
-    while (itens.Proxima()) {
-        const std::string cancelado = itens.Cancelado();
-        const Variant idItem = itens.IdItem();
-        const Documento documento = itens.DocumentoDoItem();
-        if (cancelado == "N") status = documento.stMov.value_or("");
-        // A column planned on this row reads as planned, as a written column reads as written.
+// "1", "1 e 2", "1, 2 e 3".
+std::string Enumerar(const std::vector<std::string>& v) {
+    std::string t;
+    for (std::size_t i = 0; i < v.size(); ++i) t += (i == 0 ? "" : i + 1 == v.size() ? " e " : ", ") + v[i];
+    return t;
+}
+
+// Each difference in `diferenca` whose flag is set goes whole into the first row, in the order of
+// `linhas`, that qualifies for it and whose new value is above zero; a column planned before reads
+// as planned. The status of the coupon looked up last stands for the rows that do not look it up
+// (those whose cancel flag is not "N").
+void RegraDosPrimeiros(const std::vector<const LinhaDoDia*>& linhas, const Currency diferenca[4], bool pendente[4],
+                       std::vector<Alteracao>& plano) {
+    bool emitido = false;
+    for (const LinhaDoDia* l : linhas) {
+        if (!pendente[0] && !pendente[1] && !pendente[2] && !pendente[3]) break;
+        if (l->Valida()) emitido = l->emitido;
+        const Variant idItem(l->idItem);
         auto planejada = [&](ColunaItem c) -> const Alteracao* {
-            for (const Alteracao& a : plano.alteracoes)
-                if (a.coluna == c && MesmoValor(a.idItem, idItem)) return &a;
+            for (auto a = plano.rbegin(); a != plano.rend(); ++a)
+                if (a->coluna == c && MesmoValor(a->idItem, idItem)) return &*a;
             return nullptr;
         };
-        auto valor = [&](ColunaItem c) {
-            const Alteracao* a = planejada(c);
-            return a ? Variant(MoedaParaNumero(a->novo)) : itens.Valor(c);
+        auto valor = [&](ColunaItem c) -> std::optional<Currency> {
+            if (const Alteracao* a = planejada(c)) return a->novo;
+            return l->Coluna(c);
         };
         for (int k = 0; k < 4; ++k) {
             if (!pendente[k]) continue;
             const ColunaItem coluna = kCorrecoes[k].coluna;
             bool qualifica;
             switch (kCorrecoes[k].total) {
-                case kCanc:
-                    qualifica = cancelado == "S" || status != "E";
-                    break;
+                case kCanc: qualifica = l->Cancelada() || !emitido; break;
                 case kDesc:
-                case kAcres:
-                    qualifica = valor(coluna) > Variant(0) && cancelado == "N" && status == "E";
-                    break;
-                default:
-                    qualifica = cancelado == "N" && status == "E";
+                case kAcres: qualifica = valor(coluna).value_or(Currency()) > Currency() && l->Valida() && emitido; break;
+                default: qualifica = l->Valida() && emitido;
             }
             if (!qualifica) continue;
-            Variant soma = valor(coluna);
-            soma += Variant(diferenca[k]);
-            const Currency novo = soma.ToCurrency();
+            const std::optional<Currency> atual = valor(coluna);
+            // A NULL column fails as the dynamic value's conversion does.
+            if (!atual) Variant().ToCurrency();
+            const Currency novo = *atual + diferenca[k];
             if (novo > Currency()) {
-                const Alteracao* anterior = planejada(coluna);
-                plano.alteracoes.push_back({idItem, documento.ccf, documento.coo, coluna,
-                                            anterior ? anterior->novo : itens.ValorExato(coluna), novo,
-                                            kCorrecoes[k].total});
+                plano.push_back({idItem, l->ccf, l->coo, coluna, *atual, novo, kCorrecoes[k].total, {}});
                 pendente[k] = false;
             }
         }
-        if (!pendente[0] && !pendente[1] && !pendente[2] && !pendente[3]) break;
     }
-    if (!plano.alteracoes.empty() && r.totaisOutraRegra) {
-        plano.outraRegraConfere = true;
-        for (int k = 0; k < kTotais; ++k)
-            if (Comparar(plano.reducao[k], (*r.totaisOutraRegra)[k]) != Veredito::Igual) plano.outraRegraConfere = false;
+}
+
+// The item totals with the writes applied, each changed row's share read again by the source.
+Totais TotaisComAlteracoes(FonteDeVendas& fonte, const Totais& antes, const std::vector<Alteracao>& alteracoes,
+                           Regra regra) {
+    Totais depois = antes;
+    std::vector<const Alteracao*> vistos;
+    for (const Alteracao& a : alteracoes) {
+        if (std::any_of(vistos.begin(), vistos.end(), [&](const Alteracao* v) { return MesmoValor(v->idItem, a.idItem); }))
+            continue;
+        vistos.push_back(&a);
+        std::vector<std::pair<ColunaItem, Currency>> trocas;
+        for (const Alteracao& b : alteracoes)
+            if (MesmoValor(b.idItem, a.idItem)) trocas.emplace_back(b.coluna, b.novo);
+        const ValoresDoItem agora = fonte.ValoresComTrocas(a.idItem, {});
+        const ValoresDoItem novos = fonte.ValoresComTrocas(a.idItem, trocas);
+        for (int k = 0; k < kTotais; ++k) depois[k] = depois[k] - DuasCasas(agora[k], regra) + DuasCasas(novos[k], regra);
     }
+    return depois;
+}
+
+bool Iguais(const Totais& a, const Totais& b) {
+    for (int k = 0; k < kTotais; ++k)
+        if (Comparar(a[k], b[k]) != Veredito::Igual) return false;
+    return true;
+}
+
+std::string MotivoDoPreco(const PrecoForaDoPadrao& p) {
+    return "o preço habitual do produto " + std::to_string(p.idProduto) + " (" + std::to_string(p.habitual.linhas) +
+           (p.habitual.doDia ? " outros itens do dia)" : " itens dos " + std::to_string(kDiasDePrecos) + " dias anteriores)");
+}
+
+// Rows off their product's usual price are tried together, the smallest sets first.
+constexpr std::size_t kCandidatos = 10;
+constexpr int kConjuntos = 40;
+
+// The first set of rows whose usual prices, with the first qualifying rows for the discounts and
+// surcharges that remain, make all five totals `alvo` and write no other unit price.
+std::optional<std::vector<Alteracao>> PlanoPelosPrecos(FonteDeVendas& fonte, const Detalhes& d,
+                                                       const std::vector<const LinhaDoDia*>& linhas,
+                                                       const Totais& antes, const Totais& alvo, Regra regra) {
+    std::vector<const PrecoForaDoPadrao*> candidatos;
+    for (const PrecoForaDoPadrao& p : d.precos)
+        if (candidatos.size() < kCandidatos && p.efeito != Totais{}) candidatos.push_back(&p);
+    const std::size_t n = candidatos.size();
+    // Whether each candidate counts as a cancellation, found once: a cancelled row, or one of a
+    // coupon not completed.
+    std::vector<bool> cancelamento(n);
+    for (std::size_t i = 0; i < n; ++i)
+        cancelamento[i] = candidatos[i]->cancelado || std::any_of(linhas.begin(), linhas.end(), [&](const LinhaDoDia* l) {
+                              return l->idItem == candidatos[i]->idItem && !l->emitido;
+                          });
+    int tentados = 0;
+    for (std::size_t tamanho = 1; tamanho <= n && tentados < kConjuntos; ++tamanho) {
+        std::vector<bool> escolha(n, false);
+        std::fill(escolha.begin(), escolha.begin() + static_cast<std::ptrdiff_t>(tamanho), true);
+        do {
+            ++tentados;
+            Totais totais = antes;
+            std::vector<Alteracao> plano;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (!escolha[i]) continue;
+                const PrecoForaDoPadrao& p = *candidatos[i];
+                for (int k = 0; k < kTotais; ++k) totais[k] += p.efeito[k];
+                plano.push_back({Variant(p.idItem), p.ccf, p.coo, ColunaItem::valUn, p.valUn, p.habitual.valUn,
+                                 cancelamento[i] ? kCanc : kLiquido, MotivoDoPreco(p)});
+            }
+            Currency diferenca[4];
+            bool pendente[4];
+            for (int k = 0; k < 4; ++k) {
+                diferenca[k] = alvo[kCorrecoes[k].total] - totais[kCorrecoes[k].total];
+                pendente[k] = diferenca[k] != Currency();
+            }
+            // What remains of cancellations or net sales would write another unit price.
+            if (pendente[0] || pendente[3]) continue;
+            RegraDosPrimeiros(linhas, diferenca, pendente, plano);
+            if (pendente[1] || pendente[2]) continue;
+            if (Iguais(TotaisComAlteracoes(fonte, antes, plano, regra), alvo)) return plano;
+        } while (tentados < kConjuntos && std::prev_permutation(escolha.begin(), escolha.end()));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+PlanoDeCorrecao PlanejarCorrecao(FonteDeVendas& fonte, const Resultado& r) {
+    PlanoDeCorrecao plano;
+    plano.dia = r.dia;
+    plano.regra = r.regra;
+    plano.faixa = r.Faixa();
+    plano.antes = r.totaisItens;
+    plano.reducao = fonte.TotaisDaReducao();
+    bool algumaPendente = false;
+    for (const Correcao& c : kCorrecoes) algumaPendente = algumaPendente || plano.reducao[c.total] != r.totaisItens[c.total];
+    // With no reduction found, zeros against zeros are no verified day.
+    plano.dadosOk = !algumaPendente && r.reducao.has_value();
+    // Only the totals of a check that added every item of its reduction are corrected, and only
+    // in the rows of the printer that check looked at.
+    if (!algumaPendente || !r.itensCompletos) return plano;
+
+    // Everything the plan depends on, read from one snapshot.
+    Detalhes d;
+    {
+        Transacao leitura(fonte, Transacao::Modo::Leitura);
+        const std::optional<ReducaoEncontrada> reducao = fonte.BuscarReducao(r.dia.serie, r.dia.dia);
+        if (!reducao || reducao->faixa.cooInicial != plano.faixa.cooInicial ||
+            reducao->faixa.cooFinal != plano.faixa.cooFinal || fonte.TotaisDaReducao() != r.totaisReducao)
+            throw Erro(kDadosMudaram);
+        d = ExplicarDia(fonte, r);
+        if (d.dadosMudaram) throw Erro(kDadosMudaram);
+        plano.marca = fonte.MarcaDosDados(r.dia.serie, plano.faixa);
+        // The snapshot ends with its guard: a read leaves nothing to confirm.
+    }
+    bool outra = true;
+    for (int k = 0; k < kTotais; ++k) outra = outra && d.ConfereNaOutraRegra(static_cast<Total>(k));
+    plano.outraRegraConfere = outra;
+
+    // The seed's order: by quantity (NULL first), then by id.
+    std::vector<const LinhaDoDia*> linhas;
+    linhas.reserve(d.linhas.size());
+    for (const LinhaDoDia& l : d.linhas) linhas.push_back(&l);
+    std::stable_sort(linhas.begin(), linhas.end(), [](const LinhaDoDia* a, const LinhaDoDia* b) {
+        if (a->qtde != b->qtde) return !a->qtde || (b->qtde && *a->qtde < *b->qtde);
+        return a->idItem < b->idItem;
+    });
+
+    Currency diferenca[4];
+    bool pendente[4];
+    for (int k = 0; k < 4; ++k) {
+        diferenca[k] = plano.reducao[kCorrecoes[k].total] - plano.antes[kCorrecoes[k].total];
+        pendente[k] = diferenca[k] != Currency();
+    }
+    RegraDosPrimeiros(linhas, diferenca, pendente, plano.semCausas);
+
+    // The parts of each difference that documents left out of the selection, then missing coupons,
+    // account for: no item row takes them.
+    Totais explicado{};
+    std::vector<std::string> faltam;
+    for (const CupomFaltando& f : d.faltando)
+        if (f.situacao != CupomFaltando::Situacao::ForaDaSelecao) faltam.push_back(std::to_string(f.ccf));
+    for (int k = 0; k < kTotais; ++k) {
+        const Total t = static_cast<Total>(k);
+        const Currency dif = plano.reducao[k] - plano.antes[k];
+        if (dif == Currency()) continue;
+        std::vector<std::string> documentos;
+        for (const DocumentoFora& f : d.fora) {
+            const Currency v = f.soma[k];
+            if (v == Currency() || (v > Currency()) != (dif > Currency()) || Modulo(explicado[k] + v) > Modulo(dif)) continue;
+            explicado[k] += v;
+            documentos.push_back("COO " + std::to_string(f.coo) + " (" + f.motivo + ")");
+        }
+        if (!documentos.empty())
+            plano.causas.push_back(std::string(NomeDoTotal(t)) + ": " + Valor(explicado[k]) +
+                                   (documentos.size() > 1 ? " são dos documentos " : " são do documento ") +
+                                   Enumerar(documentos) + ", fora da seleção; a correção não os conta.");
+        const Currency resto = dif - explicado[k];
+        if (resto > Currency() && !faltam.empty()) {
+            explicado[k] += resto;
+            plano.causas.push_back(std::string(NomeDoTotal(t)) + ": " + Valor(resto) +
+                                   (faltam.size() > 1 ? " são dos cupons CCF " : " são do cupom CCF ") + Enumerar(faltam) +
+                                   (faltam.size() > 1 ? ", que faltam na base" : ", que falta na base") +
+                                   "; a correção não recria cupons.");
+        }
+    }
+    Totais alvo;
+    for (int k = 0; k < kTotais; ++k) alvo[k] = plano.reducao[k] - explicado[k];
+
+    if (auto precos = PlanoPelosPrecos(fonte, d, linhas, plano.antes, alvo, plano.regra)) {
+        plano.alteracoes = std::move(*precos);
+        for (const Alteracao& a : plano.alteracoes)
+            if (!a.motivo.empty())
+                plano.causas.push_back("Item " + a.idItem.ToString() + ": " + Valor(a.antigo) + " → " + Valor(a.novo) +
+                                       ", " + a.motivo + ".");
+    } else {
+        for (int k = 0; k < 4; ++k) {
+            diferenca[k] = alvo[kCorrecoes[k].total] - plano.antes[kCorrecoes[k].total];
+            pendente[k] = diferenca[k] != Currency();
+        }
+        RegraDosPrimeiros(linhas, diferenca, pendente, plano.alteracoes);
+    }
+
+    // A unit price far from the product's usual one is never written silently.
+    const auto suspeita = [&](const Alteracao& a) {
+        if (a.coluna != ColunaItem::valUn || !a.motivo.empty()) return false;
+        if (a.novo < Currency()) return true;
+        for (const LinhaDoDia* l : linhas) {
+            if (Variant(l->idItem).ToString() != a.idItem.ToString()) continue;
+            const auto h = d.habituais.find(l->idProduto);
+            if (h == d.habituais.end()) return false;
+            const long double novo = static_cast<long double>(a.novo.Count()),
+                              base = static_cast<long double>(h->second.valUn.Count());
+            return base > 0 && (novo > 10 * base || novo * 10 < base);
+        }
+        return false;
+    };
+    for (auto a = plano.alteracoes.begin(); a != plano.alteracoes.end();) {
+        if (suspeita(*a)) {
+            plano.suspeitas.push_back(*a);
+            a = plano.alteracoes.erase(a);
+        } else {
+            ++a;
+        }
+    }
+    for (const Alteracao& a : plano.suspeitas)
+        plano.avisos.push_back("Suspeita: item " + a.idItem.ToString() + ", " + NomeDaColuna(a.coluna) + " " +
+                               Valor(a.antigo) + " → " + Valor(a.novo) +
+                               ", longe do preço habitual do produto (mais de dez vezes ou menos de um décimo); "
+                               "só com \"Corrigir mesmo assim\".");
+
+    // A table without a key may hold the row to write more than once.
+    std::vector<std::string> vistos;
+    for (const std::vector<Alteracao>* lista : {&plano.alteracoes, &plano.semCausas})
+        for (const Alteracao& a : *lista) {
+            const std::string id = a.idItem.ToString();
+            if (std::find(vistos.begin(), vistos.end(), id) != vistos.end()) continue;
+            vistos.push_back(id);
+            const LinhasDoItem l = fonte.ContarLinhasDoItem(a.idItem);
+            if (l.linhas <= 1) continue;
+            if (l.iguais) {
+                plano.avisos.push_back("O item " + id + " tem " + std::to_string(l.linhas) +
+                                       " linhas iguais na tabela itens, que não tem chave primária: só uma delas será gravada.");
+            } else {
+                plano.naoUnicos.push_back(a.idItem);
+                plano.avisos.push_back("O item " + id + " não é único na tabela itens, que não tem chave primária: nada será gravado.");
+            }
+        }
     return plano;
 }
 
 PrevisaoDeCorrecao PreverCorrecao(FonteDeVendas& fonte, const PlanoDeCorrecao& plano) {
     PrevisaoDeCorrecao p;
-    p.depois = plano.antes;
-    std::vector<const Alteracao*> vistos;
-    for (const Alteracao& a : plano.alteracoes) {
-        if (std::any_of(vistos.begin(), vistos.end(), [&](const Alteracao* v) { return MesmoValor(v->idItem, a.idItem); }))
-            continue;
-        vistos.push_back(&a);
-        std::vector<std::pair<ColunaItem, Currency>> trocas;
-        for (const Alteracao& b : plano.alteracoes)
-            if (MesmoValor(b.idItem, a.idItem)) trocas.emplace_back(b.coluna, b.novo);
-        // The item's share moves from what its row adds now to what it will add.
-        const ValoresDoItem agora = fonte.ValoresComTrocas(a.idItem, {});
-        const ValoresDoItem depois = fonte.ValoresComTrocas(a.idItem, trocas);
-        for (int k = 0; k < kTotais; ++k)
-            p.depois[k] = p.depois[k] - DuasCasas(agora[k], plano.regra) + DuasCasas(depois[k], plano.regra);
-    }
+    p.depois = TotaisComAlteracoes(fonte, plano.antes, plano.alteracoes, plano.regra);
     if (plano.outraRegraConfere) {
         p.outraRegraConfere = *plano.outraRegraConfere;
     } else {
@@ -142,67 +371,87 @@ PrevisaoDeCorrecao PreverCorrecao(FonteDeVendas& fonte, const PlanoDeCorrecao& p
         }
     }
     p.transacional = fonte.ItensTransacionais();
+    if (plano.forcado)
+        p.avisos.push_back("Atenção: \"Corrigir mesmo assim\" grava cada diferença inteira no primeiro item que se "
+                           "qualifica, sem considerar as causas encontradas abaixo.");
+    if (p.outraRegraConfere)
+        p.avisos.push_back(std::string("Em ") + NomeDaRegra(OutraRegra(plano.regra)) +
+                           " os totais conferem: confira o IAT antes de corrigir.");
+    if (!p.transacional)
+        p.avisos.push_back("Atenção: a tabela itens não tem transações; uma falha no meio da gravação não pode ser "
+                           "desfeita pelo servidor. O registro da correção guarda os valores antigos.");
+    p.avisos.insert(p.avisos.end(), plano.avisos.begin(), plano.avisos.end());
     return p;
 }
 
 void AplicarCorrecao(FonteDeVendas& fonte, const PlanoDeCorrecao& plano) {
     if (plano.alteracoes.empty()) return;
-    fonte.IniciarGravacao();
-    try {
-        for (const Alteracao& a : plano.alteracoes) {
-            if (fonte.Gravar(a.idItem, a.coluna, a.antigo, a.novo) != 1)
-                throw Erro("O item " + a.idItem.ToString() + " mudou ou não existe mais desde a leitura: nada foi gravado",
+    for (const Alteracao& a : plano.alteracoes)
+        for (const Variant& id : plano.naoUnicos)
+            if (MesmoValor(id, a.idItem))
+                throw Erro("O item " + a.idItem.ToString() +
+                               " não é único na tabela itens, que não tem chave primária: nada foi gravado",
                            TipoErro::Dados);
-        }
-        fonte.ConfirmarGravacao();
-    } catch (...) {
-        fonte.ReverterGravacao();
-        throw;
-    }
+    // What the plan was read from, read again before the first write: the reduction, then, inside
+    // the transaction, the day's rows by their mark (each written row is then locked by its write).
+    const std::optional<ReducaoEncontrada> reducao = fonte.BuscarReducao(plano.dia.serie, plano.dia.dia);
+    if (!reducao || reducao->faixa.cooInicial != plano.faixa.cooInicial ||
+        reducao->faixa.cooFinal != plano.faixa.cooFinal || fonte.TotaisDaReducao() != plano.reducao)
+        throw Erro(kDadosMudaram, TipoErro::Dados);
+    Transacao gravacao(fonte, Transacao::Modo::Gravacao);
+    if (!plano.marca.empty() && fonte.MarcaDosDados(plano.dia.serie, plano.faixa) != plano.marca)
+        throw Erro(kDadosMudaram, TipoErro::Dados);
+    for (const Alteracao& a : plano.alteracoes)
+        if (fonte.Gravar(a.idItem, a.coluna, a.antigo, a.novo) != 1)
+            throw Erro("O item " + a.idItem.ToString() + " mudou ou não existe mais desde a leitura: nada foi gravado",
+                       TipoErro::Dados);
+    gravacao.Confirmar();
 }
 
-namespace {
-
-std::string Coluna(std::string t, std::size_t largura, bool direita) {
-    // Widths count characters, not the bytes of accented ones.
-    std::size_t n = 0;
-    for (unsigned char c : t) n += (c & 0xC0) != 0x80;
-    const std::string espacos(n < largura ? largura - n : 0, ' ');
-    return direita ? espacos + t : t + espacos;
-}
-
-}  // namespace
-
-std::vector<std::string> LinhasDaPrevisao(const PlanoDeCorrecao& plano, const PrevisaoDeCorrecao& previsao) {
-    std::vector<std::string> l;
+std::string TituloDaPrevisao(const PlanoDeCorrecao& plano) {
     char dia[16];
     std::snprintf(dia, sizeof dia, "%02u/%02u/%04d", static_cast<unsigned>(plano.dia.dia.day()),
                   static_cast<unsigned>(plano.dia.dia.month()), static_cast<int>(plano.dia.dia.year()));
-    l.push_back("Correção do ECF " + plano.dia.serie + " em " + dia + " (" + NomeDaRegra(plano.regra) + ")");
-    if (previsao.outraRegraConfere)
-        l.push_back(std::string("Em ") + NomeDaRegra(OutraRegra(plano.regra)) +
-                    " os totais conferem: confira o IAT antes de corrigir.");
-    if (!previsao.transacional)
-        l.push_back("Atenção: a tabela itens não tem transações; uma falha no meio da gravação não pode ser "
-                    "desfeita pelo servidor. O registro da correção guarda os valores antigos.");
+    return "Correção do ECF " + plano.dia.serie + " em " + dia + " (" + NomeDaRegra(plano.regra) + ")";
+}
+
+std::vector<std::string> TabelaDaPrevisao(const PlanoDeCorrecao& plano, const PrevisaoDeCorrecao& previsao) {
+    std::vector<std::string> l;
+    if (plano.alteracoes.empty()) {
+        l.push_back("Nada a gravar.");
+    } else {
+        l.push_back(Alinhar("Item", 10, false) + Alinhar("CCF", 8, true) + Alinhar("COO", 8, true) + "  " +
+                    Alinhar("Coluna", 12, false) + Alinhar("Antes", 12, true) + " → " + Alinhar("Depois", 12, false) + "Total");
+        for (const Alteracao& a : plano.alteracoes)
+            l.push_back(Alinhar(a.idItem.ToString(), 10, false) + Alinhar(std::to_string(a.ccf), 8, true) +
+                        Alinhar(std::to_string(a.coo), 8, true) + "  " + Alinhar(NomeDaColuna(a.coluna), 12, false) +
+                        Alinhar(MoedaParaTexto(a.antigo), 12, true) + " → " + Alinhar(MoedaParaTexto(a.novo), 12, false) +
+                        NomeDoTotal(a.total));
+    }
     l.push_back("");
-    l.push_back(Coluna("Item", 10, false) + Coluna("CCF", 8, true) + Coluna("COO", 8, true) + "  " +
-                Coluna("Coluna", 12, false) + Coluna("Antes", 12, true) + " → " + Coluna("Depois", 12, false) + "Total");
-    for (const Alteracao& a : plano.alteracoes)
-        l.push_back(Coluna(a.idItem.ToString(), 10, false) + Coluna(std::to_string(a.ccf), 8, true) +
-                    Coluna(std::to_string(a.coo), 8, true) + "  " + Coluna(NomeDaColuna(a.coluna), 12, false) +
-                    Coluna(MoedaParaTexto(a.antigo), 12, true) + " → " + Coluna(MoedaParaTexto(a.novo), 12, false) +
-                    NomeDoTotal(a.total));
-    l.push_back("");
-    l.push_back(Coluna("Total", 16, false) + Coluna("ECF", 14, true) + Coluna("Antes", 14, true) +
-                Coluna("Depois", 14, true));
+    l.push_back(Alinhar("Total", 16, false) + Alinhar("ECF", 14, true) + Alinhar("Antes", 14, true) +
+                Alinhar("Depois", 14, true));
     for (int k = 0; k < kTotais; ++k)
-        l.push_back(Coluna(NomeDoTotal(static_cast<Total>(k)), 16, false) + Coluna(MoedaParaTexto(plano.reducao[k]), 14, true) +
-                    Coluna(MoedaParaTexto(plano.antes[k]), 14, true) + Coluna(MoedaParaTexto(previsao.depois[k]), 14, true));
+        l.push_back(Alinhar(NomeDoTotal(static_cast<Total>(k)), 16, false) + Alinhar(MoedaParaTexto(plano.reducao[k]), 14, true) +
+                    Alinhar(MoedaParaTexto(plano.antes[k]), 14, true) + Alinhar(MoedaParaTexto(previsao.depois[k]), 14, true));
     for (int k = 0; k < kTotais; ++k) {
         if (Comparar(plano.reducao[k], previsao.depois[k]) == Veredito::Igual) continue;
         l.push_back(std::string(NomeDoTotal(static_cast<Total>(k))) + " continua diferente em " +
                     MoedaParaTexto(plano.reducao[k] - previsao.depois[k]) + " depois da correção.");
     }
+    return l;
+}
+
+std::vector<std::string> LinhasDaPrevisao(const PlanoDeCorrecao& plano, const PrevisaoDeCorrecao& previsao) {
+    std::vector<std::string> l{TituloDaPrevisao(plano)};
+    l.insert(l.end(), previsao.avisos.begin(), previsao.avisos.end());
+    l.push_back("");
+    if (!plano.causas.empty()) {
+        l.push_back("Por que difere");
+        for (const std::string& c : plano.causas) l.push_back("  " + c);
+        l.push_back("");
+    }
+    const std::vector<std::string> tabela = TabelaDaPrevisao(plano, previsao);
+    l.insert(l.end(), tabela.begin(), tabela.end());
     return l;
 }

@@ -14,26 +14,89 @@ struct Alteracao {
     Currency antigo;
     Currency novo;
     Total total = kLiquido;  // the total the write moves
+    // Why this row and value, where the data shows it; empty for the first row that qualifies.
+    std::string motivo;
 };
 
 // A correction of one printer-day, computed without writing anything.
 struct PlanoDeCorrecao {
     DiaDeEcf dia;
     Regra regra = Regra::Arredondamento;
+    FaixaCoo faixa;  // the reduction's documents
     // None of cancellations, discounts, surcharges and net sales differs.
     bool dadosOk = false;
     std::vector<Alteracao> alteracoes;
+    // Each difference whole into the first row (by quantity) that qualifies, the causes found
+    // ignored: written only when the user chooses it on purpose.
+    std::vector<Alteracao> semCausas;
+    // This plan is that choice.
+    bool forcado = false;
+    // What the data says of the differences, one line each, for the preview's "Por que difere".
+    std::vector<std::string> causas;
+    // Writes the seed's rule would make that are far from the product's usual price: never
+    // written without the choice on purpose.
+    std::vector<Alteracao> suspeitas;
+    // Warnings known from the plan's own reads.
+    std::vector<std::string> avisos;
+    // Items the plan writes that are not one row, nor equal rows, in a table without a key.
+    std::vector<Variant> naoUnicos;
     Totais reducao{};
     Totais antes{};
-    // Whether all five agree by the other rule, known without a read when the check added the rows
-    // by the other rule too.
+    // Whether all five agree by the other rule.
     std::optional<bool> outraRegraConfere;
+    // The mark of the rows the plan was read from, checked again before the first write.
+    std::string marca;
 };
 
-// Every write that brings cancellations, discounts, surcharges and net sales of `r` towards its
-// reduction's current totals: each difference whole into the first row (by quantity) that
-// qualifies, a later decision seeing the values planned before it. Nothing is planned unless `r`
-// added every item of a reduction. Raises on an error; writes nothing.
+// The choice on purpose: the same printer-day with the seed's writes.
+bool TemEscolhaForcada(const PlanoDeCorrecao& plano);
+PlanoDeCorrecao Forcado(const PlanoDeCorrecao& plano);
+
+// What a corrector says when the printer-day is being corrected elsewhere, and when the data
+// changed between the plan's read and its writes.
+inline constexpr const char* kOutraCorrecao = "Outra correção deste ECF neste dia está em andamento; tente de novo.";
+inline constexpr const char* kDadosMudaram = "Os dados do dia mudaram desde a leitura; nada foi gravado. Filtre de novo.";
+inline constexpr int kEsperaPelaTrava = 10;  // seconds
+
+// The server's named lock of one printer-day, held from before a plan's first read to after its
+// writes (or a cancelled preview): one corrector per printer-day across every client.
+class TravaDoDia {
+public:
+    // Raises kOutraCorrecao when another connection still holds it after `segundos`.
+    TravaDoDia(FonteDeVendas& fonte, const DiaDeEcf& dia, int segundos = kEsperaPelaTrava);
+    ~TravaDoDia();
+    TravaDoDia(const TravaDoDia&) = delete;
+    TravaDoDia& operator=(const TravaDoDia&) = delete;
+
+private:
+    FonteDeVendas& fonte_;
+    DiaDeEcf dia_;
+};
+
+// A transaction of the source, rolled back when its owner goes without confirming it (which is how
+// a read-only one ends).
+class Transacao {
+public:
+    enum class Modo { Gravacao, Leitura };
+    Transacao(FonteDeVendas& fonte, Modo modo);
+    ~Transacao();
+    Transacao(const Transacao&) = delete;
+    Transacao& operator=(const Transacao&) = delete;
+    void Confirmar();
+
+private:
+    FonteDeVendas& fonte_;
+    bool aberta_ = true;
+};
+
+// The writes that bring cancellations, discounts, surcharges and net sales of `r` towards its
+// reduction, read again from one snapshot of the data (raises kDadosMudaram when they are not
+// those `r` added). The parts of a difference that missing coupons or documents left out of the
+// selection explain are not written; rows off their product's usual price are put back to it when
+// that alone, with the first qualifying rows for what remains, makes all five totals agree;
+// otherwise each remaining difference goes whole into the first row (by quantity) that qualifies,
+// a later decision seeing the values planned before it. Nothing is planned unless `r` added every
+// item of a reduction. Raises on an error; writes nothing. Take the TravaDoDia first.
 PlanoDeCorrecao PlanejarCorrecao(FonteDeVendas& fonte, const Resultado& r);
 
 // What the plan would leave, for a user to confirm it.
@@ -44,17 +107,23 @@ struct PrevisaoDeCorrecao {
     bool outraRegraConfere = false;
     // The item rows' table can roll back a failure midway.
     bool transacional = true;
+    // Every warning of the plan and of the preview, each a sentence.
+    std::vector<std::string> avisos;
 };
 PrevisaoDeCorrecao PreverCorrecao(FonteDeVendas& fonte, const PlanoDeCorrecao& plano);
 
-// Writes the plan in one transaction: a row that no longer holds the value read, or any error,
-// rolls every write back and raises.
+// Writes the plan in one transaction, after reading again, with locks, the reduction and the rows
+// the plan was read from (kDadosMudaram when they changed): a row that no longer holds the value
+// read, or any error, rolls every write back and raises.
 void AplicarCorrecao(FonteDeVendas& fonte, const PlanoDeCorrecao& plano);
 
 // The total's name as the window labels it: "Cancelamentos", "Descontos", "Acréscimos", "Líquido", "VB".
 const char* NomeDoTotal(Total t);
 
-// The plan as a user reads it before confirming: the printer-day, the warnings, every write
-// (item, CCF, COO, column, old → new, total moved), the five totals before and after, and the
-// totals the plan still leaves differing. Money as the window writes it.
+// The preview's parts: its title (printer, day, rule); the table of writes (item, CCF, COO,
+// column, old → new, total moved), the five totals before and after, and the totals the plan
+// still leaves differing. Money as the window writes it.
+std::string TituloDaPrevisao(const PlanoDeCorrecao& plano);
+std::vector<std::string> TabelaDaPrevisao(const PlanoDeCorrecao& plano, const PrevisaoDeCorrecao& previsao);
+// The whole preview as text lines: the title, the warnings, "Por que difere" with the causes, the table.
 std::vector<std::string> LinhasDaPrevisao(const PlanoDeCorrecao& plano, const PrevisaoDeCorrecao& previsao);

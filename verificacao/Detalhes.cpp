@@ -89,6 +89,20 @@ std::vector<Causa> Causas(const Detalhes& d) {
                               Valor(s.calculado) + "),",
                           s.efeito,
                           {s.ccf}});
+    for (const PrecoForaDoPadrao& p : d.precos)
+        causas.push_back({"o item " + std::to_string(p.idItem) + " do cupom CCF " + std::to_string(p.ccf) +
+                              " pelo preço habitual do produto " + std::to_string(p.idProduto) + " (" +
+                              Valor(p.habitual.valUn) + " em vez de " + Valor(p.valUn) + ")",
+                          p.efeito,
+                          {p.ccf}});
+    if (d.precos.size() > 2) {
+        Causa todos{"os " + std::to_string(d.precos.size()) + " itens fora do preço habitual juntos", {}, {}, true};
+        for (const PrecoForaDoPadrao& p : d.precos) {
+            Contar(todos, p.efeito);
+            todos.ccfs.push_back(p.ccf);
+        }
+        causas.push_back(std::move(todos));
+    }
     if (d.subtotais.size() > 2) {
         Causa todos{"os " + std::to_string(d.subtotais.size()) + " itens contados pelos subtotais gravados juntos", {}, {}, true};
         for (const SubtotalDivergente& s : d.subtotais) {
@@ -206,6 +220,85 @@ void Ler(Detalhes& d) {
     for (CupomDetalhado& c : d.cupons) c.citado = citados.count(c.ccf) > 0;
 }
 
+// The most frequent of a product's unit prices, the row's own left out, where more than half of
+// the other rows hold it: `maiores` holds the product's three most frequent prices.
+struct Contagem {
+    Currency valUn;
+    std::int64_t linhas = 0;
+};
+struct PrecosDoProduto {
+    std::int64_t linhas = 0;
+    std::map<Currency, std::int64_t> porPreco;
+    std::array<Contagem, 3> maiores{};
+};
+
+std::optional<PrecoHabitual> Habitual(const PrecosDoProduto& p, std::optional<Currency> proprio, bool doDia) {
+    std::array<Contagem, 3> c = p.maiores;
+    const std::int64_t outras = p.linhas - (proprio ? 1 : 0);
+    if (proprio)
+        for (Contagem& x : c)
+            if (x.linhas > 0 && x.valUn == *proprio) --x.linhas;
+    std::sort(c.begin(), c.end(), [](const Contagem& a, const Contagem& b) { return a.linhas > b.linhas; });
+    if (c[0].linhas * 2 <= outras || c[0].linhas == c[1].linhas) return std::nullopt;
+    return PrecoHabitual{c[0].valUn, outras, doDia};
+}
+
+void Ordenar(PrecosDoProduto& p) {
+    for (const auto& [valUn, linhas] : p.porPreco) {
+        Contagem x{valUn, linhas};
+        for (Contagem& m : p.maiores)
+            if (x.linhas > m.linhas) std::swap(x, m);
+    }
+}
+
+// Up to this many rows off their usual price are named, each with what its usual price would add.
+constexpr std::size_t kMaximoDePrecos = 40;
+
+void AcharPrecosForaDoPadrao(FonteDeVendas& fonte, Detalhes& d) {
+    std::map<std::int64_t, PrecosDoProduto> doDia;
+    for (const LinhaDoDia& l : d.linhas) {
+        const std::optional<Currency>& valUn = l.Coluna(ColunaItem::valUn);
+        if (!valUn) continue;
+        PrecosDoProduto& p = doDia[l.idProduto];
+        ++p.linhas;
+        ++p.porPreco[*valUn];
+    }
+    std::vector<std::int64_t> poucos;
+    for (auto& [produto, p] : doDia) {
+        Ordenar(p);
+        if (p.linhas - 1 < 3) poucos.push_back(produto);
+    }
+    // Products with too few rows of their own that day take their usual price from the days before.
+    std::map<std::int64_t, PrecosDoProduto> antes;
+    if (!poucos.empty() && d.faixa.cooInicial > 0)
+        for (const PrecoVisto& v : fonte.PrecosAnteriores(d.dia.serie, d.dia.dia, kDiasDePrecos, d.faixa.cooInicial, poucos)) {
+            PrecosDoProduto& p = antes[v.idProduto];
+            p.linhas += v.linhas;
+            p.porPreco[v.valUn] += v.linhas;
+        }
+    for (auto& [produto, p] : antes) Ordenar(p);
+    const auto habitual = [&](std::int64_t produto, std::optional<Currency> proprio) -> std::optional<PrecoHabitual> {
+        const PrecosDoProduto& p = doDia[produto];
+        if (p.linhas - (proprio ? 1 : 0) >= 3) return Habitual(p, proprio, true);
+        const auto a = antes.find(produto);
+        if (a == antes.end() || a->second.linhas < 3) return std::nullopt;
+        return Habitual(a->second, std::nullopt, false);
+    };
+    for (const auto& [produto, p] : doDia)
+        if (const auto h = habitual(produto, std::nullopt)) d.habituais.emplace(produto, *h);
+    for (const LinhaDoDia& l : d.linhas) {
+        const std::optional<Currency>& valUn = l.Coluna(ColunaItem::valUn);
+        if (!valUn || d.precos.size() == kMaximoDePrecos) continue;
+        const std::optional<PrecoHabitual> h = habitual(l.idProduto, valUn);
+        if (!h || h->valUn == *valUn) continue;
+        PrecoForaDoPadrao f{l.idItem, l.ccf, l.coo, l.idProduto, l.Cancelada(), *valUn, *h, {}};
+        const ValoresDoItem agora = fonte.ValoresComTrocas(Variant(l.idItem), {});
+        const ValoresDoItem depois = fonte.ValoresComTrocas(Variant(l.idItem), {{ColunaItem::valUn, h->valUn}});
+        for (int k = 0; k < kTotais; ++k) f.efeito[k] = DuasCasas(depois[k], d.regra) - DuasCasas(agora[k], d.regra);
+        d.precos.push_back(f);
+    }
+}
+
 }  // namespace
 
 Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r) {
@@ -262,6 +355,18 @@ Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r) {
             f.soma = Somar(f.soma, valores);
             continue;
         }
+        LinhaDoDia linha;
+        linha.idItem = docs.IdItem();
+        linha.idMovimentacao = documento;
+        linha.ccf = docs.Ccf();
+        linha.coo = docs.Coo();
+        linha.idProduto = docs.IdProduto();
+        linha.qtde = docs.Quantidade();
+        for (ColunaItem k : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo})
+            linha.colunas[static_cast<int>(k)] = docs.Coluna(k);
+        linha.cancelado = docs.Cancelado();
+        linha.emitido = docs.Estado() == std::optional<std::string>("E");
+        d.linhas.push_back(std::move(linha));
         CupomDetalhado& c = d.cupons.back();
         ++c.itens;
         c.totais = Somar(c.totais, valores);
@@ -312,6 +417,7 @@ Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r) {
         d.faltando.push_back(f);
     }
 
+    AcharPrecosForaDoPadrao(fonte, d);
     Ler(d);
     return d;
 }
@@ -346,6 +452,13 @@ std::string ListaDeNumeros(const std::vector<std::int64_t>& v) {
 }
 
 }  // namespace
+
+std::string TextoDoPreco(const PrecoForaDoPadrao& p) {
+    return "item " + std::to_string(p.idItem) + ", CCF " + std::to_string(p.ccf) + ", COO " + std::to_string(p.coo) +
+           (p.cancelado ? " (cancelado)" : "") + ", produto " + std::to_string(p.idProduto) + ": " + Valor(p.valUn) +
+           ", habitual " + Valor(p.habitual.valUn) + " (" + std::to_string(p.habitual.linhas) +
+           (p.habitual.doDia ? " outros itens do dia)" : " itens dos " + std::to_string(kDiasDePrecos) + " dias anteriores)");
+}
 
 std::string DetalhesEmTexto(const Detalhes& d) {
     std::string t = Cabecalho(d) + "\n";
@@ -385,6 +498,11 @@ std::string DetalhesEmTexto(const Detalhes& d) {
         t += "  item " + std::to_string(s.idItem) + ", CCF " + std::to_string(s.ccf) + ", COO " + std::to_string(s.coo) +
              ": gravado " + Valor(s.subTotal) + ", calculado " + Valor(s.calculado) + ", diferença " +
              Valor(s.Diferenca()) + "\n";
+
+    t += "\nPreços fora do padrão\n";
+    if (d.precos.empty()) t += "  nenhum\n";
+    for (const PrecoForaDoPadrao& p : d.precos)
+        t += "  " + TextoDoPreco(p) + "\n";
 
     t += "\nPor cupom\n";
     t += "  CCF;COO;estado;itens;VB;Cancelamentos;Descontos;Acréscimos;Líquido;citado\n";
@@ -471,6 +589,12 @@ nlohmann::ordered_json DetalhesEmJson(const Detalhes& d) {
         subtotais.push_back({{"id_item", s.idItem}, {"ccf", s.ccf}, {"coo", s.coo}, {"subtotal", Json(s.subTotal)},
                              {"calculado", Json(s.calculado)}, {"diferenca", Json(s.Diferenca())}});
     j["subtotais"] = subtotais;
+    J precos = J::array();
+    for (const PrecoForaDoPadrao& p : d.precos)
+        precos.push_back({{"id_item", p.idItem}, {"ccf", p.ccf}, {"coo", p.coo}, {"produto", p.idProduto},
+                          {"cancelado", p.cancelado}, {"valUn", Json(p.valUn)}, {"habitual", Json(p.habitual.valUn)},
+                          {"linhas", p.habitual.linhas}, {"do_dia", p.habitual.doDia}, {"efeito", Json(p.efeito)}});
+    j["precos_fora_do_padrao"] = precos;
     J cupons = J::array();
     for (const CupomDetalhado& c : d.cupons)
         cupons.push_back({{"ccf", c.ccf}, {"coo", c.coo}, {"estado", c.estado}, {"itens", c.itens},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +74,47 @@ struct CupomDetalhado {
     bool citado = false;
 };
 
+// An item row of a selected coupon, with the columns a correction reads and writes.
+struct LinhaDoDia {
+    std::int64_t idItem = 0;
+    std::int64_t idMovimentacao = 0;
+    std::int64_t ccf = 0;
+    std::int64_t coo = 0;
+    std::int64_t idProduto = 0;
+    std::optional<Currency> qtde;
+    std::optional<Currency> colunas[3];  // by ColunaItem; nothing for NULL
+    std::optional<std::string> cancelado;
+    bool emitido = false;  // the coupon's status is "E"
+    const std::optional<Currency>& Coluna(ColunaItem c) const { return colunas[static_cast<int>(c)]; }
+    bool Cancelada() const { return cancelado && *cancelado == "S"; }
+    bool Valida() const { return cancelado && *cancelado == "N"; }
+};
+
+// A product's usual unit price: the most frequent one of its other item rows of the day, or, where
+// the day has fewer than three of them, of the printer's item rows of the days before.
+struct PrecoHabitual {
+    Currency valUn;
+    std::int64_t linhas = 0;  // the rows it is the most frequent of
+    bool doDia = true;
+};
+
+// An item row whose unit price is not its product's usual one, and what the usual price would add
+// to each item total.
+struct PrecoForaDoPadrao {
+    std::int64_t idItem = 0;
+    std::int64_t ccf = 0;
+    std::int64_t coo = 0;
+    std::int64_t idProduto = 0;
+    bool cancelado = false;
+    Currency valUn;
+    PrecoHabitual habitual;
+    Totais efeito{};
+};
+
+// The days before a printer-day whose item rows give a product its usual price when the day has
+// too few rows of it.
+inline constexpr int kDiasDePrecos = 31;
+
 struct Detalhes {
     DiaDeEcf dia;
     Regra regra = Regra::Arredondamento;
@@ -97,6 +139,11 @@ struct Detalhes {
     std::vector<CupomFaltando> faltando;
     std::vector<SubtotalDivergente> subtotais;
     std::vector<CupomDetalhado> cupons;
+    std::vector<PrecoForaDoPadrao> precos;
+    // Per product of the day, its usual price where it has one.
+    std::map<std::int64_t, PrecoHabitual> habituais;
+    // Every item row of the selected coupons, in the order read.
+    std::vector<LinhaDoDia> linhas;
 
     Currency Diferenca(Total k) const { return totaisReducao[k] - totaisItens[k]; }
     bool ConfereNaOutraRegra(Total k) const {
@@ -107,6 +154,10 @@ struct Detalhes {
 // The details of the printer-day, reduction and rule of `r`, read through `fonte` in one pass over
 // the documents of its COO range. Raises Erro when `r` found no reduction.
 Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r);
+
+// A row off its usual price as the sections name it: "item 480, CCF 12, COO 30, produto 1005: 4,69,
+// habitual 3,79 (37 outros itens do dia)".
+std::string TextoDoPreco(const PrecoForaDoPadrao& p);
 
 // The sections as plain text (one block per section), money as exact decimals, and as one JSON
 // object to nest in a document, money as numbers; texts as they were read (a writer of the

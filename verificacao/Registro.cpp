@@ -11,13 +11,14 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <limits>
 
 #include <nlohmann/json.hpp>
+#include <openssl/evp.h>
 
 #include "Erro.h"
 #include "Relatorio.h"
+#include "Textos.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -27,10 +28,22 @@ const char* NomeDoEstado(EstadoDoRegistro e) {
         case EstadoDoRegistro::Pendente: return "pendente";
         case EstadoDoRegistro::Aplicada: return "aplicada";
         case EstadoDoRegistro::NaoAplicada: return "não aplicada";
+        case EstadoDoRegistro::Incerta: return "incerta";
         case EstadoDoRegistro::Desfeita: return "desfeita";
     }
     return "";
 }
+
+std::string EstadoListado(const RegistroDeCorrecao& r) {
+    return std::string(NomeDoEstado(r.estado)) + (r.selado ? "" : " (sem selo)");
+}
+
+bool PodeSerDesfeito(const RegistroDeCorrecao& r) {
+    return r.selado && (r.estado == EstadoDoRegistro::Aplicada || r.estado == EstadoDoRegistro::Pendente ||
+                        r.estado == EstadoDoRegistro::Incerta);
+}
+
+const char* NomeDaRecusa(const ArquivoRecusado& a) { return a.alterado ? "alterado" : "ilegível"; }
 
 std::string PastaDeCorrecoes() {
     const char* dados = std::getenv("XDG_DATA_HOME");
@@ -42,6 +55,18 @@ std::string PastaDeCorrecoes() {
         base = std::string(casa ? casa : "") + "/.local/share";
     }
     return base + "/verificaecf/correcoes";
+}
+
+bool IdDeRegistroValido(const std::string& id) {
+    constexpr std::string_view modelo = "00000000-000000";
+    if (id.size() < modelo.size()) return false;
+    for (std::size_t i = 0; i < modelo.size(); ++i)
+        if (modelo[i] == '-' ? id[i] != '-' : (id[i] < '0' || id[i] > '9')) return false;
+    if (id.size() == modelo.size()) return true;
+    // The number a later correction of the same second takes: 2 and on, at most nine digits.
+    const std::string_view numero = std::string_view(id).substr(modelo.size());
+    if (numero.size() < 2 || numero.size() > 10 || numero[0] != '-' || numero[1] == '0') return false;
+    return std::all_of(numero.begin() + 1, numero.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 namespace {
@@ -62,47 +87,90 @@ private:
 };
 
 [[noreturn]] void FalhaDoRegistro(const std::string& caminho, int erro) {
-    throw Erro("Não foi possível gravar o registro da correção " + caminho + ": " + std::strerror(erro) +
-                   ". Nada foi gravado na base",
-               TipoErro::Dados);
+    throw Erro(caminho + ": " + std::strerror(erro), TipoErro::Dados);
 }
 
-// Writes the whole text to a new file, flushes it and its folder to disk.
+// Writes the whole text to the file, flushes it and its folder to disk; a file it made and could
+// not complete is removed. A link in its place is never followed.
 void EscreverNoDisco(const std::string& caminho, const std::string& texto, bool novo) {
-    Descritor fd(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (novo ? O_EXCL : 0), 0600));
+    Descritor fd(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | (novo ? O_EXCL : 0),
+                        0600));
     if (fd.get() < 0) FalhaDoRegistro(caminho, errno);
+    const auto falha = [&](int erro) {
+        ::unlink(caminho.c_str());
+        FalhaDoRegistro(caminho, erro);
+    };
     for (std::size_t feito = 0; feito < texto.size();) {
         const ssize_t n = ::write(fd.get(), texto.data() + feito, texto.size() - feito);
         if (n < 0) {
             if (errno == EINTR) continue;
-            FalhaDoRegistro(caminho, errno);
+            falha(errno);
         }
         feito += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd.get()) != 0) FalhaDoRegistro(caminho, errno);
+    if (::fsync(fd.get()) != 0) falha(errno);
     Descritor pasta(::open(fs::path(caminho).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (pasta.get() < 0 || ::fsync(pasta.get()) != 0) FalhaDoRegistro(caminho, errno);
+    if (pasta.get() < 0 || ::fsync(pasta.get()) != 0) falha(errno);
 }
+
+std::string Caminho(const std::string& pasta, const std::string& id) { return pasta + "/" + id + ".json"; }
+
+// ---- The record's text ----
+
+// A record that cannot be read as one; `alterado` when it reads but its digest does not match.
+struct Recusa {
+    bool alterado;
+    std::string motivo;
+};
+
+[[noreturn]] void Ilegivel(const std::string& motivo) { throw Recusa{false, motivo}; }
 
 std::string Decimal(Currency c) { return DecimalExato(c, '.'); }
 
+// "-123.4567": a sign, digits, at most four decimals; a value past the money's range is refused.
 Currency MoedaDoDecimal(const std::string& t) {
-    std::size_t i = 0;
-    const bool negativo = !t.empty() && t[0] == '-';
-    i += negativo;
+    std::size_t i = t.starts_with('-') ? 1 : 0;
+    const bool negativo = i == 1;
     std::int64_t n = 0;
-    int casas = -1;
+    int casas = -1, digitos = 0;
     for (; i < t.size(); ++i) {
-        if (t[i] == '.' && casas < 0) {
+        if (t[i] == '.' && casas < 0 && digitos > 0) {
             casas = 0;
             continue;
         }
-        if (t[i] < '0' || t[i] > '9' || casas == 4) throw Erro("valor inválido no registro: " + t);
-        n = n * 10 + (t[i] - '0');
+        if (t[i] < '0' || t[i] > '9' || casas == 4) Ilegivel("valor inválido: \"" + t + "\"");
+        if (__builtin_mul_overflow(n, 10, &n) || __builtin_add_overflow(n, t[i] - '0', &n))
+            Ilegivel("valor fora do alcance: \"" + t + "\"");
+        ++digitos;
         if (casas >= 0) ++casas;
     }
-    for (int c = std::max(casas, 0); c < 4; ++c) n *= 10;
+    if (digitos == 0 || casas == 0) Ilegivel("valor inválido: \"" + t + "\"");
+    for (int c = std::max(casas, 0); c < 4; ++c)
+        if (__builtin_mul_overflow(n, 10, &n)) Ilegivel("valor fora do alcance: \"" + t + "\"");
     return Currency::FromCount(negativo ? -n : n);
+}
+
+const json& Campo(const json& j, const char* nome) {
+    if (!j.is_object()) Ilegivel(std::string("esperava um objeto com \"") + nome + "\"");
+    const auto it = j.find(nome);
+    if (it == j.end()) Ilegivel(std::string("falta \"") + nome + "\"");
+    return *it;
+}
+
+std::string TextoDe(const json& j, const char* nome) {
+    const json& v = Campo(j, nome);
+    if (!v.is_string()) Ilegivel(std::string("\"") + nome + "\" não é um texto");
+    return v.get<std::string>();
+}
+
+std::int64_t InteiroDe(const json& j, const char* nome, std::int64_t minimo, std::int64_t maximo) {
+    const json& v = Campo(j, nome);
+    const bool cabe = v.is_number_unsigned() ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(maximo)
+                                             : v.is_number_integer() && v.get<std::int64_t>() <= maximo;
+    if (!cabe || v.get<std::int64_t>() < minimo)
+        Ilegivel(std::string("\"") + nome + "\" não é um número inteiro de " + std::to_string(minimo) + " a " +
+                 std::to_string(maximo));
+    return v.get<std::int64_t>();
 }
 
 json Valor(const Variant& v) {
@@ -110,17 +178,32 @@ json Valor(const Variant& v) {
     return v.ToString();
 }
 
-Variant ValorDe(const json& j) {
-    if (j.is_number_integer()) return Variant(j.get<std::int64_t>());
-    return Variant(j.get<std::string>());
+Variant IdItemDe(const json& a) {
+    const json& v = Campo(a, "idItem");
+    if (v.is_string()) return Variant(v.get<std::string>());
+    return Variant(InteiroDe(a, "idItem", std::numeric_limits<std::int64_t>::min(),
+                             std::numeric_limits<std::int64_t>::max()));
 }
-
-const char* NomeColuna(ColunaItem c) { return NomeDaColuna(c); }
 
 ColunaItem ColunaDe(const std::string& nome) {
     for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo})
         if (nome == NomeDaColuna(c)) return c;
-    throw Erro("coluna inválida no registro: " + nome);
+    Ilegivel("coluna inválida: \"" + nome + "\"");
+}
+
+std::chrono::year_month_day DiaDe(const std::string& t) {
+    int a = 0, m = 0, d = 0;
+    const auto numero = [&](std::size_t de, std::size_t n, int& v) {
+        const auto r = std::from_chars(t.data() + de, t.data() + de + n, v);
+        return r.ec == std::errc() && r.ptr == t.data() + de + n;
+    };
+    if (t.size() != 10 || t[4] != '-' || t[7] != '-' || !numero(0, 4, a) || !numero(5, 2, m) || !numero(8, 2, d) ||
+        m < 1 || d < 1)
+        Ilegivel("dia inválido: \"" + t + "\"");
+    const std::chrono::year_month_day dia{std::chrono::year(a), std::chrono::month(static_cast<unsigned>(m)),
+                                          std::chrono::day(static_cast<unsigned>(d))};
+    if (!dia.ok()) Ilegivel("dia inválido: \"" + t + "\"");
+    return dia;
 }
 
 json Totais_(const Totais& t) {
@@ -129,13 +212,20 @@ json Totais_(const Totais& t) {
     return a;
 }
 
-Totais TotaisDe(const json& a) {
+Totais TotaisDe(const json& j, const char* nome) {
+    const json& a = Campo(j, nome);
+    if (!a.is_array() || a.size() != kTotais) Ilegivel(std::string("\"") + nome + "\" não tem os cinco totais");
     Totais t{};
-    for (int k = 0; k < kTotais && k < static_cast<int>(a.size()); ++k) t[k] = MoedaDoDecimal(a[k].get<std::string>());
+    for (int k = 0; k < kTotais; ++k) {
+        if (!a[static_cast<std::size_t>(k)].is_string()) Ilegivel(std::string("\"") + nome + "\" não tem os cinco totais");
+        t[k] = MoedaDoDecimal(a[static_cast<std::size_t>(k)].get<std::string>());
+    }
     return t;
 }
 
-std::string Texto(const RegistroDeCorrecao& r) {
+// What the digest covers: everything the record says but its state, each field from the record
+// itself, so that the same record always gives the same text.
+json Imutavel(const RegistroDeCorrecao& r) {
     json j;
     j["id"] = r.id;
     j["quando"] = r.quando;
@@ -145,8 +235,9 @@ std::string Texto(const RegistroDeCorrecao& r) {
     j["usuario"] = r.destino.usuario;
     j["serie"] = r.plano.dia.serie;
     j["dia"] = TextoIso(r.plano.dia.dia);
+    j["coo_inicial"] = r.plano.faixa.cooInicial;
+    j["coo_final"] = r.plano.faixa.cooFinal;
     j["regra"] = NomeDaRegra(r.plano.regra);
-    j["estado"] = NomeDoEstado(r.estado);
     j["reducao"] = Totais_(r.plano.reducao);
     j["antes"] = Totais_(r.plano.antes);
     json alteracoes = json::array();
@@ -154,51 +245,213 @@ std::string Texto(const RegistroDeCorrecao& r) {
         alteracoes.push_back({{"idItem", Valor(a.idItem)},
                               {"ccf", a.ccf},
                               {"coo", a.coo},
-                              {"coluna", NomeColuna(a.coluna)},
+                              {"coluna", NomeDaColuna(a.coluna)},
                               {"antigo", Decimal(a.antigo)},
                               {"novo", Decimal(a.novo)},
                               {"total", NomeDoTotal(a.total)}});
     }
     j["alteracoes"] = alteracoes;
-    j["desfazer_sql"] = ScriptDeDesfazer(r.plano);
-    return j.dump(2) + "\n";
+    return j;
 }
 
-RegistroDeCorrecao RegistroDe(const json& j) {
+std::string Json(const json& j, int recuo) {
+    // Bytes that are not UTF-8 (a serial number from a latin1 table) are written as U+FFFD, alike on
+    // both sides of the digest.
+    return j.dump(recuo, ' ', false, json::error_handler_t::replace);
+}
+
+// The SHA-256 digest of the record's canonical text, in lowercase hex.
+std::string Selo(const RegistroDeCorrecao& r) {
+    const std::string texto = Json(Imutavel(r), -1);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (EVP_Digest(texto.data(), texto.size(), digest, &n, EVP_sha256(), nullptr) != 1)
+        throw Erro("não foi possível calcular o selo do registro " + r.id);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < n; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 15];
+    }
+    return hex;
+}
+
+std::string Texto(const RegistroDeCorrecao& r) {
+    json j = Imutavel(r);
+    j["estado"] = NomeDoEstado(r.estado);
+    j["selo"] = Selo(r);
+    j["desfazer_sql"] = ScriptDeDesfazer(r.plano);
+    return Json(j, 2) + "\n";
+}
+
+// The record in the file named by `id`; refuses a malformed one, or one whose digest, id or undo
+// script is not what the program wrote.
+RegistroDeCorrecao RegistroDe(const json& j, const std::string& id) {
     RegistroDeCorrecao r;
-    r.id = j.at("id").get<std::string>();
-    r.quando = j.at("quando").get<std::string>();
-    r.destino = {j.at("servidor").get<std::string>(), j.at("porta").get<int>(), j.at("banco").get<std::string>(),
-                 j.at("usuario").get<std::string>()};
-    r.plano.dia.serie = j.at("serie").get<std::string>();
-    const std::string dia = j.at("dia").get<std::string>();
-    r.plano.dia.dia = std::chrono::year_month_day{std::chrono::year(std::stoi(dia.substr(0, 4))),
-                                                  std::chrono::month(static_cast<unsigned>(std::stoi(dia.substr(5, 2)))),
-                                                  std::chrono::day(static_cast<unsigned>(std::stoi(dia.substr(8, 2))))};
-    r.plano.regra = j.at("regra").get<std::string>() == "Truncamento" ? Regra::Truncamento : Regra::Arredondamento;
-    const std::string estado = j.at("estado").get<std::string>();
+    r.id = id;
+    r.quando = TextoDe(j, "quando");
+    r.destino = {TextoDe(j, "servidor"), static_cast<int>(InteiroDe(j, "porta", 0, 65535)), TextoDe(j, "banco"),
+                 TextoDe(j, "usuario")};
+    r.plano.dia.serie = TextoDe(j, "serie");
+    r.plano.dia.dia = DiaDe(TextoDe(j, "dia"));
+    const std::string regra = TextoDe(j, "regra");
+    if (regra != NomeDaRegra(Regra::Truncamento) && regra != NomeDaRegra(Regra::Arredondamento))
+        Ilegivel("regra inválida: \"" + regra + "\"");
+    r.plano.regra = regra == NomeDaRegra(Regra::Truncamento) ? Regra::Truncamento : Regra::Arredondamento;
+    const std::string estado = TextoDe(j, "estado");
+    bool conhecido = false;
     for (EstadoDoRegistro e : {EstadoDoRegistro::Pendente, EstadoDoRegistro::Aplicada, EstadoDoRegistro::NaoAplicada,
-                               EstadoDoRegistro::Desfeita})
-        if (estado == NomeDoEstado(e)) r.estado = e;
-    r.plano.reducao = TotaisDe(j.at("reducao"));
-    r.plano.antes = TotaisDe(j.at("antes"));
-    for (const json& a : j.at("alteracoes")) {
+                               EstadoDoRegistro::Incerta, EstadoDoRegistro::Desfeita})
+        if (estado == NomeDoEstado(e)) {
+            r.estado = e;
+            conhecido = true;
+        }
+    if (!conhecido) Ilegivel("estado inválido: \"" + estado + "\"");
+    r.plano.reducao = TotaisDe(j, "reducao");
+    r.plano.antes = TotaisDe(j, "antes");
+    const json& alteracoes = Campo(j, "alteracoes");
+    if (!alteracoes.is_array()) Ilegivel("\"alteracoes\" não é uma lista");
+    constexpr std::int64_t kMaior = std::numeric_limits<std::int64_t>::max();
+    for (const json& a : alteracoes) {
         Alteracao x;
-        x.idItem = ValorDe(a.at("idItem"));
-        x.ccf = a.at("ccf").get<std::int64_t>();
-        x.coo = a.at("coo").get<std::int64_t>();
-        x.coluna = ColunaDe(a.at("coluna").get<std::string>());
-        x.antigo = MoedaDoDecimal(a.at("antigo").get<std::string>());
-        x.novo = MoedaDoDecimal(a.at("novo").get<std::string>());
-        const std::string total = a.at("total").get<std::string>();
+        x.idItem = IdItemDe(a);
+        x.ccf = InteiroDe(a, "ccf", 0, kMaior);
+        x.coo = InteiroDe(a, "coo", 0, kMaior);
+        x.coluna = ColunaDe(TextoDe(a, "coluna"));
+        x.antigo = MoedaDoDecimal(TextoDe(a, "antigo"));
+        x.novo = MoedaDoDecimal(TextoDe(a, "novo"));
+        const std::string total = TextoDe(a, "total");
+        bool achado = false;
         for (Total t : {kCanc, kDesc, kAcres, kLiquido})
-            if (total == NomeDoTotal(t)) x.total = t;
+            if (total == NomeDoTotal(t)) {
+                x.total = t;
+                achado = true;
+            }
+        if (!achado) Ilegivel("total inválido: \"" + total + "\"");
         r.plano.alteracoes.push_back(std::move(x));
     }
+    // A record kept under another file's name would be undone and marked under that name.
+    if (TextoDe(j, "id") != id) throw Recusa{true, "o id escrito nele não é o nome do arquivo"};
+    if (!j.contains("selo")) {
+        r.selado = false;
+        return r;
+    }
+    constexpr int kMaiorCoo = std::numeric_limits<int>::max();
+    r.plano.faixa = {static_cast<int>(InteiroDe(j, "coo_inicial", 0, kMaiorCoo)),
+                     static_cast<int>(InteiroDe(j, "coo_final", 0, kMaiorCoo))};
+    if (TextoDe(j, "selo") != Selo(r)) throw Recusa{true, "o selo não confere com o conteúdo"};
+    if (TextoDe(j, "desfazer_sql") != ScriptDeDesfazer(r.plano))
+        throw Recusa{true, "o script de desfazer não é o das alterações"};
     return r;
 }
 
-std::string Caminho(const std::string& pasta, const std::string& id) { return pasta + "/" + id + ".json"; }
+// The record `id` of the folder, or why it is refused; raises only for a missing file.
+RegistroDeCorrecao LerArquivo(const std::string& pasta, const std::string& id) {
+    const std::string caminho = Caminho(pasta, id);
+    // Not blocking, so that a pipe in its place is refused instead of waited on; never through a link.
+    Descritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (fd.get() < 0) {
+        if (errno == ENOENT) throw Erro("Correção " + id + " não encontrada em " + pasta);
+        Ilegivel(std::strerror(errno));
+    }
+    struct stat s {};
+    if (::fstat(fd.get(), &s) != 0) Ilegivel(std::strerror(errno));
+    if (!S_ISREG(s.st_mode)) Ilegivel("não é um arquivo comum");
+    const auto grande = [] { Ilegivel("maior que " + std::to_string(kMaiorRegistro / (1024 * 1024)) + " MiB: não foi lido"); };
+    if (s.st_size > kMaiorRegistro) grande();
+    std::string texto(static_cast<std::size_t>(s.st_size) + 1, '\0');
+    std::size_t lidos = 0;
+    while (lidos < texto.size()) {
+        const ssize_t n = ::read(fd.get(), texto.data() + lidos, texto.size() - lidos);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) Ilegivel(std::strerror(errno));
+        if (n == 0) break;
+        lidos += static_cast<std::size_t>(n);
+        if (lidos > static_cast<std::size_t>(kMaiorRegistro)) grande();
+    }
+    texto.resize(lidos);
+    json j;
+    try {
+        j = json::parse(texto);
+    } catch (const json::exception& e) {
+        Ilegivel(std::string("não é JSON válido (") + e.what() + ")");
+    }
+    return RegistroDe(j, id);
+}
+
+std::string MotivoDaRecusa(const Recusa& r) {
+    return r.alterado ? "registro alterado fora do programa: " + r.motivo : "registro ilegível: " + r.motivo;
+}
+
+// One column of one item as the plan leaves it: the value before its first write and after its last.
+struct Coluna {
+    const Alteracao* primeira;
+    Currency antigo, novo;
+};
+
+std::vector<Coluna> ColunasEscritas(const PlanoDeCorrecao& plano) {
+    std::vector<Coluna> colunas;
+    for (const Alteracao& a : plano.alteracoes) {
+        const auto mesma = std::find_if(colunas.begin(), colunas.end(), [&](const Coluna& c) {
+            return c.primeira->coluna == a.coluna && c.primeira->idItem.tipo() == a.idItem.tipo() &&
+                   c.primeira->idItem.ToString() == a.idItem.ToString();
+        });
+        if (mesma == colunas.end())
+            colunas.push_back({&a, a.antigo, a.novo});
+        else
+            mesma->novo = a.novo;
+    }
+    return colunas;
+}
+
+// What the rows of a written column hold.
+enum class Conteudo { Novo, Antigo, Outro };
+
+Conteudo ConteudoDe(const std::vector<LinhaDoItem>& linhas, const Coluna& c) {
+    const auto tem = [&](Currency v) {
+        return std::any_of(linhas.begin(), linhas.end(), [&](const LinhaDoItem& l) { return l.valor == v; });
+    };
+    return tem(c.novo) ? Conteudo::Novo : tem(c.antigo) ? Conteudo::Antigo : Conteudo::Outro;
+}
+
+// Which outcome the database shows after a confirmation whose answer was lost: every column holds
+// its new value (Aplicada), or every one its old value (NaoAplicada); nothing when the server
+// cannot be reached or the rows hold a mix.
+std::optional<EstadoDoRegistro> DesfechoNaBase(FonteDeVendas& fonte, const PlanoDeCorrecao& plano) {
+    try {
+        fonte.Reconectar();
+        bool novos = true, antigos = true;
+        for (const Coluna& c : ColunasEscritas(plano)) {
+            const Conteudo v =
+                ConteudoDe(fonte.LerItem(c.primeira->idItem, c.primeira->coluna, plano.dia.serie, plano.faixa), c);
+            novos = novos && v == Conteudo::Novo;
+            antigos = antigos && v == Conteudo::Antigo;
+        }
+        if (novos) return EstadoDoRegistro::Aplicada;
+        if (antigos) return EstadoDoRegistro::NaoAplicada;
+    } catch (const Erro&) {
+        // The server is still out of reach: the outcome stays unknown.
+    }
+    return std::nullopt;
+}
+
+// Marks the record; "" when done, otherwise what the user must be told (the record keeps its state).
+std::string TentarMarcar(const std::string& pasta, RegistroDeCorrecao& r, EstadoDoRegistro estado) {
+    try {
+        MarcarRegistro(pasta, r, estado);
+        return "";
+    } catch (const Erro& e) {
+        return "o registro " + r.id + " (" + Caminho(pasta, r.id) + ") não pôde ser atualizado para \"" +
+               NomeDoEstado(estado) + "\" (" + e.Texto() + "): ele ainda diz \"" + NomeDoEstado(r.estado) + "\"";
+    }
+}
+
+// How to learn an unknown outcome, for every message that reports one.
+std::string ComoSaber(const RegistroDeCorrecao& r) {
+    return "Para saber: \"verificaecf-cli correcoes\" lista o registro " + r.id + " e seu estado; \"verificaecf-cli desfazer " +
+           r.id + "\" (ou \"Desfazer\" em Correções…) confere as linhas na base: se a correção foi gravada, ela é "
+           "desfeita; se não foi, o registro passa a \"não aplicada\". Filtrar o dia de novo mostra os totais atuais.";
+}
 
 }  // namespace
 
@@ -225,6 +478,7 @@ void GravarRegistro(const std::string& pasta, RegistroDeCorrecao& r) {
     std::strftime(id, sizeof id, "%Y%m%d-%H%M%S", &local);
     std::strftime(quando, sizeof quando, "%Y-%m-%d %H:%M:%S", &local);
     r.quando = quando;
+    r.selado = true;
     // Two corrections in one second get the same time: the second takes a number after it.
     for (int n = 1;; ++n) {
         r.id = n == 1 ? std::string(id) : std::string(id) + "-" + std::to_string(n);
@@ -234,31 +488,53 @@ void GravarRegistro(const std::string& pasta, RegistroDeCorrecao& r) {
 }
 
 void MarcarRegistro(const std::string& pasta, RegistroDeCorrecao& r, EstadoDoRegistro estado) {
+    // A record without a digest is never sealed afterwards: its content was never checked.
+    if (!r.selado || !IdDeRegistroValido(r.id)) throw Erro("o registro " + r.id + " não pode ser regravado");
+    RegistroDeCorrecao novo = r;
+    novo.estado = estado;
+    const std::string caminho = Caminho(pasta, r.id), temporario = caminho + ".tmp";
+    EscreverNoDisco(temporario, Texto(novo), false);
+    if (std::rename(temporario.c_str(), caminho.c_str()) != 0) FalhaDoRegistro(caminho, errno);
     r.estado = estado;
-    const std::string temporario = Caminho(pasta, r.id) + ".tmp";
-    EscreverNoDisco(temporario, Texto(r), false);
-    if (std::rename(temporario.c_str(), Caminho(pasta, r.id).c_str()) != 0) FalhaDoRegistro(Caminho(pasta, r.id), errno);
 }
 
 RegistroDeCorrecao LerRegistro(const std::string& pasta, const std::string& id) {
-    std::ifstream f(Caminho(pasta, id));
-    if (!f) throw Erro("Correção " + id + " não encontrada em " + pasta);
+    if (!IdDeRegistroValido(id))
+        throw Erro("\"" + id + "\" não é o id de uma correção (AAAAMMDD-HHMMSS ou AAAAMMDD-HHMMSS-N)");
     try {
-        return RegistroDe(json::parse(f));
-    } catch (const json::exception& e) {
-        throw Erro("O registro " + Caminho(pasta, id) + " não pode ser lido: " + e.what());
+        return LerArquivo(pasta, id);
+    } catch (const Recusa& r) {
+        throw Erro("O registro " + Caminho(pasta, id) + " não pode ser usado: " + MotivoDaRecusa(r));
+    } catch (const Erro&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Erro("O registro " + Caminho(pasta, id) + " não pode ser usado: registro ilegível: " + e.what());
     }
 }
 
-std::vector<RegistroDeCorrecao> ListarRegistros(const std::string& pasta) {
-    std::vector<RegistroDeCorrecao> registros;
+ConteudoDaPasta LerPasta(const std::string& pasta) {
+    ConteudoDaPasta c;
     std::error_code erro;
-    for (const auto& e : fs::directory_iterator(pasta, erro)) {
-        if (e.path().extension() != ".json") continue;
+    fs::directory_iterator it(pasta, erro);
+    if (erro == std::errc::no_such_file_or_directory) return c;
+    if (erro) throw Erro("A pasta de correções " + pasta + " não pode ser lida: " + erro.message());
+    for (; it != fs::directory_iterator(); it.increment(erro)) {
+        if (erro) throw Erro("A pasta de correções " + pasta + " não pode ser lida: " + erro.message());
+        const fs::directory_entry& e = *it;
+        const std::string nome = e.path().filename().string();
+        const std::string id = nome.ends_with(".json") ? nome.substr(0, nome.size() - 5) : std::string();
+        // A state being rewritten, or one a crash left: the record beside it still holds the last one written.
+        if (nome.ends_with(".json.tmp") && IdDeRegistroValido(nome.substr(0, nome.size() - 9))) continue;
+        if (!IdDeRegistroValido(id)) {
+            c.recusados.push_back({nome, false, "não é um registro de correção"});
+            continue;
+        }
         try {
-            registros.push_back(LerRegistro(pasta, e.path().stem().string()));
-        } catch (const Erro&) {
-            // A file that is not a record of this program is no correction to list.
+            c.registros.push_back(LerArquivo(pasta, id));
+        } catch (const Recusa& r) {
+            c.recusados.push_back({nome, r.alterado, MotivoDaRecusa(r)});
+        } catch (const std::exception& x) {
+            c.recusados.push_back({nome, false, std::string("registro ilegível: ") + x.what()});
         }
     }
     // The time, then the number a later correction of the same second takes: "…-10" after "…-9".
@@ -268,29 +544,72 @@ std::vector<RegistroDeCorrecao> ListarRegistros(const std::string& pasta) {
         if (id.size() > n + 1) std::from_chars(id.data() + n + 1, id.data() + id.size(), numero);
         return std::make_pair(id.substr(0, n), numero);
     };
-    std::sort(registros.begin(), registros.end(), [&](const auto& a, const auto& b) { return chave(a.id) > chave(b.id); });
-    return registros;
+    std::sort(c.registros.begin(), c.registros.end(), [&](const auto& a, const auto& b) { return chave(a.id) > chave(b.id); });
+    std::sort(c.recusados.begin(), c.recusados.end(), [](const auto& a, const auto& b) { return a.arquivo < b.arquivo; });
+    return c;
 }
 
-void AplicarComRegistro(FonteDeVendas& fonte, const std::string& pasta, const Destino& destino,
-                        RegistroDeCorrecao& registro) {
+std::vector<RegistroDeCorrecao> ListarRegistros(const std::string& pasta) { return LerPasta(pasta).registros; }
+
+std::string AplicarComRegistro(FonteDeVendas& fonte, const std::string& pasta, const Destino& destino,
+                               RegistroDeCorrecao& registro) {
     registro.destino = destino;
     registro.estado = EstadoDoRegistro::Pendente;
-    GravarRegistro(pasta, registro);
+    try {
+        GravarRegistro(pasta, registro);
+    } catch (const Erro& e) {
+        registro.id.clear();
+        throw Erro("Não foi possível gravar o registro da correção " + e.Texto() + ". Nada foi gravado na base",
+                   e.Tipo());
+    }
     bool transacional = true;
     try {
         transacional = fonte.ItensTransacionais();
         AplicarCorrecao(fonte, registro.plano);
+    } catch (const Erro& e) {
+        if (e.Tipo() != TipoErro::Incerto) {
+            // Rolled back, unless the table cannot roll back: then what was written is not known.
+            if (!transacional) throw;
+            const std::string falha = TentarMarcar(pasta, registro, EstadoDoRegistro::NaoAplicada);
+            if (falha.empty()) throw;
+            throw Erro(e.Texto() + "\nNada foi gravado na base, mas " + falha + ".", e.Tipo(), e.Codigo());
+        }
+        const std::optional<EstadoDoRegistro> desfecho = DesfechoNaBase(fonte, registro.plano);
+        if (desfecho == EstadoDoRegistro::NaoAplicada) {
+            const std::string falha = TentarMarcar(pasta, registro, EstadoDoRegistro::NaoAplicada);
+            throw Erro("A conexão falhou na confirmação da correção (" + e.Texto() +
+                           "). Consultada de novo, a base não tem nenhum valor da correção: nada foi gravado" +
+                           (falha.empty() ? "" : "; " + falha) + ".",
+                       TipoErro::Conexao, e.Codigo());
+        }
+        if (desfecho != EstadoDoRegistro::Aplicada) {
+            const std::string falha = TentarMarcar(pasta, registro, EstadoDoRegistro::Incerta);
+            throw Erro("Não se sabe se a correção foi gravada: a conexão falhou na confirmação (" + e.Texto() +
+                           ") e a base não pôde ser consultada depois. O registro " + registro.id + " (" +
+                           Caminho(pasta, registro.id) + ") está \"" + NomeDoEstado(registro.estado) + "\"" +
+                           (falha.empty() ? "" : "; " + falha) + ".\n" + ComoSaber(registro),
+                       TipoErro::Incerto, e.Codigo());
+        }
     } catch (...) {
-        // Rolled back, unless the table cannot roll back: then what was written is not known.
-        if (transacional) MarcarRegistro(pasta, registro, EstadoDoRegistro::NaoAplicada);
+        if (transacional) TentarMarcar(pasta, registro, EstadoDoRegistro::NaoAplicada);
         throw;
     }
-    MarcarRegistro(pasta, registro, EstadoDoRegistro::Aplicada);
+    const std::string falha = TentarMarcar(pasta, registro, EstadoDoRegistro::Aplicada);
+    if (falha.empty()) return "";
+    return "A correção FOI APLICADA na base, mas " + falha + ". \"verificaecf-cli desfazer " + registro.id +
+           "\" confere as linhas na base antes de desfazê-la.";
+}
+
+std::string TextoDeNaoAplicada(const RegistroDeCorrecao& r) {
+    return "A correção " + r.id + " não tinha sido aplicada: cada item ainda tem o valor de antes. Nada foi gravado; o "
+           "registro diz \"" + NomeDoEstado(r.estado) + "\".";
 }
 
 void ConferirParaDesfazer(const RegistroDeCorrecao& r, const Destino& atual) {
-    if (r.estado != EstadoDoRegistro::Aplicada)
+    if (!r.selado)
+        throw Erro("O registro " + r.id + " foi gravado por uma versão anterior do programa, sem selo: seu conteúdo não "
+                   "pode ser conferido e ele não é desfeito. Confira cada valor na base antes de desfazê-lo à mão");
+    if (r.estado == EstadoDoRegistro::NaoAplicada || r.estado == EstadoDoRegistro::Desfeita)
         throw Erro("A correção " + r.id + " está " + NomeDoEstado(r.estado) + ": não há o que desfazer");
     if (r.destino.host != atual.host || r.destino.porta != atual.porta || r.destino.banco != atual.banco)
         throw Erro("A correção " + r.id + " foi feita em " + r.destino.host + ":" + std::to_string(r.destino.porta) + "/" +
@@ -299,26 +618,80 @@ void ConferirParaDesfazer(const RegistroDeCorrecao& r, const Destino& atual) {
 
 Desfazimento Desfazer(FonteDeVendas& fonte, const std::string& pasta, const Destino& atual, RegistroDeCorrecao& r) {
     ConferirParaDesfazer(r, atual);
+    // Not while a correction of the same printer-day runs: a pending record's rows are read whole.
+    const TravaDoDia trava(fonte, r.plano.dia);
+    const std::string dia = "o ECF " + r.plano.dia.serie + " em " + TextoBrasileiro(r.plano.dia.dia);
+    const std::string faixa =
+        "COO " + std::to_string(r.plano.faixa.cooInicial) + " a " + std::to_string(r.plano.faixa.cooFinal);
+    // The printer-day the record names must still cover the same documents in the database.
+    const std::optional<ReducaoEncontrada> reducao = fonte.BuscarReducao(r.plano.dia.serie, r.plano.dia.dia);
+    if (!reducao || reducao->faixa.cooInicial != r.plano.faixa.cooInicial ||
+        reducao->faixa.cooFinal != r.plano.faixa.cooFinal)
+        throw Erro("A Redução Z d" + dia + " não cobre mais os " + faixa + " do registro " + r.id +
+                   ": nada foi desfeito");
+    const std::vector<Coluna> colunas = ColunasEscritas(r.plano);
     Desfazimento d;
     fonte.IniciarGravacao();
     try {
-        // Every row is checked before any is written, so that a table without transactions is
-        // never left half undone: writing the value it holds matches the row only if it still does.
-        for (const Alteracao& a : r.plano.alteracoes)
-            if (fonte.Gravar(a.idItem, a.coluna, a.novo, a.novo) != 1) d.mudadas.push_back(a);
-        if (!d.mudadas.empty()) {
+        // Every row is read before any is written, so that a table without transactions is never
+        // left half undone, and no row outside the record's printer-day is ever written.
+        std::string alheios;
+        bool novos = true, antigos = true;
+        for (const Coluna& c : colunas) {
+            const std::vector<LinhaDoItem> linhas =
+                fonte.LerItem(c.primeira->idItem, c.primeira->coluna, r.plano.dia.serie, r.plano.faixa);
+            if (linhas.empty() || std::any_of(linhas.begin(), linhas.end(), [](const LinhaDoItem& l) { return !l.doDia; })) {
+                alheios += (alheios.empty() ? "" : ", ") + c.primeira->idItem.ToString();
+                continue;
+            }
+            const Conteudo v = ConteudoDe(linhas, c);
+            if (v != Conteudo::Novo) d.mudadas.push_back(*c.primeira);
+            novos = novos && v == Conteudo::Novo;
+            antigos = antigos && v == Conteudo::Antigo;
+        }
+        if (!alheios.empty())
+            throw Erro("O registro " + r.id + " nomeia itens que não são de um cupom d" + dia + " (" + faixa +
+                       ") na base: " + alheios + ". Nada foi desfeito");
+        if (!novos) {
             fonte.ReverterGravacao();
+            if (antigos && r.estado != EstadoDoRegistro::Aplicada) {
+                // The correction whose outcome was not known had not been applied.
+                d.mudadas.clear();
+                d.naoAplicada = true;
+                d.registroNaoAtualizado = TentarMarcar(pasta, r, EstadoDoRegistro::NaoAplicada);
+            }
             return d;
         }
         for (auto a = r.plano.alteracoes.rbegin(); a != r.plano.alteracoes.rend(); ++a)
             if (fonte.Gravar(a->idItem, a->coluna, a->novo, a->antigo) != 1)
                 throw Erro("O item " + a->idItem.ToString() + " mudou durante o desfazer: nada foi desfeito");
         fonte.ConfirmarGravacao();
+    } catch (const Erro& e) {
+        if (e.Tipo() != TipoErro::Incerto) {
+            fonte.ReverterGravacao();
+            throw;
+        }
+        // The undo's own confirmation failed: its rows tell whether it was kept (the old values back).
+        PlanoDeCorrecao desfeito = r.plano;
+        for (Alteracao& a : desfeito.alteracoes) std::swap(a.antigo, a.novo);
+        std::reverse(desfeito.alteracoes.begin(), desfeito.alteracoes.end());
+        const std::optional<EstadoDoRegistro> desfecho = DesfechoNaBase(fonte, desfeito);
+        if (desfecho == EstadoDoRegistro::NaoAplicada)
+            throw Erro("A conexão falhou na confirmação do desfazer (" + e.Texto() +
+                           "). Consultada de novo, a base ainda tem os valores da correção: nada foi desfeito.",
+                       TipoErro::Conexao, e.Codigo());
+        if (desfecho != EstadoDoRegistro::Aplicada)
+            throw Erro("Não se sabe se a correção " + r.id + " foi desfeita: a conexão falhou na confirmação (" +
+                           e.Texto() + ") e a base não pôde ser consultada depois. O registro continua \"" +
+                           NomeDoEstado(r.estado) + "\"; \"verificaecf-cli desfazer " + r.id +
+                           "\" confere as linhas de novo.",
+                       TipoErro::Incerto, e.Codigo());
     } catch (...) {
         fonte.ReverterGravacao();
         throw;
     }
     d.feito = true;
-    MarcarRegistro(pasta, r, EstadoDoRegistro::Desfeita);
+    if (const std::string falha = TentarMarcar(pasta, r, EstadoDoRegistro::Desfeita); !falha.empty())
+        d.registroNaoAtualizado = "A correção " + r.id + " FOI DESFEITA na base, mas " + falha + ".";
     return d;
 }

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -9,6 +10,7 @@
 #include <QTableWidget>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "JanelaCorrecoes.h"
@@ -329,6 +331,53 @@ TEST_F(CorrecaoSegura, RegistroGravadoAntesEDesfazerRestauraExatamente) {
     EXPECT_EQ(j.edtCan->text(), "7");
 }
 
+// "Correções" lists the files of the folder that are not usable records by name, unreadable or
+// altered, with why under the table, and offers no "Desfazer" for them.
+TEST_F(CorrecaoSegura, CorrecoesListaArquivosIlegiveisEAlterados) {
+    Preparar();
+    j.Button2->click();
+    const std::string id = ListarRegistros(PastaDeCorrecoes()).front().id;
+    QFile registro(QString::fromStdString(PastaDeCorrecoes() + "/" + id + ".json"));
+    ASSERT_TRUE(registro.open(QIODevice::ReadOnly));
+    const QByteArray texto = registro.readAll();
+    const struct {
+        const char* arquivo;
+        QByteArray conteudo;
+        const char* estado;
+        const char* motivo;
+    } casos[] = {
+        {"29991231-235958.json", QByteArray(texto).replace("\"quando\": \"", "\"quando\": \"1"), "alterado",
+         "registro alterado fora do programa"},
+        {"29991231-235959.json", texto.left(40), "ilegível", "registro ilegível: não é JSON válido"},
+    };
+    for (const auto& c : casos) {
+        QFile f(QString::fromStdString(PastaDeCorrecoes() + "/" + c.arquivo));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.conteudo);
+    }
+    j.AbrirCorrecoes();
+    TJanelaCorrecoes* lista = j.JanelaDeCorrecoes();
+    ASSERT_NE(lista, nullptr);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        const auto achados = lista->tabela->findItems(QString::fromUtf8(c.arquivo), Qt::MatchExactly);
+        ASSERT_EQ(achados.size(), 1);
+        const int linha = achados[0]->row();
+        EXPECT_EQ(achados[0]->column(), 0);
+        EXPECT_EQ(lista->tabela->item(linha, 7)->text(), QString::fromUtf8(c.estado));
+        lista->tabela->selectRow(linha);
+        EXPECT_FALSE(lista->btnDesfazer->isEnabled());
+        EXPECT_TRUE(lista->alteracoes->toPlainText().contains(QString::fromUtf8(c.motivo)))
+            << lista->alteracoes->toPlainText().toStdString();
+        QFile::remove(QString::fromStdString(PastaDeCorrecoes() + "/" + c.arquivo));
+    }
+    // The good record is still listed first, and can be undone.
+    lista->Atualizar();
+    lista->tabela->selectRow(0);
+    EXPECT_EQ(lista->tabela->item(0, 7)->text(), "aplicada");
+    EXPECT_TRUE(lista->btnDesfazer->isEnabled());
+}
+
 TEST_F(CorrecaoSegura, DesfazerRecusaLinhaMudadaOuOutroBanco) {
     Preparar();
     j.Button2->click();
@@ -338,7 +387,7 @@ TEST_F(CorrecaoSegura, DesfazerRecusaLinhaMudadaOuOutroBanco) {
     j.DesfazerCorrecao(id);
     ASSERT_EQ(caixas.Erros().size(), 1);
     EXPECT_TRUE(caixas.Erros()[0].contains(QString::fromUtf8("Nada foi desfeito")));
-    EXPECT_TRUE(caixas.Erros()[0].contains(QString::fromUtf8("Item 3 (CCF 1, COO 1), valDesconto: não tem mais 1,2")));
+    EXPECT_TRUE(caixas.Erros()[0].contains(QString::fromUtf8("Item 3 (CCF 1, COO 1), valDesconto: não tem 1,2")));
     EXPECT_FALSE(caixas.Erros()[0].contains("Item 5"));
     std::vector<std::string> esperado = escrito_;
     esperado[2] = "3|10.4000|1.30|5.00|10.00";
@@ -358,12 +407,12 @@ TEST_F(CorrecaoSegura, DesfazerRecusaLinhaMudadaOuOutroBanco) {
 TEST_F(CorrecaoSegura, LinhaMudadaDepoisDaPreviaDesfazTudo) {
     Preparar();
     // Another session changes item 3 while the user reads the preview.
-    const Caixa anterior = TrocarCaixa([&](TipoCaixa tipo, const QString&, const QString&) {
-        if (tipo == TipoCaixa::Confirmacao) banco.Executar("UPDATE itens SET valUn = 11 WHERE idItem = 3");
-        return true;
+    const Previa anterior = TrocarPrevia([&](const PreviaDaCorrecao&) {
+        banco.Executar("UPDATE itens SET valUn = 11 WHERE idItem = 3");
+        return RespostaDaPrevia::Corrigir;
     });
     j.Button2->click();
-    TrocarCaixa(anterior);
+    TrocarPrevia(anterior);
     std::vector<std::string> esperado = antes_;
     esperado[2] = "3|11.0000|1.00|1.00|10.00";
     EXPECT_EQ(Linhas(), esperado);
@@ -371,17 +420,22 @@ TEST_F(CorrecaoSegura, LinhaMudadaDepoisDaPreviaDesfazTudo) {
     EXPECT_EQ(r.estado, EstadoDoRegistro::NaoAplicada);
 }
 
-TEST_F(CorrecaoSegura, ErroDaEscritaNomeiaOItem) {
+TEST_F(CorrecaoSegura, LinhaApagadaDepoisDaPreviaNaoGravaNada) {
     Preparar();
     QStringList erros;
+    const Previa previaAnterior = TrocarPrevia([&](const PreviaDaCorrecao&) {
+        banco.Executar("DELETE FROM itens WHERE idItem = 3");
+        return RespostaDaPrevia::Corrigir;
+    });
     const Caixa anterior = TrocarCaixa([&](TipoCaixa tipo, const QString&, const QString& texto) {
-        if (tipo == TipoCaixa::Confirmacao) banco.Executar("DELETE FROM itens WHERE idItem = 3");
         if (tipo == TipoCaixa::Erro) erros << texto;
         return true;
     });
     j.Button2->click();
     TrocarCaixa(anterior);
-    EXPECT_EQ(erros, QStringList({QString::fromUtf8("O item 3 mudou ou não existe mais desde a leitura: nada foi gravado.")}));
+    TrocarPrevia(previaAnterior);
+    // The rows the plan was read from are read again, locked, before the first write.
+    EXPECT_EQ(erros, QStringList({QString::fromUtf8(kDadosMudaram)}));
     EXPECT_EQ(banco.Linhas("SELECT idItem, valUn FROM itens ORDER BY idItem"),
               (std::vector<std::string>{"1|1.0000", "2|10.0000", "4|20.0000", "5|8.0000"}));
 }
@@ -488,6 +542,50 @@ TEST_F(CorrecaoSegura, CorrecoesColunasInteirasFechaComEscape) {
     EXPECT_EQ(lista->btnFechar->text(), "Fechar");
     lista->btnFechar->click();
     EXPECT_FALSE(lista->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// The preview as a person sees it: the warnings first, wrapped and in bold, however long; the table
+// as wide as its longest line; "Corrigir mesmo assim" never the default button.
+TEST(PreviaDaCorrecao, AvisosEmNegritoAcimaDaTabelaLargaOBastante) {
+    const Previa padrao = TrocarPrevia({});
+    TrocarPrevia(padrao);
+    PreviaDaCorrecao p;
+    p.titulo = "Correção do ECF BE01 em 13/01/2017 (Arredondamento)";
+    p.avisos << QString::fromUtf8("Atenção: o número de fabricação, a data ou o IAT da janela mudaram desde o último "
+                                  "\"Filtrar\"; a correção é a do ECF e dia acima.")
+                    .repeated(3);
+    p.causas << QString::fromUtf8("VB: 2 são do cupom CCF 5, que falta na base; a correção não recria cupons.");
+    p.tabela << QString("Item").leftJustified(120, '.') << "1";
+    p.forcar = true;
+    bool visto = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialogo = QApplication::activeModalWidget();
+        ASSERT_NE(dialogo, nullptr);
+        dialogo->adjustSize();
+        const QList<QLabel*> avisos = dialogo->findChildren<QLabel*>("aviso");
+        ASSERT_EQ(avisos.size(), 1);
+        EXPECT_TRUE(avisos[0]->wordWrap());
+        EXPECT_TRUE(avisos[0]->font().bold());
+        QPlainTextEdit* tabela = dialogo->findChild<QPlainTextEdit*>();
+        ASSERT_NE(tabela, nullptr);
+        // Above the table, and no wider than the dialog.
+        EXPECT_LT(avisos[0]->geometry().top(), tabela->geometry().top());
+        EXPECT_LE(avisos[0]->width(), dialogo->width());
+        EXPECT_GE(tabela->minimumWidth(), tabela->fontMetrics().horizontalAdvance(p.tabela[0]));
+        for (QPushButton* b : dialogo->findChildren<QPushButton*>())
+            if (b->text() == QString::fromUtf8("Corrigir mesmo assim")) {
+                EXPECT_FALSE(b->isDefault());
+                EXPECT_FALSE(b->autoDefault());
+                visto = true;
+            }
+        QTest::keyClick(dialogo, Qt::Key_Escape);
+    });
+    EXPECT_EQ(padrao(p), RespostaDaPrevia::Cancelar);
+    EXPECT_TRUE(visto);
 }
 
 }  // namespace

@@ -107,7 +107,9 @@ TEST_F(Detalhes_, SecoesPreenchidasCopiarEExportar) {
     ASSERT_EQ(d->tblSubtotais->rowCount(), 1);
     EXPECT_EQ(d->tblSubtotais->item(0, 0)->text(), "9");
     EXPECT_EQ(d->tblSubtotais->item(0, 5)->text(), "-0,40");
-    EXPECT_EQ(d->abas->count(), 5);
+    ASSERT_EQ(d->abas->count(), 6);
+    EXPECT_EQ(d->abas->tabText(5), QString::fromUtf8("Preços fora do padrão"));
+    EXPECT_EQ(d->tblPrecos->rowCount(), 0);
 
     d->btnCopiar->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), leituras.join('\n') + '\n');

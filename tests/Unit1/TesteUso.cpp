@@ -241,9 +241,16 @@ TEST_F(Uso, ConexaoDemoradaNaoTravaAJanela) {
 // over the error box that ends it, and is gone afterwards.
 TEST_F(Uso, CursorOcupadoEnquantoAcaoRoda) {
     std::vector<int> formas;
-    const Caixa anterior = TrocarCaixa([&](TipoCaixa, const QString&, const QString&) {
+    const auto forma = [&] {
         formas.push_back(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : -1);
+    };
+    const Caixa anterior = TrocarCaixa([&](TipoCaixa, const QString&, const QString&) {
+        forma();
         return true;
+    });
+    const Previa previaAnterior = TrocarPrevia([&](const PreviaDaCorrecao&) {
+        forma();
+        return RespostaDaPrevia::Corrigir;
     });
     // The missing coupon's message inside "Filtrar", then the confirmation of the correction and the
     // message inside the closing "Filtrar" of "Corrigir".
@@ -253,6 +260,7 @@ TEST_F(Uso, CursorOcupadoEnquantoAcaoRoda) {
     j.lbledtiPorta->setText("1");
     j.Button1->click();
     TrocarCaixa(anterior);
+    TrocarPrevia(previaAnterior);
     EXPECT_EQ(formas, (std::vector<int>{Qt::WaitCursor, Qt::WaitCursor, Qt::WaitCursor, -1}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

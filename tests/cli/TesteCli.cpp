@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -894,7 +895,8 @@ TEST_F(CliCorrecao, SimularMostraOPlanoDoNucleoENaoGrava) {
          {"desc valDesconto 0.2300 qtde 1.000", "liquido valUn -0.2300 qtde 0.193"}},
         {"agrees in the other rule", DR, "2017-01-24", "arredondamento", 1, "a corrigir",
          {"liquido valUn -0.1700 qtde 0.230"}},
-        {"missing coupons", BE, "2017-01-13", "truncamento", 1, "a corrigir", {"liquido valUn 169.5200 qtde 0.750"}},
+        {"missing coupons: no price takes their sales", BE, "2017-01-13", "truncamento", 1, "nenhum item se qualifica",
+         {}},
         {"agrees", DR, "2017-01-10", "arredondamento", 0, "dados ok", {}},
         {"by the rule the printer does not use", DR, "2017-01-11", "truncamento", 1, "a corrigir",
          {"canc valUn 0.0100 qtde 1.000", "liquido valUn 0.1200 qtde 0.256"}},
@@ -942,7 +944,9 @@ TEST_F(CliCorrecao, SimularMostraOPlanoDoNucleoENaoGrava) {
             std::vector<std::string> escritas;
             for (std::string l; std::getline(lidas, l);) escritas.push_back(l);
             ASSERT_EQ(escritas.size(), linhas.size() + 2) << texto.out;
-            const std::size_t primeiraEscrita = 2 + j.at("avisos").size() + 1;
+            // The title, the warnings, a blank line, "Por que difere" with its causes and a blank line, the header.
+            const std::size_t primeiraEscrita =
+                2 + j.at("avisos").size() + (plano.causas.empty() ? 0 : plano.causas.size() + 2) + 1;
             for (std::size_t i = 0; i < linhas.size(); ++i)
                 if (i < primeiraEscrita || i >= primeiraEscrita + plano.alteracoes.size()) {
                     EXPECT_EQ(escritas[i], linhas[i]) << i;
@@ -1094,6 +1098,86 @@ TEST_F(CliCorrecao, DesfazerRecusa) {
             EXPECT_EQ(LerRegistro(Pasta(), id).estado, EstadoDoRegistro::Aplicada);
         }
     }
+}
+
+// correcoes lists every file of the folder: an unreadable or altered one by its name, with exit
+// status 1; desfazer refuses an altered record and an id that is not a record's, writing nothing.
+TEST_F(CliCorrecao, RegistrosIlegiveisEAlteradosEIdsRecusados) {
+    const Execucao aplicar =
+        ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--aplicar", "--formato", "json"});
+    ASSERT_EQ(aplicar.status, 0) << aplicar.err;
+    const std::string id = nlohmann::json::parse(aplicar.out).at("registro").at("id");
+    // The record's own file with an old value edited, beside a file cut short.
+    nlohmann::json alterado = nlohmann::json::parse(std::ifstream(Pasta() + "/" + id + ".json"));
+    alterado["alteracoes"][0]["antigo"] = "0.0100";
+    std::ofstream(Pasta() + "/" + id + ".json") << alterado.dump(2);
+    std::ofstream(Pasta() + "/20170101-000000.json") << "{\"id\": \"20170101-000000\", \"dia\": ";
+
+    const Execucao json = Correcoes("json");
+    EXPECT_EQ(json.status, 1) << json.err;
+    const auto l = nlohmann::json::parse(json.out);
+    ASSERT_EQ(l.size(), 2u) << json.out;
+    EXPECT_EQ(l[0].at("arquivo"), "20170101-000000.json");
+    EXPECT_EQ(l[0].at("estado"), "ilegível");
+    EXPECT_EQ(l[1].at("arquivo"), id + ".json");
+    EXPECT_EQ(l[1].at("estado"), "alterado");
+    const Execucao texto = Correcoes("texto");
+    EXPECT_EQ(texto.status, 1);
+    for (const std::string& parte : std::vector<std::string>{
+             "20170101-000000.json", "ilegível (registro ilegível: não é JSON válido", id + ".json",
+             "alterado (registro alterado fora do programa: o selo não confere com o conteúdo)"})
+        EXPECT_NE(texto.out.find(parte), std::string::npos) << parte << "\n" << texto.out;
+
+    const auto antes = ColunasDosItens(banco);
+    const struct {
+        const char* id;
+        const char* mensagem;
+    } casos[] = {
+        {id.c_str(), "registro alterado fora do programa: o selo não confere"},
+        {"../correcoes/20170101-000000", "não é o id de uma correção"},
+        {"../../../../../../etc/passwd", "não é o id de uma correção"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.id);
+        const Execucao e = ComRegistros({"desfazer", c.id});
+        EXPECT_EQ(e.status, 2);
+        EXPECT_NE(e.err.find(c.mensagem), std::string::npos) << e.err;
+        EXPECT_EQ(e.out, "");
+    }
+    EXPECT_EQ(ColunasDosItens(banco), antes);
+}
+
+// A record that cannot be updated after the commit: the correction is applied and said so, with the
+// record's id and file, exit status 3; desfazer then reads the pending record's rows and undoes it.
+TEST_F(CliCorrecao, RegistroNaoAtualizadoDepoisDoCommitSai3) {
+    const auto antes = ColunasDosItens(banco);
+    // A folder where the state's rewrite goes, for every id the next two minutes can give.
+    std::vector<std::string> travas;
+    for (std::time_t t = std::time(nullptr), fim = t + 120; t < fim; ++t) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        char id[32];
+        std::strftime(id, sizeof id, "%Y%m%d-%H%M%S", &local);
+        travas.push_back(Pasta() + "/" + id + ".json.tmp");
+        std::filesystem::create_directories(travas.back());
+    }
+    const Execucao aplicar =
+        ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--aplicar", "--formato", "json"});
+    for (const std::string& t : travas) std::filesystem::remove(t);
+    ASSERT_EQ(aplicar.status, 3) << aplicar.err;
+    const auto j = nlohmann::json::parse(aplicar.out);
+    const std::string id = j.at("registro").at("id");
+    EXPECT_EQ(j.at("registro").at("estado"), "pendente");
+    for (const std::string& parte : std::vector<std::string>{"A correção FOI APLICADA na base", "o registro " + id,
+                                                             Pasta() + "/" + id + ".json", "\"pendente\""})
+        EXPECT_NE(aplicar.err.find(parte), std::string::npos) << parte << "\n" << aplicar.err;
+    EXPECT_EQ(ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--simular"}).out, "Dados Ok\n");
+    EXPECT_EQ(LerRegistro(Pasta(), id).estado, EstadoDoRegistro::Pendente);
+
+    const Execucao desfazer = ComRegistros({"desfazer", id});
+    EXPECT_EQ(desfazer.status, 0) << desfazer.err;
+    EXPECT_EQ(ColunasDosItens(banco), antes);
+    EXPECT_EQ(LerRegistro(Pasta(), id).estado, EstadoDoRegistro::Desfeita);
 }
 
 // A record of another server, port or database is refused from the options alone, before anything

@@ -33,6 +33,8 @@ TEST(DicaDoErro, CadaFalhaComumDizOQueConferir) {
         {TipoErro::Conexao, 1927, 3307, perdida},
         {TipoErro::Conexao, 1053, 3307, perdida},
         {TipoErro::Conexao, 4031, 3307, perdida},
+        // A confirmation whose outcome is not known lost its connection alike.
+        {TipoErro::Incerto, 2013, 3307, perdida},
         {TipoErro::Conexao, 0, 70000, "A Porta 70000 não existe: informe um número de 1 a 65535."},
         {TipoErro::Conexao, 0, -1, "A Porta -1 não existe: informe um número de 1 a 65535."},
         {TipoErro::Sql, 1146, 3307, esquema},

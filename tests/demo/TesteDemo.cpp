@@ -233,6 +233,35 @@ TEST_F(Demo, CorrigirDeixaODiaDasDiferencasTodoVerde) {
     EXPECT_EQ(Valores(), depois);
 }
 
+// The day of the two lost coupons: the preview names them as the cause and offers no write of its
+// own; only "Corrigir mesmo assim", shown once more with its warning, writes the seed's price.
+TEST_F(Demo, CuponsPerdidosSoPorEscolhaExplicita) {
+    CarregarDemo();
+    Filtrar(BE, QDate(2017, 1, 13), 1);
+    const auto antes = Valores();
+    Corrigir();
+    ASSERT_EQ(caixas.Previas().size(), 1u);
+    const PreviaDaCorrecao& previa = caixas.Previas()[0];
+    EXPECT_FALSE(previa.corrigir);
+    EXPECT_TRUE(previa.forcar);
+    EXPECT_EQ(previa.causas,
+              QStringList({QString::fromUtf8("VB: 169,52 são dos cupons CCF 21612 e 21620, que faltam na base; a correção "
+                                             "não recria cupons."),
+                           QString::fromUtf8("Líquido: 169,52 são dos cupons CCF 21612 e 21620, que faltam na base; a "
+                                             "correção não recria cupons.")}));
+    EXPECT_EQ(previa.tabela.front(), QString::fromUtf8("Nada a gravar."));
+    // Asked for a "Corrigir" it does not offer, the preview is cancelled: nothing written.
+    EXPECT_EQ(Valores(), antes);
+
+    caixas.ResponderMesmoAssim();
+    Corrigir();
+    ASSERT_EQ(caixas.Previas().size(), 2u);
+    EXPECT_TRUE(caixas.Previas()[1].avisos.join('\n').contains(QString::fromUtf8("\"Corrigir mesmo assim\" grava")));
+    EXPECT_FALSE(caixas.Previas()[1].forcar);
+    EXPECT_TRUE(caixas.Previas()[1].tabela.join('\n').contains(QString::fromUtf8("29,9 → 199,42")));
+    EXPECT_EQ(banco.Valor("SELECT valUn FROM itens WHERE idItem = 538"), "199.4200");
+}
+
 // The loader that scripts/run.sh calls: it keeps a loaded database, and --reset loads it afresh.
 TEST_F(Demo, CarregarGuardaAsCorrecoesEResetDesfaz) {
     auto carregar = [&](const std::string& opcao) {

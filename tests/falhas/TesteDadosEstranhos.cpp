@@ -21,6 +21,8 @@ TEST(DadosEstranhos, RegraOuErroClaroNuncaGravacaoErrada) {
         QString erroCorrigir;
         std::vector<std::string> valUn;  // idItem|valUn of every item after "Corrigir"
         QStringList mensagens;           // of "Filtrar" alone; "Corrigir" repeats them in its own
+        // "Corrigir" only shows its preview: the missing coupon accounts for the differences.
+        bool soPrevia = false;
     } casos[] = {
         // The server reads 'abc' as 0 in the sums; "Corrigir" reads the text as money and refuses it.
         {"texto em coluna numerica",
@@ -34,8 +36,8 @@ TEST(DadosEstranhos, RegraOuErroClaroNuncaGravacaoErrada) {
          "VALUES (3, 'CF', 'BE01', '2017-01-13', 12, 4, 'E');"
          "INSERT INTO itens (idItem, idMovimentacao, idProduto, qtde, valUn, valAcrecimo, valDesconto, subTotal, "
          "cancelado) VALUES (4, 3, 104, 1, 2, 0, 0, 2, 'N')",
-         "", "", {"1|6.0000", "2|10.0000", "3|4.0000", "4|2.0000"},
-         {"Os itens ou o Cupom CCF :3 Está faltando.", "CCF :3 Está faltando."}},
+         "", "", {"1|5.0000", "2|10.0000", "3|4.0000", "4|2.0000"},
+         {"Os itens ou o Cupom CCF :3 Está faltando.", "CCF :3 Está faltando."}, true},
         // Rows go by ascending qtde: the negative one takes the net sales, whatever it does to the total.
         {"qtde negativa e zero", "UPDATE itens SET qtde = -1 WHERE idItem = 2; UPDATE itens SET qtde = 0 WHERE idItem = 3",
          "", "", {"1|6.0000", "2|54.0000", "3|4.0000"}, {}},
@@ -86,7 +88,8 @@ TEST(DadosEstranhos, RegraOuErroClaroNuncaGravacaoErrada) {
         caixas.Limpar();
         j.Button2->click();
         EXPECT_EQ(caixas.Erros(), c.erroCorrigir.isEmpty() ? QStringList() : QStringList({c.erroCorrigir}));
-        EXPECT_EQ(caixas.Mensagens(), c.mensagens);
+        EXPECT_EQ(caixas.Mensagens(), c.soPrevia ? QStringList() : c.mensagens);
+        EXPECT_EQ(caixas.Previas().size(), c.soPrevia ? 1u : caixas.Previas().size());
         EXPECT_EQ(banco.Linhas("SELECT idItem, valUn FROM itens ORDER BY idItem"), c.valUn);
         EXPECT_EQ(ForaDoValUn(banco), antes);
     }

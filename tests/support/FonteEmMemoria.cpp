@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
+#include <type_traits>
 
 #include "Erro.h"
 
@@ -73,7 +74,6 @@ std::optional<std::string> Char(std::optional<std::string> t) {
 }
 
 // The key of an ORDER BY on a nullable column: NULL first.
-std::pair<bool, Exato> Ordem(const std::optional<Exato>& v) { return {v.has_value(), v.value_or(0)}; }
 std::pair<bool, std::int64_t> Ordem(const std::optional<std::int64_t>& v) { return {v.has_value(), v.value_or(0)}; }
 
 struct Valores {
@@ -382,42 +382,18 @@ CursorDeDocumentos& FonteEmMemoria::AbrirDocumentos(const std::string& serie, Fa
             l.contaComo = v.contaComo;
             l.valorDoItem = v.valorDoItem;
             if (i && i->subTotal) l.subTotal = MoedaLida(*Exata(i->subTotal));
+            if (i) {
+                l.idProduto = i->idProduto;
+                l.qtde = i->qtde;
+                for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo})
+                    l.colunas[static_cast<int>(c)] = ColunaDe(*i, c);
+                l.cancelado = Char(i->cancelado);
+            }
             linhas.push_back(l);
         }
     }
     documentosAbertos_.emplace(vagaItens_, std::move(linhas));
     return *documentosAbertos_;
-}
-
-CursorDeItensEditaveis& FonteEmMemoria::AbrirItensEditaveis(const std::string& serie, FaixaCoo faixa) {
-    const std::vector<const LinhaMovimentacao*> faixaDocs = DocumentosDaFaixa(serie, faixa);
-    std::vector<const LinhaItem*> selecionados;
-    for (const LinhaItem& i : itens) {
-        const LinhaMovimentacao& m = Movimento(i.idMovimentacao);
-        if (std::find(faixaDocs.begin(), faixaDocs.end(), &m) != faixaDocs.end() && Selecionado(m))
-            selecionados.push_back(&i);
-    }
-    std::stable_sort(selecionados.begin(), selecionados.end(), [](const LinhaItem* a, const LinhaItem* b) {
-        return std::pair(Ordem(Exata(a->qtde)), a->idItem) < std::pair(Ordem(Exata(b->qtde)), b->idItem);
-    });
-    std::vector<Linha> linhas;
-    for (const LinhaItem* i : selecionados) {
-        const LinhaMovimentacao& m = Movimento(i->idMovimentacao);
-        Linha l;
-        l.idItem = i->idItem;
-        l.cancelado = Char(i->cancelado).value_or("");
-        l.stMov = Char(m.stMov);
-        l.ccf = m.CCF.value_or(0);
-        l.coo = m.numNF;
-        for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo}) {
-            const std::optional<Currency>& v = ColunaDe(*i, c);
-            l.colunas[static_cast<int>(c)] = v ? Variant(Real(*Exata(v))) : Variant();
-            l.exatas[static_cast<int>(c)] = v ? MoedaLida(*Exata(v)) : Currency();
-        }
-        linhas.push_back(l);
-    }
-    editaveisAbertos_.emplace(Cursor(vagaItens_, std::move(linhas)));
-    return *editaveisAbertos_;
 }
 
 ValoresDoItem FonteEmMemoria::ValoresComTrocas(const Variant& idItem,
@@ -462,12 +438,108 @@ std::uint64_t FonteEmMemoria::Gravar(const Variant& idItem, ColunaItem coluna, C
         throw Erro(std::string("SQL Error: Out of range value for column '") + NomeDaColuna(coluna) + "' at row 1",
                    TipoErro::Sql, 1264);
     const std::int64_t id = IdDe(idItem);
-    std::uint64_t casadas = 0;
     for (LinhaItem& i : itens) {
         std::optional<Currency>& v = ColunaDe(i, coluna);
         if (i.idItem != id || !v || *v != antigo) continue;
         v = Currency::FromCount(n);
-        ++casadas;
+        return 1;
     }
-    return casadas;
+    return 0;
+}
+
+std::vector<PrecoVisto> FonteEmMemoria::PrecosAnteriores(const std::string& serie, std::chrono::year_month_day dia,
+                                                         int dias, int cooAntes,
+                                                         const std::vector<std::int64_t>& produtos) {
+    ++vagaCupons_.geracao;
+    const std::chrono::year_month_day inicio{std::chrono::sys_days(dia) - std::chrono::days(dias)};
+    // The COO after the printer's last reduction before the first day.
+    const LinhaReducao* ultima = nullptr;
+    for (const LinhaReducao& r : reducoes)
+        if (MesmoTexto(r.numFabricacao, serie) && r.dtMovimento < inicio && (!ultima || r.dtMovimento > ultima->dtMovimento))
+            ultima = &r;
+    const FaixaCoo faixa{ultima ? ultima->COO + 1 : 0, cooAntes - 1};
+    std::vector<PrecoVisto> precos;
+    for (const LinhaItem& i : itens) {
+        if (!i.valUn || std::find(produtos.begin(), produtos.end(), i.idProduto) == produtos.end() ||
+            !DoDia(i, serie, faixa))
+            continue;
+        auto visto = std::find_if(precos.begin(), precos.end(),
+                                  [&](const PrecoVisto& p) { return p.idProduto == i.idProduto && p.valUn == *i.valUn; });
+        if (visto == precos.end())
+            precos.push_back({i.idProduto, *i.valUn, 1});
+        else
+            ++visto->linhas;
+    }
+    return precos;
+}
+
+std::string FonteEmMemoria::MarcaDosDados(const std::string& serie, FaixaCoo faixa) {
+    ++vagaCupons_.geracao;
+    auto texto = [](const auto& v) -> std::string {
+        if (!v) return "-";
+        if constexpr (std::is_same_v<std::decay_t<decltype(*v)>, std::string>)
+            return *v;
+        else
+            return std::to_string(v->Count());
+    };
+    std::string marca;
+    for (const LinhaMovimentacao* m : DocumentosDaFaixa(serie, faixa)) {
+        const std::string documento = std::to_string(m->idMovimentacao) + "|" + m->tpNota + "|" +
+                                      (m->CCF ? std::to_string(*m->CCF) : "-") + "|" + texto(m->stMov);
+        bool comItem = false;
+        for (const LinhaItem& i : itens)
+            if (i.idMovimentacao == m->idMovimentacao) {
+                comItem = true;
+                marca += documento + "|" + std::to_string(i.idItem) + "|" + texto(i.qtde) + "|" + texto(i.valUn) + "|" +
+                         texto(i.valAcrecimo) + "|" + texto(i.valDesconto) + "|" + texto(i.cancelado) + "\n";
+            }
+        if (!comItem) marca += documento + "\n";
+    }
+    return marca;
+}
+
+LinhasDoItem FonteEmMemoria::ContarLinhasDoItem(const Variant& idItem) {
+    ++vagaCupons_.geracao;
+    const std::int64_t id = IdDe(idItem);
+    LinhasDoItem l;
+    const LinhaItem* primeira = nullptr;
+    for (const LinhaItem& i : itens) {
+        if (i.idItem != id) continue;
+        ++l.linhas;
+        if (!primeira)
+            primeira = &i;
+        else if (i.idMovimentacao != primeira->idMovimentacao || i.idProduto != primeira->idProduto ||
+                 i.qtde != primeira->qtde || i.valUn != primeira->valUn || i.valAcrecimo != primeira->valAcrecimo ||
+                 i.valDesconto != primeira->valDesconto || i.subTotal != primeira->subTotal ||
+                 i.cancelado != primeira->cancelado)
+            l.iguais = false;
+    }
+    return l;
+}
+
+bool FonteEmMemoria::TravarDia(const DiaDeEcf&, int) {
+    ++vagaCupons_.geracao;
+    return !diasTravadosPorOutra;
+}
+
+void FonteEmMemoria::LiberarDia(const DiaDeEcf&) noexcept { ++vagaCupons_.geracao; }
+
+void FonteEmMemoria::IniciarLeitura() {}
+
+void FonteEmMemoria::Reconectar() {}
+
+bool FonteEmMemoria::DoDia(const LinhaItem& i, const std::string& serie, FaixaCoo faixa) const {
+    const LinhaMovimentacao& m = Movimento(i.idMovimentacao);
+    return m.numFabricacao && MesmoTexto(*m.numFabricacao, serie) && m.numNF >= faixa.cooInicial &&
+           m.numNF <= faixa.cooFinal && Selecionado(m);
+}
+
+std::vector<LinhaDoItem> FonteEmMemoria::LerItem(const Variant& idItem, ColunaItem coluna, const std::string& serie,
+                                                 FaixaCoo faixa) {
+    ++vagaCupons_.geracao;
+    const std::int64_t id = IdDe(idItem);
+    std::vector<LinhaDoItem> linhas;
+    for (LinhaItem& i : itens)
+        if (i.idItem == id) linhas.push_back({ColunaDe(i, coluna), DoDia(i, serie, faixa)});
+    return linhas;
 }

@@ -49,6 +49,7 @@ struct LinhaItem {
     std::optional<Currency> valDesconto = Currency();
     std::optional<Currency> subTotal;
     std::optional<std::string> cancelado = "N";
+    std::int64_t idProduto = 0;
 };
 
 // The sales data source of the tests, without a server: the whole FonteDeVendas over the tables
@@ -63,7 +64,9 @@ struct LinhaItem {
 // - a write matches only where the column holds the old value exactly, rounds the new value to
 //   the column's decimals, and raises as the server does when it does not fit;
 // - every cursor is fetched whole when opened, and reading a cursor that a later read invalidated
-//   (see FonteDeVendas) raises std::logic_error.
+//   (see FonteDeVendas) raises std::logic_error;
+// - one connection alone: a read-only transaction sees what the tables hold, reconnecting changes
+//   nothing, and the lock of a printer-day is always free unless diasTravadosPorOutra says not.
 class FonteEmMemoria : public FonteDeVendas {
 public:
     std::vector<LinhaReducao> reducoes;
@@ -72,6 +75,8 @@ public:
     std::vector<LinhaItem> itens;
     // Whether the itens table's engine has transactions (InnoDB) or not (MyISAM).
     bool transacional = true;
+    // Whether another connection holds the lock of every printer-day.
+    bool diasTravadosPorOutra = false;
 
     // Adds a reduction of the printer with its totalizers, so that cancellations, discounts,
     // surcharges and gross sales are the ones given ("Can-T", "DT", "AT"; net sales follow);
@@ -99,14 +104,23 @@ public:
     CursorDeItens& AbrirItens(const std::string& serie, FaixaCoo faixa) override;
     CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) override;
     CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa) override;
-    CursorDeItensEditaveis& AbrirItensEditaveis(const std::string& serie, FaixaCoo faixa) override;
     ValoresDoItem ValoresComTrocas(const Variant& idItem,
                                    const std::vector<std::pair<ColunaItem, Currency>>& trocas) override;
+    std::vector<PrecoVisto> PrecosAnteriores(const std::string& serie, std::chrono::year_month_day dia, int dias,
+                                             int cooAntes, const std::vector<std::int64_t>& produtos) override;
+    std::string MarcaDosDados(const std::string& serie, FaixaCoo faixa) override;
+    LinhasDoItem ContarLinhasDoItem(const Variant& idItem) override;
+    bool TravarDia(const DiaDeEcf& dia, int segundos) override;
+    void LiberarDia(const DiaDeEcf& dia) noexcept override;
     bool ItensTransacionais() override;
     void IniciarGravacao() override;
+    void IniciarLeitura() override;
     void ConfirmarGravacao() override;
     void ReverterGravacao() noexcept override;
     std::uint64_t Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) override;
+    void Reconectar() override;
+    std::vector<LinhaDoItem> LerItem(const Variant& idItem, ColunaItem coluna, const std::string& serie,
+                                     FaixaCoo faixa) override;
 
 private:
     // One fetched row of any of the cursors, with what each cursor reads of it.
@@ -121,9 +135,10 @@ private:
         char contaComo = '\0';
         std::optional<Currency> subTotal;
         std::optional<double> valorDoItem;
-        std::string cancelado;
-        Variant colunas[3];  // by ColunaItem, as the database source reads them
-        Currency exatas[3];
+        std::int64_t idProduto = 0;
+        std::optional<Currency> qtde;
+        std::optional<Currency> colunas[3];  // by ColunaItem
+        std::optional<std::string> cancelado;
     };
     // A cursor slot: opening a cursor in it invalidates the cursor opened before.
     struct Vaga {
@@ -147,6 +162,10 @@ private:
         char ContaComo() override { return Atual().contaComo; }
         std::optional<Currency> SubTotal() override { return Atual().subTotal; }
         std::optional<double> ValorDoItem() override { return Atual().valorDoItem; }
+        std::int64_t IdProduto() override { return Atual().idProduto; }
+        std::optional<Currency> Quantidade() override { return Atual().qtde; }
+        std::optional<Currency> Coluna(ColunaItem c) override { return Atual().colunas[static_cast<int>(c)]; }
+        std::optional<std::string> Cancelado() override { return Atual().cancelado; }
         const Linha& Atual() const;
 
     private:
@@ -155,27 +174,13 @@ private:
         std::vector<Linha> linhas_;
         std::size_t proxima_ = 0;
     };
-    // Apart from Cursor: its IdItem is a dynamic value, the documents' an integer.
-    class Editaveis : public CursorDeItensEditaveis {
-    public:
-        explicit Editaveis(Cursor c) : c_(std::move(c)) {}
-        bool Proxima() override { return c_.Proxima(); }
-        std::string Cancelado() override { return c_.Atual().cancelado; }
-        Variant IdItem() override { return Variant(c_.Atual().idItem); }
-        Documento DocumentoDoItem() override { return {c_.Atual().stMov, c_.Atual().ccf, c_.Atual().coo}; }
-        Variant Valor(ColunaItem c) override { return c_.Atual().colunas[static_cast<int>(c)]; }
-        Currency ValorExato(ColunaItem c) override { return c_.Atual().exatas[static_cast<int>(c)]; }
-
-    private:
-        Cursor c_;
-    };
-
     const LinhaMovimentacao& Movimento(std::int64_t idMovimentacao) const;
     std::vector<const LinhaMovimentacao*> DocumentosDaFaixa(const std::string& serie, FaixaCoo faixa) const;
+    // Whether the item belongs to a selected coupon of the printer inside the range.
+    bool DoDia(const LinhaItem& i, const std::string& serie, FaixaCoo faixa) const;
 
     Vaga vagaItens_, vagaCupons_;
     std::optional<Cursor> itensAbertos_, cuponsAbertos_, documentosAbertos_;
-    std::optional<Editaveis> editaveisAbertos_;
     // The totals of the reduction found last, as read when it was found (zeros when none was).
     std::optional<Totais> totaisAtuais_;
     std::optional<std::vector<LinhaItem>> antesDaGravacao_;

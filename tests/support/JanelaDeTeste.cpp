@@ -18,14 +18,28 @@ CaixasVistas::CaixasVistas() {
     anterior_ = TrocarCaixa([this](TipoCaixa tipo, const QString& titulo, const QString& texto) {
         if (tipo == TipoCaixa::Confirmacao) {
             confirmacoes_ << texto;
-            return resposta_;
+            return resposta_ != RespostaDaPrevia::Cancelar;
         }
         vistas_.push_back({tipo, titulo, texto});
         return true;
     });
+    previaAnterior_ = TrocarPrevia([this](const PreviaDaCorrecao& p) {
+        confirmacoes_ << p.Texto();
+        previas_.push_back(p);
+        // A choice the preview does not offer is no answer: it cancels.
+        if ((resposta_ == RespostaDaPrevia::Corrigir && !p.corrigir) ||
+            (resposta_ == RespostaDaPrevia::CorrigirMesmoAssim && !p.forcar && !p.corrigir))
+            return RespostaDaPrevia::Cancelar;
+        // The second preview of a choice on purpose is confirmed with its "Corrigir".
+        if (resposta_ == RespostaDaPrevia::CorrigirMesmoAssim && !p.forcar) return RespostaDaPrevia::Corrigir;
+        return resposta_;
+    });
 }
 
-CaixasVistas::~CaixasVistas() { TrocarCaixa(std::move(anterior_)); }
+CaixasVistas::~CaixasVistas() {
+    TrocarCaixa(std::move(anterior_));
+    TrocarPrevia(std::move(previaAnterior_));
+}
 
 QStringList CaixasVistas::Textos() const {
     QStringList r;

@@ -31,19 +31,26 @@ public:
     QStringList Textos() const;
     QStringList Erros() const;
     QStringList Mensagens() const;
-    // The confirmations asked, apart from the boxes, and the answer given to the next ones.
+    // The confirmations asked (previews of a correction as their plain text), apart from the
+    // boxes, and the answer given to the next ones.
     const QStringList& Confirmacoes() const { return confirmacoes_; }
-    void Responder(bool confirmar) { resposta_ = confirmar; }
+    const std::vector<PreviaDaCorrecao>& Previas() const { return previas_; }
+    void Responder(bool confirmar) { resposta_ = confirmar ? RespostaDaPrevia::Corrigir : RespostaDaPrevia::Cancelar; }
+    // "Corrigir mesmo assim", then "Corrigir" in the preview of that choice.
+    void ResponderMesmoAssim() { resposta_ = RespostaDaPrevia::CorrigirMesmoAssim; }
     void Limpar() {
         vistas_.clear();
         confirmacoes_.clear();
+        previas_.clear();
     }
 
 private:
     std::vector<Vista> vistas_;
     QStringList confirmacoes_;
-    bool resposta_ = true;
+    std::vector<PreviaDaCorrecao> previas_;
+    RespostaDaPrevia resposta_ = RespostaDaPrevia::Corrigir;
     Caixa anterior_;
+    Previa previaAnterior_;
 };
 
 // A window pointed at a test database of its own that holds the point-of-sale tables, printer

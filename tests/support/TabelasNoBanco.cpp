@@ -51,8 +51,8 @@ void CarregarTabelas(BancoDeTeste& banco, const FonteEmMemoria& fonte) {
                        std::to_string(m.numNF) + ", " + Inteiro(m.CCF) + ", " + Texto(m.stMov) + ", " +
                        Dia(m.dtMovimento) + ")");
     for (const LinhaItem& i : fonte.itens)
-        banco.Executar("INSERT INTO itens (idItem, idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, "
-                       "cancelado) VALUES (" + std::to_string(i.idItem) + ", " + std::to_string(i.idMovimentacao) +
-                       ", " + Numero(i.qtde) + ", " + Numero(i.valUn) + ", " + Numero(i.valAcrecimo) + ", " +
+        banco.Executar("INSERT INTO itens (idItem, idMovimentacao, idProduto, qtde, valUn, valAcrecimo, valDesconto, "
+                       "subTotal, cancelado) VALUES (" + std::to_string(i.idItem) + ", " + std::to_string(i.idMovimentacao) +
+                       ", " + std::to_string(i.idProduto) + ", " + Numero(i.qtde) + ", " + Numero(i.valUn) + ", " + Numero(i.valAcrecimo) + ", " +
                        Numero(i.valDesconto) + ", " + Numero(i.subTotal) + ", " + Texto(i.cancelado) + ")");
 }

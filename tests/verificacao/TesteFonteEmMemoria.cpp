@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -72,9 +73,11 @@ void Tabelas(FonteEmMemoria& f) {
         {9, "0", "5", "0", "0", "0", "N"},           {9, "-1", "5", "0", "0", "-5", "N"},
     };
     auto valor = [](const char* t) { return t ? std::optional<Currency>(Moeda(t)) : std::nullopt; };
+    // Three products, so that each has rows of more than one price.
+    std::int64_t produto = 0;
     for (const Item& i : itens)
         f.AdicionarItem({0, i.doc, valor(i.qtde), valor(i.valUn), valor(i.acres), valor(i.desc), valor(i.sub),
-                         i.cancelado ? std::optional<std::string>(i.cancelado) : std::nullopt});
+                         i.cancelado ? std::optional<std::string>(i.cancelado) : std::nullopt, 1000 + produto++ % 3});
 }
 
 std::string Numero(double d) {
@@ -83,9 +86,7 @@ std::string Numero(double d) {
     return t;
 }
 std::string Numero(Currency c) { return std::to_string(c.Count()); }
-std::string Numero(const Variant& v) {
-    return v.IsNull() ? "NULL" : v.tipo() == Variant::Tipo::Double ? "d" + Numero(v.Real()) : "?" + v.ToString();
-}
+std::string Opcional(const std::optional<Currency>& c) { return c ? Numero(*c) : "NULL"; }
 std::string DiaIso(year_month_day d) {
     return std::to_string(static_cast<int>(d.year())) + "-" + std::to_string(static_cast<unsigned>(d.month())) + "-" +
            std::to_string(static_cast<unsigned>(d.day()));
@@ -149,23 +150,37 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
             s += std::string(" [") + (docs.ContaComo() ? std::string(1, docs.ContaComo()) : "") + "] ";
             s += docs.SubTotal() ? Numero(*docs.SubTotal()) : "NULL";
             s += " " + (docs.ValorDoItem() ? Numero(*docs.ValorDoItem()) : "NULL");
+            if (docs.TemItem()) {
+                s += " produto " + std::to_string(docs.IdProduto()) + " " + Opcional(docs.Quantidade());
+                for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo})
+                    s += " " + Opcional(docs.Coluna(c));
+                s += " [" + docs.Cancelado().value_or("NULL") + "]";
+                // The values of the row with each column replaced, read while the rows are walked.
+                for (const auto& trocas : {std::vector<std::pair<ColunaItem, Currency>>{},
+                                           {{ColunaItem::valUn, Moeda("1.2345")}},
+                                           {{ColunaItem::valDesconto, Moeda("0.5")}, {ColunaItem::valAcrecimo, Moeda("0.0001")}}})
+                    for (double v : f.ValoresComTrocas(Variant(docs.IdItem()), trocas)) s += " " + Numero(v);
+            }
             l.push_back(s);
         }
-
-        CursorDeItensEditaveis& editaveis = f.AbrirItensEditaveis(serie, faixa);
-        while (editaveis.Proxima()) {
-            const Documento d = editaveis.DocumentoDoItem();
-            std::string s = "editavel " + editaveis.IdItem().ToString() + " [" + editaveis.Cancelado() + "] [" +
-                            d.stMov.value_or("NULL") + "] " + std::to_string(d.ccf) + " " + std::to_string(d.coo);
-            for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo})
-                s += " " + Numero(editaveis.Valor(c)) + "/" + Numero(editaveis.ValorExato(c));
-            // The values of the row with each column replaced, read while the rows are walked.
-            for (const auto& trocas : {std::vector<std::pair<ColunaItem, Currency>>{},
-                                       {{ColunaItem::valUn, Moeda("1.2345")}},
-                                       {{ColunaItem::valDesconto, Moeda("0.5")}, {ColunaItem::valAcrecimo, Moeda("0.0001")}}})
-                for (double v : f.ValoresComTrocas(editaveis.IdItem(), trocas)) s += " " + Numero(v);
-            l.push_back(s);
-        }
+    }
+    // The prices before the day: from the COO after the reduction before the first day, or from the
+    // first document when there is none; the server groups in no set order.
+    for (int dias : {0, 31}) {
+        std::vector<std::string> precos;
+        for (const PrecoVisto& p : f.PrecosAnteriores("BE01", Dia(13), dias, 24, {1000, 1002, 7}))
+            precos.push_back("preco " + std::to_string(dias) + " " + std::to_string(p.idProduto) + " " + Numero(p.valUn) +
+                             " " + std::to_string(p.linhas));
+        std::sort(precos.begin(), precos.end());
+        l.insert(l.end(), precos.begin(), precos.end());
+    }
+    for (int id : {1, 17, 23, 999}) {
+        const LinhasDoItem contagem = f.ContarLinhasDoItem(Variant(id));
+        std::string s = "linhas do item " + std::to_string(id) + ": " + std::to_string(contagem.linhas) +
+                        (contagem.iguais ? " iguais" : " diferentes");
+        for (const LinhaDoItem& li : f.LerItem(Variant(id), ColunaItem::valDesconto, "BE01", {10, 99}))
+            s += " " + Opcional(li.valor) + (li.doDia ? " do dia" : " de fora");
+        l.push_back(s);
     }
     l.push_back(std::string("transacional ") + (f.ItensTransacionais() ? "sim" : "nao"));
     return l;
@@ -184,11 +199,12 @@ std::vector<std::string> Gravar(FonteDeVendas& f) {
         }
     };
     auto ler = [&] {
-        CursorDeItensEditaveis& e = f.AbrirItensEditaveis("BE01", {10, 99});
-        while (e.Proxima()) {
-            std::string s = "  " + e.IdItem().ToString();
+        CursorDeDocumentos& d = f.AbrirDocumentos("BE01", {10, 99});
+        while (d.Proxima()) {
+            if (!d.TemItem()) continue;
+            std::string s = "  " + std::to_string(d.IdItem());
             for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo})
-                s += " " + Numero(e.Valor(c));
+                s += " " + Opcional(d.Coluna(c));
             l.push_back(s);
         }
     };
@@ -243,6 +259,38 @@ TEST_F(FonteEmMemoriaComoOServidor, GravacoesCondicionaisEmTransacao) {
     EXPECT_EQ(Gravar(memoria), Gravar(servidor.fonte));
 }
 
+// The mark of a printer-day's rows is each source's own text: equal while the rows are, another one
+// when any column the totals come from changes, in a document or an item of the range.
+TEST_F(FonteEmMemoriaComoOServidor, MarcaMudaComAsLinhasDaFaixa) {
+    const struct {
+        const char* caso;
+        const char* sql;
+        std::function<void(FonteEmMemoria&)> mudar;
+        bool muda;
+    } casos[] = {
+        {"an item's discount", "UPDATE itens SET valDesconto = 0.03 WHERE idItem = 2",
+         [](FonteEmMemoria& m) { m.Item(2).valDesconto = Moeda("0.03"); }, true},
+        {"an item cancelled", "UPDATE itens SET cancelado = 'S' WHERE idItem = 1",
+         [](FonteEmMemoria& m) { m.Item(1).cancelado = "S"; }, true},
+        {"a document's state", "UPDATE movimentacao SET stMov = 'C' WHERE idMovimentacao = 1",
+         [](FonteEmMemoria& m) { m.movimentacao[0].stMov = "C"; }, true},
+        {"an item outside the range", "UPDATE itens SET valUn = 9 WHERE idItem = 21",
+         [](FonteEmMemoria& m) { m.Item(21).valUn = Moeda("9"); }, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        for (FonteDeVendas* f : {static_cast<FonteDeVendas*>(&servidor.fonte), static_cast<FonteDeVendas*>(&memoria)}) {
+            const std::string antes = f->MarcaDosDados("BE01", {10, 99});
+            EXPECT_EQ(f->MarcaDosDados("BE01", {10, 99}), antes);
+            if (f == &memoria)
+                c.mudar(memoria);
+            else
+                banco.Executar(c.sql);
+            EXPECT_EQ(f->MarcaDosDados("BE01", {10, 99}) != antes, c.muda);
+        }
+    }
+}
+
 TEST_F(FonteEmMemoriaComoOServidor, ItemQueNaoExisteETotaisSemBusca) {
     for (FonteDeVendas* f : {static_cast<FonteDeVendas*>(&servidor.fonte), static_cast<FonteDeVendas*>(&memoria)}) {
         try {
@@ -270,14 +318,15 @@ TEST(FonteEmMemoria, CursorInvalidadoLevanta) {
     EXPECT_THROW(itens.Ccf(), std::logic_error);
     EXPECT_NO_THROW(cupons.Ccf());
 
-    CursorDeItensEditaveis& editaveis = f.AbrirItensEditaveis("BE01", faixa);
-    ASSERT_TRUE(editaveis.Proxima());
-    f.ValoresComTrocas(editaveis.IdItem(), {});
+    CursorDeDocumentos& documentos = f.AbrirDocumentos("BE01", faixa);
+    ASSERT_TRUE(documentos.Proxima());
+    f.ValoresComTrocas(Variant(documentos.IdItem()), {});
     EXPECT_THROW(cupons.Proxima(), std::logic_error);
-    EXPECT_NO_THROW(editaveis.Proxima());
+    EXPECT_NO_THROW(documentos.Proxima());
     for (const std::function<void()>& outra :
          std::vector<std::function<void()>>{[&] { f.ReducoesDoPeriodo(Dia(1), Dia(31)); }, [&] { f.NumerosDeFabricacao(); },
-                                            [&] { f.ItensTransacionais(); },
+                                            [&] { f.ItensTransacionais(); }, [&] { f.MarcaDosDados("BE01", faixa); },
+                                            [&] { f.PrecosAnteriores("BE01", Dia(13), 31, 24, {1000}); },
                                             [&] { f.Gravar(Variant(1), ColunaItem::valUn, Moeda("1"), Moeda("1")); }}) {
         CursorDeCupons& c = f.AbrirCupons("BE01", faixa);
         outra();

@@ -49,6 +49,18 @@ public:
     virtual double Valor(Total k) = 0;
 };
 
+// The columns a correction writes.
+enum class ColunaItem { valUn, valDesconto, valAcrecimo };
+// The column's name in the itens table, as the plans, the records and the undo script write it.
+inline const char* NomeDaColuna(ColunaItem c) {
+    switch (c) {
+        case ColunaItem::valUn: return "valUn";
+        case ColunaItem::valDesconto: return "valDesconto";
+        case ColunaItem::valAcrecimo: return "valAcrecimo";
+    }
+    return "";
+}
+
 // Every document of the printer inside a COO range, selected or not, row by row: one row per item,
 // one row without an item for a document that has none; by CCF, then document, then item.
 class CursorDeDocumentos {
@@ -77,39 +89,30 @@ public:
     // The stored subtotal, and quantity x unit value + surcharge - discount; nothing for NULL.
     virtual std::optional<Currency> SubTotal() = 0;
     virtual std::optional<double> ValorDoItem() = 0;
+    // The item's own columns, exactly as stored; nothing for NULL.
+    virtual std::int64_t IdProduto() = 0;
+    virtual std::optional<Currency> Quantidade() = 0;
+    virtual std::optional<Currency> Coluna(ColunaItem c) = 0;
+    virtual std::optional<std::string> Cancelado() = 0;
 };
 
-// A selected coupon as a correction needs it.
-struct Documento {
-    std::optional<std::string> stMov;  // none where the column is NULL
-    std::int64_t ccf = 0;
-    std::int64_t coo = 0;
+// A unit price of a product and how many item rows hold it.
+struct PrecoVisto {
+    std::int64_t idProduto = 0;
+    Currency valUn;
+    std::int64_t linhas = 0;
 };
 
-// The columns a correction writes.
-enum class ColunaItem { valUn, valDesconto, valAcrecimo };
-// The column's name in the itens table, as the plans, the records and the undo script write it.
-inline const char* NomeDaColuna(ColunaItem c) {
-    switch (c) {
-        case ColunaItem::valUn: return "valUn";
-        case ColunaItem::valDesconto: return "valDesconto";
-        case ColunaItem::valAcrecimo: return "valAcrecimo";
-    }
-    return "";
-}
+struct LinhasDoItem {
+    std::int64_t linhas = 0;
+    bool iguais = true;
+};
 
-// The day's item rows as they can be written, ordered by quantity.
-class CursorDeItensEditaveis {
-public:
-    virtual ~CursorDeItensEditaveis() = default;
-    virtual bool Proxima() = 0;
-    virtual std::string Cancelado() = 0;
-    virtual Variant IdItem() = 0;
-    // The item's coupon.
-    virtual Documento DocumentoDoItem() = 0;
-    // The column's value as a dynamic value, and exactly, as money.
-    virtual Variant Valor(ColunaItem c) = 0;
-    virtual Currency ValorExato(ColunaItem c) = 0;
+// One row of an item as a correction's outcome or its undoing reads it: the column's value, and
+// whether the row is an item of a selected coupon of the printer inside the COO range.
+struct LinhaDoItem {
+    std::optional<Currency> valor;  // none where the column is NULL
+    bool doDia = false;
 };
 
 // An item's five values (as the items query computes them).
@@ -122,19 +125,20 @@ using ValoresDoItem = std::array<double, kTotais>;
 // - One source per thread. A source and the cursors it hands out are used by one thread at a
 //   time; work on two threads at once takes two sources.
 // - A cursor lives inside the source and stays valid until one of these reads invalidates it:
-//   * AbrirItens, AbrirDocumentos and AbrirItensEditaveis share one cursor slot: opening any of
-//     them invalidates the cursor any of the three handed out before.
-//   * AbrirCupons, ReducoesDoPeriodo, NumerosDeFabricacao, DocumentosNoDia, ValoresComTrocas,
-//     ItensTransacionais and Gravar share another: each invalidates the cursor AbrirCupons handed out.
+//   * AbrirItens and AbrirDocumentos share one cursor slot: opening either invalidates the cursor
+//     either handed out before.
+//   * AbrirCupons and every other read or write but the reduction's share another: each
+//     invalidates the cursor AbrirCupons handed out.
 //   * BuscarReducao and TotaisDaReducao use a third one that no cursor shares.
-//   So the coupon list can be walked while the items are, and ValoresComTrocas can be asked
-//   while the editable items are walked, but not the items while the editable items are.
+//   So the coupon list can be walked while the items are, and ValoresComTrocas or PrecosAnteriores
+//   can be asked while the documents are walked, but not the items while the documents are.
 //   Reading an invalidated cursor is a fault of the caller: a database source may read rows of
 //   another query from it, and the tests' source raises std::logic_error.
 // - Every read and write raises Erro on failure: TipoErro::Conexao when the connection is lost
 //   or cannot be made (nothing more can be read from the source), TipoErro::Sql when the server
 //   refuses a query (a missing table or column), TipoErro::Dados for a value the program cannot
-//   take (a number out of range). A failed read leaves no cursor to continue with.
+//   take (a number out of range), TipoErro::Incerto when a confirmation's outcome is unknown.
+//   A failed read leaves no cursor to continue with.
 // - Texts (serial numbers, tpNota, stMov) come as the database holds them: any bytes, not
 //   necessarily valid UTF-8.
 class FonteDeVendas {
@@ -164,20 +168,45 @@ public:
     virtual CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) = 0;
     // Every document of the printer inside the range with its items, selected or not.
     virtual CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa) = 0;
-    // The items of the selected coupons as they can be written, by quantity and then item.
-    virtual CursorDeItensEditaveis& AbrirItensEditaveis(const std::string& serie, FaixaCoo faixa) = 0;
     // An item's five values with some of its columns holding other values.
     virtual ValoresDoItem ValoresComTrocas(const Variant& idItem,
                                            const std::vector<std::pair<ColunaItem, Currency>>& trocas) = 0;
+
+    // How often each unit price of the given products appears on the printer's selected item rows
+    // before COO `cooAntes`, from the first document after its last reduction older than `dias`
+    // days before `dia`: read by the indexes of the printer's reductions and documents.
+    virtual std::vector<PrecoVisto> PrecosAnteriores(const std::string& serie, std::chrono::year_month_day dia,
+                                                     int dias, int cooAntes,
+                                                     const std::vector<std::int64_t>& produtos) = 0;
+    // A mark of every row the printer-day's totals come from (the range's documents and their
+    // items): equal marks, equal rows.
+    virtual std::string MarcaDosDados(const std::string& serie, FaixaCoo faixa) = 0;
+    // The rows of the itens table under one idItem, and whether they are equal in every column.
+    virtual LinhasDoItem ContarLinhasDoItem(const Variant& idItem) = 0;
+
+    // A named lock of the server, one per database, printer and day, held by this connection:
+    // false when another connection still holds it after `segundos`.
+    virtual bool TravarDia(const DiaDeEcf& dia, int segundos) = 0;
+    virtual void LiberarDia(const DiaDeEcf& dia) noexcept = 0;
 
     // Whether the writes to the item rows can be rolled back.
     virtual bool ItensTransacionais() = 0;
     // The writes between IniciarGravacao and ConfirmarGravacao form one transaction;
     // ReverterGravacao undoes them where the item rows' table has transactions.
     virtual void IniciarGravacao() = 0;
+    // A transaction that only reads, from one snapshot of the data.
+    virtual void IniciarLeitura() = 0;
+    // An error of the confirmation itself is TipoErro::Incerto: whether the server kept the writes
+    // is not known. Any error before it means they were rolled back.
     virtual void ConfirmarGravacao() = 0;
     virtual void ReverterGravacao() noexcept = 0;
-    // Sets one column of one item to `novo` where it still holds `antigo`; the rows it matched
-    // (0 when the row changed or is gone, whether or not the value differs).
+    // Sets one column of one item row to `novo` where it still holds `antigo`, one row at most (a
+    // table without a key may hold equal rows); the rows it changed.
     virtual std::uint64_t Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) = 0;
+    // Connects again with the same settings, within the connect timeout, so that the rows can be read
+    // after a confirmation whose outcome only the server knows.
+    virtual void Reconectar() = 0;
+    // Every row of the item `idItem`, with its column `coluna` (none when there is no such item).
+    virtual std::vector<LinhaDoItem> LerItem(const Variant& idItem, ColunaItem coluna, const std::string& serie,
+                                             FaixaCoo faixa) = 0;
 };

@@ -1,0 +1,239 @@
+#include <signal.h>
+#include <string.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "BancoDeTeste.h"
+#include "Correcao.h"
+#include "Erro.h"
+#include "Falhas.h"
+#include "FonteMariaDB.h"
+#include "Registro.h"
+#include "Separador.h"
+#include "Verificacao.h"
+
+namespace {
+
+// The sales data of a real connection, with the confirmation of a transaction replaced by the
+// test's own: to lose the server's answer, or the server, at that moment.
+class ConfirmacaoTrocada : public FonteDeVendas {
+public:
+    ConfirmacaoTrocada(FonteDeVendas& real, std::function<void()> confirmar) : f_(real), confirmar_(std::move(confirmar)) {}
+    std::optional<ReducaoEncontrada> BuscarReducao(const std::string& s, std::chrono::year_month_day d) override {
+        return f_.BuscarReducao(s, d);
+    }
+    std::vector<DiaDeEcf> ReducoesDoPeriodo(std::chrono::year_month_day de, std::chrono::year_month_day ate) override {
+        return f_.ReducoesDoPeriodo(de, ate);
+    }
+    std::vector<std::string> NumerosDeFabricacao() override { return f_.NumerosDeFabricacao(); }
+    bool DocumentosNoDia(const std::string& s, std::chrono::year_month_day d) override { return f_.DocumentosNoDia(s, d); }
+    Totais TotaisDaReducao() override { return f_.TotaisDaReducao(); }
+    CursorDeItens& AbrirItens(const std::string& s, FaixaCoo x) override { return f_.AbrirItens(s, x); }
+    CursorDeCupons& AbrirCupons(const std::string& s, FaixaCoo x) override { return f_.AbrirCupons(s, x); }
+    CursorDeDocumentos& AbrirDocumentos(const std::string& s, FaixaCoo x) override { return f_.AbrirDocumentos(s, x); }
+    std::vector<PrecoVisto> PrecosAnteriores(const std::string& s, std::chrono::year_month_day d, int dias, int coo,
+                                             const std::vector<std::int64_t>& p) override {
+        return f_.PrecosAnteriores(s, d, dias, coo, p);
+    }
+    std::string MarcaDosDados(const std::string& s, FaixaCoo x) override { return f_.MarcaDosDados(s, x); }
+    LinhasDoItem ContarLinhasDoItem(const Variant& id) override { return f_.ContarLinhasDoItem(id); }
+    bool TravarDia(const DiaDeEcf& d, int segundos) override { return f_.TravarDia(d, segundos); }
+    void LiberarDia(const DiaDeEcf& d) noexcept override { f_.LiberarDia(d); }
+    void IniciarLeitura() override { f_.IniciarLeitura(); }
+    ValoresDoItem ValoresComTrocas(const Variant& id, const std::vector<std::pair<ColunaItem, Currency>>& t) override {
+        return f_.ValoresComTrocas(id, t);
+    }
+    bool ItensTransacionais() override { return f_.ItensTransacionais(); }
+    void IniciarGravacao() override { f_.IniciarGravacao(); }
+    void ConfirmarGravacao() override { confirmar_(); }
+    void ReverterGravacao() noexcept override { f_.ReverterGravacao(); }
+    std::uint64_t Gravar(const Variant& id, ColunaItem c, Currency antigo, Currency novo) override {
+        return f_.Gravar(id, c, antigo, novo);
+    }
+    void Reconectar() override { f_.Reconectar(); }
+    std::vector<LinhaDoItem> LerItem(const Variant& id, ColunaItem c, const std::string& s, FaixaCoo x) override {
+        return f_.LerItem(id, c, s, x);
+    }
+
+private:
+    FonteDeVendas& f_;
+    std::function<void()> confirmar_;
+};
+
+// What the server answers when the connection dies while COMMIT waits for its reply.
+[[noreturn]] void RespostaPerdida() {
+    throw Erro("SQL Error: Lost connection to server during query", TipoErro::Incerto, 2013);
+}
+
+// The file size limit of this process lowered for a while: the records folder "fills".
+class LimiteDeArquivo {
+public:
+    explicit LimiteDeArquivo(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &antes_);
+        // Past the limit a write fails with EFBIG, instead of the signal ending the process.
+        sinal_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit r = antes_;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~LimiteDeArquivo() {
+        setrlimit(RLIMIT_FSIZE, &antes_);
+        signal(SIGXFSZ, sinal_);
+    }
+    LimiteDeArquivo(const LimiteDeArquivo&) = delete;
+    LimiteDeArquivo& operator=(const LimiteDeArquivo&) = delete;
+
+private:
+    rlimit antes_{};
+    sighandler_t sinal_;
+};
+
+const std::vector<std::string> kAntes{"1|5.0000", "2|10.0000", "3|4.0000"};
+const std::vector<std::string> kCorrigidos{"1|6.0000", "2|12.0000", "3|4.0000"};
+
+// A correction whose COMMIT loses its answer or its server: the record ends as the server left
+// the rows ("aplicada", "não aplicada"), or "incerta" while the server cannot be asked, and
+// "desfazer" then reads the rows to finish the job either way. kMovimento's plan writes items 1 and 2.
+TEST(Confirmacao, DesfechoDoCommitPerdido) {
+    SetDecimalSeparator(',');
+    ServidorProprio servidor;
+    struct Caso {
+        const char* nome;
+        // What happens at COMMIT, given the real source, the server and the connection's id.
+        std::function<void(FonteDeVendas&, ServidorProprio&, unsigned long)> confirmar;
+        std::optional<TipoErro> erro;  // none: AplicarComRegistro returns
+        const char* mensagem;          // a part of the error's text
+        EstadoDoRegistro estado;
+        const std::vector<std::string>* linhas;  // the items' valUn after it, the server back
+        bool desfeita;                           // "desfazer" of the record then undoes it (else: not applied)
+        bool parado;                             // the server is stopped by then
+    };
+    const Caso casos[] = {
+        {"committed, the answer lost",
+         [](FonteDeVendas& f, ServidorProprio& s, unsigned long id) {
+             f.ConfirmarGravacao();
+             s.Raiz().Executar("KILL CONNECTION " + std::to_string(id));
+             RespostaPerdida();
+         },
+         std::nullopt, "", EstadoDoRegistro::Aplicada, &kCorrigidos, true, false},
+        {"connection killed before COMMIT",
+         [](FonteDeVendas& f, ServidorProprio& s, unsigned long id) {
+             s.Raiz().Executar("KILL CONNECTION " + std::to_string(id));
+             f.ConfirmarGravacao();
+         },
+         TipoErro::Conexao, "a base não tem nenhum valor da correção: nada foi gravado", EstadoDoRegistro::NaoAplicada,
+         &kAntes, false, false},
+        {"committed, then the server stopped",
+         [](FonteDeVendas& f, ServidorProprio& s, unsigned long) {
+             f.ConfirmarGravacao();
+             s.Parar();
+             RespostaPerdida();
+         },
+         TipoErro::Incerto, "Não se sabe se a correção foi gravada", EstadoDoRegistro::Incerta, &kCorrigidos, true, true},
+        {"the server stopped before COMMIT",
+         [](FonteDeVendas& f, ServidorProprio& s, unsigned long) {
+             s.Parar();
+             f.ConfirmarGravacao();
+         },
+         TipoErro::Incerto, "Não se sabe se a correção foi gravada", EstadoDoRegistro::Incerta, &kAntes, false, true},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::string nome = "pdv" + std::to_string(++n);
+        servidor.CriarBanco(nome);
+        servidor.Raiz(nome).Executar(kMovimento);
+        FonteConectada real("127.0.0.1", servidor.Porta(), Servidor().usuario, Servidor().senha, nome);
+        const unsigned long id = mysql_thread_id(real.conexao.Handle());
+        ConfirmacaoTrocada fonte(real.fonte, [&] { c.confirmar(real.fonte, servidor, id); });
+        const Resultado r = Verificar(fonte, Pedido{{"BE01", std::chrono::year(2017) / 1 / 13}, Regra::Arredondamento});
+        RegistroDeCorrecao registro;
+        registro.plano = PlanejarCorrecao(fonte, r);
+        ASSERT_EQ(registro.plano.alteracoes.size(), 2u);
+        const Destino destino{"127.0.0.1", servidor.Porta(), nome, Servidor().usuario};
+
+        std::string aviso;
+        try {
+            aviso = AplicarComRegistro(fonte, PastaDeCorrecoes(), destino, registro);
+            EXPECT_FALSE(c.erro) << "no error raised";
+        } catch (const Erro& e) {
+            ASSERT_TRUE(c.erro) << e.Texto();
+            EXPECT_EQ(e.Tipo(), *c.erro) << e.Texto();
+            EXPECT_NE(e.Texto().find(c.mensagem), std::string::npos) << e.Texto();
+            if (c.estado == EstadoDoRegistro::Incerta) {
+                // How to find the outcome out, with the record's id and file.
+                for (const std::string& parte : std::vector<std::string>{"\"incerta\"", "verificaecf-cli correcoes",
+                                                 "verificaecf-cli desfazer " + registro.id,
+                                                 PastaDeCorrecoes() + "/" + registro.id + ".json"})
+                    EXPECT_NE(e.Texto().find(parte), std::string::npos) << parte << "\n" << e.Texto();
+            }
+        }
+        EXPECT_EQ(aviso, "");
+        EXPECT_EQ(registro.estado, c.estado);
+        EXPECT_EQ(LerRegistro(PastaDeCorrecoes(), registro.id).estado, c.estado);
+
+        if (c.parado) servidor.Iniciar();
+        Sessao raiz = servidor.Raiz(nome);
+        EXPECT_EQ(raiz.Linhas("SELECT idItem, valUn FROM itens ORDER BY idItem"), *c.linhas);
+        if (c.estado == EstadoDoRegistro::NaoAplicada) continue;
+
+        // "desfazer" of the record reads the rows, whatever the record could say.
+        FonteConectada outra("127.0.0.1", servidor.Porta(), Servidor().usuario, Servidor().senha, nome);
+        RegistroDeCorrecao lido = LerRegistro(PastaDeCorrecoes(), registro.id);
+        const Desfazimento d = Desfazer(outra.fonte, PastaDeCorrecoes(), destino, lido);
+        EXPECT_EQ(d.feito, c.desfeita);
+        EXPECT_EQ(d.naoAplicada, !c.desfeita);
+        EXPECT_TRUE(d.mudadas.empty());
+        EXPECT_EQ(d.registroNaoAtualizado, "");
+        EXPECT_EQ(LerRegistro(PastaDeCorrecoes(), registro.id).estado,
+                  c.desfeita ? EstadoDoRegistro::Desfeita : EstadoDoRegistro::NaoAplicada);
+        EXPECT_EQ(raiz.Linhas("SELECT idItem, valUn FROM itens ORDER BY idItem"), kAntes);
+    }
+}
+
+// The records folder fills after the record's first write: the correction is committed, and the
+// message says it was applied and that its record, named with its file, still says "pendente".
+// "desfazer" reads the rows of the pending record and undoes it.
+TEST(Confirmacao, RegistroNaoAtualizadoDepoisDoCommit) {
+    SetDecimalSeparator(',');
+    BancoDeTeste banco;
+    banco.CriarTabelas();
+    banco.Executar(kMovimento);
+    const ServidorDeTeste& s = Servidor();
+    FonteConectada real(s.host, s.porta, s.usuario, s.senha, banco.Nome());
+    std::optional<LimiteDeArquivo> cheio;
+    RegistroDeCorrecao registro;
+    ConfirmacaoTrocada fonte(real.fonte, [&] {
+        real.fonte.ConfirmarGravacao();
+        // The state's rewrite is as long as the first write: one byte less does not fit.
+        cheio.emplace(std::filesystem::file_size(PastaDeCorrecoes() + "/" + registro.id + ".json") - 1);
+    });
+    registro.plano = PlanejarCorrecao(fonte, Verificar(fonte, Pedido{{"BE01", std::chrono::year(2017) / 1 / 13}}));
+    ASSERT_EQ(registro.plano.alteracoes.size(), 2u);
+    const Destino destino{s.host, s.porta, banco.Nome(), s.usuario};
+    const std::string aviso = AplicarComRegistro(fonte, PastaDeCorrecoes(), destino, registro);
+    cheio.reset();
+
+    const std::string arquivo = PastaDeCorrecoes() + "/" + registro.id + ".json";
+    for (const std::string& parte : std::vector<std::string>{"A correção FOI APLICADA na base", "o registro " + registro.id, arquivo,
+                                     std::string(std::strerror(EFBIG)), std::string("ele ainda diz \"pendente\"")})
+        EXPECT_NE(aviso.find(parte), std::string::npos) << parte << "\n" << aviso;
+    EXPECT_EQ(banco.Linhas("SELECT idItem, valUn FROM itens ORDER BY idItem"), kCorrigidos);
+    EXPECT_EQ(registro.estado, EstadoDoRegistro::Pendente);
+    RegistroDeCorrecao lido = LerRegistro(PastaDeCorrecoes(), registro.id);
+    EXPECT_EQ(lido.estado, EstadoDoRegistro::Pendente);
+    EXPECT_FALSE(std::filesystem::exists(arquivo + ".tmp"));
+
+    const Desfazimento d = Desfazer(real.fonte, PastaDeCorrecoes(), destino, lido);
+    EXPECT_TRUE(d.feito);
+    EXPECT_EQ(LerRegistro(PastaDeCorrecoes(), registro.id).estado, EstadoDoRegistro::Desfeita);
+    EXPECT_EQ(banco.Linhas("SELECT idItem, valUn FROM itens ORDER BY idItem"), kAntes);
+}
+
+}  // namespace
