@@ -51,18 +51,39 @@ void FiltroCupons(TZQuery& q, const std::string& prefixo, const std::string& num
 
 // How the verification counts an item row of movement m: its gross value, and when it is a
 // cancellation (a coupon not completed, or a cancelled line) or a sale.
+// `documento` is the alias of the table that holds the document's stMov, with its dot.
 const std::string kBruto = "(i.qtde * i.valUn) + i.valAcrecimo";
-const std::string kCancelamento = "(m.stMov <> 'E' OR i.cancelado = 'S')";
-const std::string kVenda = "(m.stMov = 'E' AND i.cancelado = 'N')";
+std::string Cancelamento(const std::string& documento) {
+    return "(" + documento + "stMov <> 'E' OR i.cancelado = 'S')";
+}
+std::string Venda(const std::string& documento) { return "(" + documento + "stMov = 'E' AND i.cancelado = 'N')"; }
+const std::string kCancelamento = Cancelamento("m.");
+const std::string kVenda = Venda("m.");
 
 // The five values an item row adds to the day's totals, from the item's columns (alias i) and its
-// document's status (alias m), in the order of the totals; NULL counts as 0.
-void ExpressoesDosTotais(TZQuery& q) {
+// document's status (alias m unless named), in the order of the totals; NULL counts as 0.
+void ExpressoesDosTotais(TZQuery& q, const std::string& documento = "m.") {
+    const std::string cancelamento = Cancelamento(documento), venda = Venda(documento);
     q.SQL.Add("COALESCE(" + kBruto + ", 0) AS TotalBruto,");
-    q.SQL.Add("COALESCE(IF(" + kCancelamento + ", " + kBruto + ", 0), 0) AS TotalCancelamento,");
-    q.SQL.Add("COALESCE(IF(" + kVenda + ", i.valDesconto, 0), 0) AS TotalDesconto,");
-    q.SQL.Add("COALESCE(IF(" + kVenda + ", i.valAcrecimo, 0), 0) AS TotalAcrescimo,");
-    q.SQL.Add("COALESCE(IF(" + kVenda + ", " + kBruto + " - i.valDesconto, 0), 0) AS TotalLiquido");
+    q.SQL.Add("COALESCE(IF(" + cancelamento + ", " + kBruto + ", 0), 0) AS TotalCancelamento,");
+    q.SQL.Add("COALESCE(IF(" + venda + ", i.valDesconto, 0), 0) AS TotalDesconto,");
+    q.SQL.Add("COALESCE(IF(" + venda + ", i.valAcrecimo, 0), 0) AS TotalAcrescimo,");
+    q.SQL.Add("COALESCE(IF(" + venda + ", " + kBruto + " - i.valDesconto, 0), 0) AS TotalLiquido");
+}
+
+// The COO range and the five totals of reduction r, as the columns cooInicial, cooFinal, crz,
+// vendaBruta, VendaLiquida, cancelamentos, acrescimos and descontos.
+void ColunasDaReducao(TZQuery& q) {
+    q.SQL.Add("(COALESCE((SELECT r1.COO + 1 FROM reducoes r1 WHERE r1.CRZ < r.CRZ AND r1.idEcf = r.idEcf "
+              "ORDER BY r1.CRZ DESC LIMIT 1), 0)) AS cooInicial,");
+    q.SQL.Add("(r.COO - 1) AS cooFinal,");
+    q.SQL.Add("r.CRZ AS crz,");
+    q.SQL.Add("(r.gt - r.gtInicial) AS vendaBruta,");
+    q.SQL.Add("((r.gt - r.gtInicial) - COALESCE(" + SomaTotalizador('C') + ", 0) - COALESCE(" +
+              SomaTotalizador('D') + ", 0)) AS VendaLiquida,");
+    q.SQL.Add(SomaTotalizador('C') + " AS cancelamentos,");
+    q.SQL.Add(SomaTotalizador('A') + " AS acrescimos,");
+    q.SQL.Add(SomaTotalizador('D') + " AS descontos");
 }
 
 // A day as the program writes it into a query text: 'yyyymmdd'.
@@ -88,16 +109,7 @@ void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao, std::
     const std::string dia = TextoDoDia(data);
     q.SQL.Clear();
     q.SQL.Add("SELECT");
-    q.SQL.Add("(COALESCE((SELECT r1.COO + 1 FROM reducoes r1 WHERE r1.CRZ < r.CRZ AND r1.idEcf = r.idEcf "
-              "ORDER BY r1.CRZ DESC LIMIT 1), 0)) AS cooInicial,");
-    q.SQL.Add("(r.COO - 1) AS cooFinal,");
-    q.SQL.Add("r.CRZ AS crz,");
-    q.SQL.Add("(r.gt - r.gtInicial) AS vendaBruta,");
-    q.SQL.Add("((r.gt - r.gtInicial) - COALESCE(" + SomaTotalizador('C') + ", 0) - COALESCE(" +
-              SomaTotalizador('D') + ", 0)) AS VendaLiquida,");
-    q.SQL.Add(SomaTotalizador('C') + " AS cancelamentos,");
-    q.SQL.Add(SomaTotalizador('A') + " AS acrescimos,");
-    q.SQL.Add(SomaTotalizador('D') + " AS descontos");
+    ColunasDaReducao(q);
     q.SQL.Add("FROM reducoes AS r");
     q.SQL.Add(std::string("WHERE r.numFabricacao = :numFabricacao AND r.dtMovimento = ") + dia);
     q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
@@ -136,14 +148,14 @@ void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int coo
 void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal) {
     q.SQL.Clear();
     q.SQL.Add("SELECT");
-    q.SQL.Add("m.idMovimentacao, m.tpNota, m.CCF, m.numNF, m.stMov,");
+    q.SQL.Add("m.idMovimentacao, m.tpNota, m.CCF, m.numNF, m.stMov, m.valTotal,");
     std::string selecionado;
     for (const CondicaoDeSelecao& c : kSelecao) {
         q.SQL.Add(std::string("COALESCE(m.") + c.teste + ", FALSE) AS " + c.coluna + ",");
         selecionado += std::string(selecionado.empty() ? "" : " AND ") + "COALESCE(m." + c.teste + ", FALSE)";
     }
     q.SQL.Add("(" + selecionado + ") AS selecionado,");
-    q.SQL.Add("i.idItem, i.subTotal, i.idProduto, i.qtde, i.valUn, i.valAcrecimo, i.valDesconto, i.cancelado,");
+    q.SQL.Add("i.idItem, i.numItem, i.subTotal, i.idProduto, i.qtde, i.valUn, i.valAcrecimo, i.valDesconto, i.cancelado,");
     q.SQL.Add("(" + kBruto + " - i.valDesconto) AS valorDoItem,");
     q.SQL.Add("IF(" + kCancelamento + ", 'C', IF(" + kVenda + ", 'V', '')) AS contaComo,");
     ExpressoesDosTotais(q);
@@ -169,6 +181,36 @@ void CarregarConsultaValoresDoItem(TZQuery& q, const std::vector<std::pair<std::
     q.SQL.Add("JOIN movimentacao m ON(m.idMovimentacao = i.idMovimentacao)");
     q.SQL.Add("LIMIT 1");
     for (const auto& [coluna, valor] : trocas) q.ParamByName(coluna).Value = Variant(valor);
+}
+
+void CarregarConsultaValoresDasColunas(TZQuery& q, std::size_t linhas) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT");
+    ExpressoesDosTotais(q, "i.");
+    q.SQL.Add("FROM (");
+    for (std::size_t n = 0; n < linhas; ++n) {
+        const std::string k = std::to_string(n);
+        q.SQL.Add(std::string(n ? "UNION ALL " : "") + "SELECT " + k + " AS n");
+        for (const char* coluna : {"qtde", "valUn", "valAcrecimo", "valDesconto"})
+            q.SQL.Add(std::string(", CAST(:") + coluna + k + " AS DECIMAL(30,4)) AS " + coluna);
+        q.SQL.Add(", CAST(:cancelado" + k + " AS CHAR(1)) AS cancelado, CAST(:stMov" + k + " AS CHAR(1)) AS stMov");
+    }
+    q.SQL.Add(") AS i");
+    q.SQL.Add("ORDER BY i.n");
+}
+
+void CarregarConsultaReducoesPorCrz(TZQuery& q, const std::string& numFabricacao, int crzDe, int crzAte,
+                                    std::chrono::year_month_day de, std::chrono::year_month_day ate) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT");
+    ColunasDaReducao(q);
+    q.SQL.Add(", r.COO AS coo,");
+    q.SQL.Add("YEAR(r.dtMovimento) * 10000 + MONTH(r.dtMovimento) * 100 + DAYOFMONTH(r.dtMovimento) AS dia");
+    q.SQL.Add("FROM reducoes AS r");
+    q.SQL.Add("WHERE r.numFabricacao = :numFabricacao AND (r.CRZ BETWEEN " + std::to_string(crzDe) + " AND " +
+              std::to_string(crzAte) + " OR r.dtMovimento BETWEEN " + TextoDoDia(de) + " AND " + TextoDoDia(ate) + ")");
+    q.SQL.Add("ORDER BY r.CRZ");
+    q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
 }
 
 void CarregarGravacaoDeItem(TZQuery& q, const std::string& coluna) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -35,6 +36,14 @@ void CarregarConsultaCupons(TZQuery& q, const std::string& numFabricacao, int co
 // The five values of the item :idItem as the items query computes them, with the columns named
 // (valUn, valAcrecimo, valDesconto) holding the values given instead of their own.
 void CarregarConsultaValoresDoItem(TZQuery& q, const std::vector<std::pair<std::string, Currency>>& trocas);
+// The five values, as the items query computes them, of `linhas` rows given by the parameters
+// :qtdeN, :valUnN, :valAcrecimoN, :valDescontoN, :canceladoN and :stMovN (N from 0), in that order.
+void CarregarConsultaValoresDasColunas(TZQuery& q, std::size_t linhas);
+// The printer's reductions whose CRZ is from `crzDe` to `crzAte` or whose day is from `de` to
+// `ate`, with the columns of the reduction's query and its own COO ("coo") and day ("dia", as the
+// number yyyymmdd), by CRZ.
+void CarregarConsultaReducoesPorCrz(TZQuery& q, const std::string& numFabricacao, int crzDe, int crzAte,
+                                    std::chrono::year_month_day de, std::chrono::year_month_day ate);
 // One column of the item :idItem set to :novo where it still holds :antigo; `coluna` is one of the
 // program's own column names, never a user's text.
 void CarregarGravacaoDeItem(TZQuery& q, const std::string& coluna);

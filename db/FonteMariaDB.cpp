@@ -1,5 +1,7 @@
 #include "FonteMariaDB.h"
 
+#include <algorithm>
+
 #include "ConsultasVendas.h"
 #include "Erro.h"
 #include "TZConnection.h"
@@ -79,15 +81,69 @@ bool FonteMariaDB::DocumentosNoDia(const std::string& serie, std::chrono::year_m
     return algum;
 }
 
-Totais FonteMariaDB::TotaisDaReducao() {
+Totais FonteMariaDB::TotaisDe(TZQuery& q) {
     Totais t;
     // Gross sales last: a correction, which never uses it, meets a closed query at cancellations.
-    t[kCanc] = reducao_.FieldByName("cancelamentos").AsCurrency();
-    t[kDesc] = reducao_.FieldByName("descontos").AsCurrency();
-    t[kAcres] = reducao_.FieldByName("acrescimos").AsCurrency();
-    t[kLiquido] = reducao_.FieldByName("VendaLiquida").AsCurrency();
-    t[kVB] = reducao_.FieldByName("vendaBruta").AsCurrency();
+    t[kCanc] = q.FieldByName("cancelamentos").AsCurrency();
+    t[kDesc] = q.FieldByName("descontos").AsCurrency();
+    t[kAcres] = q.FieldByName("acrescimos").AsCurrency();
+    t[kLiquido] = q.FieldByName("VendaLiquida").AsCurrency();
+    t[kVB] = q.FieldByName("vendaBruta").AsCurrency();
     return t;
+}
+
+Totais FonteMariaDB::TotaisDaReducao() { return TotaisDe(reducao_); }
+
+std::vector<ReducaoDoBanco> FonteMariaDB::ReducoesPorCrz(const std::string& serie, int crzDe, int crzAte,
+                                                       std::chrono::year_month_day de, std::chrono::year_month_day ate) {
+    CarregarConsultaReducoesPorCrz(cuponsQ_, serie, crzDe, crzAte, de, ate);
+    cuponsQ_.Open();
+    std::vector<ReducaoDoBanco> reducoes;
+    for (cuponsQ_.First(); !cuponsQ_.Eof(); cuponsQ_.Next()) {
+        ReducaoDoBanco r;
+        r.crz = cuponsQ_.FieldByName("crz").AsInteger();
+        r.coo = cuponsQ_.FieldByName("coo").AsInteger();
+        const int n = cuponsQ_.FieldByName("dia").AsInteger();
+        r.dia = std::chrono::year_month_day{std::chrono::year(n / 10000),
+                                            std::chrono::month(static_cast<unsigned>(n / 100 % 100)),
+                                            std::chrono::day(static_cast<unsigned>(n % 100))};
+        r.faixa.cooInicial = cuponsQ_.FieldByName("cooInicial").AsInteger();
+        r.faixa.cooFinal = cuponsQ_.FieldByName("cooFinal").AsInteger();
+        r.totais = TotaisDe(cuponsQ_);
+        reducoes.push_back(r);
+    }
+    cuponsQ_.Close();
+    return reducoes;
+}
+
+std::vector<ValoresDoItem> FonteMariaDB::ValoresDasColunas(const std::vector<ColunasDoItem>& itens) {
+    // A bounded number of rows per query, so that no query text grows with a day's differences.
+    constexpr std::size_t kPorConsulta = 200;
+    const char* campos[kTotais] = {"TotalBruto", "TotalCancelamento", "TotalDesconto", "TotalAcrescimo",
+                                   "TotalLiquido"};
+    std::vector<ValoresDoItem> valores;
+    for (std::size_t inicio = 0; inicio < itens.size(); inicio += kPorConsulta) {
+        const std::size_t n = std::min(kPorConsulta, itens.size() - inicio);
+        CarregarConsultaValoresDasColunas(cuponsQ_, n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const ColunasDoItem& c = itens[inicio + k];
+            const std::string s = std::to_string(k);
+            cuponsQ_.ParamByName("qtde" + s).Value = Variant(c.qtde);
+            cuponsQ_.ParamByName("valUn" + s).Value = Variant(c.valUn);
+            cuponsQ_.ParamByName("valAcrecimo" + s).Value = Variant(c.valAcrecimo);
+            cuponsQ_.ParamByName("valDesconto" + s).Value = Variant(c.valDesconto);
+            cuponsQ_.ParamByName("cancelado" + s).Value = Variant(c.cancelado);
+            cuponsQ_.ParamByName("stMov" + s).Value = Variant(c.stMov);
+        }
+        cuponsQ_.Open();
+        for (cuponsQ_.First(); !cuponsQ_.Eof(); cuponsQ_.Next()) {
+            ValoresDoItem v{};
+            for (int k = 0; k < kTotais; ++k) v[k] = cuponsQ_.FieldByName(campos[k]).AsDouble();
+            valores.push_back(v);
+        }
+        cuponsQ_.Close();
+    }
+    return valores;
 }
 
 CursorDeItens& FonteMariaDB::AbrirItens(const std::string& serie, FaixaCoo faixa) {
@@ -149,6 +205,8 @@ void FonteMariaDB::Documentos::Abrir() {
     c_.idProduto = &q_.FieldByName("idProduto");
     c_.qtde = &q_.FieldByName("qtde");
     c_.cancelado = &q_.FieldByName("cancelado");
+    c_.valTotal = &q_.FieldByName("valTotal");
+    c_.numItem = &q_.FieldByName("numItem");
     for (ColunaItem k : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo})
         c_.colunas[static_cast<int>(k)] = &q_.FieldByName(NomeDaColuna(k));
     const char* campos[kTotais] = {"TotalBruto", "TotalCancelamento", "TotalDesconto", "TotalAcrescimo",

@@ -24,6 +24,9 @@ public:
     CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa) override;
     ValoresDoItem ValoresComTrocas(const Variant& idItem,
                                    const std::vector<std::pair<ColunaItem, Currency>>& trocas) override;
+    std::vector<ValoresDoItem> ValoresDasColunas(const std::vector<ColunasDoItem>& itens) override;
+    std::vector<ReducaoDoBanco> ReducoesPorCrz(const std::string& serie, int crzDe, int crzAte,
+                                               std::chrono::year_month_day de, std::chrono::year_month_day ate) override;
     std::vector<PrecoVisto> PrecosAnteriores(const std::string& serie, std::chrono::year_month_day dia, int dias,
                                              int cooAntes, const std::vector<std::int64_t>& produtos) override;
     std::string MarcaDosDados(const std::string& serie, FaixaCoo faixa) override;
@@ -43,6 +46,8 @@ public:
 private:
     // A decimal column exactly, nothing for NULL.
     static std::optional<Currency> Exato(TZField& f);
+    // The five totals of the reduction query's current row.
+    static Totais TotaisDe(TZQuery& q);
     class Itens : public CursorDeItens {
     public:
         explicit Itens(TZQuery& q) : q_(q) {}
@@ -91,13 +96,16 @@ private:
         std::optional<Currency> Quantidade() override { return Exato(*c_.qtde); }
         std::optional<Currency> Coluna(ColunaItem c) override { return Exato(*c_.colunas[static_cast<int>(c)]); }
         std::optional<std::string> Cancelado() override;
+        Currency TotalDoDocumento() override { return c_.valTotal->AsCurrency(); }
+        std::int64_t NumItem() override { return c_.numItem->AsInteger(); }
 
     private:
         TZQuery& q_;
         bool primeira_ = true;
         struct {
             TZField *idMovimentacao, *ccf, *coo, *tpNota, *stMov, *selecionado, *tipoSelecionado,
-                *estadoSelecionado, *idItem, *subTotal, *valorDoItem, *contaComo, *idProduto, *qtde, *cancelado;
+                *estadoSelecionado, *idItem, *subTotal, *valorDoItem, *contaComo, *idProduto, *qtde, *cancelado,
+                *valTotal, *numItem;
             TZField* valores[kTotais];
             TZField* colunas[3];  // by ColunaItem
         } c_{};

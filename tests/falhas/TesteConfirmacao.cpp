@@ -49,6 +49,13 @@ public:
     ValoresDoItem ValoresComTrocas(const Variant& id, const std::vector<std::pair<ColunaItem, Currency>>& t) override {
         return f_.ValoresComTrocas(id, t);
     }
+    std::vector<ValoresDoItem> ValoresDasColunas(const std::vector<ColunasDoItem>& i) override {
+        return f_.ValoresDasColunas(i);
+    }
+    std::vector<ReducaoDoBanco> ReducoesPorCrz(const std::string& s, int crzDe, int crzAte, std::chrono::year_month_day de,
+                                               std::chrono::year_month_day ate) override {
+        return f_.ReducoesPorCrz(s, crzDe, crzAte, de, ate);
+    }
     bool ItensTransacionais() override { return f_.ItensTransacionais(); }
     void IniciarGravacao() override { f_.IniciarGravacao(); }
     void ConfirmarGravacao() override { confirmar_(); }

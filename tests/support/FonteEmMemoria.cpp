@@ -222,6 +222,36 @@ std::vector<const LinhaMovimentacao*> FonteEmMemoria::DocumentosDaFaixa(const st
     return r;
 }
 
+ReducaoDoBanco FonteEmMemoria::DaReducao(const LinhaReducao& achada) const {
+    const LinhaReducao* anterior = nullptr;
+    for (const LinhaReducao& r : reducoes)
+        if (r.idEcf == achada.idEcf && r.CRZ < achada.CRZ && (!anterior || r.CRZ > anterior->CRZ)) anterior = &r;
+    ReducaoDoBanco e;
+    e.crz = achada.CRZ;
+    e.coo = achada.COO;
+    e.dia = achada.dtMovimento;
+    e.faixa.cooInicial = anterior ? anterior->COO + 1 : 0;
+    e.faixa.cooFinal = achada.COO - 1;
+
+    auto soma = [&](char codigo) -> std::optional<Exato> {
+        std::optional<Exato> s;
+        for (const LinhaTotalizador& t : totalizadores)
+            if (t.idReducao == achada.idReducao && !t.codTotalizador.empty() &&
+                MesmoTexto(t.codTotalizador.substr(0, 1), std::string(1, codigo)))
+                s = s.value_or(0) + *Exata(t.valor);
+        return s;
+    };
+    const Exato bruta = *Exata(achada.gt) - *Exata(achada.gtInicial);
+    const std::optional<Exato> c = soma('C'), d = soma('D'), a = soma('A');
+    Totais& t = e.totais;
+    t[kVB] = MoedaLida(bruta);
+    t[kCanc] = c ? MoedaLida(*c) : Currency();
+    t[kDesc] = d ? MoedaLida(*d) : Currency();
+    t[kAcres] = a ? MoedaLida(*a) : Currency();
+    t[kLiquido] = MoedaLida(bruta - c.value_or(0) - d.value_or(0));
+    return e;
+}
+
 std::optional<ReducaoEncontrada> FonteEmMemoria::BuscarReducao(const std::string& serie,
                                                                std::chrono::year_month_day dia) {
     totaisAtuais_ = Totais{};
@@ -230,31 +260,36 @@ std::optional<ReducaoEncontrada> FonteEmMemoria::BuscarReducao(const std::string
         if (MesmoTexto(r.numFabricacao, serie) && r.dtMovimento == dia && (!achada || r.idReducao < achada->idReducao))
             achada = &r;
     if (!achada) return std::nullopt;
-    const LinhaReducao* anterior = nullptr;
-    for (const LinhaReducao& r : reducoes)
-        if (r.idEcf == achada->idEcf && r.CRZ < achada->CRZ && (!anterior || r.CRZ > anterior->CRZ)) anterior = &r;
-    ReducaoEncontrada e;
-    e.crz = achada->CRZ;
-    e.faixa.cooInicial = anterior ? anterior->COO + 1 : 0;
-    e.faixa.cooFinal = achada->COO - 1;
+    const ReducaoDoBanco r = DaReducao(*achada);
+    totaisAtuais_ = r.totais;
+    return ReducaoEncontrada{r.crz, r.faixa};
+}
 
-    auto soma = [&](char codigo) -> std::optional<Exato> {
-        std::optional<Exato> s;
-        for (const LinhaTotalizador& t : totalizadores)
-            if (t.idReducao == achada->idReducao && !t.codTotalizador.empty() &&
-                MesmoTexto(t.codTotalizador.substr(0, 1), std::string(1, codigo)))
-                s = s.value_or(0) + *Exata(t.valor);
-        return s;
-    };
-    const Exato bruta = *Exata(achada->gt) - *Exata(achada->gtInicial);
-    const std::optional<Exato> c = soma('C'), d = soma('D'), a = soma('A');
-    Totais& t = *totaisAtuais_;
-    t[kVB] = MoedaLida(bruta);
-    t[kCanc] = c ? MoedaLida(*c) : Currency();
-    t[kDesc] = d ? MoedaLida(*d) : Currency();
-    t[kAcres] = a ? MoedaLida(*a) : Currency();
-    t[kLiquido] = MoedaLida(bruta - c.value_or(0) - d.value_or(0));
-    return e;
+std::vector<ReducaoDoBanco> FonteEmMemoria::ReducoesPorCrz(const std::string& serie, int crzDe, int crzAte,
+                                                         std::chrono::year_month_day de, std::chrono::year_month_day ate) {
+    ++vagaCupons_.geracao;
+    std::vector<const LinhaReducao*> achadas;
+    for (const LinhaReducao& r : reducoes)
+        if (MesmoTexto(r.numFabricacao, serie) &&
+            ((r.CRZ >= crzDe && r.CRZ <= crzAte) || (r.dtMovimento >= de && r.dtMovimento <= ate)))
+            achadas.push_back(&r);
+    std::stable_sort(achadas.begin(), achadas.end(),
+                     [](const LinhaReducao* a, const LinhaReducao* b) { return a->CRZ < b->CRZ; });
+    std::vector<ReducaoDoBanco> r;
+    for (const LinhaReducao* a : achadas) r.push_back(DaReducao(*a));
+    return r;
+}
+
+std::vector<ValoresDoItem> FonteEmMemoria::ValoresDasColunas(const std::vector<ColunasDoItem>& linhas) {
+    ++vagaCupons_.geracao;
+    std::vector<ValoresDoItem> valores;
+    for (const ColunasDoItem& c : linhas) {
+        LinhaItem i{0, 0, c.qtde, c.valUn, c.valAcrecimo, c.valDesconto, std::nullopt, c.cancelado};
+        LinhaMovimentacao m;
+        m.stMov = c.stMov;
+        valores.push_back(ValoresDaLinha(&i, m).valores);
+    }
+    return valores;
 }
 
 std::vector<DiaDeEcf> FonteEmMemoria::ReducoesDoPeriodo(std::chrono::year_month_day de,
@@ -373,6 +408,7 @@ CursorDeDocumentos& FonteEmMemoria::AbrirDocumentos(const std::string& serie, Fa
             l.tpNota = *Char(m->tpNota);
             l.stMov = Char(m->stMov);
             // The listing's two conditions, each NULL read as false.
+            l.valTotal = m->valTotal;
             l.tipoSelecionado = Igual(m->tpNota, "CF") == true;
             l.estadoSelecionado = Nao(Igual(m->stMov, "M")) == true;
             l.temItem = i != nullptr;
@@ -388,6 +424,7 @@ CursorDeDocumentos& FonteEmMemoria::AbrirDocumentos(const std::string& serie, Fa
                 for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo})
                     l.colunas[static_cast<int>(c)] = ColunaDe(*i, c);
                 l.cancelado = Char(i->cancelado);
+                l.numItem = i->numItem;
             }
             linhas.push_back(l);
         }

@@ -39,6 +39,7 @@ struct LinhaMovimentacao {
     std::optional<std::int64_t> CCF;
     std::optional<std::string> stMov = "E";
     std::chrono::year_month_day dtMovimento = std::chrono::year(2017) / 1 / 1;
+    Currency valTotal = Currency();
 };
 struct LinhaItem {
     int idItem = 0;
@@ -50,6 +51,7 @@ struct LinhaItem {
     std::optional<Currency> subTotal;
     std::optional<std::string> cancelado = "N";
     std::int64_t idProduto = 0;
+    int numItem = 0;
 };
 
 // The sales data source of the tests, without a server: the whole FonteDeVendas over the tables
@@ -106,6 +108,9 @@ public:
     CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa) override;
     ValoresDoItem ValoresComTrocas(const Variant& idItem,
                                    const std::vector<std::pair<ColunaItem, Currency>>& trocas) override;
+    std::vector<ValoresDoItem> ValoresDasColunas(const std::vector<ColunasDoItem>& linhas) override;
+    std::vector<ReducaoDoBanco> ReducoesPorCrz(const std::string& serie, int crzDe, int crzAte,
+                                               std::chrono::year_month_day de, std::chrono::year_month_day ate) override;
     std::vector<PrecoVisto> PrecosAnteriores(const std::string& serie, std::chrono::year_month_day dia, int dias,
                                              int cooAntes, const std::vector<std::int64_t>& produtos) override;
     std::string MarcaDosDados(const std::string& serie, FaixaCoo faixa) override;
@@ -139,6 +144,8 @@ private:
         std::optional<Currency> qtde;
         std::optional<Currency> colunas[3];  // by ColunaItem
         std::optional<std::string> cancelado;
+        Currency valTotal;
+        std::int64_t numItem = 0;
     };
     // A cursor slot: opening a cursor in it invalidates the cursor opened before.
     struct Vaga {
@@ -166,6 +173,8 @@ private:
         std::optional<Currency> Quantidade() override { return Atual().qtde; }
         std::optional<Currency> Coluna(ColunaItem c) override { return Atual().colunas[static_cast<int>(c)]; }
         std::optional<std::string> Cancelado() override { return Atual().cancelado; }
+        Currency TotalDoDocumento() override { return Atual().valTotal; }
+        std::int64_t NumItem() override { return Atual().numItem; }
         const Linha& Atual() const;
 
     private:
@@ -176,6 +185,8 @@ private:
     };
     const LinhaMovimentacao& Movimento(std::int64_t idMovimentacao) const;
     std::vector<const LinhaMovimentacao*> DocumentosDaFaixa(const std::string& serie, FaixaCoo faixa) const;
+    // The reduction's COO range and totals, as the reduction's query reads them.
+    ReducaoDoBanco DaReducao(const LinhaReducao& r) const;
     // Whether the item belongs to a selected coupon of the printer inside the range.
     bool DoDia(const LinhaItem& i, const std::string& serie, FaixaCoo faixa) const;
 

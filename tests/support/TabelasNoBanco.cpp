@@ -46,13 +46,15 @@ void CarregarTabelas(BancoDeTeste& banco, const FonteEmMemoria& fonte) {
         banco.Executar("INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES (" +
                        std::to_string(t.idReducao) + ", " + Texto(t.codTotalizador) + ", " + Numero(t.valor) + ")");
     for (const LinhaMovimentacao& m : fonte.movimentacao)
-        banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov, dtMovimento) VALUES (" +
+        banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov, dtMovimento, "
+                       "valTotal) VALUES (" +
                        std::to_string(m.idMovimentacao) + ", " + Texto(m.tpNota) + ", " + Texto(m.numFabricacao) + ", " +
                        std::to_string(m.numNF) + ", " + Inteiro(m.CCF) + ", " + Texto(m.stMov) + ", " +
-                       Dia(m.dtMovimento) + ")");
+                       Dia(m.dtMovimento) + ", " + Numero(m.valTotal) + ")");
     for (const LinhaItem& i : fonte.itens)
-        banco.Executar("INSERT INTO itens (idItem, idMovimentacao, idProduto, qtde, valUn, valAcrecimo, valDesconto, "
+        banco.Executar("INSERT INTO itens (idItem, idMovimentacao, numItem, idProduto, qtde, valUn, valAcrecimo, valDesconto, "
                        "subTotal, cancelado) VALUES (" + std::to_string(i.idItem) + ", " + std::to_string(i.idMovimentacao) +
+                       ", " + std::to_string(i.numItem) +
                        ", " + std::to_string(i.idProduto) + ", " + Numero(i.qtde) + ", " + Numero(i.valUn) + ", " + Numero(i.valAcrecimo) + ", " +
                        Numero(i.valDesconto) + ", " + Numero(i.subTotal) + ", " + Texto(i.cancelado) + ")");
 }

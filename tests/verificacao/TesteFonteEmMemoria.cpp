@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -50,7 +51,8 @@ void Tabelas(FonteEmMemoria& f) {
         {"CF", "BE01 ", 21, 15, "E"}, {"CF", "BE01", 22, 16, "m"}, {"C", "BE01", 23, 17, "E"},
         {"CF", "BE01", 24, 18, "X"},
     };
-    for (const Doc& d : docs) f.AdicionarDocumento({0, d.tpNota, d.serie, d.coo, d.ccf, d.stMov, Dia(13)});
+    for (const Doc& d : docs)
+        f.AdicionarDocumento({0, d.tpNota, d.serie, d.coo, d.ccf, d.stMov, Dia(13), Currency::FromCount(d.coo * 1234500)});
 
     struct Item {
         int doc;
@@ -77,7 +79,8 @@ void Tabelas(FonteEmMemoria& f) {
     std::int64_t produto = 0;
     for (const Item& i : itens)
         f.AdicionarItem({0, i.doc, valor(i.qtde), valor(i.valUn), valor(i.acres), valor(i.desc), valor(i.sub),
-                         i.cancelado ? std::optional<std::string>(i.cancelado) : std::nullopt, 1000 + produto++ % 3});
+                         i.cancelado ? std::optional<std::string>(i.cancelado) : std::nullopt, 1000 + produto % 3,
+                         static_cast<int>(produto++ % 4 + 1)});
 }
 
 std::string Numero(double d) {
@@ -145,7 +148,8 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
                             " " + std::to_string(docs.Coo()) + " [" + docs.TipoNota() + "] [" +
                             docs.Estado().value_or("NULL") + "] " + std::to_string(docs.Selecionado()) +
                             std::to_string(docs.TipoSelecionado()) + std::to_string(docs.EstadoSelecionado()) + " ";
-            s += docs.TemItem() ? "item " + std::to_string(docs.IdItem()) : "no item";
+            s += "total " + Numero(docs.TotalDoDocumento()) + " ";
+            s += docs.TemItem() ? "item " + std::to_string(docs.IdItem()) + " n " + std::to_string(docs.NumItem()) : "no item";
             for (int k = 0; k < kTotais; ++k) s += " " + Numero(docs.Valor(static_cast<Total>(k)));
             s += std::string(" [") + (docs.ContaComo() ? std::string(1, docs.ContaComo()) : "") + "] ";
             s += docs.SubTotal() ? Numero(*docs.SubTotal()) : "NULL";
@@ -182,6 +186,31 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
             s += " " + Opcional(li.valor) + (li.doDia ? " do dia" : " de fora");
         l.push_back(s);
     }
+    // The reductions by CRZ or by day, each with its range and totals.
+    for (const auto& [serie, crzDe, crzAte, de, ate] :
+         {std::tuple<std::string, int, int, unsigned, unsigned>{"BE01", 1, 2, 1, 1}, {"be01 ", 3, 9, 12, 12},
+          {"BE01", 0, -1, 13, 20}, {"DR02", 1, 9, 1, 31}, {"AA03", 2, 9, 1, 31}}) {
+        for (const ReducaoDoBanco& r : f.ReducoesPorCrz(serie, crzDe, crzAte, Dia(de), Dia(ate))) {
+            std::string s = "por crz " + serie + " " + std::to_string(r.crz) + " coo " + std::to_string(r.coo) + " " +
+                            DiaIso(r.dia) + " " + std::to_string(r.faixa.cooInicial) + "-" + std::to_string(r.faixa.cooFinal);
+            for (Currency c : r.totais) s += " " + Numero(c);
+            l.push_back(s);
+        }
+    }
+    // Values of rows that are not in the tables: every state and cancel flag, the decimals of each column.
+    std::vector<ColunasDoItem> colunas;
+    for (const char* stMov : {"E", "C", "M", "e"})
+        for (const char* cancelado : {"N", "S", "x"})
+            colunas.push_back({Moeda("1.235"), Moeda("3.3333"), Moeda("0.01"), Moeda("0.02"), cancelado, stMov});
+    colunas.push_back({Moeda("999999.999"), Moeda("9999.9999"), Moeda("99.99"), Moeda("12.34"), "N", "E"});
+    colunas.push_back({Moeda("-1"), Moeda("0.0015"), Moeda("0"), Moeda("0"), "N", "E"});
+    // More rows than one query takes.
+    for (int n = 0; n < 450; ++n)
+        colunas.push_back({Currency::FromCount(n * 10), Currency::FromCount(n * 3 + 1), Moeda("0"), Moeda("0.01"), "N", "E"});
+    std::string valores;
+    for (const ValoresDoItem& v : f.ValoresDasColunas(colunas))
+        for (double d : v) valores += Numero(d) + " ";
+    l.push_back("valores das colunas " + valores);
     l.push_back(std::string("transacional ") + (f.ItensTransacionais() ? "sim" : "nao"));
     return l;
 }

@@ -94,6 +94,9 @@ public:
     virtual std::optional<Currency> Quantidade() = 0;
     virtual std::optional<Currency> Coluna(ColunaItem c) = 0;
     virtual std::optional<std::string> Cancelado() = 0;
+    // The document's stored total (valTotal) and the item's number within it (numItem).
+    virtual Currency TotalDoDocumento() = 0;
+    virtual std::int64_t NumItem() = 0;
 };
 
 // A unit price of a product and how many item rows hold it.
@@ -117,6 +120,23 @@ struct LinhaDoItem {
 
 // An item's five values (as the items query computes them).
 using ValoresDoItem = std::array<double, kTotais>;
+
+// A reduction of a printer as the database holds it: its own COO, the COO range the verification
+// gives it (from the COO after the printer's reduction before it) and its five totals.
+struct ReducaoDoBanco {
+    int crz = 0;
+    int coo = 0;
+    std::chrono::year_month_day dia{};
+    FaixaCoo faixa;
+    Totais totais{};
+};
+
+// The columns of an item row and its document's state, as itens and movimentacao would hold them.
+struct ColunasDoItem {
+    Currency qtde, valUn, valAcrecimo, valDesconto;
+    std::string cancelado = "N";
+    std::string stMov = "E";
+};
 
 // Where the sales data of a printer-day comes from: the core reads and writes the point-of-sale
 // data only through this interface, and the programs hand it an implementation.
@@ -171,6 +191,14 @@ public:
     // An item's five values with some of its columns holding other values.
     virtual ValoresDoItem ValoresComTrocas(const Variant& idItem,
                                            const std::vector<std::pair<ColunaItem, Currency>>& trocas) = 0;
+    // The five values of rows that hold the columns given, as the items query computes them, in
+    // the order given: the rule applied to values that are not (or not yet) in the database.
+    virtual std::vector<ValoresDoItem> ValoresDasColunas(const std::vector<ColunasDoItem>& itens) = 0;
+    // The printer's reductions whose CRZ is from `crzDe` to `crzAte` or whose day is from `de` to
+    // `ate`, by CRZ, read by the index of the printer's reductions.
+    virtual std::vector<ReducaoDoBanco> ReducoesPorCrz(const std::string& serie, int crzDe, int crzAte,
+                                                       std::chrono::year_month_day de,
+                                                       std::chrono::year_month_day ate) = 0;
 
     // How often each unit price of the given products appears on the printer's selected item rows
     // before COO `cooAntes`, from the first document after its last reduction older than `dias`

@@ -1,0 +1,257 @@
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Confronto.h"
+#include "FonteEmMemoria.h"
+
+// The confrontation of the database with the printer's file, on small printer-days of the
+// in-memory source: one per kind of finding, each with the amounts it moves in the five totals.
+
+namespace {
+
+using namespace std::chrono;
+
+constexpr year_month_day Dia(unsigned d) { return year(2017) / January / day(d); }
+const std::string kSerie = "BE01";
+
+// Money as the tables write it: "-0.3" for -0,30.
+std::string Texto(Currency c) {
+    const std::int64_t n = c.Count();
+    const std::int64_t m = n < 0 ? -n : n;
+    std::string t = std::to_string(m / 10000);
+    std::int64_t f = m % 10000;
+    if (f) {
+        std::string d = std::to_string(f + 10000).substr(1);
+        while (d.back() == '0') d.pop_back();
+        t += "." + d;
+    }
+    return (n < 0 ? "-" : "") + t;
+}
+std::string Texto(const std::optional<Currency>& c) { return c ? Texto(*c) : "-"; }
+std::string Texto(const Totais& t) {
+    std::string s;
+    for (int k = 0; k < kTotais; ++k) s += (k ? " " : "") + Texto(t[k]);
+    return s;
+}
+
+// A finding as one line: kind, COO/item, file value, database value, and its five amounts.
+std::string Linha(const Achado& a) {
+    std::string s = NomeDoAchado(a.tipo);
+    if (a.total) s += " " + std::to_string(static_cast<int>(*a.total));
+    if (a.coo) s += " coo " + std::to_string(a.coo);
+    if (a.numItem) s += " item " + std::to_string(a.numItem);
+    return s + ": " + Texto(a.arquivo) + " | " + Texto(a.banco) + " [" + Texto(a.efeito) + "]";
+}
+
+// The printer-day: reduction CRZ 5 of 13/01 covering COO 11 to 19 (the reduction before it has
+// COO 10). Coupon COO 11 (CCF 1): 2 x 10,00 and 1 x 5,50 with 0,50 of discount; coupon COO 12
+// (CCF 2): 1,25 x 3,99 (4,9875: 4,99 by rounding) and 1 x 7,00 cancelled. Totals: gross 37,49,
+// cancellations 7,00, discounts 0,50, surcharges 0, net 29,99. The file and the database agree.
+struct Caso {
+    FonteEmMemoria banco;
+    ArquivoEcf arquivo;
+    FiltroEcf filtro;
+    int doc11 = 0, doc12 = 0;
+    int item11a = 0, item11b = 0, item12a = 0, item12b = 0;
+    int reducao = 0;
+
+    Caso() {
+        banco.AdicionarReducao(kSerie, Dia(12), 4, 9, Moeda("10"));
+        reducao = banco.AdicionarReducao(kSerie, Dia(13), 5, 19, Moeda("37.49"), Moeda("7"), Moeda("0.5"), Moeda("0"));
+        doc11 = banco.AdicionarDocumento({0, "CF", kSerie, 11, 1, "E", Dia(13), Moeda("25")});
+        doc12 = banco.AdicionarDocumento({0, "CF", kSerie, 12, 2, "E", Dia(13), Moeda("4.99")});
+        item11a = banco.AdicionarItem({0, doc11, Moeda("2"), Moeda("10"), Moeda("0"), Moeda("0"), Moeda("20"), "N", 1, 1});
+        item11b = banco.AdicionarItem({0, doc11, Moeda("1"), Moeda("5.5"), Moeda("0"), Moeda("0.5"), Moeda("5.5"), "N", 2, 2});
+        item12a = banco.AdicionarItem({0, doc12, Moeda("1.25"), Moeda("3.99"), Moeda("0"), Moeda("0"), Moeda("4.99"), "N", 3, 1});
+        item12b = banco.AdicionarItem({0, doc12, Moeda("1"), Moeda("7"), Moeda("0"), Moeda("0"), Moeda("7"), "S", 4, 2});
+
+        arquivo.identificacao.numeroFabricacao = kSerie;
+        DiaEcf& d = arquivo.dias.emplace_back();
+        d.reducao.crz = 5;
+        d.reducao.coo = 20;
+        d.reducao.dataMovimento = Dia(13);
+        d.reducao.vendaBruta = Moeda("37.49");
+        d.cooReducaoAnterior = 10;
+        for (const auto& [codigo, valor] : {std::pair<const char*, const char*>{"01T1800", "29.99"},
+                                            {"AT", "0"}, {"Can-T", "7"}, {"DT", "0.5"}})
+            d.totalizadores.push_back({1, 5, codigo, Moeda(valor)});
+        d.documentos.cupons.push_back(Cupom(11, 1, "25", {Item(11, 1, 1, {2000, 3}, {1000, 2}, "0", 'N'),
+                                                          Item(11, 1, 2, {1000, 3}, {550, 2}, "0.5", 'N')}));
+        d.documentos.cupons.push_back(Cupom(12, 2, "4.99", {Item(12, 2, 1, {1250, 3}, {399, 2}, "0", 'N'),
+                                                            Item(12, 2, 2, {1000, 3}, {700, 2}, "0", 'S')}));
+    }
+
+    static RegistroE15 Item(int coo, int ccf, int n, NumeroDecimal qtde, NumeroDecimal valUn, const char* desconto,
+                            char cancelamento) {
+        RegistroE15 i;
+        i.coo = coo;
+        i.ccf = ccf;
+        i.numeroItem = n;
+        i.quantidade = qtde;
+        i.valorUnitario = valUn;
+        i.desconto = Moeda(desconto);
+        i.cancelamento = cancelamento;
+        i.arredondamentoOuTruncamento = 'A';
+        return i;
+    }
+    static CupomEcf Cupom(int coo, int ccf, const char* total, std::vector<RegistroE15> itens) {
+        CupomEcf c;
+        c.cupom.coo = coo;
+        c.cupom.ccf = ccf;
+        c.cupom.dataInicio = Dia(13);
+        c.cupom.subtotal = c.cupom.totalLiquido = Moeda(total);
+        c.itens = std::move(itens);
+        return c;
+    }
+    void ApagarDocumento(int id) {
+        std::erase_if(banco.itens, [&](const LinhaItem& i) { return i.idMovimentacao == id; });
+        std::erase_if(banco.movimentacao, [&](const LinhaMovimentacao& m) { return m.idMovimentacao == id; });
+    }
+    LinhaMovimentacao& Documento(int id) {
+        for (LinhaMovimentacao& m : banco.movimentacao)
+            if (m.idMovimentacao == id) return m;
+        throw std::logic_error("no document");
+    }
+};
+
+struct Esperado {
+    const char* nome;
+    std::function<void(Caso&)> mudar;
+    std::vector<std::string> achados;  // of the day CRZ 5, or of every day when more than one
+    bool somam = true;                 // the findings add up to "Filtrar"'s difference
+};
+
+TEST(Confronto, UmDiaPorTipoDeAchadoComOQueMoveEmCadaTotal) {
+    const Esperado casos[] = {
+        {"nothing differs", [](Caso&) {}, {}},
+        {"the reduction never reached the database",
+         [](Caso& c) {
+             std::erase_if(c.banco.totalizadores, [&](const LinhaTotalizador& t) { return t.idReducao == c.reducao; });
+             std::erase_if(c.banco.reducoes, [&](const LinhaReducao& r) { return r.idReducao == c.reducao; });
+         },
+         {"redução falta no banco: - | - [0 0 0 0 0]"}},
+        {"a reduction of the period that the file lacks",
+         [](Caso& c) {
+             c.banco.AdicionarReducao(kSerie, Dia(14), 6, 29, Moeda("0"));
+             c.filtro.de = Dia(13);
+             c.filtro.ate = Dia(14);
+         },
+         {"redução falta no arquivo: - | - [0 0 0 0 0]"}, false},
+        {"a total of the reduction: the discounts, and so the net sales",
+         [](Caso& c) { c.banco.DefinirTotais(c.reducao, Moeda("7"), Moeda("0.8"), Moeda("0"), Moeda("29.69")); },
+         {"total da redução 2: 0.5 | 0.8 [0 0 0.3 0 0]", "total da redução 4: 29.99 | 29.69 [0 0 0 0 -0.3]"}},
+        {"the reduction's own COO",
+         [](Caso& c) { c.banco.reducoes[1].COO = 21; },
+         {"COO da redução: 20 | 21 [0 0 0 0 0]"}},
+        {"where the range starts, both holding the reduction before",
+         [](Caso& c) { c.banco.reducoes[0].COO = 9; },
+         {"início da faixa de COO: 11 | 10 [0 0 0 0 0]"}},
+        {"a coupon lost with its items",
+         [](Caso& c) { c.ApagarDocumento(c.doc12); },
+         {"cupom falta no banco coo 12: 4.99 | - [11.99 7 0 0 4.99]"}},
+        {"a coupon of the database that the printer never issued",
+         [](Caso& c) {
+             const int d = c.banco.AdicionarDocumento({0, "CF", kSerie, 13, 3, "E", Dia(13), Moeda("2")});
+             c.banco.AdicionarItem({0, d, Moeda("1"), Moeda("2"), Moeda("0"), Moeda("0"), Moeda("2"), "N", 5, 1});
+         },
+         {"cupom falta no arquivo coo 13: - | 2 [-2 0 0 0 -2]"}},
+        {"another coupon number", [](Caso& c) { c.Documento(c.doc12).CCF = 7; }, {"CCF do cupom coo 12: 2 | 7 [0 0 0 0 0]"}},
+        {"a coupon cancelled in the database only",
+         [](Caso& c) { c.Documento(c.doc11).stMov = "C"; },
+         {"cancelamento do cupom coo 11: 0 | 1 [0 -25.5 0.5 0 25]"}},
+        {"the coupon's stored total, its items equal",
+         [](Caso& c) { c.Documento(c.doc11).valTotal = Moeda("24"); },
+         {"total líquido do cupom coo 11: 25 | 24 [0 0 0 0 0]"}},
+        {"an item lost",
+         [](Caso& c) { std::erase_if(c.banco.itens, [&](const LinhaItem& i) { return i.idItem == c.item11b; }); },
+         {"item falta no banco coo 11 item 2: - | - [5.5 0 0.5 0 5]"}},
+        {"an item the printer never sold",
+         [](Caso& c) { c.banco.AdicionarItem({0, c.doc11, Moeda("1"), Moeda("1"), Moeda("0"), Moeda("0"), Moeda("1"), "N", 6, 3}); },
+         {"item falta no arquivo coo 11 item 3: - | - [-1 0 0 0 -1]"}},
+        {"a quantity", [](Caso& c) { c.banco.Item(c.item11a).qtde = Moeda("3"); },
+         {"quantidade coo 11 item 1: 2 | 3 [-10 0 0 0 -10]"}},
+        {"a unit price, by the printer's rounding",
+         [](Caso& c) { c.banco.Item(c.item12a).valUn = Moeda("4"); },
+         {"valor unitário coo 12 item 1: 3.99 | 4 [-0.01 0 0 0 -0.01]"}},
+        {"a discount lost", [](Caso& c) { c.banco.Item(c.item11b).valDesconto = Moeda("0"); },
+         {"desconto coo 11 item 2: 0.5 | 0 [0 0 0.5 0 -0.5]"}},
+        {"a surcharge the printer never added", [](Caso& c) { c.banco.Item(c.item11a).valAcrecimo = Moeda("1"); },
+         {"acréscimo coo 11 item 1: 0 | 1 [-1 0 0 -1 -1]"}},
+        {"an item's cancellation", [](Caso& c) { c.banco.Item(c.item12b).cancelado = "N"; },
+         {"cancelamento do item coo 12 item 2: 1 | 0 [0 7 0 0 -7]"}},
+        {"two columns of one item: the amounts go with the first",
+         [](Caso& c) {
+             c.banco.Item(c.item11b).valUn = Moeda("6");
+             c.banco.Item(c.item11b).valDesconto = Moeda("1");
+         },
+         {"valor unitário coo 11 item 2: 5.5 | 6 [-0.5 0 -0.5 0 0]", "desconto coo 11 item 2: 0.5 | 1 [0 0 0 0 0]"}},
+        {"items stated as truncated, the reduction made by rounding: nothing differs but the rule",
+         [](Caso& c) {
+             for (CupomEcf& cupom : c.arquivo.dias[0].documentos.cupons)
+                 for (RegistroE15& i : cupom.itens) i.arredondamentoOuTruncamento = 'T';
+         },
+         {}, false},
+    };
+    for (const Esperado& e : casos) {
+        SCOPED_TRACE(e.nome);
+        Caso c;
+        e.mudar(c);
+        const Confronto r = Confrontar(c.banco, c.arquivo, c.filtro);
+        EXPECT_EQ(r.serie, kSerie);
+        std::vector<std::string> achados;
+        for (const DiaConfrontado& d : r.dias)
+            for (const Achado& a : d.achados) achados.push_back(Linha(a));
+        EXPECT_EQ(achados, e.achados);
+        EXPECT_EQ(r.Difere(), !e.achados.empty());
+        EXPECT_EQ(r.dias.at(0).crz, 5);
+        // A day that says nothing adds up; the case that does not add up says so.
+        bool algumNaoSoma = false;
+        for (const DiaConfrontado& d : r.dias) {
+            if (d.naoSoma.empty()) {
+                EXPECT_EQ(Texto(d.SomaDosAchados()), Texto(d.DiferencaDoFiltrar())) << d.crz;
+            }
+            algumNaoSoma = algumNaoSoma || !d.naoSoma.empty();
+        }
+        EXPECT_EQ(algumNaoSoma, !e.somam);
+    }
+}
+
+// Where the findings do not add up, the day says why: here the database's range starts earlier,
+// since the reduction before it never reached the database, and "Filtrar" adds that day's coupons.
+TEST(Confronto, FaixaMaiorNoBancoPorQueFaltaAReducaoAnterior) {
+    Caso c;
+    // The file: the reduction CRZ 4 of 12/01 covered COO 8 and 9; the database lost it.
+    const int doc9 = c.banco.AdicionarDocumento({0, "CF", kSerie, 9, 0, "E", Dia(12), Moeda("3")});
+    c.banco.AdicionarItem({0, doc9, Moeda("1"), Moeda("3"), Moeda("0"), Moeda("0"), Moeda("3"), "N", 7, 1});
+    c.banco.reducoes[0].CRZ = 3;
+    c.banco.reducoes[0].COO = 8;
+    c.banco.reducoes[0].dtMovimento = Dia(11);
+    DiaEcf anterior;
+    anterior.reducao.crz = 4;
+    anterior.reducao.coo = 10;
+    anterior.reducao.dataMovimento = Dia(12);
+    anterior.reducao.vendaBruta = Moeda("3");
+    anterior.cooReducaoAnterior = 8;
+    anterior.documentos.cupons.push_back(Caso::Cupom(9, 0, "3", {Caso::Item(9, 0, 1, {1000, 3}, {300, 2}, "0", 'N')}));
+    c.arquivo.dias.insert(c.arquivo.dias.begin(), anterior);
+
+    const Confronto r = Confrontar(c.banco, c.arquivo, c.filtro);
+    // CRZ 3, the reduction before the file's first, is read but not confronted.
+    ASSERT_EQ(r.dias.size(), 2u);
+    EXPECT_EQ(r.dias[0].crz, 4);
+    ASSERT_EQ(r.dias[0].achados.size(), 1u);
+    EXPECT_EQ(Linha(r.dias[0].achados[0]), "redução falta no banco: - | - [0 0 0 0 0]");
+    const DiaConfrontado& d = r.dias[1];
+    EXPECT_TRUE(d.achados.empty());
+    EXPECT_EQ(d.faixaBanco.cooInicial, 9);
+    EXPECT_EQ(d.faixaArquivo.cooInicial, 11);
+    EXPECT_EQ(Texto(d.DiferencaDoFiltrar()), "-3 0 0 0 -3");
+    EXPECT_EQ(d.naoSoma,
+              "a faixa de COO do banco (9 a 19) não é a do arquivo (11 a 19): \"Filtrar\" soma os documentos de outra faixa");
+}
+
+}  // namespace

@@ -1,0 +1,476 @@
+#include "Confronto.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+char Maiuscula(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The five totals of the file's reduction: gross sales, and the partial totalizers added by the
+// first letter of their code as the database's reduction query adds them.
+Totais TotaisDoArquivo(const DiaEcf& d) {
+    Totais t{};
+    t[kVB] = d.reducao.vendaBruta;
+    for (const RegistroE13& e : d.totalizadores) {
+        if (e.totalizador.empty()) continue;
+        switch (Maiuscula(e.totalizador[0])) {
+            case 'C': t[kCanc] = t[kCanc] + e.valor; break;
+            case 'D': t[kDesc] = t[kDesc] + e.valor; break;
+            case 'A': t[kAcres] = t[kAcres] + e.valor; break;
+            default: break;
+        }
+    }
+    t[kLiquido] = t[kVB] - t[kCanc] - t[kDesc];
+    return t;
+}
+
+// The rule the printer states on the reduction's first item; rounding when it has none.
+Regra RegraDoArquivo(const DiaEcf& d) {
+    for (const CupomEcf& c : d.documentos.cupons)
+        for (const RegistroE15& i : c.itens) return i.arredondamentoOuTruncamento == 'T' ? Regra::Truncamento : Regra::Arredondamento;
+    return Regra::Arredondamento;
+}
+
+// A file's item as a row of itens and its coupon's state: a partly cancelled item keeps the
+// quantity not cancelled.
+ColunasDoItem ColunasDe(const RegistroE15& i, bool cupomCancelado) {
+    ColunasDoItem c;
+    c.qtde = i.quantidade.Moeda();
+    if (i.cancelamento == 'P') c.qtde = c.qtde - i.quantidadeCancelada.Moeda();
+    c.valUn = i.valorUnitario.Moeda();
+    c.valAcrecimo = i.acrescimo;
+    c.valDesconto = i.desconto;
+    c.cancelado = i.cancelamento == 'S' ? "S" : "N";
+    c.stMov = cupomCancelado ? "C" : "E";
+    return c;
+}
+
+std::string Maiusculas(std::string t) {
+    for (char& c : t) c = Maiuscula(c);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+}
+
+// A cancellation flag as 1 or 0; none for anything else.
+std::optional<Currency> Sinalizador(const std::optional<std::string>& t, const char* sim, const char* nao) {
+    if (!t) return std::nullopt;
+    const std::string m = Maiusculas(*t);
+    if (m == sim) return Currency::FromCount(10000);
+    if (m == nao) return Currency();
+    return std::nullopt;
+}
+Currency Sinalizador(bool v) { return v ? Currency::FromCount(10000) : Currency(); }
+Currency Numero(std::int64_t n) { return Currency::FromCount(n * 10000); }
+
+struct ItemDoBanco {
+    std::int64_t idItem = 0, numItem = 0;
+    std::optional<Currency> qtde, valUn, valDesconto, valAcrecimo;
+    std::optional<std::string> cancelado;
+    Totais valores{};  // its share of "Filtrar"'s item totals: zeros when its document is not selected
+    bool visto = false;
+};
+
+struct DocumentoDoBanco {
+    std::int64_t ccf = 0, coo = 0;
+    bool selecionado = false;
+    std::optional<std::string> estado;
+    Currency total;
+    std::vector<ItemDoBanco> itens;
+    bool visto = false;
+    Totais Valores() const {
+        Totais t{};
+        for (const ItemDoBanco& i : itens)
+            for (int k = 0; k < kTotais; ++k) t[k] = t[k] + i.valores[k];
+        return t;
+    }
+};
+
+void Somar(Totais& a, const Totais& b, int sinal = 1) {
+    for (int k = 0; k < kTotais; ++k) a[k] = sinal > 0 ? a[k] + b[k] : a[k] - b[k];
+}
+
+bool Dentro(std::int64_t coo, FaixaCoo f) { return coo >= f.cooInicial && coo <= f.cooFinal; }
+
+std::string TextoFaixa(FaixaCoo f) { return std::to_string(f.cooInicial) + " a " + std::to_string(f.cooFinal); }
+
+// The comparison of one reduction present in the file.
+class DiaAConfrontar {
+public:
+    DiaAConfrontar(FonteDeVendas& fonte, const std::string& serie, DiaConfrontado& r) : fonte_(fonte), serie_(serie), r_(r) {}
+
+    void Confrontar(const DiaEcf& d, const std::optional<ReducaoDoBanco>& banco, bool anteriorNoBanco) {
+        r_.noArquivo = true;
+        r_.totaisArquivo = TotaisDoArquivo(d);
+        const int fim = d.reducao.coo - 1;
+        int inicio = d.cooReducaoAnterior ? *d.cooReducaoAnterior + 1 : banco ? banco->faixa.cooInicial : fim;
+        // Without the reduction before it, the range starts at the reduction's first document.
+        if (!d.cooReducaoAnterior && !banco) {
+            for (const CupomEcf& c : d.documentos.cupons) inicio = std::min(inicio, c.cupom.coo);
+            for (const RegistroE16& o : d.documentos.outros) inicio = std::min(inicio, o.coo);
+        }
+        r_.faixaArquivo = {inicio, fim};
+        FaixaCoo leitura = r_.faixaArquivo;
+        if (banco) {
+            r_.noBanco = true;
+            r_.faixaBanco = banco->faixa;
+            r_.totaisBanco = banco->totais;
+            leitura = {std::min(leitura.cooInicial, banco->faixa.cooInicial), std::max(leitura.cooFinal, banco->faixa.cooFinal)};
+            CompararReducao(d, *banco, anteriorNoBanco);
+        } else {
+            Novo(TipoDeAchado::ReducaoFaltaNoBanco);
+        }
+        LerDocumentos(leitura);
+        CompararCupons(d);
+        CalcularPendentes();
+        // Reductions first, then each coupon's findings in COO order, its items after it.
+        std::stable_sort(r_.achados.begin(), r_.achados.end(), [](const Achado& a, const Achado& b) {
+            const bool ra = NivelDe(a.tipo) == NivelDoAchado::Reducao, rb = NivelDe(b.tipo) == NivelDoAchado::Reducao;
+            if (ra != rb) return ra;
+            return a.coo < b.coo;
+        });
+        Conferir();
+    }
+
+private:
+    Achado& Novo(TipoDeAchado tipo, std::int64_t coo = 0, std::int64_t ccf = 0) {
+        Achado a;
+        a.tipo = tipo;
+        a.crz = r_.crz;
+        a.coo = coo;
+        a.ccf = ccf;
+        r_.achados.push_back(a);
+        return r_.achados.back();
+    }
+
+    void CompararReducao(const DiaEcf& d, const ReducaoDoBanco& banco, bool anteriorNoBanco) {
+        for (int k = 0; k < kTotais; ++k) {
+            if (r_.totaisArquivo[k] == banco.totais[k]) continue;
+            Achado& a = Novo(TipoDeAchado::TotalDaReducao);
+            a.total = static_cast<Total>(k);
+            a.arquivo = r_.totaisArquivo[k];
+            a.banco = banco.totais[k];
+            a.efeito[k] = banco.totais[k] - r_.totaisArquivo[k];
+        }
+        if (d.reducao.coo != banco.coo) {
+            Achado& a = Novo(TipoDeAchado::CooDaReducao);
+            a.arquivo = Numero(d.reducao.coo);
+            a.banco = Numero(banco.coo);
+        }
+        // Where the database lacks the reduction before, its range starts earlier: that finding says why.
+        if (d.cooReducaoAnterior && anteriorNoBanco && r_.faixaArquivo.cooInicial != banco.faixa.cooInicial) {
+            Achado& a = Novo(TipoDeAchado::InicioDaFaixa);
+            a.arquivo = Numero(r_.faixaArquivo.cooInicial);
+            a.banco = Numero(banco.faixa.cooInicial);
+        }
+    }
+
+    void LerDocumentos(FaixaCoo faixa) {
+        CursorDeDocumentos& c = fonte_.AbrirDocumentos(serie_, faixa);
+        std::int64_t atual = -1;
+        DocumentoDoBanco* doc = nullptr;
+        while (c.Proxima()) {
+            if (c.IdMovimentacao() != atual) {
+                atual = c.IdMovimentacao();
+                doc = nullptr;
+                // Only fiscal coupons are the printer's coupons; other documents never count.
+                if (!c.TipoSelecionado()) continue;
+                DocumentoDoBanco novo;
+                novo.ccf = c.Ccf();
+                novo.coo = c.Coo();
+                novo.selecionado = c.Selecionado();
+                novo.estado = c.Estado();
+                novo.total = c.TotalDoDocumento();
+                std::vector<DocumentoDoBanco>& mesmoCoo = documentos_[novo.coo];
+                mesmoCoo.push_back(std::move(novo));
+                doc = &mesmoCoo.back();
+            }
+            if (!doc || !c.TemItem()) continue;
+            ItemDoBanco i;
+            i.idItem = c.IdItem();
+            i.numItem = c.NumItem();
+            i.qtde = c.Quantidade();
+            i.valUn = c.Coluna(ColunaItem::valUn);
+            i.valDesconto = c.Coluna(ColunaItem::valDesconto);
+            i.valAcrecimo = c.Coluna(ColunaItem::valAcrecimo);
+            i.cancelado = c.Cancelado();
+            if (doc->selecionado)
+                for (int k = 0; k < kTotais; ++k) i.valores[k] = DuasCasas(c.Valor(static_cast<Total>(k)), r_.regra);
+            doc->itens.push_back(std::move(i));
+        }
+        for (const auto& [coo, docs] : documentos_)
+            for (const DocumentoDoBanco& d : docs) {
+                if (r_.noBanco && Dentro(coo, r_.faixaBanco)) Somar(r_.itensBanco, d.Valores());
+                if (Dentro(coo, r_.faixaArquivo)) Somar(itensNaFaixaDoArquivo_, d.Valores());
+            }
+    }
+
+    // The file's amounts of an item go to finding `achado`, with `sinal`, once read.
+    void Pendente(std::size_t achado, const RegistroE15& item, bool cupomCancelado) {
+        pendentes_.push_back({achado, ColunasDe(item, cupomCancelado)});
+    }
+
+    void CompararCupons(const DiaEcf& d) {
+        for (const CupomEcf& c : d.documentos.cupons) {
+            const std::int64_t coo = c.cupom.coo;
+            auto achados = documentos_.find(coo);
+            DocumentoDoBanco* doc = nullptr;
+            if (achados != documentos_.end())
+                for (DocumentoDoBanco& o : achados->second)
+                    if (!o.visto) {
+                        doc = &o;
+                        break;
+                    }
+            if (!doc || !Dentro(coo, r_.faixaArquivo)) {
+                Achado& a = Novo(TipoDeAchado::CupomFaltaNoBanco, coo, c.cupom.ccf);
+                a.arquivo = c.cupom.totalLiquido;
+                const std::size_t n = r_.achados.size() - 1;
+                for (const RegistroE15& i : c.itens) Pendente(n, i, c.cupom.cancelado);
+                continue;
+            }
+            doc->visto = true;
+            if (doc->ccf != c.cupom.ccf) {
+                Achado& a = Novo(TipoDeAchado::CcfDoCupom, coo, c.cupom.ccf);
+                a.arquivo = Numero(c.cupom.ccf);
+                a.banco = Numero(doc->ccf);
+            }
+            // Counted by "Filtrar" as a sale (stMov E) or a cancellation (anything else); not counted when not selected.
+            const std::optional<Currency> cancelamentoNoBanco =
+                doc->selecionado && doc->estado ? std::optional<Currency>(Sinalizador(Maiusculas(*doc->estado) != "E"))
+                                                : std::nullopt;
+            const Currency cancelamentoNoArquivo = Sinalizador(c.cupom.cancelado);
+            std::optional<std::size_t> estado;
+            if (cancelamentoNoBanco != cancelamentoNoArquivo) {
+                Achado& a = Novo(TipoDeAchado::CancelamentoDoCupom, coo, c.cupom.ccf);
+                a.arquivo = cancelamentoNoArquivo;
+                a.banco = cancelamentoNoBanco;
+                estado = r_.achados.size() - 1;
+            }
+            bool itensDiferem = false;
+            for (const RegistroE15& e : c.itens) {
+                ItemDoBanco* item = nullptr;
+                for (ItemDoBanco& i : doc->itens)
+                    if (!i.visto && i.numItem == e.numeroItem) {
+                        item = &i;
+                        break;
+                    }
+                if (!item) {
+                    Achado& a = Novo(TipoDeAchado::ItemFaltaNoBanco, coo, c.cupom.ccf);
+                    a.numItem = e.numeroItem;
+                    Pendente(r_.achados.size() - 1, e, c.cupom.cancelado);
+                    itensDiferem = true;
+                    continue;
+                }
+                item->visto = true;
+                const ColunasDoItem arquivo = ColunasDe(e, c.cupom.cancelado);
+                const std::size_t antes = r_.achados.size();
+                const auto comparar = [&](TipoDeAchado tipo, Currency noArquivo, const std::optional<Currency>& noBanco) {
+                    if (noBanco == noArquivo) return;
+                    Achado& a = Novo(tipo, coo, c.cupom.ccf);
+                    a.numItem = e.numeroItem;
+                    a.idItem = item->idItem;
+                    a.arquivo = noArquivo;
+                    a.banco = noBanco;
+                };
+                comparar(TipoDeAchado::Quantidade, arquivo.qtde, item->qtde);
+                comparar(TipoDeAchado::ValorUnitario, arquivo.valUn, item->valUn);
+                comparar(TipoDeAchado::Desconto, arquivo.valDesconto, item->valDesconto);
+                comparar(TipoDeAchado::Acrescimo, arquivo.valAcrecimo, item->valAcrecimo);
+                comparar(TipoDeAchado::CancelamentoDoItem, Sinalizador(arquivo.cancelado == "S"),
+                         Sinalizador(item->cancelado, "S", "N"));
+                // The item's amounts go with its first finding; an item that differs in nothing but its
+                // coupon's state adds them to the coupon's.
+                std::optional<std::size_t> destino = estado;
+                if (r_.achados.size() > antes) {
+                    destino = antes;
+                    itensDiferem = true;
+                }
+                if (!destino) continue;
+                pendentes_.push_back({*destino, arquivo});
+                Somar(r_.achados[*destino].efeito, item->valores, -1);
+            }
+            for (ItemDoBanco& i : doc->itens) {
+                if (i.visto) continue;
+                Achado& a = Novo(TipoDeAchado::ItemFaltaNoArquivo, coo, c.cupom.ccf);
+                a.numItem = static_cast<int>(i.numItem);
+                a.idItem = i.idItem;
+                Somar(a.efeito, i.valores, -1);
+                itensDiferem = true;
+            }
+            if (!itensDiferem && doc->total != c.cupom.totalLiquido) {
+                Achado& a = Novo(TipoDeAchado::TotalDoCupom, coo, c.cupom.ccf);
+                a.arquivo = c.cupom.totalLiquido;
+                a.banco = doc->total;
+            }
+        }
+        for (auto& [coo, docs] : documentos_)
+            for (DocumentoDoBanco& o : docs) {
+                if (o.visto || !Dentro(coo, r_.faixaArquivo)) continue;
+                Achado& a = Novo(TipoDeAchado::CupomFaltaNoArquivo, coo, o.ccf);
+                a.banco = o.total;
+                Somar(a.efeito, o.Valores(), -1);
+            }
+    }
+
+    void CalcularPendentes() {
+        std::vector<ColunasDoItem> colunas;
+        for (const auto& p : pendentes_) colunas.push_back(p.second);
+        if (colunas.empty()) return;
+        const std::vector<ValoresDoItem> valores = fonte_.ValoresDasColunas(colunas);
+        for (std::size_t n = 0; n < pendentes_.size() && n < valores.size(); ++n)
+            for (int k = 0; k < kTotais; ++k) {
+                Currency& e = r_.achados[pendentes_[n].first].efeito[k];
+                e = e + DuasCasas(valores[n][k], r_.regra);
+            }
+    }
+
+    // Whether the findings add up to "Filtrar"'s difference, and why not.
+    void Conferir() {
+        const Totais diferenca = r_.DiferencaDoFiltrar(), soma = r_.SomaDosAchados();
+        if (diferenca == soma) return;
+        std::vector<std::string> motivos;
+        if (!r_.noBanco) motivos.push_back("o banco não tem esta redução: \"Filtrar\" não mostra o dia");
+        if (r_.noBanco && r_.itensBanco != itensNaFaixaDoArquivo_)
+            motivos.push_back("a faixa de COO do banco (" + TextoFaixa(r_.faixaBanco) + ") não é a do arquivo (" +
+                              TextoFaixa(r_.faixaArquivo) + "): \"Filtrar\" soma os documentos de outra faixa");
+        // The file's items are the database's where nothing differs, plus what differs.
+        Totais itensDoArquivo = itensNaFaixaDoArquivo_;
+        for (const Achado& a : r_.achados)
+            if (NivelDe(a.tipo) != NivelDoAchado::Reducao) Somar(itensDoArquivo, a.efeito);
+        if (itensDoArquivo != r_.totaisArquivo)
+            motivos.push_back(std::string("os itens do arquivo, cada valor levado a centavos por ") + NomeDaRegra(r_.regra) +
+                              ", não somam os totais da redução do arquivo");
+        for (const std::string& m : motivos) r_.naoSoma += (r_.naoSoma.empty() ? "" : "; ") + m;
+        if (r_.naoSoma.empty()) r_.naoSoma = "os achados não somam a diferença de \"Filtrar\"";
+    }
+
+    FonteDeVendas& fonte_;
+    const std::string& serie_;
+    DiaConfrontado& r_;
+    std::map<std::int64_t, std::vector<DocumentoDoBanco>> documentos_;
+    Totais itensNaFaixaDoArquivo_{};
+    std::vector<std::pair<std::size_t, ColunasDoItem>> pendentes_;
+};
+
+}  // namespace
+
+NivelDoAchado NivelDe(TipoDeAchado t) {
+    switch (t) {
+        case TipoDeAchado::ReducaoFaltaNoBanco:
+        case TipoDeAchado::ReducaoFaltaNoArquivo:
+        case TipoDeAchado::TotalDaReducao:
+        case TipoDeAchado::CooDaReducao:
+        case TipoDeAchado::InicioDaFaixa: return NivelDoAchado::Reducao;
+        case TipoDeAchado::CupomFaltaNoBanco:
+        case TipoDeAchado::CupomFaltaNoArquivo:
+        case TipoDeAchado::CcfDoCupom:
+        case TipoDeAchado::CancelamentoDoCupom:
+        case TipoDeAchado::TotalDoCupom: return NivelDoAchado::Cupom;
+        default: return NivelDoAchado::Item;
+    }
+}
+
+const char* NomeDoAchado(TipoDeAchado t) {
+    switch (t) {
+        case TipoDeAchado::ReducaoFaltaNoBanco: return "redução falta no banco";
+        case TipoDeAchado::ReducaoFaltaNoArquivo: return "redução falta no arquivo";
+        case TipoDeAchado::TotalDaReducao: return "total da redução";
+        case TipoDeAchado::CooDaReducao: return "COO da redução";
+        case TipoDeAchado::InicioDaFaixa: return "início da faixa de COO";
+        case TipoDeAchado::CupomFaltaNoBanco: return "cupom falta no banco";
+        case TipoDeAchado::CupomFaltaNoArquivo: return "cupom falta no arquivo";
+        case TipoDeAchado::CcfDoCupom: return "CCF do cupom";
+        case TipoDeAchado::CancelamentoDoCupom: return "cancelamento do cupom";
+        case TipoDeAchado::TotalDoCupom: return "total líquido do cupom";
+        case TipoDeAchado::ItemFaltaNoBanco: return "item falta no banco";
+        case TipoDeAchado::ItemFaltaNoArquivo: return "item falta no arquivo";
+        case TipoDeAchado::Quantidade: return "quantidade";
+        case TipoDeAchado::ValorUnitario: return "valor unitário";
+        case TipoDeAchado::Desconto: return "desconto";
+        case TipoDeAchado::Acrescimo: return "acréscimo";
+        case TipoDeAchado::CancelamentoDoItem: return "cancelamento do item";
+    }
+    return "";
+}
+
+Totais DiaConfrontado::DiferencaDoFiltrar() const {
+    Totais t{};
+    if (!noBanco) return t;
+    for (int k = 0; k < kTotais; ++k) t[k] = totaisBanco[k] - itensBanco[k];
+    return t;
+}
+
+Totais DiaConfrontado::SomaDosAchados() const {
+    Totais t{};
+    for (const Achado& a : achados) Somar(t, a.efeito);
+    return t;
+}
+
+bool Confronto::Difere() const {
+    return std::any_of(dias.begin(), dias.end(), [](const DiaConfrontado& d) { return !d.achados.empty(); });
+}
+
+std::size_t Confronto::Achados() const {
+    std::size_t n = 0;
+    for (const DiaConfrontado& d : dias) n += d.achados.size();
+    return n;
+}
+
+Confronto Confrontar(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const FiltroEcf& filtro, std::optional<Regra> regra,
+                     const std::function<void(int, int)>& progresso) {
+    Confronto c;
+    c.serie = arquivo.identificacao.numeroFabricacao;
+    if (arquivo.dias.empty() && !(filtro.de && filtro.ate)) return c;
+    int crzDe = 0, crzAte = -1;
+    std::chrono::year_month_day de = filtro.de.value_or(std::chrono::year_month_day{}),
+                                ate = filtro.ate.value_or(std::chrono::year_month_day{});
+    if (!arquivo.dias.empty()) {
+        crzDe = arquivo.dias.front().reducao.crz;
+        crzAte = arquivo.dias.back().reducao.crz;
+        if (!filtro.de) de = arquivo.dias.front().reducao.dataMovimento;
+        if (!filtro.ate) ate = arquivo.dias.back().reducao.dataMovimento;
+        for (const DiaEcf& d : arquivo.dias) {
+            if (!filtro.de) de = std::min(de, d.reducao.dataMovimento);
+            if (!filtro.ate) ate = std::max(ate, d.reducao.dataMovimento);
+        }
+    }
+    // One CRZ before the first, to know whether the database holds the reduction before it.
+    std::map<int, ReducaoDoBanco> banco;
+    for (const ReducaoDoBanco& r : fonte.ReducoesPorCrz(c.serie, crzDe - 1, crzAte, de, ate)) banco.emplace(r.crz, r);
+
+    std::map<int, const DiaEcf*> doArquivo;
+    for (const DiaEcf& d : arquivo.dias) doArquivo.emplace(d.reducao.crz, &d);
+    std::vector<int> crzs;
+    for (const auto& [crz, d] : doArquivo) crzs.push_back(crz);
+    for (const auto& [crz, r] : banco)
+        if (!doArquivo.count(crz) && ((crz >= crzDe && crz <= crzAte) || (r.dia >= de && r.dia <= ate))) crzs.push_back(crz);
+    std::sort(crzs.begin(), crzs.end());
+
+    int feitos = 0;
+    for (int crz : crzs) {
+        DiaConfrontado& dia = c.dias.emplace_back();
+        dia.crz = crz;
+        const auto noBanco = banco.find(crz);
+        const auto noArquivo = doArquivo.find(crz);
+        if (noArquivo == doArquivo.end()) {
+            dia.noBanco = true;
+            dia.dia = noBanco->second.dia;
+            dia.faixaBanco = noBanco->second.faixa;
+            dia.totaisBanco = noBanco->second.totais;
+            Achado a;
+            a.tipo = TipoDeAchado::ReducaoFaltaNoArquivo;
+            a.crz = crz;
+            dia.achados.push_back(a);
+            dia.naoSoma = "o arquivo não tem esta redução";
+        } else {
+            const DiaEcf& d = *noArquivo->second;
+            dia.dia = d.reducao.dataMovimento;
+            dia.regra = regra.value_or(RegraDoArquivo(d));
+            std::optional<ReducaoDoBanco> r;
+            if (noBanco != banco.end()) r = noBanco->second;
+            DiaAConfrontar(fonte, c.serie, dia).Confrontar(d, r, banco.count(crz - 1) > 0);
+        }
+        if (progresso) progresso(++feitos, static_cast<int>(crzs.size()));
+    }
+    return c;
+}
