@@ -21,8 +21,9 @@
 
 namespace {
 
-// The settings key of the folder of the last file saved.
+// The settings keys of the folders of the last file saved and of the last file opened.
 const char* const kUltimaPasta = "arquivos/ultimaPasta";
+const char* const kUltimaPastaAberta = "arquivos/ultimaPastaAberta";
 const QString kDesfazerCorrecao = QString::fromUtf8("Desfazer correção");
 
 RespostaDaPrevia MostrarPrevia(const PreviaDaCorrecao& p) {
@@ -132,7 +133,37 @@ EscolhaDeArquivo& EscolhaAtual() {
     return atual;
 }
 
+EscolhaDeArquivoParaAbrir& AberturaAtual() {
+    static EscolhaDeArquivoParaAbrir atual = [](const QString& titulo, const QString& pasta, const QString& filtro) {
+        return QFileDialog::getOpenFileName(nullptr, titulo, pasta, filtro);
+    };
+    return atual;
+}
+
+// The folder a dialog opens in: the one kept under `chave` while it exists, else Documents, else home.
+QString PastaLembrada(const QSettings& configuracoes, const char* chave) {
+    QString pasta = configuracoes.value(chave).toString();
+    if (pasta.isEmpty() || !QDir(pasta).exists())
+        pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A desktop without a Documents folder: the home folder, never the program's.
+    if (!QDir(pasta).exists()) pasta = QDir::homePath();
+    return pasta;
+}
+
 }  // namespace
+
+EscolhaDeArquivoParaAbrir TrocarEscolhaDeArquivoParaAbrir(EscolhaDeArquivoParaAbrir nova) {
+    EscolhaDeArquivoParaAbrir antiga = std::move(AberturaAtual());
+    AberturaAtual() = std::move(nova);
+    return antiga;
+}
+
+QString EscolherArquivoParaAbrir(const QString& titulo, const QString& filtro) {
+    QSettings configuracoes(QSettings::UserScope, "verificaecf", "verificaecf");
+    const QString caminho = AberturaAtual()(titulo, PastaLembrada(configuracoes, kUltimaPastaAberta), filtro);
+    if (!caminho.isEmpty()) configuracoes.setValue(kUltimaPastaAberta, QFileInfo(caminho).absolutePath());
+    return caminho;
+}
 
 EscolhaDeArquivo TrocarEscolhaDeArquivo(EscolhaDeArquivo nova) {
     EscolhaDeArquivo antiga = std::move(EscolhaAtual());
@@ -142,11 +173,7 @@ EscolhaDeArquivo TrocarEscolhaDeArquivo(EscolhaDeArquivo nova) {
 
 QString EscolherArquivoParaSalvar(const QString& titulo, const QString& sugestao, const QString& filtro) {
     QSettings configuracoes(QSettings::UserScope, "verificaecf", "verificaecf");
-    QString pasta = configuracoes.value(kUltimaPasta).toString();
-    if (pasta.isEmpty() || !QDir(pasta).exists())
-        pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    // A desktop without a Documents folder: the home folder, never the program's.
-    if (!QDir(pasta).exists()) pasta = QDir::homePath();
+    const QString pasta = PastaLembrada(configuracoes, kUltimaPasta);
     const QString caminho = EscolhaAtual()(titulo, QDir(pasta).filePath(sugestao), filtro);
     if (!caminho.isEmpty()) configuracoes.setValue(kUltimaPasta, QFileInfo(caminho).absolutePath());
     return caminho;

@@ -55,6 +55,13 @@ EscolhaDeArquivo TrocarEscolhaDeArquivo(EscolhaDeArquivo nova);
 // The dialog opens in the folder of the last file saved, at first in the user's Documents folder;
 // `sugestao` is the file's name. The folder chosen is kept for the next time.
 QString EscolherArquivoParaSalvar(const QString& titulo, const QString& sugestao, const QString& filtro);
+// The file an open dialog gives, or empty when the user cancels it: a seam of its own, as the save
+// dialog's, so that tests name the file to read.
+using EscolhaDeArquivoParaAbrir = std::function<QString(const QString& titulo, const QString& pasta, const QString& filtro)>;
+EscolhaDeArquivoParaAbrir TrocarEscolhaDeArquivoParaAbrir(EscolhaDeArquivoParaAbrir nova);
+// The dialog opens in the folder of the last file opened, at first in the user's Documents folder,
+// and keeps the folder chosen for the next time.
+QString EscolherArquivoParaAbrir(const QString& titulo, const QString& filtro);
 // What a window says after writing a file: "Relatório salvo em …".
 QString TextoDoArquivoSalvo(const QString& caminho);
 

@@ -3,23 +3,12 @@
 #include <exception>
 
 #include "Caixas.h"
-#include "FonteMariaDB.h"
 #include "TZConnection.h"
 #include "TZQuery.h"
 
-namespace {
-
-// A worker's own connection, made and closed in the worker.
-struct FonteDoFio : FonteConectada {
-    explicit FonteDoFio(const DadosDeConexao& d) : FonteConectada(d.host, d.porta, d.usuario, d.senha, d.banco) {}
-};
-
-// The text the main window's error box shows for the exception being handled.
 QString TextoDaExcecao(const DadosDeConexao& conexao) {
     return TextoDoErro(MensagemDaExcecao(std::current_exception(), conexao.host, conexao.porta));
 }
-
-}  // namespace
 
 QString TextoDoErro(const MensagemDeErro& m) {
     return TextoDoErro(QString::fromStdString(m.texto), QString::fromStdString(m.dica));

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,17 +20,18 @@
 #include <QVBoxLayout>
 
 #include "Caixas.h"
+#include "ModeloConfronto.h"
 #include "Porta.h"
 #include "Relatorio.h"
 #include "Unit1.h"
-
-namespace {
 
 DadosDeConexao ConexaoDaJanela(const TForm1& j) {
     return {j.edtHostNameDestino->text().toStdString(), PortaDoTexto(j.lbledtiPorta->text().toStdString()),
             j.edtUsuarioDestino->text().toStdString(), j.edtSenhaDestino->text().toStdString(),
             j.edtDBDestino->text().toStdString()};
 }
+
+namespace {
 
 const ModoIat kModos[] = {ModoIat::Automatico, ModoIat::Arredondamento, ModoIat::Truncamento};
 
@@ -61,6 +63,8 @@ JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window
     btnCancelar->setObjectName("btnCancelar");
     btnExportar = new QPushButton(QString::fromUtf8("&Exportar…"), this);
     btnExportar->setObjectName("btnExportar");
+    btnArquivo = new QPushButton(QString::fromUtf8("A&rquivo da impressora…"), this);
+    btnArquivo->setObjectName("btnArquivo");
 
     lstImpressoras = new QListWidget(this);
     lstImpressoras->setObjectName("lstImpressoras");
@@ -89,6 +93,7 @@ JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window
     tblDias->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     tblDias->setSortingEnabled(true);
     tblDias->verticalHeader()->setDefaultSectionSize(22);
+    tblDias->setColumnHidden(cArquivo, true);
 
     barProgresso = new QProgressBar(this);
     barProgresso->setObjectName("barProgresso");
@@ -105,6 +110,9 @@ JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window
     lblArquivo = new QLabel(this);
     lblArquivo->setObjectName("lblArquivo");
     lblArquivo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblArquivoEcf = new QLabel(this);
+    lblArquivoEcf->setObjectName("lblArquivoEcf");
+    lblArquivoEcf->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* entradas = new QHBoxLayout;
     entradas->addWidget(new QLabel("De", this));
@@ -117,6 +125,7 @@ JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window
     entradas->addWidget(btnVerificar);
     entradas->addWidget(btnCancelar);
     entradas->addWidget(btnExportar);
+    entradas->addWidget(btnArquivo);
 
     auto* cima = new QWidget(this);
     auto* calendario = new QHBoxLayout(cima);
@@ -143,11 +152,35 @@ JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window
     janela->addWidget(barProgresso);
     janela->addWidget(lblResumo);
     janela->addWidget(lblArquivo);
+    janela->addWidget(lblArquivoEcf);
     janela->addWidget(lblErro);
 
     connect(btnVerificar, &QPushButton::clicked, this, &JanelaPeriodo::Verificar);
     connect(btnCancelar, &QPushButton::clicked, this, &JanelaPeriodo::Cancelar);
     connect(btnExportar, &QPushButton::clicked, this, &JanelaPeriodo::Exportar);
+    connect(btnArquivo, &QPushButton::clicked, this, &JanelaPeriodo::CarregarArquivo);
+    connect(&arquivoEcf_, &ExecucaoDoConfronto::progresso, this, [this](const QString& etapa, int feitos, int total) {
+        lblArquivoEcf->setText(QString("%1: %2%").arg(etapa).arg(total ? feitos * 100 / total : 0));
+    });
+    connect(&arquivoEcf_, &ExecucaoDoConfronto::pronto, this, [this](const ConfrontoDoArquivo& c) {
+        modelo_.MarcarArquivo(MarcasDoArquivo(c.confronto));
+        tblDias->setColumnHidden(cArquivo, false);
+        tblDias->resizeColumnToContents(cArquivo);
+        std::size_t diferem = 0;
+        for (const DiaConfrontado& d : c.confronto.dias) diferem += !d.achados.empty();
+        lblArquivoEcf->setText(QString::fromUtf8("Arquivo da impressora %1 (ECF %2): %3 reduções, %4 diferem do banco.")
+                                   .arg(QDir::toNativeSeparators(c.caminho), QString::fromStdString(c.confronto.serie))
+                                   .arg(c.confronto.dias.size())
+                                   .arg(diferem));
+    });
+    connect(&arquivoEcf_, &ExecucaoDoConfronto::falhou, this, [this](const QString& texto) {
+        lblArquivoEcf->clear();
+        Avisar(texto);
+    });
+    connect(&arquivoEcf_, &ExecucaoDoConfronto::terminou, this, [this] {
+        btnArquivo->setEnabled(true);
+        emit arquivoCarregado();
+    });
     connect(chkSoDivergencias, &QCheckBox::toggled, &filtro_, &FiltroDivergencias::SoDivergencias);
     connect(tblCalendario, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         Abrir(calendario_.Dia(i), calendario_.Serie(i.row()), calendario_.Data(i.column()));
@@ -257,6 +290,16 @@ void JanelaPeriodo::Verificar() {
 }
 
 void JanelaPeriodo::Cancelar() { execucao_.Cancelar(); }
+
+void JanelaPeriodo::CarregarArquivo() {
+    if (arquivoEcf_.Rodando()) return;
+    const QString caminho = EscolherArquivoDaImpressora();
+    if (caminho.isEmpty()) return;
+    LimparAvisos();
+    btnArquivo->setEnabled(false);
+    lblArquivoEcf->setText(QString::fromUtf8("Lendo o arquivo…"));
+    arquivoEcf_.Iniciar(ConexaoDaJanela(principal_), caminho, {}, ExecucaoDoConfronto::Alcance::Reducoes);
+}
 
 void JanelaPeriodo::Mostrar(const DiaDoPeriodo& d, int feitos) {
     modelo_.Acrescentar(d);

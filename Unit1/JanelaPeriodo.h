@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "ExecucaoConfronto.h"
 #include "ExecucaoPeriodo.h"
 #include "Exportar.h"
 #include "ModeloPeriodo.h"
@@ -37,6 +38,8 @@ public:
     QPushButton* btnVerificar;
     QPushButton* btnCancelar;
     QPushButton* btnExportar;
+    // "Arquivo da impressora…": loads a printer's file for the column "Arquivo".
+    QPushButton* btnArquivo;
     QTableView* tblCalendario;
     QCheckBox* chkSoDivergencias;
     QTableView* tblDias;
@@ -45,6 +48,8 @@ public:
     QLabel* lblErro;
     // Where the last report went.
     QLabel* lblArquivo;
+    // The printer's file loaded, or being read.
+    QLabel* lblArquivoEcf;
 
     void Verificar();
     void Cancelar();
@@ -52,6 +57,9 @@ public:
     void Exportar();
     // Reads again the printers with a reduction from "De" to "Até".
     void AtualizarImpressoras();
+    // Asks for a printer's file and confronts its reductions with the database: the column
+    // "Arquivo" marks each printer-day whose reduction differs.
+    void CarregarArquivo();
 
     const ModeloPeriodo& Modelo() const { return modelo_; }
     const ModeloCalendario& Calendario() const { return calendario_; }
@@ -61,6 +69,8 @@ public:
 signals:
     // A run ended, complete, cancelled or by an error.
     void verificacaoTerminada();
+    // The printer's file was confronted, or its reading ended otherwise.
+    void arquivoCarregado();
     // The printers list was read again.
     void impressorasAtualizadas();
 
@@ -84,6 +94,7 @@ private:
     FiltroDivergencias filtro_;
     ModeloCalendario calendario_{modelo_};
     ExecucaoDoPeriodo execucao_;
+    ExecucaoDoConfronto arquivoEcf_;
     ListaDeImpressoras lista_;
     QTimer adiarLista_;
     QElapsedTimer relogio_;
@@ -95,6 +106,9 @@ private:
     // The run the results belong to, for the reports.
     RelatorioDoPeriodo contexto_;
 };
+
+// The main window's connection fields as a worker connects with them.
+DadosDeConexao ConexaoDaJanela(const TForm1& j);
 
 // Opens the period window of `principal`, or brings the open one to the front.
 void AbrirJanelaPeriodo(TForm1& principal);

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include <QFont>
 #include <QLocale>
 
 #include "Cores.h"
@@ -103,12 +104,38 @@ QString TextoDoResumo(const ResumoDoPeriodo& r, double segundos) {
 
 int ModeloPeriodo::rowCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : static_cast<int>(dias_.size()); }
 
-int ModeloPeriodo::columnCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : kColunasDoPeriodo; }
+int ModeloPeriodo::columnCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : cArquivo + 1; }
+
+const ModeloPeriodo::MarcaDoArquivo* ModeloPeriodo::Marca(const DiaDoPeriodo& d) const {
+    const auto m = marcas_.find({d.dia.serie, ParaQDate(d.dia.dia).toJulianDay()});
+    return m == marcas_.end() ? nullptr : &m->second;
+}
+
+void ModeloPeriodo::MarcarArquivo(MarcasDoArquivo marcas) {
+    marcas_ = std::move(marcas);
+    if (rowCount() > 0) emit dataChanged(index(0, cArquivo), index(rowCount() - 1, cArquivo));
+}
 
 QVariant ModeloPeriodo::data(const QModelIndex& i, int papel) const {
     if (!i.isValid() || i.row() >= rowCount()) return {};
     const DiaDoPeriodo& d = dias_[static_cast<std::size_t>(i.row())];
     const int c = i.column();
+    if (c == cArquivo) {
+        const MarcaDoArquivo* m = Marca(d);
+        if (!m) return {};
+        switch (papel) {
+            case Qt::DisplayRole:
+            case kPapelOrdem: return m->texto;
+            case Qt::ToolTipRole: return m->dica;
+            case Qt::ForegroundRole: return m->difere ? QVariant(clRed) : QVariant();
+            case Qt::FontRole: {
+                QFont negrito;
+                negrito.setBold(m->difere);
+                return m->difere ? QVariant(negrito) : QVariant();
+            }
+        }
+        return {};
+    }
     const bool dinheiro = c >= cEcf && c < cCcfFaltando;
     switch (papel) {
         case Qt::DisplayRole: return TextoDaCelula(d, c);
@@ -136,6 +163,7 @@ QVariant ModeloPeriodo::data(const QModelIndex& i, int papel) const {
 
 QVariant ModeloPeriodo::headerData(int secao, Qt::Orientation o, int papel) const {
     if (papel != Qt::DisplayRole) return {};
+    if (o == Qt::Horizontal && secao == cArquivo) return "Arquivo";
     return o == Qt::Horizontal ? TituloDaColuna(secao) : QVariant(secao + 1);
 }
 

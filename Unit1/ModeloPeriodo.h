@@ -27,6 +27,9 @@ enum ColunaDoPeriodo {
     cErro,
     kColunasDoPeriodo
 };
+// The window's own column, after the reports' ones: how the reduction compares with the printer's
+// file, once one is loaded.
+inline constexpr int cArquivo = kColunasDoPeriodo;
 QString TituloDaColuna(int coluna);
 // The cell's text: money with the program's decimal separator and always two decimals.
 QString TextoDaCelula(const DiaDoPeriodo& d, int coluna);
@@ -58,6 +61,15 @@ public:
 
     void Limpar();
     void Acrescentar(const DiaDoPeriodo& d);
+    // What the printer's file says of a printer-day's reduction, by serial number and day.
+    struct MarcaDoArquivo {
+        QString texto;  // "confere", "difere", "falta no banco", "falta no arquivo"
+        QString dica;   // what differs
+        bool difere = false;
+    };
+    using MarcasDoArquivo = std::map<std::pair<std::string, qint64>, MarcaDoArquivo>;
+    void MarcarArquivo(MarcasDoArquivo marcas);
+    const MarcaDoArquivo* Marca(const DiaDoPeriodo& d) const;
     const std::vector<DiaDoPeriodo>& Dias() const { return dias_; }
 
     // What sorting compares: numbers as numbers, dates as dates.
@@ -65,6 +77,7 @@ public:
 
 private:
     std::vector<DiaDoPeriodo> dias_;
+    MarcasDoArquivo marcas_;
 };
 
 // The table as shown: sortable, and with "Só divergências" only the days to look at.

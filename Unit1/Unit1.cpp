@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <thread>
@@ -32,6 +33,7 @@
 #include "JanelaCorrecoes.h"
 #include "Registro.h"
 #include "Erro.h"
+#include "JanelaConfronto.h"
 #include "JanelaPeriodo.h"
 #include "Porta.h"
 #include "Relatorio.h"
@@ -265,6 +267,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     btnDetalhes->setGeometry(176, 238, 121, 25);
     btnDetalhes->setEnabled(false);
 
+    // Left of "Detalhes…", on the row of the other windows' buttons, as wide as its text needs.
+    btnArquivo = new QPushButton(QString::fromUtf8("Arquivo da impressora…"), this);
+    btnArquivo->setObjectName("btnArquivo");
+    const int larguraArquivo = std::max(121, btnArquivo->sizeHint().width());
+    btnArquivo->setGeometry(170 - larguraArquivo, 238, larguraArquivo, 25);
+
     lblSituacao = new QLabel(this);
     lblSituacao->setObjectName("lblSituacao");
     lblSituacao->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -276,13 +284,14 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     QWidget* ordem[] = {Button1, DateTimePicker1, edtNumero, edtVB, edtCan, edtDesc, edtAcres, edtLiquido,
                         edtVBECF, edtCanECF, edtDescECF, edtAcresECF, edtLiquidoECF, edtHostNameDestino,
                         edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta, rgIAT->Item(0), rgIAT->Item(1),
-                        btnDetalhes, Button2, btnPeriodo, CheckBox1, btnCorrecoes};
+                        btnDetalhes, Button2, btnPeriodo, CheckBox1, btnCorrecoes, btnArquivo};
     for (std::size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Executar(&TForm1::Button1Click); });
     connect(Button2, &QPushButton::clicked, this, [this] { Executar(&TForm1::Button2Click); });
     connect(btnPeriodo, &QPushButton::clicked, this, [this] { AbrirJanelaPeriodo(*this); });
     connect(btnCorrecoes, &QPushButton::clicked, this, &TForm1::AbrirCorrecoes);
+    connect(btnArquivo, &QPushButton::clicked, this, [this] { AbrirJanelaConfronto(*this); });
     connect(btnDetalhes, &QPushButton::clicked, this, [this] { Executar(&TForm1::AbrirDetalhes); });
     // Enter where the printer, the day or the connection is typed runs "Filtrar".
     for (QLineEdit* c : {edtNumero, edtHostNameDestino, edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta})

@@ -71,6 +71,8 @@ public:
     QPushButton* Button2;
     QPushButton* btnPeriodo;
     QPushButton* btnCorrecoes;
+    // "Arquivo da impressora…": the printer's own file confronted with the database.
+    QPushButton* btnArquivo;
     // "Detalhes…": the facts behind the last "Filtrar" that found a reduction.
     QPushButton* btnDetalhes;
     // The status line under the buttons: what the window is doing or last did, or why its totals

@@ -99,7 +99,8 @@ class DiaAConfrontar {
 public:
     DiaAConfrontar(FonteDeVendas& fonte, const std::string& serie, DiaConfrontado& r) : fonte_(fonte), serie_(serie), r_(r) {}
 
-    void Confrontar(const DiaEcf& d, const std::optional<ReducaoDoBanco>& banco, bool anteriorNoBanco) {
+    // With `soReducoes`, the reductions alone: no document of the database is read.
+    void Confrontar(const DiaEcf& d, const std::optional<ReducaoDoBanco>& banco, bool anteriorNoBanco, bool soReducoes) {
         r_.noArquivo = true;
         r_.totaisArquivo = TotaisDoArquivo(d);
         const int fim = d.reducao.coo - 1;
@@ -120,6 +121,7 @@ public:
         } else {
             Novo(TipoDeAchado::ReducaoFaltaNoBanco);
         }
+        if (soReducoes) return;
         LerDocumentos(leitura);
         CompararCupons(d);
         CalcularPendentes();
@@ -416,8 +418,10 @@ std::size_t Confronto::Achados() const {
     return n;
 }
 
-Confronto Confrontar(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const FiltroEcf& filtro, std::optional<Regra> regra,
-                     const std::function<void(int, int)>& progresso) {
+namespace {
+
+Confronto ConfrontarEm(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const FiltroEcf& filtro, std::optional<Regra> regra,
+                       const std::function<void(int, int)>& progresso, bool soReducoes) {
     Confronto c;
     c.serie = arquivo.identificacao.numeroFabricacao;
     if (arquivo.dias.empty() && !(filtro.de && filtro.ate)) return c;
@@ -468,9 +472,20 @@ Confronto Confrontar(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const Filt
             dia.regra = regra.value_or(RegraDoArquivo(d));
             std::optional<ReducaoDoBanco> r;
             if (noBanco != banco.end()) r = noBanco->second;
-            DiaAConfrontar(fonte, c.serie, dia).Confrontar(d, r, banco.count(crz - 1) > 0);
+            DiaAConfrontar(fonte, c.serie, dia).Confrontar(d, r, banco.count(crz - 1) > 0, soReducoes);
         }
         if (progresso) progresso(++feitos, static_cast<int>(crzs.size()));
     }
     return c;
+}
+
+}  // namespace
+
+Confronto Confrontar(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const FiltroEcf& filtro, std::optional<Regra> regra,
+                     const std::function<void(int, int)>& progresso) {
+    return ConfrontarEm(fonte, arquivo, filtro, regra, progresso, false);
+}
+
+Confronto ConfrontarReducoes(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const FiltroEcf& filtro) {
+    return ConfrontarEm(fonte, arquivo, filtro, std::nullopt, {}, true);
 }

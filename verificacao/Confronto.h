@@ -95,3 +95,7 @@ struct Confronto {
 Confronto Confrontar(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const FiltroEcf& filtro,
                      std::optional<Regra> regra = std::nullopt,
                      const std::function<void(int feitos, int total)>& progresso = {});
+
+// The reductions alone, as Confrontar finds them (missing on either side, their five totals, their
+// COO range), without reading a document of the database: cheap enough for a whole period.
+Confronto ConfrontarReducoes(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const FiltroEcf& filtro);

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <optional>
+
+#include <QSortFilterProxyModel>
+#include <QWidget>
+
+#include "ExecucaoConfronto.h"
+#include "ModeloConfronto.h"
+
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class TForm1;
+
+// "Confronto com o arquivo da impressora": the printer's own file against the database, in three
+// tables (reductions, coupons, items). The file is read and confronted on a worker thread with the
+// main window's connection settings.
+class JanelaConfronto : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit JanelaConfronto(TForm1& principal);
+    ~JanelaConfronto() override;
+
+    QPushButton* btnArquivo;
+    QLineEdit* edtArquivo;
+    QLineEdit* edtSerie;
+    QDateEdit* edtDe;
+    QDateEdit* edtAte;
+    QPushButton* btnConfrontar;
+    QPushButton* btnCancelar;
+    QPushButton* btnExportar;
+    QTableView* tblReducoes;
+    QTableView* tblCupons;
+    QTableView* tblItens;
+    QProgressBar* barProgresso;
+    QLabel* lblResumo;
+    QLabel* lblErro;
+
+    // Asks for a file, reads it whole and confronts every day of it.
+    void EscolherArquivo();
+    // Reads the file again for the printer and the days "De" to "Até", and confronts them.
+    void Confrontar();
+    void Cancelar();
+    // Asks for a file and writes the findings as CSV.
+    void Exportar();
+
+    // The last confrontation shown, if any.
+    const ConfrontoDoArquivo* Resultado() const { return resultado_ ? &*resultado_ : nullptr; }
+
+signals:
+    // A run ended, complete, cancelled or by an error.
+    void confrontoTerminado();
+
+private:
+    void Iniciar(const QString& caminho, const FiltroEcf& filtro);
+    void MostrarArquivo(const ConfrontoDoArquivo& c);
+    void Mostrar(const ConfrontoDoArquivo& c);
+    void MostrarProgresso(const QString& etapa, int feitos, int total);
+    void Terminar(bool cancelado);
+    void Avisar(const QString& texto);
+    void AjustarBotoes();
+    void MostrarTabelas(const Confronto* c);
+
+    TForm1& principal_;
+    ExecucaoDoConfronto execucao_;
+    ModeloReducoesConfrontadas reducoes_;
+    ModeloAchados cupons_{NivelDoAchado::Cupom}, itens_{NivelDoAchado::Item};
+    QSortFilterProxyModel ordemReducoes_, ordemCupons_, ordemItens_;
+    QString caminho_;
+    std::optional<ConfrontoDoArquivo> resultado_;
+};
+
+// Opens the confrontation window of `principal`, or brings the open one to the front.
+void AbrirJanelaConfronto(TForm1& principal);

@@ -1,0 +1,216 @@
+#include "ModeloConfronto.h"
+
+#include <limits>
+
+#include <QFont>
+
+#include "ModeloPeriodo.h"
+#include "Relatorio.h"
+#include "Separador.h"
+#include "TextosDoConfronto.h"
+
+namespace {
+
+const char* const kTotaisCurtos[kTotais] = {"VB", "Canc.", "Desc.", "Acrés.", "Líquido"};
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Dinheiro(Currency c) { return Q(DecimalExato(c)); }
+QString Faixa(FaixaCoo f) { return QString("%1 a %2").arg(f.cooInicial).arg(f.cooFinal); }
+
+QFont Negrito() {
+    QFont f;
+    f.setBold(true);
+    return f;
+}
+
+// The reduction's own findings in a line: "total da redução (VB): 996,17 no arquivo, 826,65 no banco".
+QString NaReducao(const DiaConfrontado& d) {
+    QStringList partes;
+    for (const Achado& a : d.achados) {
+        if (NivelDe(a.tipo) != NivelDoAchado::Reducao) continue;
+        QString t = Q(NomeCompletoDoAchado(a));
+        const char s = DecimalSeparator();
+        if (a.arquivo || a.banco)
+            t += QString::fromUtf8(": %1 no arquivo, %2 no banco")
+                     .arg(a.arquivo ? Q(TextoDoValor(a, a.arquivo, s)) : QString::fromUtf8("—"),
+                          a.banco ? Q(TextoDoValor(a, a.banco, s)) : QString::fromUtf8("—"));
+        partes << t;
+    }
+    return partes.join("; ");
+}
+
+bool ReducaoExplica(const DiaConfrontado& d) {
+    for (const Achado& a : d.achados)
+        if (NivelDe(a.tipo) == NivelDoAchado::Reducao && MoveTotais(a)) return true;
+    return false;
+}
+
+qlonglong Julian(std::chrono::year_month_day d) { return ParaQDate(d).toJulianDay(); }
+
+}  // namespace
+
+QString SituacaoDaReducao(const DiaConfrontado& d) {
+    if (!d.noBanco) return "falta no banco";
+    if (!d.noArquivo) return "falta no arquivo";
+    return d.achados.empty() ? "confere" : "difere";
+}
+
+ModeloPeriodo::MarcasDoArquivo MarcasDoArquivo(const Confronto& c) {
+    ModeloPeriodo::MarcasDoArquivo marcas;
+    for (const DiaConfrontado& d : c.dias) {
+        ModeloPeriodo::MarcaDoArquivo& m = marcas[{c.serie, Julian(d.dia)}];
+        // Two reductions of one day: the day differs when either does.
+        const QString crz = QString("CRZ %1: ").arg(d.crz);
+        m.dica += (m.dica.isEmpty() ? QString() : QString("\n")) + crz + (d.achados.empty() ? QString("confere") : NaReducao(d));
+        if (m.texto.isEmpty() || !d.achados.empty()) m.texto = SituacaoDaReducao(d);
+        m.difere = m.difere || !d.achados.empty();
+    }
+    return marcas;
+}
+
+void ModeloReducoesConfrontadas::Mostrar(const Confronto* c) {
+    beginResetModel();
+    c_ = c;
+    endResetModel();
+}
+
+const DiaConfrontado* ModeloReducoesConfrontadas::Dia(int linha) const {
+    if (!c_ || linha < 0 || linha >= rowCount()) return nullptr;
+    return &c_->dias[static_cast<std::size_t>(linha)];
+}
+
+int ModeloReducoesConfrontadas::rowCount(const QModelIndex& pai) const {
+    return pai.isValid() || !c_ ? 0 : static_cast<int>(c_->dias.size());
+}
+
+int ModeloReducoesConfrontadas::columnCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : kColunasDaReducao; }
+
+QVariant ModeloReducoesConfrontadas::data(const QModelIndex& i, int papel) const {
+    const DiaConfrontado* d = i.isValid() ? Dia(i.row()) : nullptr;
+    if (!d) return {};
+    const int c = i.column();
+    const bool dinheiro = c >= rDiferenca && c < rNaReducao;
+    switch (papel) {
+        case Qt::DisplayRole:
+            switch (c) {
+                case rCrz: return d->crz;
+                case rData: return Q(TextoBrasileiro(d->dia));
+                case rSituacao: return SituacaoDaReducao(*d);
+                case rCooArquivo: return d->noArquivo ? Faixa(d->faixaArquivo) : QString();
+                case rCooBanco: return d->noBanco ? Faixa(d->faixaBanco) : QString();
+                case rRegra: return d->noArquivo ? QString::fromUtf8(NomeDaRegra(d->regra)) : QString();
+                case rAchados: return static_cast<qulonglong>(d->achados.size());
+                case rNaReducao: return NaReducao(*d);
+                case rNaoSoma: return Q(d->naoSoma);
+            }
+            return d->noBanco ? Dinheiro(d->DiferencaDoFiltrar()[c - rDiferenca]) : QString();
+        case Qt::TextAlignmentRole:
+            return dinheiro || c == rCrz || c == rAchados ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+        case Qt::FontRole:
+            return c == rSituacao && !d->achados.empty() ? QVariant(Negrito()) : QVariant();
+        case Qt::BackgroundRole:
+            return c == rNaReducao && ReducaoExplica(*d) ? QVariant(clExplica) : QVariant();
+        case Qt::ForegroundRole:
+            return c == rNaoSoma ? QVariant(QColor(0xC0, 0x00, 0x00)) : QVariant();
+        case Qt::ToolTipRole:
+            return c == rNaoSoma && !d->naoSoma.empty() ? QString::fromUtf8("Os achados não somam a diferença de "
+                                                                             "\"Filtrar\": ") + Q(d->naoSoma)
+                                                        : QVariant();
+        case kPapelOrdemDoConfronto:
+            if (c == rCrz) return d->crz;
+            if (c == rData) return Julian(d->dia);
+            if (c == rAchados) return static_cast<qulonglong>(d->achados.size());
+            if (c == rCooArquivo) return d->noArquivo ? d->faixaArquivo.cooInicial : -1;
+            if (c == rCooBanco) return d->noBanco ? d->faixaBanco.cooInicial : -1;
+            if (dinheiro)
+                return d->noBanco ? static_cast<qlonglong>(d->DiferencaDoFiltrar()[c - rDiferenca].Count())
+                                  : std::numeric_limits<qlonglong>::min();
+            return data(i, Qt::DisplayRole);
+    }
+    return {};
+}
+
+QVariant ModeloReducoesConfrontadas::headerData(int secao, Qt::Orientation o, int papel) const {
+    if (o != Qt::Horizontal || papel != Qt::DisplayRole) return QAbstractTableModel::headerData(secao, o, papel);
+    switch (secao) {
+        case rCrz: return "CRZ";
+        case rData: return "Data";
+        case rSituacao: return QString::fromUtf8("Situação");
+        case rCooArquivo: return "COO no arquivo";
+        case rCooBanco: return "COO no banco";
+        case rRegra: return "Regra";
+        case rAchados: return "Achados";
+        case rNaReducao: return QString::fromUtf8("Na redução");
+        case rNaoSoma: return QString::fromUtf8("Não somam");
+    }
+    return QString::fromUtf8("Dif. ") + QString::fromUtf8(kTotaisCurtos[secao - rDiferenca]);
+}
+
+void ModeloAchados::Mostrar(const Confronto* c) {
+    beginResetModel();
+    linhas_.clear();
+    if (c)
+        for (const DiaConfrontado& d : c->dias)
+            for (const Achado& a : d.achados)
+                if (NivelDe(a.tipo) == nivel_) linhas_.push_back({&d, &a});
+    endResetModel();
+}
+
+int ModeloAchados::rowCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : static_cast<int>(linhas_.size()); }
+
+int ModeloAchados::columnCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : kColunasDoAchado; }
+
+QVariant ModeloAchados::data(const QModelIndex& i, int papel) const {
+    if (!i.isValid() || i.row() >= rowCount()) return {};
+    const Linha& l = linhas_[static_cast<std::size_t>(i.row())];
+    const Achado& a = *l.achado;
+    const int c = i.column();
+    const bool numero = c == aCrz || c == aCoo || c == aCcf || c == aItem || c >= aArquivo;
+    switch (papel) {
+        case Qt::DisplayRole:
+            switch (c) {
+                case aCrz: return l.dia->crz;
+                case aData: return Q(TextoBrasileiro(l.dia->dia));
+                case aAchado: return Q(NomeCompletoDoAchado(a));
+                case aCoo: return a.coo ? QVariant(static_cast<qlonglong>(a.coo)) : QVariant();
+                case aCcf: return a.coo ? QVariant(static_cast<qlonglong>(a.ccf)) : QVariant();
+                case aItem: return a.numItem ? QVariant(a.numItem) : QVariant();
+                case aArquivo: return Q(TextoDoValor(a, a.arquivo, DecimalSeparator()));
+                case aBanco: return Q(TextoDoValor(a, a.banco, DecimalSeparator()));
+            }
+            return Dinheiro(a.efeito[c - aEfeito]);
+        case Qt::TextAlignmentRole: return numero ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+        case Qt::FontRole: return MoveTotais(a) ? QVariant(Negrito()) : QVariant();
+        case Qt::BackgroundRole: return MoveTotais(a) ? QVariant(clExplica) : QVariant();
+        case Qt::ToolTipRole:
+            return MoveTotais(a) ? QString::fromUtf8("Este achado explica parte da diferença de \"Filtrar\"") : QVariant();
+        case kPapelOrdemDoConfronto:
+            switch (c) {
+                case aCrz: return l.dia->crz;
+                case aData: return Julian(l.dia->dia);
+                case aAchado: return Q(NomeCompletoDoAchado(a));
+                case aCoo: return static_cast<qlonglong>(a.coo);
+                case aCcf: return static_cast<qlonglong>(a.ccf);
+                case aItem: return a.numItem;
+                case aArquivo: return a.arquivo ? static_cast<qlonglong>(a.arquivo->Count()) : std::numeric_limits<qlonglong>::min();
+                case aBanco: return a.banco ? static_cast<qlonglong>(a.banco->Count()) : std::numeric_limits<qlonglong>::min();
+            }
+            return static_cast<qlonglong>(a.efeito[c - aEfeito].Count());
+    }
+    return {};
+}
+
+QVariant ModeloAchados::headerData(int secao, Qt::Orientation o, int papel) const {
+    if (o != Qt::Horizontal || papel != Qt::DisplayRole) return QAbstractTableModel::headerData(secao, o, papel);
+    switch (secao) {
+        case aCrz: return "CRZ";
+        case aData: return "Data";
+        case aAchado: return "Achado";
+        case aCoo: return "COO";
+        case aCcf: return "CCF";
+        case aItem: return "Item";
+        case aArquivo: return "No arquivo";
+        case aBanco: return "No banco";
+    }
+    return QString::fromUtf8(kTotaisCurtos[secao - aEfeito]);
+}
