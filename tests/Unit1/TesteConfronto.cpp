@@ -1,0 +1,326 @@
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "JanelaConfronto.h"
+#include "JanelaDeTeste.h"
+#include "Cores.h"
+#include "JanelaPeriodo.h"
+
+// The window "Confronto com o arquivo da impressora" and the period's column "Arquivo" on the demo
+// database and the demo printers' files, each file chosen through the open dialog's seam.
+
+namespace {
+
+const char* const DR = "DR0911BR000000275349";
+const char* const BE = "BE091310100011207412";
+
+// Every row of a table as shown (after sorting), its cells joined by " | ".
+QStringList Linhas(const QTableView* t) {
+    QStringList l;
+    const QAbstractItemModel* m = t->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList c;
+        for (int k = 0; k < m->columnCount(); ++k) c << m->index(r, k).data().toString();
+        l << c.join(" | ");
+    }
+    return l;
+}
+
+// The open dialog's answer for as long as it lives.
+class ArquivoEscolhido {
+public:
+    explicit ArquivoEscolhido(const QString& caminho)
+        : anterior_(TrocarEscolhaDeArquivoParaAbrir([this, caminho](const QString& titulo, const QString&, const QString& filtro) {
+              titulos << titulo + " | " + filtro;
+              return caminho;
+          })) {}
+    ~ArquivoEscolhido() { TrocarEscolhaDeArquivoParaAbrir(std::move(anterior_)); }
+    QStringList titulos;
+
+private:
+    EscolhaDeArquivoParaAbrir anterior_;
+};
+
+class Confronto : public JanelaComBanco {
+protected:
+    void SetUp() override {
+        JanelaComBanco::SetUp();
+        ASSERT_TRUE(pasta.isValid());
+        banco.Executar(ArquivoDoProjeto("demo/dados.sql"));
+        j.show();
+    }
+
+    // The demo printer's file, copied where the test reads it.
+    QString Demo(const char* serie) {
+        const QString caminho = pasta.filePath(QString("%1_201701.txt").arg(serie));
+        const std::string texto = ArquivoDoProjeto(std::string("demo/") + serie + "_201701.txt");
+        std::ofstream(caminho.toStdString(), std::ios::binary) << texto;
+        return caminho;
+    }
+
+    JanelaConfronto* Abrir() {
+        j.btnArquivo->click();
+        auto* janela = j.findChild<JanelaConfronto*>();
+        EXPECT_NE(janela, nullptr);
+        return janela;
+    }
+
+    // Chooses `caminho` with the window's button and waits for its read and confrontation.
+    void Escolher(JanelaConfronto& janela, const QString& caminho) {
+        ArquivoEscolhido escolha(caminho);
+        QSignalSpy fim(&janela, &JanelaConfronto::confrontoTerminado);
+        janela.btnArquivo->click();
+        ASSERT_TRUE(fim.wait(60000));
+        ASSERT_EQ(escolha.titulos, QStringList{QString::fromUtf8("Arquivo da impressora | Arquivo da impressora (*.txt *.TXT);;Todos os arquivos (*)")});
+    }
+
+    QTemporaryDir pasta;
+};
+
+// Clicks a column's header, as a user sorts a table.
+void Ordenar(QTableView* t, int coluna) {
+    QHeaderView* h = t->horizontalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(coluna) + h->sectionSize(coluna) / 2, h->height() / 2));
+}
+
+QStringList Coluna(const QTableView* t, int coluna) {
+    QStringList l;
+    for (int r = 0; r < t->model()->rowCount(); ++r) l << t->model()->index(r, coluna).data().toString();
+    return l;
+}
+
+// Whether each row is shown as explaining a difference: bold on the highlight colour.
+QList<bool> EmDestaque(const QTableView* t) {
+    QList<bool> l;
+    for (int r = 0; r < t->model()->rowCount(); ++r) {
+        const QModelIndex i = t->model()->index(r, aAchado);
+        l << (i.data(Qt::FontRole).value<QFont>().bold() && i.data(Qt::BackgroundRole).value<QColor>() == clExplica);
+    }
+    return l;
+}
+
+// The seeded faults of DR on 13/01: the lost surcharge and discount, the two unit prices too high.
+const QStringList kItens13 = {
+    QString::fromUtf8("5 | 13/01/2017 | acréscimo | 107 | 97 | 1 | 2,00 | 0,50 | 1,50 | 0,00 | 0,00 | 1,50 | 1,50"),
+    "5 | 13/01/2017 | desconto | 108 | 98 | 1 | 2,00 | 0,50 | 0,00 | 0,00 | 1,50 | 0,00 | -1,50",
+    QString::fromUtf8("5 | 13/01/2017 | valor unitário | 108 | 98 | 2 | 3,79 | 4,69 | -0,90 | 0,00 | 0,00 | 0,00 | -0,90"),
+    QString::fromUtf8("5 | 13/01/2017 | valor unitário | 123 | 113 | 1 | 3,79 | 4,14 | -0,35 | -0,35 | 0,00 | 0,00 | 0,00"),
+};
+
+TEST_F(Confronto, OArquivoEscolhidoTrazAImpressoraEOPeriodoEOsTresNiveis) {
+    // A coupon's CCF changed in the database: a finding that moves no total, never highlighted.
+    banco.Executar(std::string("UPDATE movimentacao SET CCF = 9999 WHERE numFabricacao = '") + DR + "' AND numNF = 110");
+    JanelaConfronto* janela = Abrir();
+    ASSERT_NE(janela, nullptr);
+    EXPECT_EQ(janela->windowTitle(), "Confronto com o arquivo da impressora");
+    Escolher(*janela, Demo(DR));
+    EXPECT_EQ(janela->lblErro->text(), "");
+    EXPECT_EQ(janela->edtSerie->text(), DR);
+    // The file's first and last days of movement, and nothing outside them.
+    EXPECT_EQ(janela->edtDe->date(), QDate(2017, 1, 9));
+    EXPECT_EQ(janela->edtAte->date(), QDate(2017, 1, 31));
+    EXPECT_EQ(janela->edtDe->minimumDate(), QDate(2017, 1, 9));
+    EXPECT_EQ(janela->edtAte->maximumDate(), QDate(2017, 1, 31));
+
+    const QStringList reducoes = Linhas(janela->tblReducoes);
+    ASSERT_EQ(reducoes.size(), 20);
+    // Five findings: the four items and the CCF; "Filtrar"'s difference, which they add up to.
+    EXPECT_EQ(reducoes[4], "5 | 13/01/2017 | difere | 106 a 125 | 106 a 125 | Arredondamento | 5 | 0,25 | -0,35 | 1,50 | 1,50 | -0,90 |  | ");
+    EXPECT_EQ(reducoes.filter("| difere |").size(), 2);
+    EXPECT_EQ(Linhas(janela->tblCupons),
+              QStringList({QString::fromUtf8("5 | 13/01/2017 | CCF do cupom | 110 | 100 |  | 100 | 9999 | 0,00 | 0,00 | 0,00 | 0,00 | 0,00"),
+                           "8 | 17/01/2017 | cupom falta no banco | 185 | 169 |  | 7,08 |  | 7,08 | 0,00 | 0,00 | 0,00 | 7,08"}));
+    EXPECT_EQ(EmDestaque(janela->tblCupons), QList<bool>({false, true}));
+    EXPECT_EQ(Linhas(janela->tblItens), kItens13);
+    EXPECT_EQ(EmDestaque(janela->tblItens), QList<bool>({true, true, true, true}));
+    EXPECT_EQ(janela->lblResumo->text(), QString::fromUtf8("20 reduções confrontadas: 18 conferem, 2 com diferenças; 6 achados."));
+
+    // Some of the file's days, confronted again; a day outside the file cannot be chosen.
+    janela->edtDe->setDate(QDate(2017, 1, 1));
+    EXPECT_EQ(janela->edtDe->date(), QDate(2017, 1, 9));
+    janela->edtDe->setDate(QDate(2017, 1, 13));
+    janela->edtAte->setDate(QDate(2017, 1, 14));
+    QSignalSpy fim(janela, &JanelaConfronto::confrontoTerminado);
+    janela->btnConfrontar->click();
+    ASSERT_TRUE(fim.wait(60000));
+    EXPECT_EQ(Coluna(janela->tblReducoes, rCrz), QStringList({"5", "6"}));
+    EXPECT_EQ(Linhas(janela->tblItens), kItens13);
+    EXPECT_EQ(Linhas(janela->tblCupons).size(), 1);
+    EXPECT_EQ(janela->lblResumo->text(), QString::fromUtf8("2 reduções confrontadas: 1 conferem, 1 com diferenças; 5 achados."));
+}
+
+TEST_F(Confronto, AsTabelasOrdenamNumerosEDinheiroPeloValor) {
+    JanelaConfronto* janela = Abrir();
+    ASSERT_NE(janela, nullptr);
+    Escolher(*janela, Demo(DR));
+    Ordenar(janela->tblReducoes, rCrz);
+    Ordenar(janela->tblReducoes, rCrz);
+    EXPECT_EQ(Coluna(janela->tblReducoes, rCrz).mid(0, 4), QStringList({"20", "19", "18", "17"}));
+    Ordenar(janela->tblReducoes, rAchados);
+    Ordenar(janela->tblReducoes, rAchados);
+    EXPECT_EQ(Coluna(janela->tblReducoes, rCrz).mid(0, 2), QStringList({"5", "8"}));
+    // As text "-0,90" would come before "-1,50".
+    Ordenar(janela->tblItens, aEfeito + static_cast<int>(kLiquido));
+    EXPECT_EQ(Coluna(janela->tblItens, aEfeito + static_cast<int>(kLiquido)), QStringList({"-1,50", "-0,90", "0,00", "1,50"}));
+    Ordenar(janela->tblItens, aAchado);
+    EXPECT_EQ(Coluna(janela->tblItens, aAchado),
+              QStringList({QString::fromUtf8("acréscimo"), "desconto", QString::fromUtf8("valor unitário"),
+                           QString::fromUtf8("valor unitário")}));
+}
+
+TEST_F(Confronto, ExportaOsAchadosEmCsvComoAsOutrasPlanilhas) {
+    JanelaConfronto* janela = Abrir();
+    ASSERT_NE(janela, nullptr);
+    EXPECT_FALSE(janela->btnExportar->isEnabled());
+    Escolher(*janela, Demo(DR));
+    ASSERT_TRUE(janela->btnExportar->isEnabled());
+    QStringList pedidos;
+    const QString destino = pasta.filePath("achados");
+    EscolhaDeArquivo anterior = TrocarEscolhaDeArquivo([&](const QString& titulo, const QString& sugestao, const QString& filtro) {
+        pedidos << titulo + " | " + QFileInfo(sugestao).fileName() + " | " + filtro;
+        return destino;
+    });
+    janela->btnExportar->click();
+    TrocarEscolhaDeArquivo(std::move(anterior));
+    EXPECT_EQ(pedidos, QStringList{"Exportar CSV | confronto_DR0911BR000000275349_2017-01-09_2017-01-31.csv | CSV (*.csv)"});
+    QFile f(destino + ".csv");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto id = [&](int coo, int item) {
+        return *banco.Valor("SELECT i.idItem FROM itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
+                            "WHERE m.numFabricacao = '" + std::string(DR) + "' AND m.numNF = " + std::to_string(coo) +
+                            " AND i.numItem = " + std::to_string(item));
+    };
+    const std::string esperado =
+        "serie;crz;data;nivel;achado;total;coo;ccf;item;arquivo;banco;vb;canc;desc;acres;liquido;id_item\r\n"
+        "DR0911BR000000275349;5;2017-01-13;item;acréscimo;;107;97;1;2,00;0,50;1,50;0,00;0,00;1,50;1,50;" + id(107, 1) + "\r\n"
+        "DR0911BR000000275349;5;2017-01-13;item;desconto;;108;98;1;2,00;0,50;0,00;0,00;1,50;0,00;-1,50;" + id(108, 1) + "\r\n"
+        "DR0911BR000000275349;5;2017-01-13;item;valor unitário;;108;98;2;3,79;4,69;-0,90;0,00;0,00;0,00;-0,90;" + id(108, 2) + "\r\n"
+        "DR0911BR000000275349;5;2017-01-13;item;valor unitário;;123;113;1;3,79;4,14;-0,35;-0,35;0,00;0,00;0,00;" + id(123, 1) + "\r\n"
+        "DR0911BR000000275349;8;2017-01-17;cupom;cupom falta no banco;;185;169;;7,08;;7,08;0,00;0,00;0,00;7,08;\r\n";
+    EXPECT_EQ(f.readAll().toStdString(), esperado);
+    EXPECT_TRUE(janela->lblResumo->text().endsWith(TextoDoArquivoSalvo(destino + ".csv")));
+}
+
+TEST_F(Confronto, CancelarDuranteALeituraParaDeLerENaoConfrontaNada) {
+    // A pipe: the file arrives only as the test writes it, so "Cancelar" comes in the middle of the
+    // read; after it the test offers the rest, which a read that stops does not take.
+    const QString fifo = pasta.filePath("lento.txt");
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const std::string texto = ArquivoDoProjeto(std::string("demo/") + DR + "_201701.txt");
+    ASSERT_GT(texto.size(), 400000u);
+    // The reader closing its end makes the rest's write fail instead of ending the test.
+    struct sigaction ignorar {}, antes {};
+    ignorar.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignorar, &antes);
+    std::promise<void> cancelou;
+    std::size_t escritos = 0;
+    std::thread escritor([&, resto = cancelou.get_future()] {
+        const int fd = ::open(fifo.toLocal8Bit().constData(), O_WRONLY);
+        if (fd < 0) return;
+        const auto escrever = [&](std::size_t ate) {
+            while (escritos < ate) {
+                const ssize_t n = ::write(fd, texto.data() + escritos, ate - escritos);
+                if (n <= 0) return;
+                escritos += static_cast<std::size_t>(n);
+            }
+        };
+        escrever(100000);
+        resto.wait();
+        escrever(texto.size());
+        ::close(fd);
+    });
+    JanelaConfronto* janela = Abrir();
+    ASSERT_NE(janela, nullptr);
+    {
+        ArquivoEscolhido escolha(fifo);
+        QSignalSpy fim(janela, &JanelaConfronto::confrontoTerminado);
+        janela->btnArquivo->click();
+        for (int i = 0; i < 3000 && !janela->barProgresso->format().startsWith("Lendo o arquivo"); ++i) QTest::qWait(10);
+        EXPECT_TRUE(janela->barProgresso->format().startsWith("Lendo o arquivo"));
+        EXPECT_TRUE(janela->btnCancelar->isEnabled());
+        EXPECT_FALSE(janela->btnArquivo->isEnabled());
+        janela->btnCancelar->click();
+        cancelou.set_value();
+        ASSERT_TRUE(fim.wait(60000));
+    }
+    escritor.join();
+    sigaction(SIGPIPE, &antes, nullptr);
+    EXPECT_LT(escritos, texto.size());
+    EXPECT_EQ(janela->lblResumo->text(), QString::fromUtf8("Cancelado: nada foi confrontado."));
+    EXPECT_EQ(janela->lblErro->text(), "");
+    EXPECT_EQ(janela->edtSerie->text(), "");
+    EXPECT_EQ(janela->tblReducoes->model()->rowCount(), 0);
+    EXPECT_FALSE(janela->btnCancelar->isEnabled());
+    EXPECT_FALSE(janela->btnExportar->isEnabled());
+    Escolher(*janela, Demo(DR));
+    EXPECT_EQ(janela->tblReducoes->model()->rowCount(), 20);
+    EXPECT_EQ(Linhas(janela->tblItens), kItens13);
+}
+
+TEST_F(Confronto, AColunaArquivoDoPeriodoMarcaAsReducoesQueDiferem) {
+    // BE's reduction of 14/01 lost from the database, and 1,00 more of discount in its reduction of 20/01.
+    const std::string be = std::string("numFabricacao = '") + BE + "'";
+    banco.Executar("DELETE t FROM totalizadores t JOIN reducoes r ON r.idReducao = t.idReducao WHERE r." + be +
+                   " AND r.CRZ = 416; DELETE FROM reducoes WHERE " + be + " AND CRZ = 416;"
+                   "UPDATE totalizadores t JOIN reducoes r ON r.idReducao = t.idReducao SET t.valor = t.valor + 1 "
+                   "WHERE r." + be + " AND r.CRZ = 421 AND t.codTotalizador = 'DT'");
+    j.btnPeriodo->click();
+    auto* periodo = j.findChild<JanelaPeriodo*>();
+    ASSERT_NE(periodo, nullptr);
+    {
+        QSignalSpy fim(periodo, &JanelaPeriodo::verificacaoTerminada);
+        periodo->btnVerificar->click();
+        ASSERT_TRUE(fim.wait(60000));
+    }
+    EXPECT_TRUE(periodo->tblDias->isColumnHidden(cArquivo));
+    ArquivoEscolhido escolha(Demo(BE));
+    QSignalSpy carregado(periodo, &JanelaPeriodo::arquivoCarregado);
+    periodo->btnArquivo->click();
+    ASSERT_TRUE(carregado.wait(60000));
+    EXPECT_EQ(periodo->lblErro->text(), "");
+    EXPECT_FALSE(periodo->tblDias->isColumnHidden(cArquivo));
+    EXPECT_EQ(periodo->tblDias->model()->headerData(cArquivo, Qt::Horizontal).toString(), "Arquivo");
+    QStringList marcados, conferem, semArquivo;
+    const QAbstractItemModel* m = periodo->tblDias->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const QString dia = m->index(r, cSerie).data().toString() + " " + m->index(r, cData).data().toString();
+        const QModelIndex a = m->index(r, cArquivo);
+        if (a.data().toString().isEmpty()) semArquivo << dia;
+        else if (a.data().toString() == "confere") conferem << dia;
+        else marcados << dia + " " + a.data().toString() + " (" + m->index(r, cSituacao).data().toString() + ") " +
+                         a.data(Qt::ToolTipRole).toString() + (a.data(Qt::ForegroundRole).value<QColor>() == clRed ? " vermelho" : "");
+    }
+    EXPECT_EQ(marcados,
+              QStringList({QString::fromUtf8("BE091310100011207412 14/01/2017 falta no banco (sem redução) CRZ 416: redução falta no banco vermelho"),
+                           QString::fromUtf8("BE091310100011207412 20/01/2017 difere (diverge) CRZ 421: total da redução (Desc.): 5,89 no arquivo, "
+                                             "6,89 no banco; total da redução (Líquido): 1072,55 no arquivo, 1071,55 no banco vermelho")}));
+    EXPECT_EQ(conferem.size(), 16);
+    // Every DR day, and BE's closed Sundays and 27/01 without a reduction in either.
+    EXPECT_EQ(semArquivo.filter(DR).size(), 23);
+    EXPECT_EQ(semArquivo.filter(BE), QStringList({"BE091310100011207412 15/01/2017", "BE091310100011207412 22/01/2017",
+                                                  "BE091310100011207412 27/01/2017", "BE091310100011207412 29/01/2017"}));
+}
+
+}  // namespace
