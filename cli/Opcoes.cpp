@@ -132,10 +132,19 @@ const std::string kSaidaDesfazer =
                 "inexistente); 64 num erro de uso.") +
     kSenha;
 
+const std::string kSaidaConfrontar =
+    std::string("Lê o arquivo eletrônico da impressora (Memória Fiscal e Fita-Detalhe, texto em posições fixas) e "
+                "confronta cada redução dele com o banco: reduções pelo CRZ, cupons pelo COO, itens pelo número "
+                "do item, cada achado com o quanto move cada total de \"Filtrar\". Saída: 0 quando nada difere; "
+                "1 quando algo difere ou o arquivo não tem redução no período; 2 num erro (um arquivo ilegível: "
+                "linha e campo na mensagem); 64 num erro de uso. Nada é gravado no banco.") +
+    kSenha;
+
 struct Campos {
     std::string iat, formato = "texto", porta = "3306", de, ate;
     std::vector<std::string> series;
     std::string senha;
+    std::string serieDoArquivo;
 };
 
 void OpcoesDeConexao(CLI::App& c, Opcoes& o, Campos& f) {
@@ -190,7 +199,7 @@ std::string ErroEmPortugues(const CLI::ParseError& e, const std::vector<const CL
     if (dynamic_cast<const CLI::ValidationError*>(&e)) return texto;
     if (!opcao) {
         if (dynamic_cast<const CLI::RequiredError*>(&e))
-            return "falta o comando: verificar, periodo, corrigir, correcoes ou desfazer";
+            return "falta o comando: verificar, periodo, corrigir, correcoes, desfazer ou confrontar";
         return "a linha de comando não pôde ser lida";
     }
     const std::string nome = opcao->get_name();
@@ -323,6 +332,26 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
     desfazer->add_option("ID", o.registro, "o id do registro, como \"correcoes\" o lista")->required()->type_name("ID");
     OpcoesDeConexao(*desfazer, o, f);
 
+    CLI::App* confrontar =
+        Subcomando(app, "confrontar",
+                   "confronta o banco com o arquivo eletrônico da impressora: as reduções, os cupons e os itens que "
+                   "diferem",
+                   kSaidaConfrontar);
+    confrontar->add_option("--arquivo", o.arquivoEcf, "o arquivo da impressora (MF/MFD)")->required()->type_name("ARQUIVO");
+    confrontar->add_option("--serie", f.serieDoArquivo, "número de fabricação que o arquivo deve ter; sem ela, o do arquivo")
+        ->transform(kSerie)
+        ->type_name("SÉRIE");
+    confrontar->add_option("--de", f.de, "primeiro dia de movimento; sem ela, o primeiro do arquivo")
+        ->check(kData)
+        ->type_name("AAAA-MM-DD");
+    confrontar->add_option("--ate", f.ate, "último dia de movimento; sem ela, o último do arquivo")
+        ->check(kData)
+        ->type_name("AAAA-MM-DD");
+    OpcoesDeConexao(*confrontar, o, f);
+    OpcaoDeFormato(*confrontar, f, {"texto", "csv", "json"},
+                   "texto: cada redução que difere com os seus achados, alinhados, e um resumo; csv: uma linha por "
+                   "achado, vírgula decimal; json: toda redução com os seus achados, valores como texto decimal exato");
+
     try {
         app.parse(argc, argv);
         if (const std::vector<std::string> sobras = app.remaining(true); !sobras.empty())
@@ -331,6 +360,7 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
                     : corrigir->parsed()  ? Comando::Corrigir
                     : correcoes->parsed() ? Comando::Correcoes
                     : desfazer->parsed()  ? Comando::Desfazer
+                    : confrontar->parsed() ? Comando::Confrontar
                                           : Comando::Verificar;
         o.formato = f.formato == "csv" ? Formato::Csv : f.formato == "json" ? Formato::Json : Formato::Texto;
         o.conexao.porta = *PortaDecimal(f.porta);
@@ -340,6 +370,15 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
         if (o.detalhes && o.formato == Formato::Csv)
             throw ErroDeUso("--detalhes é para --formato texto ou json, não csv");
         if (o.comando == Comando::Correcoes || o.comando == Comando::Desfazer) return o;
+        if (o.comando == Comando::Confrontar) {
+            o.filtroEcf.numeroFabricacao = f.serieDoArquivo;
+            if (!f.de.empty()) o.filtroEcf.de = DataIso(f.de);
+            if (!f.ate.empty()) o.filtroEcf.ate = DataIso(f.ate);
+            if (o.filtroEcf.de && o.filtroEcf.ate &&
+                std::chrono::sys_days(*o.filtroEcf.de) > std::chrono::sys_days(*o.filtroEcf.ate))
+                throw ErroDeUso("--de (" + f.de + ") é depois de --ate (" + f.ate + ")");
+            return o;
+        }
         o.pedido.iat = Modo(periodo->parsed() ? iatPeriodo : corrigir->parsed() ? iatCorrigir : f.iat);
         o.pedido.cupons = cupons;
         o.pedido.series = f.series;
@@ -350,7 +389,7 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
     } catch (const CLI::Success& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << "verificaecf-cli: " << ErroEmPortugues(e, {&app, verificar, periodo, corrigir, correcoes, desfazer})
+        std::cerr << "verificaecf-cli: " << ErroEmPortugues(e, {&app, verificar, periodo, corrigir, correcoes, desfazer, confrontar})
                   << "\nUse --help para ver as opções.\n";
         return 64;
     } catch (const ErroDeUso& e) {

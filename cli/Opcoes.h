@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "LeitorEcf.h"
 #include "Periodo.h"
 
 // A command line that cannot be run as written: exit status 64.
@@ -16,7 +17,7 @@ public:
 };
 
 enum class Formato { Texto, Csv, Json };
-enum class Comando { Verificar, Periodo, Corrigir, Correcoes, Desfazer };
+enum class Comando { Verificar, Periodo, Corrigir, Correcoes, Desfazer, Confrontar };
 
 struct Conexao {
     std::string host = "localhost";
@@ -40,6 +41,9 @@ struct Opcoes {
     bool forcar = false;
     // desfazer: the record to undo.
     std::string registro;
+    // confrontar: the printer's file, and its printer and days to confront.
+    std::string arquivoEcf;
+    FiltroEcf filtroEcf;
 };
 
 // Reads the command line. Returns the options to run, or the exit status when there is nothing

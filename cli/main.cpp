@@ -9,7 +9,9 @@
 
 #include <unistd.h>
 
+#include "Confrontos.h"
 #include "Correcoes.h"
+#include "Confronto.h"
 #include "Detalhes.h"
 #include "Dicas.h"
 #include "Erro.h"
@@ -210,6 +212,23 @@ int DesfazerCorrecao(const Opcoes& o) {
     return kDiverge;
 }
 
+// The file is read whole before the password is asked: a file that cannot be read asks for none.
+int Confrontar(const Opcoes& o) {
+    const ArquivoEcf arquivo = LerArquivoEcf(o.arquivoEcf, o.filtroEcf);
+    Banco banco(o.conexao, LerSenha(o.conexao.senhaArquivo));
+    Progresso progresso;
+    const Confronto c = ::Confrontar(banco.fonte, arquivo, o.filtroEcf, std::nullopt,
+                                     [&](int feitos, int total) { progresso.Mostrar(feitos, total); });
+    progresso.Limpar();
+    EscreverConfronto(o.formato, o.arquivoEcf, c, std::cout);
+    std::cout.flush();
+    if (c.dias.empty()) {
+        std::cerr << o.arquivoEcf << ": nenhuma Redução Z no período\n";
+        return kDiverge;
+    }
+    return c.Difere() ? kDiverge : kConfere;
+}
+
 int Rodar(const Opcoes& o) {
     switch (o.comando) {
         case Comando::Correcoes: {
@@ -218,6 +237,7 @@ int Rodar(const Opcoes& o) {
             return pasta.recusados.empty() ? kConfere : kDiverge;
         }
         case Comando::Desfazer: return DesfazerCorrecao(o);
+        case Comando::Confrontar: return Confrontar(o);
         case Comando::Verificar:
         case Comando::Periodo:
         case Comando::Corrigir: break;

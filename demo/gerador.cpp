@@ -138,7 +138,7 @@ struct Impressora {
     int ccf;  // of the last coupon
     Centavos gt;
     std::optional<int> cooUltimaReducao = {};  // of the last reduction that the database holds of it
-    std::vector<Cupom> semReducao = {};         // sold on days that closed without a reduction, since the last one
+    std::vector<Cupom> semReducao = {};         // sold on days whose reduction the database lacks, since its last one
     EscritorEcf* arquivo = nullptr;             // its electronic file, when one is written
 };
 
@@ -153,7 +153,7 @@ enum class Caso {
     CupomPerdido,
     DescontoPerdido,
     ReducaoNaOutraRegra,
-    SemReducao
+    ReducaoPerdida
 };
 
 struct Dia {
@@ -484,7 +484,9 @@ const char* Descricao(Caso c) {
         case Caso::CupomPerdido: return "one coupon lost with its items";
         case Caso::DescontoPerdido: return "the database lost the discount of an item";
         case Caso::ReducaoNaOutraRegra: return "the reduction was made by the other rule, not the printer's own";
-        case Caso::SemReducao: return "sales and no reduction: the next reduction covers them";
+        case Caso::ReducaoPerdida:
+            return "the printer made its reduction, but it never reached the database: its coupons are there, the "
+                   "reduction is only in the printer's file";
         case Caso::Comum: break;
     }
     return "an ordinary day";
@@ -512,16 +514,6 @@ void Gerar(Saida& out, Dia& d) {
     const int cooInicial = e.cooUltimaReducao ? *e.cooUltimaReducao + 1 : 0;
     std::vector<Cupom> cupons = Vender(d, s);
     if (d.caso == Caso::CupomCancelado) CancelarCupom(cupons, e);
-
-    if (d.caso == Caso::SemReducao) {
-        ArquivarCupons(d, cupons, e.regra);
-        out.sql << "\n-- " << e.numero << ", " << DataDaJanela(d) << ": " << Descricao(d.caso) << "\n";
-        EscreverCupons(out, d, cupons, e.regra);
-        out.resumo << e.numero << " " << DataDaJanela(d) << "  no reduction: \"Filtrar\" shows zeros; COO "
-                   << cupons.front().coo << " to " << cupons.back().coo << " belong to the next reduction\n";
-        e.semReducao.insert(e.semReducao.end(), cupons.begin(), cupons.end());
-        return;
-    }
 
     // The faults of the database copy; the printer's values of the same items come first.
     std::vector<std::pair<Item*, Item>> mudancas;
@@ -558,18 +550,28 @@ void Gerar(Saida& out, Dia& d) {
         mudancas = {{comDesconto, semDesconto}};
     }
 
-    // A reduction covers every coupon since the last one, those of days closed without one included.
-    std::vector<Cupom> periodo = e.semReducao;
-    periodo.insert(periodo.end(), cupons.begin(), cupons.end());
+    // The printer's reduction covers the day's coupons: it makes one every day it sells.
     const Regra regra = d.caso == Caso::ReducaoNaOutraRegra ? Outra(e.regra) : e.regra;
-    const Reducao r = ReducaoDoDia(periodo, regra);
+    const Reducao r = ReducaoDoDia(cupons, regra);
     const Centavos gtInicial = e.gt;
     e.gt += r.totais.bruto;
     ++e.crz;
     ++e.coo;  // the reduction itself
-    e.cooUltimaReducao = e.coo;
     ArquivarCupons(d, cupons, regra);
     ArquivarReducao(d, r);
+
+    if (d.caso == Caso::ReducaoPerdida) {
+        // The database keeps the coupons and not the reduction: its next reduction's COO range starts
+        // after the last reduction it holds, and so holds these coupons too.
+        out.sql << "\n-- " << e.numero << ", " << DataDaJanela(d) << ": " << Descricao(d.caso) << "\n";
+        EscreverCupons(out, d, cupons, e.regra);
+        out.resumo << e.numero << " " << DataDaJanela(d) << "  no reduction in the database: \"Filtrar\" shows zeros; "
+                   << "the printer's reduction CRZ " << e.crz << " (COO " << cupons.front().coo - 1 << " to "
+                   << e.coo - 1 << ") is only in its file\n";
+        e.semReducao.insert(e.semReducao.end(), cupons.begin(), cupons.end());
+        return;
+    }
+    e.cooUltimaReducao = e.coo;
 
     for (auto& [item, noBanco] : mudancas) *item = noBanco;
     if (d.caso == Caso::CuponsFaltando) {
@@ -592,10 +594,16 @@ void Gerar(Saida& out, Dia& d) {
     const bool cobreOutrosDias = !e.semReducao.empty();
     e.semReducao.clear();
 
-    // In the printer's own rule, a faulty day differs in the totals of its fault and no other.
+    // In the printer's own rule, a faulty day differs in the totals of its fault and no other; the day
+    // after a lost reduction agrees in its own coupons, and differs by the lost day's.
     const std::vector<bool> diferem = Diferem(r.totais, TotaisDoBanco(banco, e.regra));
     const std::vector<bool> nenhum(5, false);
-    switch (d.caso) {
+    const Caso caso = cobreOutrosDias ? Caso::ReducaoPerdida : d.caso;
+    switch (caso) {
+        case Caso::ReducaoPerdida:
+            if (d.caso != Caso::Comum || TotaisDoBanco(cupons, e.regra) != r.totais || diferem == nenhum)
+                Falhar("the day after a lost reduction does not differ by the lost day's coupons alone");
+            break;
         case Caso::DiferencasEmTudo:
         case Caso::CuponsFaltando: break;
         case Caso::CupomPerdido:
@@ -617,13 +625,14 @@ void Gerar(Saida& out, Dia& d) {
         case Caso::PrimeiraReducao:
         case Caso::ConfereTudo:
         case Caso::CupomCancelado:
-        case Caso::SemReducao:
             if (diferem != nenhum) Falhar("an unfaulted day does not agree");
             break;
     }
 
     out.sql << "\n-- " << e.numero << ", " << DataDaJanela(d) << ", CRZ " << e.crz << ": " << Descricao(d.caso)
-            << (cobreOutrosDias ? "; the reduction also covers the sales of the day before, which has none" : "")
+            << (cobreOutrosDias ? "; the database's COO range of this reduction also holds the coupons of the day "
+                                  "before, whose reduction it lacks"
+                                : "")
             << "\n";
     EscreverCupons(out, d, cupons, regra);
     if (d.caso == Caso::ConfereTudo) EscreverNotaFiscal(out, d, 1187);
@@ -671,7 +680,7 @@ std::pair<std::string, std::string> Gerar(const std::optional<std::filesystem::p
     const std::map<std::pair<int, int>, Caso> falhas = {{{dr.idEcf, 17}, Caso::CupomPerdido},
                                                         {{be.idEcf, 20}, Caso::DescontoPerdido},
                                                         {{dr.idEcf, 24}, Caso::ReducaoNaOutraRegra},
-                                                        {{be.idEcf, 27}, Caso::SemReducao}};
+                                                        {{be.idEcf, 27}, Caso::ReducaoPerdida}};
     for (int dia = 14; dia <= 31; ++dia) {
         using namespace std::chrono;
         if (weekday(sys_days(year(2017) / January / dia)) == Sunday) continue;

@@ -473,7 +473,8 @@ TEST(EscritorEcf, EscreveNaOrdemDosTiposEOLeitorLeDeVolta) {
 }
 
 // The demo's files hold the printers' true month: each reduction equals the sum of its coupons'
-// items as the printer counts them, and equals the reduction the demo database holds of it.
+// items as the printer counts them, and equals the reduction the demo database holds of it, but
+// for BE's of 27/01, which never reached the database.
 TEST(LeitorEcf, ArquivosDaDemoBatemComSuasReducoesEComAsDoBanco) {
     std::ifstream sql(std::string(VERIFICAECF_SOURCE_DIR) + "/demo/dados.sql");
     std::stringstream conteudo;
@@ -499,7 +500,7 @@ TEST(LeitorEcf, ArquivosDaDemoBatemComSuasReducoesEComAsDoBanco) {
     }
     ASSERT_EQ(banco.size(), 38u);
 
-    std::size_t reducoes = 0;
+    std::size_t reducoes = 0, perdidas = 0;
     for (const std::string serie : {"DR0911BR000000275349", "BE091310100011207412"}) {
         SCOPED_TRACE(serie);
         const ArquivoEcf a = LerArquivoEcf(std::string(VERIFICAECF_SOURCE_DIR) + "/demo/" + serie + "_201701.txt",
@@ -509,11 +510,15 @@ TEST(LeitorEcf, ArquivosDaDemoBatemComSuasReducoesEComAsDoBanco) {
         for (const DiaEcf& d : a.dias) {
             SCOPED_TRACE(d.reducao.crz);
             const auto doBanco = banco.find({serie, d.reducao.crz});
-            ASSERT_NE(doBanco, banco.end());
-            EXPECT_EQ(doBanco->second.dia, d.reducao.dataMovimento);
-            EXPECT_EQ(doBanco->second.coo, d.reducao.coo);
-            EXPECT_EQ(Reais(doBanco->second.bruto), d.reducao.vendaBruta);
-            ++reducoes;
+            if (doBanco == banco.end()) {
+                EXPECT_EQ(serie + " " + TextoDataEcf(d.reducao.dataMovimento), "BE091310100011207412 27/01/2017");
+                ++perdidas;
+            } else {
+                EXPECT_EQ(doBanco->second.dia, d.reducao.dataMovimento);
+                EXPECT_EQ(doBanco->second.coo, d.reducao.coo);
+                EXPECT_EQ(Reais(doBanco->second.bruto), d.reducao.vendaBruta);
+                ++reducoes;
+            }
 
             Currency bruto, cancelado, desconto, acrescimo;
             std::map<std::string, Currency> porTotalizador;
@@ -545,6 +550,7 @@ TEST(LeitorEcf, ArquivosDaDemoBatemComSuasReducoesEComAsDoBanco) {
         }
     }
     EXPECT_EQ(reducoes, banco.size());
+    EXPECT_EQ(perdidas, 1u);
 }
 
 }  // namespace

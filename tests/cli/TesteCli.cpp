@@ -306,7 +306,11 @@ TEST(CliUso, ErrosDeUsoSaemCom64) {
         {"a word typed twice, the second left over", {"verificar", "--serie", DR, "--data", "2017-01-13", "2017-01-13"},
          "o argumento 6 não era esperado"},
         {"undo with two ids", {"desfazer", "20170113-000000", "20170113-000001"}, "o argumento 3 não era esperado"},
-        {"no subcommand", {}, "verificaecf-cli: falta o comando: verificar, periodo, corrigir, correcoes ou desfazer\n"},
+        {"no subcommand", {}, "verificaecf-cli: falta o comando: verificar, periodo, corrigir, correcoes, desfazer ou confrontar\n"},
+        {"confrontar without its file", {"confrontar", "--serie", DR}, "verificaecf-cli: falta --arquivo\n"},
+        {"confrontar, --de after --ate", {"confrontar", "--arquivo", "x.txt", "--de", "2017-01-31", "--ate", "2017-01-01"},
+         "depois de --ate"},
+        {"confrontar, an impossible day", {"confrontar", "--arquivo", "x.txt", "--de", "2017-02-30"}, "data inválida"},
         {"unknown subcommand", {"corrija"}, "falta o comando"},
         {"corrigir without --simular or --aplicar", {"corrigir", "--serie", DR, "--data", "2017-01-13"},
          "corrigir: diga --simular (só mostra o plano) ou --aplicar (grava)"},
@@ -673,12 +677,13 @@ TEST_F(Cli, PeriodoDoMesEmCsvEJsonConfereComONucleo) {
             ConferirComONucleo(linhas[i], true);
             ++situacoes[linhas[i].situacao + (linhas[i].automatico.empty() ? "" : " " + linhas[i].automatico)];
         }
-        // The four faulty days agree by neither rule, DR's 24/01 only truncated like every day of
-        // BE; the Sundays and BE's closing without a reduction have none.
+        // The four faulty days and BE's 28/01, whose range in the database holds the coupons of the
+        // lost reduction of 27/01, agree by neither rule, DR's 24/01 only truncated like every day of
+        // BE; the Sundays and BE's 27/01 have no reduction.
         EXPECT_EQ(situacoes, (std::map<std::string, int>{{"confere Arredondamento", 14},
-                                                        {"confere Truncamento", 17},
+                                                        {"confere Truncamento", 16},
                                                         {"confere ambas", 3},
-                                                        {"diverge nenhuma; regra provável", 4},
+                                                        {"diverge nenhuma; regra provável", 5},
                                                         {"sem redução", 1},
                                                         {"fechado", 6}}));
     }
@@ -701,7 +706,7 @@ TEST_F(Cli, PeriodoDoMesEmCsvEJsonConfereComONucleo) {
                                                "       169,52         0         0         0    169,52  diverge     21612 21620\n"),
               std::string::npos)
         << texto.out;
-    EXPECT_NE(texto.out.find("45 impressora-dias: 34 conferem, 4 divergem, 1 sem redução, 6 fechados, 0 com erro; 2 com "
+    EXPECT_NE(texto.out.find("45 impressora-dias: 33 conferem, 5 divergem, 1 sem redução, 6 fechados, 0 com erro; 2 com "
                              "cupons faltando.\n"),
               std::string::npos);
 }
@@ -1286,3 +1291,128 @@ TEST_F(Cli, DetalhesEmJsonComTextoQueNaoEhUtf8) {
 }
 
 }  // namespace
+
+// ---- confrontar: the printers' files of the demo against the demo database ----
+
+namespace {
+
+// A finding of confrontar's JSON as one line: printer, CRZ, day, kind (and total), COO, CCF, item,
+// both values and the five amounts.
+std::vector<std::string> Achados(const nlohmann::json& doc) {
+    std::vector<std::string> l;
+    const auto texto = [](const nlohmann::json& v) { return v.is_null() ? std::string("-") : v.is_string() ? v.get<std::string>() : v.dump(); };
+    for (const auto& d : doc.at("dias"))
+        for (const auto& a : d.at("achados")) {
+            std::string s = doc.at("serie").get<std::string>().substr(0, 2) + " " + std::to_string(d.at("crz").get<int>()) +
+                            " " + d.at("data").get<std::string>() + " " + a.at("achado").get<std::string>();
+            if (!a.at("total").is_null()) s += " " + a.at("total").get<std::string>();
+            s += " " + texto(a.at("coo")) + " " + texto(a.at("ccf")) + " " + texto(a.at("item")) + ": " +
+                 texto(a.at("arquivo")) + " | " + texto(a.at("banco")) + " [";
+            for (const char* k : {"vb", "canc", "desc", "acres", "liquido"})
+                s += a.at("efeito").at(k).get<std::string>() + (std::string(k) == "liquido" ? "]" : " ");
+            l.push_back(s);
+        }
+    return l;
+}
+
+}  // namespace
+
+// The month of both demo printers: every seeded fault named, with the amounts it moves, and
+// nothing else; each reduction's findings add up to what "Filtrar" shows, but where the database
+// lost the reduction before.
+TEST_F(Cli, ConfrontarODemoNomeiaCadaFalhaSemeadaESoElas) {
+    std::vector<std::string> achados;
+    std::map<std::string, std::string> naoSomam;
+    for (const char* serie : {DR, BE}) {
+        SCOPED_TRACE(serie);
+        const std::string arquivo = std::string(VERIFICAECF_SOURCE_DIR) + "/demo/" + serie + "_201701.txt";
+        const Execucao json = Programa({"confrontar", "--arquivo", arquivo, "--formato", "json"});
+        EXPECT_EQ(json.status, 1) << json.err;
+        EXPECT_EQ(json.err, "");
+        const auto doc = nlohmann::json::parse(json.out);
+        EXPECT_EQ(doc.at("serie"), serie);
+        EXPECT_EQ(doc.at("resumo").at("reducoes"), std::string(serie) == DR ? 20 : 19);
+        for (const std::string& a : Achados(doc)) achados.push_back(a);
+        for (const auto& d : doc.at("dias")) {
+            if (!d.at("nao_somam").is_null()) {
+                naoSomam[std::string(serie).substr(0, 2) + " " + d.at("data").get<std::string>()] = d.at("nao_somam");
+                continue;
+            }
+            if (!d.at("no_banco").get<bool>()) continue;
+            EXPECT_EQ(d.at("soma_dos_achados"), d.at("diferenca_filtrar")) << d.at("data");
+        }
+        // The same findings in CSV, one line each after the header, and in the text's summary.
+        const Execucao csv = Programa({"confrontar", "--arquivo", arquivo, "--formato", "csv"});
+        EXPECT_EQ(csv.status, 1);
+        EXPECT_EQ(LerCsv(csv.out).size(), 1 + Achados(doc).size());
+        const Execucao texto = Programa({"confrontar", "--arquivo", arquivo});
+        EXPECT_EQ(texto.status, 1);
+        EXPECT_NE(texto.out.find(" " + std::to_string(Achados(doc).size()) + " achados.\n"), std::string::npos) << texto.out;
+    }
+    EXPECT_EQ(achados, (std::vector<std::string>{
+                           // 13/01: a surcharge and a discount lost by 1,50, two unit prices too high in the database.
+                           "DR 5 2017-01-13 acréscimo 107 97 1: 2.00 | 0.50 [1.50 0.00 0.00 1.50 1.50]",
+                           "DR 5 2017-01-13 desconto 108 98 1: 2.00 | 0.50 [0.00 0.00 1.50 0.00 -1.50]",
+                           "DR 5 2017-01-13 valor unitário 108 98 2: 3.79 | 4.69 [-0.90 0.00 0.00 0.00 -0.90]",
+                           "DR 5 2017-01-13 valor unitário 123 113 1: 3.79 | 4.14 [-0.35 -0.35 0.00 0.00 0.00]",
+                           // 17/01: coupon 169 lost with its items.
+                           "DR 8 2017-01-17 cupom falta no banco 185 169 -: 7.08 | - [7.08 0.00 0.00 0.00 7.08]",
+                           // 13/01: coupon 21612 lost with its items, and the items of coupon 21620.
+                           "BE 415 2017-01-13 cupom falta no banco 23946 21612 -: 120.81 | - [120.81 0.00 0.00 0.00 120.81]",
+                           "BE 415 2017-01-13 item falta no banco 23954 21620 1: - | - [2.49 0.00 0.00 0.00 2.49]",
+                           "BE 415 2017-01-13 item falta no banco 23954 21620 2: - | - [25.96 0.00 0.00 0.00 25.96]",
+                           "BE 415 2017-01-13 item falta no banco 23954 21620 3: - | - [20.26 0.00 0.00 0.00 20.26]",
+                           // 20/01: the discount of one item lost.
+                           "BE 421 2017-01-20 desconto 24085 21739 4: 0.23 | 0.00 [0.00 0.00 0.23 0.00 -0.23]",
+                           // 27/01: the reduction never reached the database.
+                           "BE 427 2017-01-27 redução falta no banco - - -: - | - [0.00 0.00 0.00 0.00 0.00]",
+                       }));
+    // The day after the lost reduction agrees with the file, and says why "Filtrar" differs.
+    EXPECT_EQ(naoSomam, (std::map<std::string, std::string>{
+                            {"BE 2017-01-28", "a faixa de COO do banco (24223 a 24265) não é a do arquivo (24245 a 24265): "
+                                              "\"Filtrar\" soma os documentos de outra faixa"}}));
+}
+
+TEST_F(Cli, ConfrontarSai0QuandoNadaDifereE1SemReducaoNoPeriodo) {
+    const std::string arquivo = std::string(VERIFICAECF_SOURCE_DIR) + "/demo/" + DR + "_201701.txt";
+    const Execucao confere = Programa({"confrontar", "--arquivo", arquivo, "--serie", DR, "--de", "2017-01-09", "--ate", "2017-01-12"});
+    EXPECT_EQ(confere.status, 0) << confere.err;
+    EXPECT_NE(confere.out.find("\n4 reduções confrontadas: 4 conferem, 0 com diferenças; 0 achados.\n"), std::string::npos)
+        << confere.out;
+    const Execucao umDia = Programa({"confrontar", "--arquivo", arquivo, "--de", "2017-01-17", "--ate", "2017-01-17", "--formato", "json"});
+    EXPECT_EQ(umDia.status, 1);
+    EXPECT_EQ(nlohmann::json::parse(umDia.out).at("resumo").at("achados"), 1);
+    const Execucao nenhuma = Programa({"confrontar", "--arquivo", arquivo, "--de", "2016-12-01", "--ate", "2016-12-31"});
+    EXPECT_EQ(nenhuma.status, 1);
+    EXPECT_NE(nenhuma.err.find(": nenhuma Redução Z no período"), std::string::npos) << nenhuma.err;
+}
+
+// A file that cannot be read, or of another printer, is an error that names it, before any
+// connection: the port here has no server.
+TEST(CliUso, ConfrontarComArquivoRuimSai2SemConectar) {
+    const std::string porta = std::to_string(PortaSemServidor());
+    const std::filesystem::path pasta = std::filesystem::temp_directory_path() / ("confrontar-" + std::to_string(getpid()));
+    std::filesystem::create_directories(pasta);
+    std::ofstream(pasta / "vazio.txt").close();
+    const std::string demo = std::string(VERIFICAECF_SOURCE_DIR) + "/demo/" + DR + "_201701.txt";
+    const struct {
+        const char* caso;
+        std::vector<std::string> args;
+        const char* mensagem;
+    } casos[] = {
+        {"no such file", {"--arquivo", (pasta / "nao-existe.txt").string()}, "nao-existe.txt"},
+        {"an empty file", {"--arquivo", (pasta / "vazio.txt").string()}, "vazio.txt"},
+        {"a file of another printer", {"--arquivo", demo, "--serie", BE}, BE},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        std::vector<std::string> args = {"confrontar", "--host", "127.0.0.1", "--porta", porta};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Execucao e = Rodar(args, {{"VERIFICAECF_SENHA", "x"}});
+        EXPECT_EQ(e.status, 2) << e.err;
+        EXPECT_NE(e.err.find(c.mensagem), std::string::npos) << e.err;
+        EXPECT_EQ(e.err.find("SQL Error"), std::string::npos) << "it tried to connect: " << e.err;
+        EXPECT_EQ(e.out, "");
+    }
+    std::filesystem::remove_all(pasta);
+}

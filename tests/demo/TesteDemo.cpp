@@ -82,9 +82,12 @@ const Dia kDiasDoMes[] = {
      {"amarelo", "verde", "verde", "verde", "amarelo"}, {"-0,17", "0", "0", "0", "-0,17"}, {}},
     Confere("reduction by truncation, truncated", DR, QDate(2017, 1, 24), 1, 321, 347,
             {"1014,2", "11,27", "1,62", "1,68", "1001,31"}),
-    Zeros("sales without a reduction", BE, QDate(2017, 1, 27), 1),
-    Confere("the next reduction covers both days", BE, QDate(2017, 1, 28), 1, 24223, 24264,
-            {"2235,99", "111,99", "3,49", "1", "2120,51"}),
+    Zeros("the printer's reduction never reached the database", BE, QDate(2017, 1, 27), 1),
+    // The database's range of the next reduction starts after the last one it holds, 26/01's: it
+    // adds the coupons of 27/01 to a reduction of 28/01 alone.
+    {"the next reduction, its range in the database holding 27/01's coupons too", BE, QDate(2017, 1, 28), 1, 24223,
+     24265, {"1130,65", "6,29", "1,34", "0,41", "1123,02"}, {"2235,99", "111,99", "3,49", "1", "2120,51"},
+     Cinco("amarelo"), {"-1105,34", "-105,7", "-2,15", "-0,59", "-997,49"}, {}},
 };
 
 class Demo : public ::testing::Test {
@@ -288,8 +291,8 @@ TEST_F(Demo, CarregarGuardaAsCorrecoesEResetDesfaz) {
 }
 
 // Every reduction is a printer's: its day opens where the previous one closed, its tax totalizers
-// add up to its net sales, and its coupons lie inside its COO range, those of a day closed without a
-// reduction inside the next one's.
+// add up to its net sales, and its coupons lie inside its COO range, those of the day whose reduction
+// never reached the database inside the range the database gives the next one.
 TEST_F(Demo, ReducoesEncadeadasComoNumaImpressora) {
     CarregarDemo();
     EXPECT_EQ(banco.Linhas(R"(

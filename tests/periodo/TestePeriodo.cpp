@@ -64,10 +64,11 @@ std::string Saida(const std::string& comando) {
 // grey of a closed day, _ no fill (not checked); a mark follows its letter. Under Automático a day
 // that agrees by neither rule shows its printer's likely rule: BE's 20/01, which lost a discount,
 // is red by Truncamento (by Arredondamento its items were above the reduction). BE's 27/01 has
-// coupons but no reduction; the Sundays are closed.
+// coupons but no reduction (it never reached the database), and so its 28/01 is yellow: the
+// database's range of that reduction holds the coupons of both days. The Sundays are closed.
 const std::map<QString, QString> kCalendario = {
     {DR, "........ggggrgfgr*ggggfggggggfgg"},
-    {BE, ".........gggr*gfggggrgfgggg.gfgg"},
+    {BE, ".........gggr*gfggggrgfgggg.yfgg"},
 };
 
 class Periodo : public ::testing::Test {
@@ -236,7 +237,7 @@ TEST_F(Periodo, CalendarioETabelaSaoOsDiasDoNucleo) {
     EXPECT_EQ(m.index(linhaBe13, cDiferenca).data().toString(), "169,52");
 
     EXPECT_TRUE(janela->lblResumo->text().startsWith(QString::fromUtf8(
-        "Verificados: 45 · conferem: 34 · divergem: 4 · sem redução: 1 · fechados: 6 · com cupons faltando: 2 · "
+        "Verificados: 45 · conferem: 33 · divergem: 5 · sem redução: 1 · fechados: 6 · com cupons faltando: 2 · "
         "tempo: ")))
         << janela->lblResumo->text().toStdString();
     EXPECT_EQ(janela->barProgresso->value(), 45);
@@ -271,10 +272,12 @@ TEST_F(Periodo, SoDivergenciasEOrdemPorValor) {
     EXPECT_EQ(tabela->rowCount(), 45);
     janela->chkSoDivergencias->setChecked(true);
     // A day with coupons but no reduction is one to look at; a closed day is not.
-    EXPECT_EQ(dias(), QStringList({"BE 13/01/2017", "BE 20/01/2017", "BE 27/01/2017", "DR 13/01/2017", "DR 17/01/2017"}));
+    EXPECT_EQ(dias(), QStringList({"BE 13/01/2017", "BE 20/01/2017", "BE 27/01/2017", "BE 28/01/2017", "DR 13/01/2017",
+                                   "DR 17/01/2017"}));
     // Money sorts as numbers: 169,52 above 7,08; a day without totals last.
     janela->tblDias->sortByColumn(cDiferenca, Qt::DescendingOrder);
-    EXPECT_EQ(dias(), QStringList({"BE 13/01/2017", "DR 17/01/2017", "DR 13/01/2017", "BE 20/01/2017", "BE 27/01/2017"}));
+    EXPECT_EQ(dias(), QStringList({"BE 13/01/2017", "DR 17/01/2017", "DR 13/01/2017", "BE 20/01/2017", "BE 28/01/2017",
+                                   "BE 27/01/2017"}));
     janela->chkSoDivergencias->setChecked(false);
     EXPECT_EQ(tabela->rowCount(), 45);
     janela->tblDias->sortByColumn(cData, Qt::AscendingOrder);
@@ -501,7 +504,7 @@ TEST_F(Relatorios, PdfTemOResumoECadaDia) {
     EXPECT_TRUE(todo.contains(QString("Banco: %1").arg(QString::fromStdString(banco.Nome()))));
     EXPECT_TRUE(todo.contains(QString::fromUtf8("Período: 01/01/2017 a 31/01/2017")));
     EXPECT_TRUE(todo.contains(QString::fromUtf8(
-        "Verificados: 45 · conferem: 34 · divergem: 4 · sem redução: 1 · fechados: 6 · com cupons faltando: 2")));
+        "Verificados: 45 · conferem: 33 · divergem: 5 · sem redução: 1 · fechados: 6 · com cupons faltando: 2")));
     EXPECT_TRUE(todo.contains(QString::fromUtf8("!: erro"))) << "the legend is cut";
     if (!Servidor().senha.empty()) {
         EXPECT_FALSE(todo.contains(QString::fromStdString(Servidor().senha)));

@@ -1,0 +1,173 @@
+#include "Confrontos.h"
+
+#include <vector>
+
+#include "Relatorio.h"
+#include "Saida.h"
+#include "Textos.h"
+
+namespace {
+
+const char* const kRotulos[kTotais] = {"VB", "Canc.", "Desc.", "Acrés.", "Líquido"};
+
+const char* NomeDoNivel(NivelDoAchado n) {
+    switch (n) {
+        case NivelDoAchado::Reducao: return "redução";
+        case NivelDoAchado::Cupom: return "cupom";
+        case NivelDoAchado::Item: return "item";
+    }
+    return "";
+}
+
+// A finding's value as the user reads it: counters as integers, a cancellation in words, money
+// and quantities as exact decimals with `separador`.
+std::string Valor(const Achado& a, const std::optional<Currency>& v, char separador) {
+    if (!v) return "";
+    switch (a.tipo) {
+        case TipoDeAchado::CooDaReducao:
+        case TipoDeAchado::InicioDaFaixa:
+        case TipoDeAchado::CcfDoCupom: return std::to_string(v->Count() / 10000);
+        case TipoDeAchado::CancelamentoDoCupom:
+        case TipoDeAchado::CancelamentoDoItem: return v->Count() ? "cancelado" : "não cancelado";
+        default: return DecimalExato(*v, separador);
+    }
+}
+
+std::string Nome(const Achado& a) {
+    std::string n = NomeDoAchado(a.tipo);
+    if (a.total) n += std::string(" (") + kRotulos[*a.total] + ")";
+    return n;
+}
+
+std::string Faixa(FaixaCoo f) { return std::to_string(f.cooInicial) + " a " + std::to_string(f.cooFinal); }
+
+void Texto(const std::string& arquivo, const Confronto& c, std::ostream& out) {
+    out << Alinhar("Arquivo", 12) << arquivo << '\n' << Alinhar("Impressora", 12) << c.serie << '\n';
+    std::size_t comDiferencas = 0;
+    for (const DiaConfrontado& d : c.dias) {
+        comDiferencas += !d.achados.empty();
+        // A reduction that agrees is shown only where "Filtrar" still differs, with why.
+        if (d.achados.empty() && d.naoSoma.empty()) continue;
+        out << "\nCRZ " << d.crz << "  " << TextoBrasileiro(d.dia) << "  ";
+        if (d.noArquivo) out << "COO " << Faixa(d.faixaArquivo) << " no arquivo";
+        if (d.noArquivo && d.noBanco && (d.faixaBanco.cooInicial != d.faixaArquivo.cooInicial ||
+                                         d.faixaBanco.cooFinal != d.faixaArquivo.cooFinal))
+            out << ", " << Faixa(d.faixaBanco) << " no banco";
+        if (!d.noArquivo) out << "COO " << Faixa(d.faixaBanco) << " no banco";
+        if (d.noArquivo) out << "  " << NomeDaRegra(d.regra);
+        out << '\n';
+        std::string t = "  " + Alinhar("Achado", 30) + Alinhar("COO", 7, true) + Alinhar("CCF", 7, true) +
+                        Alinhar("Item", 5, true) + Alinhar("Arquivo", 14, true) + Alinhar("Banco", 14, true);
+        for (const char* r : kRotulos) t += Alinhar(r, 9, true);
+        out << (d.achados.empty() ? "  Nenhum achado: o arquivo e o banco têm a mesma redução, os mesmos cupons e itens.\n"
+                                  : t + '\n');
+        const auto totais = [](const Totais& v) {
+            std::string s;
+            for (int k = 0; k < kTotais; ++k) s += Alinhar(MoedaParaTexto(v[k]), 9, true);
+            return s;
+        };
+        for (const Achado& a : d.achados) {
+            std::string l = "  " + Alinhar(Nome(a), 30) + Alinhar(a.coo ? std::to_string(a.coo) : "", 7, true) +
+                            Alinhar(a.coo ? std::to_string(a.ccf) : "", 7, true) +
+                            Alinhar(a.numItem ? std::to_string(a.numItem) : "", 5, true) +
+                            Alinhar(Valor(a, a.arquivo, ','), 14, true) + Alinhar(Valor(a, a.banco, ','), 14, true) +
+                            totais(a.efeito);
+            out << l << '\n';
+        }
+        out << "  " << Alinhar("Soma dos achados", 77) << totais(d.SomaDosAchados()) << '\n';
+        if (d.noBanco) out << "  " << Alinhar("Diferença de \"Filtrar\" (redução - itens)", 77) << totais(d.DiferencaDoFiltrar()) << '\n';
+        if (!d.naoSoma.empty()) out << "  Não somam: " << d.naoSoma << ".\n";
+    }
+    out << '\n'
+        << c.dias.size() << " reduções confrontadas: " << c.dias.size() - comDiferencas << " conferem, " << comDiferencas
+        << " com diferenças; " << c.Achados() << " achados.\n";
+}
+
+void Csv(const Confronto& c, std::ostream& out) {
+    out << "serie;crz;data;nivel;achado;total;coo;ccf;item;arquivo;banco";
+    for (int k = 0; k < kTotais; ++k) out << ';' << ChaveDoTotal(static_cast<Total>(k));
+    out << ";id_item\r\n";
+    for (const DiaConfrontado& d : c.dias)
+        for (const Achado& a : d.achados) {
+            std::vector<std::string> campos = {c.serie,
+                                               std::to_string(d.crz),
+                                               TextoIso(d.dia),
+                                               NomeDoNivel(NivelDe(a.tipo)),
+                                               NomeDoAchado(a.tipo),
+                                               a.total ? ChaveDoTotal(*a.total) : "",
+                                               a.coo ? std::to_string(a.coo) : "",
+                                               a.coo ? std::to_string(a.ccf) : "",
+                                               a.numItem ? std::to_string(a.numItem) : "",
+                                               Valor(a, a.arquivo, ','),
+                                               Valor(a, a.banco, ',')};
+            for (int k = 0; k < kTotais; ++k) campos.push_back(DecimalExato(a.efeito[k], ','));
+            campos.push_back(a.idItem ? std::to_string(a.idItem) : "");
+            std::string linha;
+            for (std::size_t i = 0; i < campos.size(); ++i) linha += (i ? ";" : "") + CampoCsv(campos[i]);
+            out << linha << "\r\n";
+        }
+}
+
+nlohmann::ordered_json Totais5(const Totais& t) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    for (int k = 0; k < kTotais; ++k) j[ChaveDoTotal(static_cast<Total>(k))] = DecimalExato(t[k], '.');
+    return j;
+}
+
+void Json(const std::string& arquivo, const Confronto& c, std::ostream& out) {
+    using J = nlohmann::ordered_json;
+    J j;
+    j["arquivo"] = arquivo;
+    j["serie"] = c.serie;
+    j["dias"] = J::array();
+    std::size_t comDiferencas = 0;
+    for (const DiaConfrontado& d : c.dias) {
+        comDiferencas += !d.achados.empty();
+        J dia;
+        dia["crz"] = d.crz;
+        dia["data"] = TextoIso(d.dia);
+        dia["no_arquivo"] = d.noArquivo;
+        dia["no_banco"] = d.noBanco;
+        dia["faixa_arquivo"] = d.noArquivo ? J({d.faixaArquivo.cooInicial, d.faixaArquivo.cooFinal}) : J();
+        dia["faixa_banco"] = d.noBanco ? J({d.faixaBanco.cooInicial, d.faixaBanco.cooFinal}) : J();
+        dia["regra"] = d.noArquivo ? J(NomeDaRegra(d.regra)) : J();
+        dia["reducao_arquivo"] = d.noArquivo ? Totais5(d.totaisArquivo) : J();
+        dia["reducao_banco"] = d.noBanco ? Totais5(d.totaisBanco) : J();
+        dia["itens_banco"] = d.noBanco ? Totais5(d.itensBanco) : J();
+        dia["diferenca_filtrar"] = d.noBanco ? Totais5(d.DiferencaDoFiltrar()) : J();
+        dia["soma_dos_achados"] = Totais5(d.SomaDosAchados());
+        dia["nao_somam"] = d.naoSoma.empty() ? J() : J(d.naoSoma);
+        J achados = J::array();
+        for (const Achado& a : d.achados) {
+            J x;
+            x["nivel"] = NomeDoNivel(NivelDe(a.tipo));
+            x["achado"] = NomeDoAchado(a.tipo);
+            x["total"] = a.total ? J(ChaveDoTotal(*a.total)) : J();
+            x["coo"] = a.coo ? J(a.coo) : J();
+            x["ccf"] = a.coo ? J(a.ccf) : J();
+            x["item"] = a.numItem ? J(a.numItem) : J();
+            x["arquivo"] = a.arquivo ? J(Valor(a, a.arquivo, '.')) : J();
+            x["banco"] = a.banco ? J(Valor(a, a.banco, '.')) : J();
+            x["efeito"] = Totais5(a.efeito);
+            x["id_item"] = a.idItem ? J(a.idItem) : J();
+            achados.push_back(x);
+        }
+        dia["achados"] = achados;
+        j["dias"].push_back(dia);
+    }
+    j["resumo"] = {{"reducoes", c.dias.size()},
+                   {"conferem", c.dias.size() - comDiferencas},
+                   {"com_diferencas", comDiferencas},
+                   {"achados", c.Achados()}};
+    out << TextoJson(j) << '\n';
+}
+
+}  // namespace
+
+void EscreverConfronto(Formato formato, const std::string& arquivo, const Confronto& c, std::ostream& out) {
+    switch (formato) {
+        case Formato::Texto: Texto(arquivo, c, out); break;
+        case Formato::Csv: Csv(c, out); break;
+        case Formato::Json: Json(arquivo, c, out); break;
+    }
+}
