@@ -53,8 +53,6 @@ struct Cancelamento {};
 
 const char* const kEtapas[] = {"Lendo o arquivo", "Confrontando"};
 
-QDate ParaData(std::chrono::year_month_day d) { return ParaQDate(d); }
-
 }  // namespace
 
 QString EscolherArquivoDaImpressora() {
@@ -105,7 +103,7 @@ void ExecucaoDoConfronto::Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c
         if (cancelado_) throw Cancelamento{};
         c.identificacao = arquivo.identificacao;
         for (const DiaEcf& d : arquivo.dias) {
-            const QDate dia = ParaData(d.reducao.dataMovimento);
+            const QDate dia = ParaQDate(d.reducao.dataMovimento);
             if (!c.primeiro.isValid() || dia < c.primeiro) c.primeiro = dia;
             if (!c.ultimo.isValid() || dia > c.ultimo) c.ultimo = dia;
         }

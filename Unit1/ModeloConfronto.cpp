@@ -201,6 +201,8 @@ QVariant ModeloAchados::data(const QModelIndex& i, int papel) const {
 }
 
 QVariant ModeloAchados::headerData(int secao, Qt::Orientation o, int papel) const {
+    if (o == Qt::Horizontal && papel == Qt::ToolTipRole && secao >= aEfeito)
+        return QString::fromUtf8("Quanto o achado move na diferença de \"Filtrar\" (redução - itens)");
     if (o != Qt::Horizontal || papel != Qt::DisplayRole) return QAbstractTableModel::headerData(secao, o, papel);
     switch (secao) {
         case aCrz: return "CRZ";

@@ -5,39 +5,11 @@
 #include "Relatorio.h"
 #include "Saida.h"
 #include "Textos.h"
+#include "TextosDoConfronto.h"
 
 namespace {
 
 const char* const kRotulos[kTotais] = {"VB", "Canc.", "Desc.", "Acrés.", "Líquido"};
-
-const char* NomeDoNivel(NivelDoAchado n) {
-    switch (n) {
-        case NivelDoAchado::Reducao: return "redução";
-        case NivelDoAchado::Cupom: return "cupom";
-        case NivelDoAchado::Item: return "item";
-    }
-    return "";
-}
-
-// A finding's value as the user reads it: counters as integers, a cancellation in words, money
-// and quantities as exact decimals with `separador`.
-std::string Valor(const Achado& a, const std::optional<Currency>& v, char separador) {
-    if (!v) return "";
-    switch (a.tipo) {
-        case TipoDeAchado::CooDaReducao:
-        case TipoDeAchado::InicioDaFaixa:
-        case TipoDeAchado::CcfDoCupom: return std::to_string(v->Count() / 10000);
-        case TipoDeAchado::CancelamentoDoCupom:
-        case TipoDeAchado::CancelamentoDoItem: return v->Count() ? "cancelado" : "não cancelado";
-        default: return DecimalExato(*v, separador);
-    }
-}
-
-std::string Nome(const Achado& a) {
-    std::string n = NomeDoAchado(a.tipo);
-    if (a.total) n += std::string(" (") + kRotulos[*a.total] + ")";
-    return n;
-}
 
 std::string Faixa(FaixaCoo f) { return std::to_string(f.cooInicial) + " a " + std::to_string(f.cooFinal); }
 
@@ -67,10 +39,10 @@ void Texto(const std::string& arquivo, const Confronto& c, std::ostream& out) {
             return s;
         };
         for (const Achado& a : d.achados) {
-            std::string l = "  " + Alinhar(Nome(a), 30) + Alinhar(a.coo ? std::to_string(a.coo) : "", 7, true) +
+            std::string l = "  " + Alinhar(NomeCompletoDoAchado(a), 30) + Alinhar(a.coo ? std::to_string(a.coo) : "", 7, true) +
                             Alinhar(a.coo ? std::to_string(a.ccf) : "", 7, true) +
                             Alinhar(a.numItem ? std::to_string(a.numItem) : "", 5, true) +
-                            Alinhar(Valor(a, a.arquivo, ','), 14, true) + Alinhar(Valor(a, a.banco, ','), 14, true) +
+                            Alinhar(TextoDoValor(a, a.arquivo, ','), 14, true) + Alinhar(TextoDoValor(a, a.banco, ','), 14, true) +
                             totais(a.efeito);
             out << l << '\n';
         }
@@ -81,31 +53,6 @@ void Texto(const std::string& arquivo, const Confronto& c, std::ostream& out) {
     out << '\n'
         << c.dias.size() << " reduções confrontadas: " << c.dias.size() - comDiferencas << " conferem, " << comDiferencas
         << " com diferenças; " << c.Achados() << " achados.\n";
-}
-
-void Csv(const Confronto& c, std::ostream& out) {
-    out << "serie;crz;data;nivel;achado;total;coo;ccf;item;arquivo;banco";
-    for (int k = 0; k < kTotais; ++k) out << ';' << ChaveDoTotal(static_cast<Total>(k));
-    out << ";id_item\r\n";
-    for (const DiaConfrontado& d : c.dias)
-        for (const Achado& a : d.achados) {
-            std::vector<std::string> campos = {c.serie,
-                                               std::to_string(d.crz),
-                                               TextoIso(d.dia),
-                                               NomeDoNivel(NivelDe(a.tipo)),
-                                               NomeDoAchado(a.tipo),
-                                               a.total ? ChaveDoTotal(*a.total) : "",
-                                               a.coo ? std::to_string(a.coo) : "",
-                                               a.coo ? std::to_string(a.ccf) : "",
-                                               a.numItem ? std::to_string(a.numItem) : "",
-                                               Valor(a, a.arquivo, ','),
-                                               Valor(a, a.banco, ',')};
-            for (int k = 0; k < kTotais; ++k) campos.push_back(DecimalExato(a.efeito[k], ','));
-            campos.push_back(a.idItem ? std::to_string(a.idItem) : "");
-            std::string linha;
-            for (std::size_t i = 0; i < campos.size(); ++i) linha += (i ? ";" : "") + CampoCsv(campos[i]);
-            out << linha << "\r\n";
-        }
 }
 
 nlohmann::ordered_json Totais5(const Totais& t) {
@@ -146,8 +93,8 @@ void Json(const std::string& arquivo, const Confronto& c, std::ostream& out) {
             x["coo"] = a.coo ? J(a.coo) : J();
             x["ccf"] = a.coo ? J(a.ccf) : J();
             x["item"] = a.numItem ? J(a.numItem) : J();
-            x["arquivo"] = a.arquivo ? J(Valor(a, a.arquivo, '.')) : J();
-            x["banco"] = a.banco ? J(Valor(a, a.banco, '.')) : J();
+            x["arquivo"] = a.arquivo ? J(TextoDoValor(a, a.arquivo, '.')) : J();
+            x["banco"] = a.banco ? J(TextoDoValor(a, a.banco, '.')) : J();
             x["efeito"] = Totais5(a.efeito);
             x["id_item"] = a.idItem ? J(a.idItem) : J();
             achados.push_back(x);
@@ -167,7 +114,7 @@ void Json(const std::string& arquivo, const Confronto& c, std::ostream& out) {
 void EscreverConfronto(Formato formato, const std::string& arquivo, const Confronto& c, std::ostream& out) {
     switch (formato) {
         case Formato::Texto: Texto(arquivo, c, out); break;
-        case Formato::Csv: Csv(c, out); break;
+        case Formato::Csv: out << CsvDoConfronto(c); break;
         case Formato::Json: Json(arquivo, c, out); break;
     }
 }

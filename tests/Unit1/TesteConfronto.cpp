@@ -279,6 +279,26 @@ TEST_F(Confronto, CancelarDuranteALeituraParaDeLerENaoConfrontaNada) {
     EXPECT_EQ(Linhas(janela->tblItens), kItens13);
 }
 
+TEST_F(Confronto, UmArquivoComDefeitoDizOndeENaoMostraNada) {
+    // The demo file's identification and first reduction, with a letter in the reduction's CRZ.
+    const std::string texto = ArquivoDoProjeto(std::string("demo/") + DR + "_201701.txt");
+    std::string linhas = texto.substr(0, texto.find('\n', texto.find('\n') + 1) + 1);
+    const std::size_t e12 = linhas.find("\nE12") + 1;
+    linhas[e12 + 46] = 'X';
+    const QString ruim = pasta.filePath("ruim.txt");
+    std::ofstream(ruim.toStdString(), std::ios::binary) << linhas;
+    JanelaConfronto* janela = Abrir();
+    ASSERT_NE(janela, nullptr);
+    Escolher(*janela, ruim);
+    EXPECT_TRUE(janela->lblErro->text().startsWith("ruim.txt, linha 2, registro E12, campo")) << janela->lblErro->text().toStdString();
+    EXPECT_TRUE(janela->lblErro->text().contains(QString::fromUtf8("não é número")));
+    EXPECT_EQ(janela->edtSerie->text(), "");
+    EXPECT_EQ(janela->tblReducoes->model()->rowCount(), 0);
+    EXPECT_FALSE(janela->btnConfrontar->isEnabled());
+    EXPECT_FALSE(janela->btnExportar->isEnabled());
+    EXPECT_TRUE(caixas.Todas().empty());
+}
+
 TEST_F(Confronto, AColunaArquivoDoPeriodoMarcaAsReducoesQueDiferem) {
     // BE's reduction of 14/01 lost from the database, and 1,00 more of discount in its reduction of 20/01.
     const std::string be = std::string("numFabricacao = '") + BE + "'";
@@ -315,12 +335,14 @@ TEST_F(Confronto, AColunaArquivoDoPeriodoMarcaAsReducoesQueDiferem) {
     EXPECT_EQ(marcados,
               QStringList({QString::fromUtf8("BE091310100011207412 14/01/2017 falta no banco (sem redução) CRZ 416: redução falta no banco vermelho"),
                            QString::fromUtf8("BE091310100011207412 20/01/2017 difere (diverge) CRZ 421: total da redução (Desc.): 5,89 no arquivo, "
-                                             "6,89 no banco; total da redução (Líquido): 1072,55 no arquivo, 1071,55 no banco vermelho")}));
+                                             "6,89 no banco; total da redução (Líquido): 1072,55 no arquivo, 1071,55 no banco vermelho"),
+                           // The demo's own: the reduction the store made that never reached the database.
+                           QString::fromUtf8("BE091310100011207412 27/01/2017 falta no banco (sem redução) CRZ 427: redução falta no banco vermelho")}));
     EXPECT_EQ(conferem.size(), 16);
-    // Every DR day, and BE's closed Sundays and 27/01 without a reduction in either.
+    // Every DR day, and BE's closed Sundays.
     EXPECT_EQ(semArquivo.filter(DR).size(), 23);
     EXPECT_EQ(semArquivo.filter(BE), QStringList({"BE091310100011207412 15/01/2017", "BE091310100011207412 22/01/2017",
-                                                  "BE091310100011207412 27/01/2017", "BE091310100011207412 29/01/2017"}));
+                                                  "BE091310100011207412 29/01/2017"}));
 }
 
 }  // namespace
