@@ -81,7 +81,7 @@ QString Resumo(const Confronto& c) {
 JanelaConfronto::JanelaConfronto(TForm1& principal) : QWidget(&principal, Qt::Window), principal_(principal) {
     setObjectName("JanelaConfronto");
     setWindowTitle(QString::fromUtf8("Confronto com o arquivo da impressora"));
-    resize(1180, 720);
+    resize(1220, 720);
 
     btnArquivo = new QPushButton(QString::fromUtf8("&Arquivo da impressora…"), this);
     btnArquivo->setObjectName("btnArquivo");
@@ -111,6 +111,8 @@ JanelaConfronto::JanelaConfronto(TForm1& principal) : QWidget(&principal, Qt::Wi
     tblReducoes = Tabela(this, "tblReducoes", ordemReducoes_, reducoes_);
     tblCupons = Tabela(this, "tblCupons", ordemCupons_, cupons_);
     tblItens = Tabela(this, "tblItens", ordemItens_, itens_);
+    // The reductions' last column is the text of why "Filtrar" still differs: it takes what is left.
+    tblReducoes->horizontalHeader()->setStretchLastSection(true);
     for (QTableView* t : {tblReducoes, tblCupons, tblItens})
         t->setToolTip(QString::fromUtf8("Em destaque, os achados que explicam a diferença de \"Filtrar\"; "
                                         "VB a Líquido: quanto cada um move nela"));

@@ -131,19 +131,22 @@ QVariant ModeloReducoesConfrontadas::data(const QModelIndex& i, int papel) const
 }
 
 QVariant ModeloReducoesConfrontadas::headerData(int secao, Qt::Orientation o, int papel) const {
+    if (o == Qt::Horizontal && papel == Qt::ToolTipRole && secao >= rDiferenca && secao < rNaReducao)
+        return QString::fromUtf8("A diferença de \"Filtrar\" (redução - itens) no banco");
     if (o != Qt::Horizontal || papel != Qt::DisplayRole) return QAbstractTableModel::headerData(secao, o, papel);
     switch (secao) {
         case rCrz: return "CRZ";
         case rData: return "Data";
         case rSituacao: return QString::fromUtf8("Situação");
-        case rCooArquivo: return "COO no arquivo";
-        case rCooBanco: return "COO no banco";
+        case rCooArquivo: return "COO no\narquivo";
+        case rCooBanco: return "COO no\nbanco";
         case rRegra: return "Regra";
         case rAchados: return "Achados";
         case rNaReducao: return QString::fromUtf8("Na redução");
         case rNaoSoma: return QString::fromUtf8("Não somam");
     }
-    return QString::fromUtf8("Dif. ") + QString::fromUtf8(kTotaisCurtos[secao - rDiferenca]);
+    // Two lines, so that the column is as narrow as its amounts.
+    return QString::fromUtf8("Dif.\n") + QString::fromUtf8(kTotaisCurtos[secao - rDiferenca]);
 }
 
 void ModeloAchados::Mostrar(const Confronto* c) {
