@@ -107,6 +107,10 @@ JanelaConfronto::JanelaConfronto(TForm1& principal) : QWidget(&principal, Qt::Wi
     btnCancelar->setObjectName("btnCancelar");
     btnExportar = new QPushButton(QString::fromUtf8("&Exportar CSV…"), this);
     btnExportar->setObjectName("btnExportar");
+    btnCorrigir = new QPushButton("Co&rrigir pelo arquivo", this);
+    btnCorrigir->setObjectName("btnCorrigir");
+    btnCorrigir->setToolTip(QString::fromUtf8("Grava os valores do arquivo (valor unitário, desconto, acréscimo) nos "
+                                              "itens da redução selecionada que diferem, com a prévia de \"Corrigir\""));
 
     tblReducoes = Tabela(this, "tblReducoes", ordemReducoes_, reducoes_);
     tblCupons = Tabela(this, "tblCupons", ordemCupons_, cupons_);
@@ -145,6 +149,7 @@ JanelaConfronto::JanelaConfronto(TForm1& principal) : QWidget(&principal, Qt::Wi
     entradas->addWidget(btnConfrontar);
     entradas->addWidget(btnCancelar);
     entradas->addWidget(btnExportar);
+    entradas->addWidget(btnCorrigir);
 
     auto* divisor = new QSplitter(Qt::Vertical, this);
     divisor->addWidget(ComTitulo(this, QString::fromUtf8("Reduções"), tblReducoes));
@@ -164,6 +169,8 @@ JanelaConfronto::JanelaConfronto(TForm1& principal) : QWidget(&principal, Qt::Wi
     connect(btnConfrontar, &QPushButton::clicked, this, &JanelaConfronto::Confrontar);
     connect(btnCancelar, &QPushButton::clicked, this, &JanelaConfronto::Cancelar);
     connect(btnExportar, &QPushButton::clicked, this, &JanelaConfronto::Exportar);
+    connect(btnCorrigir, &QPushButton::clicked, this, &JanelaConfronto::CorrigirPeloArquivo);
+    connect(tblReducoes->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &JanelaConfronto::AjustarBotoes);
     connect(edtDe, &QDateEdit::dateChanged, this, &JanelaConfronto::AjustarBotoes);
     connect(edtAte, &QDateEdit::dateChanged, this, &JanelaConfronto::AjustarBotoes);
     connect(&execucao_, &ExecucaoDoConfronto::progresso, this, &JanelaConfronto::MostrarProgresso);
@@ -266,6 +273,19 @@ void JanelaConfronto::AjustarBotoes() {
                               edtDe->date() <= edtAte->date());
     btnCancelar->setEnabled(rodando);
     btnExportar->setEnabled(!rodando && resultado_.has_value());
+    const DiaConfrontado* d = Selecionado();
+    btnCorrigir->setEnabled(!rodando && d && d->noArquivo && d->noBanco);
+}
+
+const DiaConfrontado* JanelaConfronto::Selecionado() const {
+    const QModelIndex i = tblReducoes->currentIndex();
+    return i.isValid() && resultado_ ? reducoes_.Dia(ordemReducoes_.mapToSource(i).row()) : nullptr;
+}
+
+void JanelaConfronto::CorrigirPeloArquivo() {
+    const DiaConfrontado* d = Selecionado();
+    if (execucao_.Rodando() || !d || !d->noArquivo || !d->noBanco) return;
+    if (principal_.CorrigirPeloArquivo(resultado_->caminho, {resultado_->confronto.serie, d->dia}, d->regra)) Confrontar();
 }
 
 void JanelaConfronto::Exportar() {

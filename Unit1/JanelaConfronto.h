@@ -34,6 +34,8 @@ public:
     QPushButton* btnConfrontar;
     QPushButton* btnCancelar;
     QPushButton* btnExportar;
+    // "Corrigir pelo arquivo" for the reduction selected, as the main window's "Corrigir" does.
+    QPushButton* btnCorrigir;
     QTableView* tblReducoes;
     QTableView* tblCupons;
     QTableView* tblItens;
@@ -48,6 +50,11 @@ public:
     void Cancelar();
     // Asks for a file and writes the findings as CSV.
     void Exportar();
+    // Corrects the selected reduction's item rows to the file's values in the main window, then
+    // confronts again.
+    void CorrigirPeloArquivo();
+    // The reduction of the selected row, if any.
+    const DiaConfrontado* Selecionado() const;
 
     // The last confrontation shown, if any.
     const ConfrontoDoArquivo* Resultado() const { return resultado_ ? &*resultado_ : nullptr; }

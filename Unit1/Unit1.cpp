@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
 #include <QCheckBox>
 #include <QCompleter>
 #include <QDateEdit>
+#include <QDir>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFrame>
@@ -26,6 +28,7 @@
 
 #include "Caixas.h"
 #include "JanelaDetalhes.h"
+#include "Confronto.h"
 #include "Cores.h"
 #include "Cursor.h"
 #include "Correcao.h"
@@ -617,14 +620,54 @@ void TForm1::Informar(const QString& evento) {
 }
 
 void TForm1::Button2Click() {
+    std::optional<DiaDeEcf> dia;
+    if (resultado_.reducao) dia = resultado_.dia;
+    bool gravou = false;
+    Corrigir(dia, [this] { return PlanejarCorrecao(fonte_, resultado_); }, gravou);
+}
+
+bool TForm1::CorrigirPeloArquivo(const QString& caminho, const DiaDeEcf& dia, Regra regra) {
+    bool gravou = false;
+    Executar([&] {
+        // The window names the day being corrected, and "Filtrar" shows it after.
+        edtNumero->setText(QString::fromStdString(dia.serie));
+        DateTimePicker1->setDate(QDate(static_cast<int>(dia.dia.year()), static_cast<int>(static_cast<unsigned>(dia.dia.month())),
+                                       static_cast<int>(static_cast<unsigned>(dia.dia.day()))));
+        rgIAT->SetItemIndex(regra == Regra::Arredondamento ? 0 : 1);
+        Reconectar();
+        const std::filesystem::path arquivo(caminho.toStdString());
+        const FiltroEcf filtro{dia.serie, dia.dia, dia.dia};
+        ArquivoEcf lido;
+        std::string sha256;
+        SemTravarAJanela([&] {
+            lido = LerArquivoEcf(arquivo, filtro);
+            sha256 = Sha256DoArquivo(arquivo);
+        });
+        Corrigir(
+            dia,
+            [&] {
+                // The confrontation and the mark of its rows from one snapshot.
+                const Transacao leitura(fonte_, Transacao::Modo::Leitura);
+                for (const DiaConfrontado& d : Confrontar(fonte_, lido, filtro).dias)
+                    if (d.noArquivo && d.dia == dia.dia)
+                        return PlanejarPeloArquivo(fonte_, dia.serie, d, QDir::toNativeSeparators(caminho).toStdString(), sha256);
+                throw Erro(arquivo.filename().string() + ": o arquivo não tem Redução Z do ECF " + dia.serie + " em " +
+                           TextoBrasileiro(dia.dia));
+            },
+            gravou);
+    });
+    return gravou;
+}
+
+void TForm1::Corrigir(const std::optional<DiaDeEcf>& travar, const std::function<PlanoDeCorrecao()>& planejar, bool& gravou) {
     std::exception_ptr erro;
     bool incerto = false;
     std::string registroNaoAtualizado;
     try {
         // One corrector per printer-day, from the plan's first read until its writes or a cancelled preview.
         std::optional<TravaDoDia> trava;
-        if (resultado_.reducao) trava.emplace(fonte_, resultado_.dia);
-        PlanoDeCorrecao plano = PlanejarCorrecao(fonte_, resultado_);
+        if (travar) trava.emplace(fonte_, *travar);
+        PlanoDeCorrecao plano = planejar();
         if (plano.dadosOk) {
             MostrarMensagem("Dados Ok");
         } else if (!plano.alteracoes.empty() || TemEscolhaForcada(plano)) {
@@ -640,6 +683,7 @@ void TForm1::Button2Click() {
             RegistroDeCorrecao registro;
             registro.plano = std::move(plano);
             registroNaoAtualizado = AplicarComRegistro(fonte_, PastaDeCorrecoes(), DestinoAtual(), registro);
+            gravou = true;
             Informar(QString::fromUtf8("Correção aplicada; registro %1 (Correções… para desfazê-la).")
                          .arg(QString::fromStdString(registro.id)));
         }

@@ -88,6 +88,11 @@ public:
     void Button1Click();
     // "Corrigir": moves item rows towards the reduction, then runs "Filtrar" again.
     void Button2Click();
+    // "Corrigir pelo arquivo": the printer's file `caminho` read again for `dia` and its values
+    // written on the item rows that differ, through "Corrigir"'s preview, lock, transaction and
+    // record, with the connection of the fields; the window's printer, day and rule become the
+    // day's, and "Filtrar" shows it after. True when something was written.
+    bool CorrigirPeloArquivo(const QString& caminho, const DiaDeEcf& dia, Regra regra);
     // Sets the printer, day and rule, and runs "Filtrar".
     void AbrirDia(const QString& serie, QDate dia, Regra regra);
     // Puts back a recorded correction with the connection of the fields, then shows its day.
@@ -152,6 +157,10 @@ private:
     QString AvisoDeCampos(const DiaDeEcf& dia, Regra regra) const;
     // The preview of a plan as "Confirmar correção" shows it, the window's own warning first.
     PreviaDaCorrecao Previa(const PlanoDeCorrecao& plano, const PrevisaoDeCorrecao& previsao) const;
+    // "Corrigir"'s path for any plan: the printer-day's lock (when there is a day) from the plan's
+    // first read, "Dados Ok" or the preview, the writes with their record, then "Filtrar"; `gravou`
+    // tells whether it wrote. Errors are raised after "Filtrar".
+    void Corrigir(const std::optional<DiaDeEcf>& travar, const std::function<PlanoDeCorrecao()>& planejar, bool& gravou);
     // Runs an action and shows the error that leaves it; the window stays usable.
     void Executar(void (TForm1::*acao)());
     void Executar(const std::function<void()>& acao);

@@ -29,6 +29,8 @@ std::string Mensagem(SituacaoDaCorrecao s, const PlanoDeCorrecao& plano) {
                    ": nada a corrigir.";
         case SituacaoDaCorrecao::DadosOk: return "Dados Ok";
         case SituacaoDaCorrecao::NadaSeQualifica:
+            if (!plano.arquivoEcf.empty())
+                return "Nenhum valor de item do banco difere do arquivo da impressora: nada a gravar.";
             if (!plano.causas.empty())
                 return "Os totais diferem pelas causas abaixo, que a correção não grava em itens: nada a gravar.";
             return "Os totais diferem, mas nenhum item do dia se qualifica para receber a diferença: nada a gravar.";

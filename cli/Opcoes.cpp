@@ -310,6 +310,10 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
         ->transform(Escolha({"arredondamento", "truncamento"}))
         ->type_name("REGRA")
         ->capture_default_str();
+    corrigir->add_option("--pelo-arquivo", o.arquivoEcf,
+                         "os valores do arquivo da impressora (MF/MFD) nos itens que diferem dele: valor unitário, "
+                         "desconto e acréscimo; cupons e itens que faltam são listados e não são criados")
+        ->type_name("ARQUIVO");
     corrigir->add_flag("--simular", simular, "mostra o plano e não grava nada");
     corrigir->add_flag("--aplicar", o.aplicar, "grava o plano, sem perguntar, com um registro");
     corrigir->add_flag("--forcar", o.forcar,
@@ -367,6 +371,8 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
         if (o.comando == Comando::Corrigir && simular == o.aplicar)
             throw ErroDeUso(simular ? "--simular e --aplicar não vão juntas: diga só uma"
                                     : "corrigir: diga --simular (só mostra o plano) ou --aplicar (grava)");
+        if (o.forcar && !o.arquivoEcf.empty())
+            throw ErroDeUso("--forcar não vale com --pelo-arquivo: os valores gravados são os do arquivo");
         if (o.detalhes && o.formato == Formato::Csv)
             throw ErroDeUso("--detalhes é para --formato texto ou json, não csv");
         if (o.comando == Comando::Correcoes || o.comando == Comando::Desfazer) return o;

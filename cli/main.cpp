@@ -136,22 +136,14 @@ void DizerORegistro(const RegistroDeCorrecao& r) {
     if (!r.id.empty()) std::cerr << "Registro " << r.id << ": " << NomeDoEstado(r.estado) << '\n';
 }
 
-int Corrigir(const Opcoes& o, Banco& banco) {
-    const Pedido pedido{{o.pedido.series.front(), o.pedido.de},
-                        o.pedido.iat == ModoIat::Truncamento ? Regra::Truncamento : Regra::Arredondamento,
-                        false, false, true};
-    // One corrector per printer-day, from the check's reads to the writes.
-    const TravaDoDia trava(banco.fonte, {o.pedido.series.front(), o.pedido.de});
-    const Resultado r = ::Verificar(banco.fonte, pedido);
-    RegistroDeCorrecao registro;
-    registro.plano = PlanejarCorrecao(banco.fonte, r);
-    if (o.forcar) registro.plano = Forcado(registro.plano);
+// A plan of `corrigir` shown, or written with its record; the printer-day's lock is held by the caller.
+int MostrarOuGravar(const Opcoes& o, Banco& banco, RegistroDeCorrecao& registro, bool temReducao) {
     const PlanoDeCorrecao& plano = registro.plano;
     const auto escrever = [&](SituacaoDaCorrecao s, const PrevisaoDeCorrecao* previsao, const RegistroDeCorrecao* feito) {
         EscreverCorrecao(o.formato, s, plano, previsao, feito, std::cout, std::cerr);
         std::cout.flush();
     };
-    if (!r.reducao) {
+    if (!temReducao) {
         escrever(SituacaoDaCorrecao::SemReducao, nullptr, nullptr);
         return kDiverge;
     }
@@ -180,6 +172,40 @@ int Corrigir(const Opcoes& o, Banco& banco) {
     if (registroNaoAtualizado.empty()) return kConfere;
     std::cerr << registroNaoAtualizado << '\n';
     return kRegistro;
+}
+
+int Corrigir(const Opcoes& o, Banco& banco) {
+    const Pedido pedido{{o.pedido.series.front(), o.pedido.de},
+                        o.pedido.iat == ModoIat::Truncamento ? Regra::Truncamento : Regra::Arredondamento,
+                        false, false, true};
+    // One corrector per printer-day, from the check's reads to the writes.
+    const TravaDoDia trava(banco.fonte, {o.pedido.series.front(), o.pedido.de});
+    const Resultado r = ::Verificar(banco.fonte, pedido);
+    RegistroDeCorrecao registro;
+    registro.plano = PlanejarCorrecao(banco.fonte, r);
+    if (o.forcar) registro.plano = Forcado(registro.plano);
+    return MostrarOuGravar(o, banco, registro, r.reducao.has_value());
+}
+
+// The file's values for the item rows that differ, by the same preview, lock, transaction and record.
+int CorrigirPeloArquivo(const Opcoes& o, Banco& banco) {
+    const DiaDeEcf dia{o.pedido.series.front(), o.pedido.de};
+    const FiltroEcf filtro{dia.serie, dia.dia, dia.dia};
+    const ArquivoEcf arquivo = LerArquivoEcf(o.arquivoEcf, filtro);
+    const std::string sha256 = Sha256DoArquivo(o.arquivoEcf);
+    const TravaDoDia trava(banco.fonte, dia);
+    RegistroDeCorrecao registro;
+    std::optional<DiaConfrontado> confrontado;
+    {
+        // The confrontation and the mark of its rows from one snapshot.
+        const Transacao leitura(banco.fonte, Transacao::Modo::Leitura);
+        for (DiaConfrontado& d : ::Confrontar(banco.fonte, arquivo, filtro).dias)
+            if (d.noArquivo && d.dia == dia.dia) confrontado = std::move(d);
+        if (!confrontado)
+            throw Erro(o.arquivoEcf + ": o arquivo não tem Redução Z do ECF " + dia.serie + " em " + TextoBrasileiro(dia.dia));
+        registro.plano = PlanejarPeloArquivo(banco.fonte, dia.serie, *confrontado, o.arquivoEcf, sha256);
+    }
+    return MostrarOuGravar(o, banco, registro, confrontado->noBanco);
 }
 
 int DesfazerCorrecao(const Opcoes& o) {
@@ -244,7 +270,7 @@ int Rodar(const Opcoes& o) {
     }
     const std::string senha = LerSenha(o.conexao.senhaArquivo);
     Banco banco(o.conexao, senha);
-    if (o.comando == Comando::Corrigir) return Corrigir(o, banco);
+    if (o.comando == Comando::Corrigir) return o.arquivoEcf.empty() ? Corrigir(o, banco) : CorrigirPeloArquivo(o, banco);
     return o.comando == Comando::Verificar ? Verificar(o, banco) : Periodo(o, banco, senha);
 }
 

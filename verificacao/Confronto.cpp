@@ -1,7 +1,14 @@
 #include "Confronto.h"
 
 #include <algorithm>
+#include <fstream>
 #include <map>
+#include <memory>
+
+#include <openssl/evp.h>
+
+#include "Erro.h"
+#include "Textos.h"
 
 namespace {
 
@@ -488,4 +495,105 @@ Confronto Confrontar(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const Filt
 
 Confronto ConfrontarReducoes(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const FiltroEcf& filtro) {
     return ConfrontarEm(fonte, arquivo, filtro, std::nullopt, {}, true);
+}
+
+std::string Sha256DoArquivo(const std::filesystem::path& caminho) {
+    std::ifstream arquivo(caminho, std::ios::binary);
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!arquivo || !ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+        throw Erro(caminho.string() + ": não foi possível ler o arquivo");
+    std::vector<char> bloco(1 << 16);
+    while (arquivo) {
+        arquivo.read(bloco.data(), static_cast<std::streamsize>(bloco.size()));
+        const std::streamsize lidos = arquivo.gcount();
+        if (lidos > 0 && EVP_DigestUpdate(ctx.get(), bloco.data(), static_cast<std::size_t>(lidos)) != 1)
+            throw Erro(caminho.string() + ": não foi possível ler o arquivo");
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (arquivo.bad() || EVP_DigestFinal_ex(ctx.get(), digest, &n) != 1)
+        throw Erro(caminho.string() + ": não foi possível ler o arquivo");
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < n; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 15];
+    }
+    return hex;
+}
+
+namespace {
+
+// Where a finding is, as the preview says it.
+std::string Onde(const Achado& a) {
+    if (NivelDe(a.tipo) == NivelDoAchado::Reducao) return "a redução CRZ " + std::to_string(a.crz);
+    const std::string cupom = "o cupom COO " + std::to_string(a.coo) + " (CCF " + std::to_string(a.ccf) + ")";
+    if (NivelDe(a.tipo) == NivelDoAchado::Cupom) return cupom;
+    return "o item " + std::to_string(a.numItem) + " d" + cupom;
+}
+
+std::string ValorDoAviso(const std::optional<Currency>& v) { return v ? MoedaParaTexto(*v) : "nada"; }
+
+// Why a finding is not one of the plan's writes, as a sentence of the preview.
+std::string NaoGravado(const Achado& a) {
+    switch (a.tipo) {
+        case TipoDeAchado::CupomFaltaNoBanco:
+        case TipoDeAchado::ItemFaltaNoBanco: return "Falta no banco " + Onde(a) + ": não é criado.";
+        case TipoDeAchado::CupomFaltaNoArquivo:
+        case TipoDeAchado::ItemFaltaNoArquivo: return "Não está no arquivo " + Onde(a) + " do banco: não é apagado.";
+        case TipoDeAchado::ReducaoFaltaNoBanco:
+        case TipoDeAchado::ReducaoFaltaNoArquivo: return std::string(NomeDoAchado(a.tipo)) + ": nada é gravado.";
+        default: break;
+    }
+    std::string t = std::string(NomeDoAchado(a.tipo)) + " d" + Onde(a) + " difere (arquivo " + ValorDoAviso(a.arquivo) +
+                    ", banco " + ValorDoAviso(a.banco) + "): ";
+    if (NivelDe(a.tipo) != NivelDoAchado::Item) return t + "a correção pelo arquivo grava só valores de itens.";
+    if (!a.banco) return t + "o banco não tem um valor a trocar.";
+    return t + "a correção pelo arquivo grava só valor unitário, desconto e acréscimo.";
+}
+
+}  // namespace
+
+PlanoDeCorrecao PlanejarPeloArquivo(FonteDeVendas& fonte, const std::string& serie, const DiaConfrontado& dia,
+                                    const std::string& arquivo, const std::string& sha256) {
+    PlanoDeCorrecao p;
+    p.dia = {serie, dia.dia};
+    p.regra = dia.regra;
+    p.faixa = dia.faixaBanco;
+    p.reducao = dia.totaisBanco;
+    p.antes = dia.itensBanco;
+    p.arquivoEcf = arquivo;
+    p.sha256ArquivoEcf = sha256;
+    p.dadosOk = dia.achados.empty();
+    if (!dia.noBanco) return p;
+    p.marca = fonte.MarcaDosDados(serie, p.faixa);
+    for (const Achado& a : dia.achados) {
+        std::optional<ColunaItem> coluna;
+        Total total = kLiquido;
+        switch (a.tipo) {
+            case TipoDeAchado::ValorUnitario:
+                coluna = ColunaItem::valUn;
+                // A cancelled row's price moves the cancellations, a sold row's the net sales.
+                if (a.efeito[kCanc] != Currency() && a.efeito[kLiquido] == Currency()) total = kCanc;
+                break;
+            case TipoDeAchado::Desconto:
+                coluna = ColunaItem::valDesconto;
+                total = kDesc;
+                break;
+            case TipoDeAchado::Acrescimo:
+                coluna = ColunaItem::valAcrecimo;
+                total = kAcres;
+                break;
+            default: break;
+        }
+        if (coluna && a.idItem && a.arquivo && a.banco) {
+            p.alteracoes.push_back({Variant(a.idItem), a.ccf, a.coo, *coluna, *a.banco, *a.arquivo, total,
+                                    "o valor do arquivo da impressora"});
+            continue;
+        }
+        p.avisos.push_back(NaoGravado(a));
+    }
+    // No write without a cause here: the file is the cause of each.
+    p.semCausas = p.alteracoes;
+    return p;
 }

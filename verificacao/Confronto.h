@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Correcao.h"
 #include "FonteDeVendas.h"
 #include "LeitorEcf.h"
 #include "Verificacao.h"
@@ -99,3 +101,17 @@ Confronto Confrontar(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const Filt
 // The reductions alone, as Confrontar finds them (missing on either side, their five totals, their
 // COO range), without reading a document of the database: cheap enough for a whole period.
 Confronto ConfrontarReducoes(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const FiltroEcf& filtro);
+
+// The SHA-256 of a file's bytes, in lowercase hex; raises an Erro naming the file when it cannot be read.
+std::string Sha256DoArquivo(const std::filesystem::path& caminho);
+
+// "Corrigir pelo arquivo": the plan of one reduction confronted, whose writes are the file's unit
+// price, discount and surcharge on the database's item rows where they differ, each with the
+// database's value as the old one. Nothing else is written: the other findings (coupons and items
+// missing on either side, quantities, cancellations, the reduction's own) are the plan's warnings,
+// and neither rows nor documents are created or removed. `arquivo` and `sha256` name the file in
+// the correction's record. Reads the mark of the rows the confrontation read: confront and plan in
+// one snapshot, under the printer-day's lock (TravaDoDia), then preview and apply as "Corrigir"
+// does (PreverCorrecao, AplicarComRegistro).
+PlanoDeCorrecao PlanejarPeloArquivo(FonteDeVendas& fonte, const std::string& serie, const DiaConfrontado& dia,
+                                    const std::string& arquivo, const std::string& sha256);

@@ -412,7 +412,8 @@ std::string TituloDaPrevisao(const PlanoDeCorrecao& plano) {
     char dia[16];
     std::snprintf(dia, sizeof dia, "%02u/%02u/%04d", static_cast<unsigned>(plano.dia.dia.day()),
                   static_cast<unsigned>(plano.dia.dia.month()), static_cast<int>(plano.dia.dia.year()));
-    return "Correção do ECF " + plano.dia.serie + " em " + dia + " (" + NomeDaRegra(plano.regra) + ")";
+    return "Correção do ECF " + plano.dia.serie + " em " + dia + " (" + NomeDaRegra(plano.regra) + ")" +
+           (plano.arquivoEcf.empty() ? "" : " pelo arquivo " + plano.arquivoEcf);
 }
 
 std::vector<std::string> TabelaDaPrevisao(const PlanoDeCorrecao& plano, const PrevisaoDeCorrecao& previsao) {

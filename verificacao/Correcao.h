@@ -46,6 +46,8 @@ struct PlanoDeCorrecao {
     std::optional<bool> outraRegraConfere;
     // The mark of the rows the plan was read from, checked again before the first write.
     std::string marca;
+    // A plan from the printer's file: the file's name and its SHA-256, which its record keeps; empty otherwise.
+    std::string arquivoEcf, sha256ArquivoEcf;
 };
 
 // The choice on purpose: the same printer-day with the seed's writes.

@@ -251,6 +251,11 @@ json Imutavel(const RegistroDeCorrecao& r) {
                               {"total", NomeDoTotal(a.total)}});
     }
     j["alteracoes"] = alteracoes;
+    // Only a correction from the printer's file has them: the text of every other record stays as it was.
+    if (!r.plano.arquivoEcf.empty() || !r.plano.sha256ArquivoEcf.empty()) {
+        j["arquivo_ecf"] = r.plano.arquivoEcf;
+        j["sha256_arquivo_ecf"] = r.plano.sha256ArquivoEcf;
+    }
     return j;
 }
 
@@ -329,6 +334,10 @@ RegistroDeCorrecao RegistroDe(const json& j, const std::string& id) {
             }
         if (!achado) Ilegivel("total inválido: \"" + total + "\"");
         r.plano.alteracoes.push_back(std::move(x));
+    }
+    if (j.contains("arquivo_ecf") || j.contains("sha256_arquivo_ecf")) {
+        r.plano.arquivoEcf = TextoDe(j, "arquivo_ecf");
+        r.plano.sha256ArquivoEcf = TextoDe(j, "sha256_arquivo_ecf");
     }
     // A record kept under another file's name would be undone and marked under that name.
     if (TextoDe(j, "id") != id) throw Recusa{true, "o id escrito nele não é o nome do arquivo"};

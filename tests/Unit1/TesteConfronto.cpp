@@ -24,6 +24,7 @@
 
 #include "JanelaConfronto.h"
 #include "JanelaDeTeste.h"
+#include "Unit1.h"
 #include "Cores.h"
 #include "JanelaPeriodo.h"
 
@@ -277,6 +278,63 @@ TEST_F(Confronto, CancelarDuranteALeituraParaDeLerENaoConfrontaNada) {
     Escolher(*janela, Demo(DR));
     EXPECT_EQ(janela->tblReducoes->model()->rowCount(), 20);
     EXPECT_EQ(Linhas(janela->tblItens), kItens13);
+}
+
+TEST_F(Confronto, CorrigirPeloArquivoGravaOsValoresDoArquivoPelaPreviaDeCorrigir) {
+    JanelaConfronto* janela = Abrir();
+    ASSERT_NE(janela, nullptr);
+    const QString caminho = Demo(DR);
+    Escolher(*janela, caminho);
+    EXPECT_FALSE(janela->btnCorrigir->isEnabled());
+    janela->tblReducoes->selectRow(4);
+    ASSERT_TRUE(janela->btnCorrigir->isEnabled());
+    const auto valores = [&] { return banco.Linhas("SELECT idItem, valUn, valDesconto, valAcrecimo, cancelado FROM itens ORDER BY idItem"); };
+    const std::vector<std::string> antes = valores();
+
+    // "Cancelar" in the preview writes nothing.
+    caixas.Responder(false);
+    janela->btnCorrigir->click();
+    ASSERT_EQ(caixas.Previas().size(), 1u);
+    EXPECT_EQ(valores(), antes);
+
+    caixas.Limpar();
+    caixas.Responder(true);
+    QSignalSpy fim(janela, &JanelaConfronto::confrontoTerminado);
+    janela->btnCorrigir->click();
+    ASSERT_EQ(caixas.Previas().size(), 1u);
+    const PreviaDaCorrecao& p = caixas.Previas()[0];
+    EXPECT_EQ(p.titulo, QString::fromUtf8("Correção do ECF DR0911BR000000275349 em 13/01/2017 (Arredondamento) pelo arquivo ") +
+                            QDir::toNativeSeparators(caminho));
+    const QString tabela = p.tabela.join('\n');
+    for (const char* escrita : {"478             97     107  valAcrecimo          0,5 → 2           Acréscimos",
+                                "479             98     108  valDesconto          0,5 → 2           Descontos",
+                                "480             98     108  valUn               4,69 → 3,79        Líquido",
+                                "516            113     123  valUn               4,14 → 3,79        Cancelamentos"})
+        EXPECT_TRUE(tabela.contains(QString::fromUtf8(escrita))) << escrita << "\n" << tabela.toStdString();
+    EXPECT_EQ(caixas.Erros(), QStringList());
+    // Exactly the four values the demo's generator changed, and nothing else.
+    const std::vector<std::string> depois = valores();
+    ASSERT_EQ(depois.size(), antes.size());
+    QStringList mudou;
+    for (std::size_t i = 0; i < antes.size(); ++i)
+        if (antes[i] != depois[i]) mudou << QString::fromStdString(antes[i] + " -> " + depois[i]);
+    EXPECT_EQ(mudou, QStringList({"478|3.7900|0.00|0.50|N -> 478|3.7900|0.00|2.00|N",
+                                  "479|2.9900|0.50|0.00|N -> 479|2.9900|2.00|0.00|N",
+                                  "480|4.6900|0.00|0.00|N -> 480|3.7900|0.00|0.00|N",
+                                  "516|4.1400|0.00|0.00|S -> 516|3.7900|0.00|0.00|S"}));
+    // The main window shows the day, all five totals agreeing, and the correction's record.
+    EXPECT_EQ(j.edtNumero->text(), DR);
+    EXPECT_EQ(j.DateTimePicker1->date(), QDate(2017, 1, 13));
+    EXPECT_EQ(Cores(j), QStringList(5, "verde"));
+    EXPECT_TRUE(j.lblSituacao->text().startsWith(QString::fromUtf8("Correção aplicada; registro "))) << j.lblSituacao->text().toStdString();
+    // Confronted again: no item differs; on 13/01 the two coupons' stored totals remain, which move
+    // no total, and 17/01 keeps its lost coupon, which is not created.
+    ASSERT_TRUE(fim.wait(60000));
+    EXPECT_EQ(Linhas(janela->tblItens), QStringList());
+    EXPECT_EQ(Coluna(janela->tblCupons, aAchado),
+              QStringList({QString::fromUtf8("total líquido do cupom"), QString::fromUtf8("total líquido do cupom"), "cupom falta no banco"}));
+    EXPECT_EQ(Coluna(janela->tblCupons, aCrz), QStringList({"5", "5", "8"}));
+    EXPECT_EQ(EmDestaque(janela->tblCupons), QList<bool>({false, false, true}));
 }
 
 TEST_F(Confronto, UmArquivoComDefeitoDizOndeENaoMostraNada) {

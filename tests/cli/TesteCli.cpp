@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -23,8 +24,10 @@
 #include <nlohmann/json.hpp>
 
 #include "BancoDeTeste.h"
+#include "Confronto.h"
 #include "Correcao.h"
 #include "Detalhes.h"
+#include "Erro.h"
 #include "FonteMariaDB.h"
 #include "Periodo.h"
 #include "Registro.h"
@@ -1415,4 +1418,86 @@ TEST(CliUso, ConfrontarComArquivoRuimSai2SemConectar) {
         EXPECT_EQ(e.out, "");
     }
     std::filesystem::remove_all(pasta);
+}
+
+// corrigir --pelo-arquivo on DR's 13/01: exactly the item values the generator changed, back to the
+// printer's, each on its own row, through the same preview, transaction and record as corrigir; the
+// record names the file and its SHA-256; the day then agrees, and desfazer puts the values back.
+// On BE's 13/01 the lost coupon and items are listed and not created.
+TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
+    const std::string arquivo = std::string(VERIFICAECF_SOURCE_DIR) + "/demo/" + DR + "_201701.txt";
+    const std::vector<std::string> args = {"corrigir", "--serie", DR, "--data", "2017-01-13", "--pelo-arquivo", arquivo};
+    const auto antes = ColunasDosItens(banco);
+    auto simular = args;
+    simular.insert(simular.end(), {"--simular"});
+    const Execucao texto = ComRegistros(simular);
+    EXPECT_EQ(texto.status, 1) << texto.err;
+    EXPECT_EQ(texto.out.rfind("Correção do ECF " + std::string(DR) + " em 13/01/2017 (Arredondamento) pelo arquivo " + arquivo + "\n", 0), 0u)
+        << texto.out;
+    EXPECT_NE(texto.out.find("Simulação: nada foi gravado."), std::string::npos);
+    EXPECT_EQ(ColunasDosItens(banco), antes);
+
+    auto aplicar = args;
+    aplicar.insert(aplicar.end(), {"--aplicar", "--formato", "json"});
+    const Execucao feito = ComRegistros(aplicar);
+    ASSERT_EQ(feito.status, 0) << feito.err;
+    const auto j = nlohmann::json::parse(feito.out);
+    EXPECT_EQ(j.at("situacao"), "aplicada");
+    const auto depois = ColunasDosItens(banco);
+    ASSERT_EQ(depois.size(), antes.size());
+    std::vector<std::string> mudaram;
+    for (std::size_t i = 0; i < antes.size(); ++i)
+        if (antes[i] != depois[i]) mudaram.push_back(antes[i] + " -> " + depois[i]);
+    // idItem|valUn|valDesconto|valAcrecimo: the surcharge and discount lost by 1,50 and the two prices
+    // too high, the cancelled item's among them.
+    EXPECT_EQ(mudaram, (std::vector<std::string>{"478|3.7900|0.00|0.50 -> 478|3.7900|0.00|2.00",
+                                                 "479|2.9900|0.50|0.00 -> 479|2.9900|2.00|0.00",
+                                                 "480|4.6900|0.00|0.00 -> 480|3.7900|0.00|0.00",
+                                                 "516|4.1400|0.00|0.00 -> 516|3.7900|0.00|0.00"}));
+    EXPECT_EQ(Programa({"verificar", "--serie", DR, "--data", "2017-01-13"}).status, 0);
+    // The item rows now hold the printer's values; the coupons' stored totals, which no correction
+    // writes, still hold the database's, and move none of the five totals.
+    const Execucao depoisDoConfronto =
+        Programa({"confrontar", "--arquivo", arquivo, "--de", "2017-01-13", "--ate", "2017-01-13", "--formato", "json"});
+    EXPECT_EQ(Achados(nlohmann::json::parse(depoisDoConfronto.out)),
+              (std::vector<std::string>{
+                  "DR 5 2017-01-13 total líquido do cupom 107 97 -: 5.79 | 4.29 [0.00 0.00 0.00 0.00 0.00]",
+                  "DR 5 2017-01-13 total líquido do cupom 108 98 -: 19.14 | 21.54 [0.00 0.00 0.00 0.00 0.00]"}));
+
+    const RegistroDeCorrecao registro = LerRegistro(Pasta(), j.at("registro").at("id"));
+    EXPECT_EQ(registro.plano.arquivoEcf, arquivo);
+    EXPECT_EQ(registro.plano.sha256ArquivoEcf, Sha256DoArquivo(arquivo));
+    EXPECT_EQ(registro.plano.sha256ArquivoEcf.size(), 64u);
+    const Execucao desfazer = ComRegistros({"desfazer", registro.id});
+    EXPECT_EQ(desfazer.status, 0) << desfazer.err;
+    EXPECT_EQ(ColunasDosItens(banco), antes);
+
+    // Only what is missing differs: nothing to write, and the missing rows said.
+    const std::string be = std::string(VERIFICAECF_SOURCE_DIR) + "/demo/" + BE + "_201701.txt";
+    const Execucao faltam =
+        ComRegistros({"corrigir", "--serie", BE, "--data", "2017-01-13", "--pelo-arquivo", be, "--simular"});
+    EXPECT_EQ(faltam.status, 1);
+    EXPECT_NE(faltam.out.find("Nenhum valor de item do banco difere do arquivo da impressora: nada a gravar.\n"
+                              "Falta no banco o cupom COO 23946 (CCF 21612): não é criado.\n"),
+              std::string::npos)
+        << faltam.out;
+    // The reduction the database lacks: nothing to correct; a day the file does not have: an error.
+    EXPECT_EQ(ComRegistros({"corrigir", "--serie", BE, "--data", "2017-01-27", "--pelo-arquivo", be, "--simular"}).status, 1);
+    const Execucao semDia = ComRegistros({"corrigir", "--serie", BE, "--data", "2017-01-29", "--pelo-arquivo", be, "--simular"});
+    EXPECT_EQ(semDia.status, 2);
+    EXPECT_NE(semDia.err.find("o arquivo não tem Redução Z do ECF " + std::string(BE) + " em 29/01/2017"), std::string::npos)
+        << semDia.err;
+    EXPECT_EQ(ColunasDosItens(banco), antes);
+    EXPECT_EQ(LerPasta(Pasta()).registros.size(), 1u);
+
+    // The file's name and digest are sealed with the record: changed by hand, the record is refused.
+    const std::string caminho = Pasta() + "/" + registro.id + ".json";
+    std::ifstream lido(caminho);
+    std::string conteudo((std::istreambuf_iterator<char>(lido)), std::istreambuf_iterator<char>());
+    lido.close();
+    const std::size_t onde = conteudo.find(registro.plano.sha256ArquivoEcf);
+    ASSERT_NE(onde, std::string::npos);
+    conteudo.replace(onde, 1, conteudo[onde] == '0' ? "1" : "0");
+    std::ofstream(caminho) << conteudo;
+    EXPECT_THROW(LerRegistro(Pasta(), registro.id), Erro);
 }
