@@ -22,7 +22,10 @@ xdotool windowfocus --sync "$dialogo"
 xdotool type --delay 20 "$PWD/demo/DR0911BR000000275349_201701.txt"
 xdotool key Return
 sleep 4
+# The reduction of 13/01 selected, for "Corrigir pelo arquivo".
 xdotool windowfocus --sync "$confronto"
+xdotool mousemove --window "$confronto" 40 214 click 1
+sleep 1
 xdotool mousemove 1270 890
 
 eval "$(xdotool getwindowgeometry --shell "$confronto")"
