@@ -212,7 +212,7 @@ private:
             }
     }
 
-    // The file's amounts of an item go to finding `achado`, with `sinal`, once read.
+    // The file's amounts of an item are added to finding `achado` once they are read.
     void Pendente(std::size_t achado, const RegistroE15& item, bool cupomCancelado) {
         pendentes_.push_back({achado, ColunasDe(item, cupomCancelado)});
     }
