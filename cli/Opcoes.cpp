@@ -311,8 +311,8 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
         ->type_name("REGRA")
         ->capture_default_str();
     corrigir->add_option("--pelo-arquivo", o.arquivoEcf,
-                         "os valores do arquivo da impressora (MF/MFD) nos itens que diferem dele: valor unitário, "
-                         "desconto e acréscimo; cupons e itens que faltam são listados e não são criados")
+                         "os valores do arquivo da impressora (MF/MFD) nos itens que diferem dele: quantidade, valor "
+                         "unitário, desconto e acréscimo; cupons e itens que faltam são listados e não são criados")
         ->type_name("ARQUIVO");
     corrigir->add_flag("--simular", simular, "mostra o plano e não grava nada");
     corrigir->add_flag("--aplicar", o.aplicar, "grava o plano, sem perguntar, com um registro");

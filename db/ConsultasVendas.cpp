@@ -169,8 +169,8 @@ void CarregarConsultaValoresDoItem(TZQuery& q, const std::vector<std::pair<std::
     q.SQL.Clear();
     q.SQL.Add("SELECT");
     ExpressoesDosTotais(q);
-    q.SQL.Add("FROM (SELECT idMovimentacao, cancelado, qtde");
-    for (const char* coluna : {"valUn", "valAcrecimo", "valDesconto"}) {
+    q.SQL.Add("FROM (SELECT idMovimentacao, cancelado");
+    for (const char* coluna : {"qtde", "valUn", "valAcrecimo", "valDesconto"}) {
         auto troca = std::find_if(trocas.begin(), trocas.end(), [&](const auto& t) { return t.first == coluna; });
         if (troca == trocas.end())
             q.SQL.Add(std::string(", ") + coluna);

@@ -207,7 +207,7 @@ void FonteMariaDB::Documentos::Abrir() {
     c_.cancelado = &q_.FieldByName("cancelado");
     c_.valTotal = &q_.FieldByName("valTotal");
     c_.numItem = &q_.FieldByName("numItem");
-    for (ColunaItem k : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo})
+    for (ColunaItem k : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
         c_.colunas[static_cast<int>(k)] = &q_.FieldByName(NomeDaColuna(k));
     const char* campos[kTotais] = {"TotalBruto", "TotalCancelamento", "TotalDesconto", "TotalAcrescimo",
                                    "TotalLiquido"};

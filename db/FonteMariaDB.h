@@ -107,7 +107,7 @@ private:
                 *estadoSelecionado, *idItem, *subTotal, *valorDoItem, *contaComo, *idProduto, *qtde, *cancelado,
                 *valTotal, *numItem;
             TZField* valores[kTotais];
-            TZField* colunas[3];  // by ColunaItem
+            TZField* colunas[4];  // by ColunaItem
         } c_{};
     };
     TZQuery& reducao_;

@@ -214,7 +214,7 @@ private:
             }
     }
 
-    // The file's amounts of an item go to finding `achado`, with `sinal`, once read.
+    // The file's amounts of an item are added to finding `achado` once they are read.
     void Pendente(std::size_t achado, const RegistroE15& item, bool cupomCancelado) {
         pendentes_.push_back({achado, ColunasDe(item, cupomCancelado)});
     }
@@ -549,7 +549,7 @@ std::string NaoGravado(const Achado& a) {
                     ", banco " + ValorDoAviso(a.banco) + "): ";
     if (NivelDe(a.tipo) != NivelDoAchado::Item) return t + "a correção pelo arquivo grava só valores de itens.";
     if (!a.banco) return t + "o banco não tem um valor a trocar.";
-    return t + "a correção pelo arquivo grava só valor unitário, desconto e acréscimo.";
+    return t + "a correção pelo arquivo grava só quantidade, valor unitário, desconto e acréscimo.";
 }
 
 }  // namespace
@@ -571,9 +571,10 @@ PlanoDeCorrecao PlanejarPeloArquivo(FonteDeVendas& fonte, const std::string& ser
         std::optional<ColunaItem> coluna;
         Total total = kLiquido;
         switch (a.tipo) {
+            case TipoDeAchado::Quantidade:
             case TipoDeAchado::ValorUnitario:
-                coluna = ColunaItem::valUn;
-                // A cancelled row's price moves the cancellations, a sold row's the net sales.
+                coluna = a.tipo == TipoDeAchado::Quantidade ? ColunaItem::qtde : ColunaItem::valUn;
+                // A cancelled row's quantity or price moves the cancellations, a sold row's the net sales.
                 if (a.efeito[kCanc] != Currency() && a.efeito[kLiquido] == Currency()) total = kCanc;
                 break;
             case TipoDeAchado::Desconto:

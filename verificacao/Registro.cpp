@@ -186,7 +186,7 @@ Variant IdItemDe(const json& a) {
 }
 
 ColunaItem ColunaDe(const std::string& nome) {
-    for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo})
+    for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
         if (nome == NomeDaColuna(c)) return c;
     Ilegivel("coluna inválida: \"" + nome + "\"");
 }

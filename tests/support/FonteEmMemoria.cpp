@@ -123,6 +123,7 @@ auto& ColunaDe(Item& i, ColunaItem c) {
         case ColunaItem::valUn: return i.valUn;
         case ColunaItem::valDesconto: return i.valDesconto;
         case ColunaItem::valAcrecimo: return i.valAcrecimo;
+        case ColunaItem::qtde: return i.qtde;
     }
     throw std::logic_error("unknown column");
 }
@@ -421,7 +422,7 @@ CursorDeDocumentos& FonteEmMemoria::AbrirDocumentos(const std::string& serie, Fa
             if (i) {
                 l.idProduto = i->idProduto;
                 l.qtde = i->qtde;
-                for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo})
+                for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
                     l.colunas[static_cast<int>(c)] = ColunaDe(*i, c);
                 l.cancelado = Char(i->cancelado);
                 l.numItem = i->numItem;
@@ -466,11 +467,11 @@ void FonteEmMemoria::ReverterGravacao() noexcept {
 
 std::uint64_t FonteEmMemoria::Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) {
     ++vagaCupons_.geracao;
-    // valUn keeps four decimals, the other two columns two; the server rounds half away from zero.
-    const bool duasCasas = coluna != ColunaItem::valUn;
+    // valUn keeps four decimals, qtde three, the other two columns two; the server rounds half away from zero.
+    const std::int64_t passo = coluna == ColunaItem::valUn ? 1 : coluna == ColunaItem::qtde ? 10 : 100;
     std::int64_t n = novo.Count();
-    if (duasCasas) n = (n >= 0 ? (n + 50) / 100 : (n - 50) / 100) * 100;
-    const std::int64_t limite = duasCasas ? 99999999999900 : 999999999999;
+    n = (n >= 0 ? (n + passo / 2) / passo : (n - passo / 2) / passo) * passo;
+    const std::int64_t limite = coluna == ColunaItem::valUn ? 999999999999 : coluna == ColunaItem::qtde ? 9999999999990 : 99999999999900;
     if (n > limite || n < -limite)
         throw Erro(std::string("SQL Error: Out of range value for column '") + NomeDaColuna(coluna) + "' at row 1",
                    TipoErro::Sql, 1264);

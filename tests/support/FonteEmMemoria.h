@@ -142,7 +142,7 @@ private:
         std::optional<double> valorDoItem;
         std::int64_t idProduto = 0;
         std::optional<Currency> qtde;
-        std::optional<Currency> colunas[3];  // by ColunaItem
+        std::optional<Currency> colunas[4];  // by ColunaItem
         std::optional<std::string> cancelado;
         Currency valTotal;
         std::int64_t numItem = 0;

@@ -258,25 +258,25 @@ TEST(Confronto, FaixaMaiorNoBancoPorQueFaltaAReducaoAnterior) {
 
 namespace {
 
-// "Corrigir pelo arquivo" on the in-memory source: the file's price and discount written on their
+// "Corrigir pelo arquivo" on the in-memory source: the file's quantity, price and discount written on their
 // own rows through the plan, preview and transaction of "Corrigir"; the missing item listed, not
 // created; what remains is the missing item alone.
 TEST(Confronto, CorrigirPeloArquivoGravaOsValoresDoArquivo) {
     Caso c;
+    c.banco.Item(c.item11a).qtde = Moeda("3");
     c.banco.Item(c.item12a).valUn = Moeda("4");
     c.banco.Item(c.item11b).valDesconto = Moeda("0");
     std::erase_if(c.banco.itens, [&](const LinhaItem& i) { return i.idItem == c.item12b; });
     const Confronto antes = Confrontar(c.banco, c.arquivo, c.filtro);
     ASSERT_EQ(antes.dias.size(), 1u);
     const PlanoDeCorrecao plano = PlanejarPeloArquivo(c.banco, kSerie, antes.dias[0], "f.txt", "abc");
-    ASSERT_EQ(plano.alteracoes.size(), 2u);
-    EXPECT_EQ(plano.alteracoes[0].coluna, ColunaItem::valDesconto);
-    EXPECT_EQ(plano.alteracoes[0].idItem.Inteiro(), c.item11b);
-    EXPECT_EQ(Texto(plano.alteracoes[0].antigo) + " -> " + Texto(plano.alteracoes[0].novo), "0 -> 0.5");
-    EXPECT_EQ(plano.alteracoes[0].total, kDesc);
-    EXPECT_EQ(plano.alteracoes[1].coluna, ColunaItem::valUn);
-    EXPECT_EQ(Texto(plano.alteracoes[1].antigo) + " -> " + Texto(plano.alteracoes[1].novo), "4 -> 3.99");
-    EXPECT_EQ(plano.alteracoes[1].total, kLiquido);
+    std::vector<std::string> escritas;
+    for (const Alteracao& a : plano.alteracoes)
+        escritas.push_back(a.idItem.ToString() + " " + NomeDaColuna(a.coluna) + " " + Texto(a.antigo) + " -> " +
+                           Texto(a.novo) + " " + NomeDoTotal(a.total));
+    EXPECT_EQ(escritas, (std::vector<std::string>{std::to_string(c.item11a) + " qtde 3 -> 2 Líquido",
+                                                  std::to_string(c.item11b) + " valDesconto 0 -> 0.5 Descontos",
+                                                  std::to_string(c.item12a) + " valUn 4 -> 3.99 Líquido"}));
     EXPECT_EQ(plano.avisos, std::vector<std::string>{"Falta no banco o item 2 do cupom COO 12 (CCF 2): não é criado."});
     EXPECT_FALSE(TemEscolhaForcada(plano));
     EXPECT_EQ(plano.arquivoEcf, "f.txt");

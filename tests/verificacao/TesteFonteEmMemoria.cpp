@@ -156,13 +156,14 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
             s += " " + (docs.ValorDoItem() ? Numero(*docs.ValorDoItem()) : "NULL");
             if (docs.TemItem()) {
                 s += " produto " + std::to_string(docs.IdProduto()) + " " + Opcional(docs.Quantidade());
-                for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo})
+                for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
                     s += " " + Opcional(docs.Coluna(c));
                 s += " [" + docs.Cancelado().value_or("NULL") + "]";
                 // The values of the row with each column replaced, read while the rows are walked.
                 for (const auto& trocas : {std::vector<std::pair<ColunaItem, Currency>>{},
                                            {{ColunaItem::valUn, Moeda("1.2345")}},
-                                           {{ColunaItem::valDesconto, Moeda("0.5")}, {ColunaItem::valAcrecimo, Moeda("0.0001")}}})
+                                           {{ColunaItem::valDesconto, Moeda("0.5")}, {ColunaItem::valAcrecimo, Moeda("0.0001")}},
+                                           {{ColunaItem::qtde, Moeda("2.5")}, {ColunaItem::valUn, Moeda("0.3333")}}})
                     for (double v : f.ValoresComTrocas(Variant(docs.IdItem()), trocas)) s += " " + Numero(v);
             }
             l.push_back(s);
@@ -232,7 +233,7 @@ std::vector<std::string> Gravar(FonteDeVendas& f) {
         while (d.Proxima()) {
             if (!d.TemItem()) continue;
             std::string s = "  " + std::to_string(d.IdItem());
-            for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo})
+            for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
                 s += " " + Opcional(d.Coluna(c));
             l.push_back(s);
         }
@@ -253,6 +254,9 @@ std::vector<std::string> Gravar(FonteDeVendas& f) {
     gravar(2, ColunaItem::valDesconto, "0.02", "0.035");
     gravar(14, ColunaItem::valUn, "1.01", "100000000");
     gravar(14, ColunaItem::valDesconto, "0.1", "10000000000");
+    gravar(14, ColunaItem::qtde, "2.5", "3.1415");  // rounded to the column's three decimals
+    gravar(14, ColunaItem::qtde, "3.142", "1000000000");
+    gravar(5, ColunaItem::qtde, "0", "1");  // NULL never equals
     f.ConfirmarGravacao();
     ler();
     return l;

@@ -177,12 +177,14 @@ TEST_F(Nucleo, PeriodoComDiasSemReducaoEARegraDeCadaImpressora) {
     EXPECT_TRUE(tem("DR 2017-01-13 diverge Arredondamento (auto: nenhuma; regra provável)"));
     EXPECT_TRUE(tem("BE 2017-01-13 diverge Truncamento (auto: nenhuma; regra provável)"));
     EXPECT_TRUE(tem("BE 2017-01-20 diverge Truncamento (auto: nenhuma; regra provável)"));
+    // The reduction of 27/01 never reached the database: the range it gives 28/01's holds both days' coupons.
+    EXPECT_TRUE(tem("BE 2017-01-28 diverge Truncamento (auto: nenhuma; regra provável)"));
     // The first reduction of each printer starts the list: nothing before it is a day without one.
     EXPECT_EQ(linhas.front().substr(0, 13), "BE 2017-01-10");
     EXPECT_FALSE(tem("DR 2017-01-08 fechado "));
     EXPECT_EQ(resumo.semReducao, 1);
     EXPECT_EQ(resumo.fechados, 6);
-    EXPECT_EQ(resumo.divergem, 4);
+    EXPECT_EQ(resumo.divergem, 5);
     EXPECT_EQ(resumo.comFaltas, 2);
     EXPECT_EQ(resumo.erros, 0);
     const auto regras = resumo.RegrasProvaveis();

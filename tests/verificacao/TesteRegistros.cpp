@@ -114,7 +114,7 @@ TEST_F(ArquivosDeRegistro, ArquivoAdulteradoERecusadoComSeuNome) {
         {"a port past 32 bits", editado([](json& j) { j["porta"] = 4294970602ULL; }), false, "\"porta\" não é"},
         {"a coupon number that is not whole", editado([](json& j) { j["alteracoes"][1]["ccf"] = 1.5; }), false,
          "\"ccf\" não é"},
-        {"an unknown column", editado([](json& j) { j["alteracoes"][1]["coluna"] = "qtde"; }), false,
+        {"an unknown column", editado([](json& j) { j["alteracoes"][1]["coluna"] = "cancelado"; }), false,
          "coluna inválida"},
         {"an unknown state", editado([](json& j) { j["estado"] = "feita"; }), false, "estado inválido"},
         {"not an object", "[1, 2, 3]", false, "esperava um objeto"},

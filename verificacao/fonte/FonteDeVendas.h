@@ -49,14 +49,15 @@ public:
     virtual double Valor(Total k) = 0;
 };
 
-// The columns a correction writes.
-enum class ColunaItem { valUn, valDesconto, valAcrecimo };
+// The columns a correction writes: "Corrigir" the first three, "Corrigir pelo arquivo" the quantity too.
+enum class ColunaItem { valUn, valDesconto, valAcrecimo, qtde };
 // The column's name in the itens table, as the plans, the records and the undo script write it.
 inline const char* NomeDaColuna(ColunaItem c) {
     switch (c) {
         case ColunaItem::valUn: return "valUn";
         case ColunaItem::valDesconto: return "valDesconto";
         case ColunaItem::valAcrecimo: return "valAcrecimo";
+        case ColunaItem::qtde: return "qtde";
     }
     return "";
 }
