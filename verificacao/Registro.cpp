@@ -631,12 +631,12 @@ Desfazimento Desfazer(FonteDeVendas& fonte, const std::string& pasta, const Dest
                    ": nada foi desfeito");
     const std::vector<Coluna> colunas = ColunasEscritas(r.plano);
     Desfazimento d;
-    fonte.IniciarGravacao();
+    bool novos = true, antigos = true;
     try {
+        Transacao gravacao(fonte, Transacao::Modo::Gravacao);
         // Every row is read before any is written, so that a table without transactions is never
         // left half undone, and no row outside the record's printer-day is ever written.
         std::string alheios;
-        bool novos = true, antigos = true;
         for (const Coluna& c : colunas) {
             const std::vector<LinhaDoItem> linhas =
                 fonte.LerItem(c.primeira->idItem, c.primeira->coluna, r.plano.dia.serie, r.plano.faixa);
@@ -652,25 +652,14 @@ Desfazimento Desfazer(FonteDeVendas& fonte, const std::string& pasta, const Dest
         if (!alheios.empty())
             throw Erro("O registro " + r.id + " nomeia itens que não são de um cupom d" + dia + " (" + faixa +
                        ") na base: " + alheios + ". Nada foi desfeito");
-        if (!novos) {
-            fonte.ReverterGravacao();
-            if (antigos && r.estado != EstadoDoRegistro::Aplicada) {
-                // The correction whose outcome was not known had not been applied.
-                d.mudadas.clear();
-                d.naoAplicada = true;
-                d.registroNaoAtualizado = TentarMarcar(pasta, r, EstadoDoRegistro::NaoAplicada);
-            }
-            return d;
+        if (novos) {
+            for (auto a = r.plano.alteracoes.rbegin(); a != r.plano.alteracoes.rend(); ++a)
+                if (fonte.Gravar(a->idItem, a->coluna, a->novo, a->antigo) != 1)
+                    throw Erro("O item " + a->idItem.ToString() + " mudou durante o desfazer: nada foi desfeito");
+            gravacao.Confirmar();
         }
-        for (auto a = r.plano.alteracoes.rbegin(); a != r.plano.alteracoes.rend(); ++a)
-            if (fonte.Gravar(a->idItem, a->coluna, a->novo, a->antigo) != 1)
-                throw Erro("O item " + a->idItem.ToString() + " mudou durante o desfazer: nada foi desfeito");
-        fonte.ConfirmarGravacao();
     } catch (const Erro& e) {
-        if (e.Tipo() != TipoErro::Incerto) {
-            fonte.ReverterGravacao();
-            throw;
-        }
+        if (e.Tipo() != TipoErro::Incerto) throw;
         // The undo's own confirmation failed: its rows tell whether it was kept (the old values back).
         PlanoDeCorrecao desfeito = r.plano;
         for (Alteracao& a : desfeito.alteracoes) std::swap(a.antigo, a.novo);
@@ -686,9 +675,15 @@ Desfazimento Desfazer(FonteDeVendas& fonte, const std::string& pasta, const Dest
                            NomeDoEstado(r.estado) + "\"; \"verificaecf-cli desfazer " + r.id +
                            "\" confere as linhas de novo.",
                        TipoErro::Incerto, e.Codigo());
-    } catch (...) {
-        fonte.ReverterGravacao();
-        throw;
+    }
+    if (!novos) {
+        if (antigos && r.estado != EstadoDoRegistro::Aplicada) {
+            // The correction whose outcome was not known had not been applied.
+            d.mudadas.clear();
+            d.naoAplicada = true;
+            d.registroNaoAtualizado = TentarMarcar(pasta, r, EstadoDoRegistro::NaoAplicada);
+        }
+        return d;
     }
     d.feito = true;
     if (const std::string falha = TentarMarcar(pasta, r, EstadoDoRegistro::Desfeita); !falha.empty())
