@@ -376,12 +376,10 @@ void TForm1::Executar(const std::function<void()>& acao) {
         // Connecting may wait up to the connect timeout: the cursor shows that the window works.
         const CursorSobreposto ocupado(Qt::WaitCursor);
         acao();
-    } catch (const Erro& e) {
-        const std::string dica =
-            DicaDoErro(e, edtHostNameDestino->text().toStdString(), PortaDoTexto(lbledtiPorta->text().toStdString()));
-        MostrarErro(QString::fromStdString(e.Texto()), QString::fromStdString(dica));
-    } catch (const std::exception& e) {
-        MostrarErro(QString::fromUtf8(e.what()));
+    } catch (const std::exception&) {
+        const MensagemDeErro m = MensagemDaExcecao(std::current_exception(), edtHostNameDestino->text().toStdString(),
+                                                   PortaDoTexto(lbledtiPorta->text().toStdString()));
+        MostrarErro(QString::fromStdString(m.texto), QString::fromStdString(m.dica));
     }
 }
 
