@@ -190,13 +190,14 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     edtSenhaDestino = CampoRotulado(Panel2, "edtSenhaDestino", "Senha", 275, 21, 159, false);
     edtDBDestino = CampoRotulado(Panel2, "edtDBDestino", "Data Base", 437, 21, 196, false);
     lbledtiPorta = CampoRotulado(Panel2, "lbledtiPorta", "Porta", 639, 21, 106, false);
-    edtHostNameDestino->setText("localhost");
-    edtUsuarioDestino->setText("root");
+    const Destino padrao;
+    edtHostNameDestino->setText(QString::fromStdString(padrao.host));
+    edtUsuarioDestino->setText(QString::fromStdString(padrao.usuario));
     edtSenhaDestino->setEchoMode(QLineEdit::Password);
     edtSenhaDestino->setStyleSheet("lineedit-password-character: 42");
     edtSenhaDestino->setText(QString::fromUtf8(kSenhaPadrao));
-    edtDBDestino->setText("quiralo_s");
-    lbledtiPorta->setText("3306");
+    edtDBDestino->setText(QString::fromStdString(padrao.banco));
+    lbledtiPorta->setText(QString::number(padrao.porta));
     lbledtiPorta->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), lbledtiPorta));
 
     DateTimePicker1 = new TDateTimePicker(QDate(2017, 1, 13), this);
@@ -293,11 +294,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     connect(DateTimePicker1, &QDateEdit::dateChanged, this, &TForm1::PintarTotais);
     for (int i = 0; i < 2; ++i) connect(rgIAT->Item(i), &QRadioButton::toggled, this, &TForm1::PintarTotais);
 
-    ZConnection1.HostName = "localhost";
-    ZConnection1.Port = 3306;
-    ZConnection1.Database = ZConnection1.Catalog = "quiralo_s";
-    ZConnection1.User = "root";
-    ZConnection1.Password = kSenhaPadrao;
+    ZConnection1.dados = {padrao, kSenhaPadrao};
 
     LerSeparador();
 }
@@ -463,13 +460,9 @@ void TForm1::AbrirCorrecoes() {
 
 void TForm1::Reconectar() {
     ZConnection1.Disconnect();
-    ZConnection1.HostName = edtHostNameDestino->text().toStdString();
-    ZConnection1.Catalog = edtDBDestino->text().toStdString();
-    ZConnection1.Database = edtDBDestino->text().toStdString();
-    ZConnection1.Password = edtSenhaDestino->text().toStdString();
-    ZConnection1.User = edtUsuarioDestino->text().toStdString();
-    ZConnection1.Port = PortaDoTexto(lbledtiPorta->text().toStdString());
-    conectando_ = QString::fromUtf8("Conectando a %1:%2…").arg(edtHostNameDestino->text()).arg(ZConnection1.Port);
+    ZConnection1.dados = DadosDosCampos();
+    conectando_ =
+        QString::fromUtf8("Conectando a %1:%2…").arg(edtHostNameDestino->text()).arg(ZConnection1.dados.destino.porta);
     AtualizarSituacao();
     const auto fim = qScopeGuard([this] {
         conectando_.clear();
@@ -478,9 +471,13 @@ void TForm1::Reconectar() {
     SemTravarAJanela([this] { ZConnection1.Connect(); });
 }
 
-Destino TForm1::DestinoAtual() const {
-    return {ZConnection1.HostName, ZConnection1.Port, ZConnection1.Database, ZConnection1.User};
+DadosDeConexao TForm1::DadosDosCampos() const {
+    return {{edtHostNameDestino->text().toStdString(), PortaDoTexto(lbledtiPorta->text().toStdString()),
+             edtDBDestino->text().toStdString(), edtUsuarioDestino->text().toStdString()},
+            edtSenhaDestino->text().toStdString()};
 }
+
+Destino TForm1::DestinoAtual() const { return ZConnection1.dados.destino; }
 
 void TForm1::AbrirDia(const QString& serie, QDate dia, Regra regra) {
     edtNumero->setText(serie);

@@ -4,14 +4,7 @@
 #include <vector>
 
 #include "Correcao.h"
-
-// Where a correction was written: the connection without its password.
-struct Destino {
-    std::string host;
-    int porta = 3306;
-    std::string banco;
-    std::string usuario;
-};
+#include "DadosDeConexao.h"
 
 // What a record says of its correction.
 enum class EstadoDoRegistro {

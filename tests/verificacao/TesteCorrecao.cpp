@@ -116,8 +116,7 @@ protected:
 
     FonteConectada& Fonte() {
         if (!fonte_) {
-            const ServidorDeTeste& s = Servidor();
-            fonte_ = std::make_unique<FonteConectada>(s.host, s.porta, s.usuario, s.senha, banco.Nome());
+            fonte_ = std::make_unique<FonteConectada>(Servidor().Dados(banco.Nome()));
         }
         return *fonte_;
     }
@@ -234,8 +233,7 @@ TEST_F(Correcao, PlanoConheceAsCausas) {
 TEST_F(Correcao, DemonstracaoPrecosAltosVoltamAoHabitual) {
     BancoDeTeste demo;
     demo.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
-    const ServidorDeTeste& s = Servidor();
-    FonteConectada f(s.host, s.porta, s.usuario, s.senha, demo.Nome());
+    FonteConectada f(Servidor().Dados(demo.Nome()));
     const DiaDeEcf dia{"DR0911BR000000275349", kDia};
     PlanoDeCorrecao plano;
     {
@@ -283,8 +281,7 @@ TEST_F(Correcao, PrecoHabitualDosDiasAnteriores) {
 TEST_F(Correcao, DetalhesNomeiamPrecosForaDoPadrao) {
     BancoDeTeste demo;
     demo.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
-    const ServidorDeTeste& s = Servidor();
-    FonteConectada f(s.host, s.porta, s.usuario, s.senha, demo.Nome());
+    FonteConectada f(Servidor().Dados(demo.Nome()));
     const Detalhes d = ExplicarDia(f.fonte, ::Verificar(f.fonte, Pedido{{"DR0911BR000000275349", kDia}, Regra::Arredondamento}));
     ASSERT_EQ(d.precos.size(), 2u);
     EXPECT_EQ(TextoDoPreco(d.precos[0]), "item 480, CCF 98, COO 108, produto 1005: 4,69, habitual 3,79 (8 outros itens do dia)");
@@ -306,8 +303,7 @@ TEST_F(Correcao, DetalhesNomeiamPrecosForaDoPadrao) {
 TEST_F(Correcao, DemonstracaoCuponsPerdidosNaoViramPreco) {
     BancoDeTeste demo;
     demo.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
-    const ServidorDeTeste& s = Servidor();
-    FonteConectada f(s.host, s.porta, s.usuario, s.senha, demo.Nome());
+    FonteConectada f(Servidor().Dados(demo.Nome()));
     const DiaDeEcf dia{"BE091310100011207412", kDia};
     const TravaDoDia trava(f.fonte, dia);
     const PlanoDeCorrecao plano = PlanejarCorrecao(f.fonte, ::Verificar(f.fonte, Pedido{dia, Regra::Truncamento}));
@@ -323,9 +319,8 @@ TEST_F(Correcao, DemonstracaoCuponsPerdidosNaoViramPreco) {
 // and writes nothing; the day ends corrected once.
 TEST_F(Correcao, DoisCorretoresAoMesmoTempoSoUmGrava) {
     banco.Executar(Dia([] { auto v = Base({}); v[3].falha.valUn = "2.5"; return v; }(), 5));
-    const ServidorDeTeste& s = Servidor();
     auto corrigir = [&](std::promise<void>* verificou, std::shared_future<void> seguir) -> std::string {
-        FonteConectada f(s.host, s.porta, s.usuario, s.senha, banco.Nome());
+        FonteConectada f(Servidor().Dados(banco.Nome()));
         const Resultado r = ::Verificar(f.fonte, Pedido{{"PX01", kDia}, Regra::Arredondamento});
         verificou->set_value();
         seguir.wait();
@@ -371,8 +366,7 @@ TEST_F(Correcao, DadosMudadosEntreOPlanoEAEscritaNaoGravamNada) {
 // A corrector that finds the printer-day's lock held waits, then refuses.
 TEST_F(Correcao, TravaDeOutroCorretorRecusaDepoisDaEspera) {
     banco.Executar(Dia(Base({}), 5));
-    const ServidorDeTeste& s = Servidor();
-    FonteConectada outro(s.host, s.porta, s.usuario, s.senha, banco.Nome());
+    FonteConectada outro(Servidor().Dados(banco.Nome()));
     const TravaDoDia dele(outro.fonte, {"PX01", kDia});
     try {
         const TravaDoDia minha(Fonte().fonte, {"PX01", kDia}, 1);
@@ -397,8 +391,7 @@ TEST_F(Correcao, ItensSemChavePrimaria) {
                                "valDesconto, subTotal, cancelado) VALUES (1, 1, 1, 500, 1, 2, 0, 0, 0, '") +
                    (iguais ? "N" : "S") + "')");
         // The copy counts in the totals too: the reduction follows it, so that only item 2 differs.
-        const ServidorDeTeste& s = Servidor();
-        FonteConectada f(s.host, s.porta, s.usuario, s.senha, b.Nome());
+        FonteConectada f(Servidor().Dados(b.Nome()));
         const DiaDeEcf dia{"PX01", kDia};
         b.Executar("UPDATE reducoes SET gt = gt + 2 WHERE idReducao = 2");
         if (!iguais) b.Executar("UPDATE totalizadores SET valor = valor + 2 WHERE idReducao = 2 AND codTotalizador = 'Can-T'");
