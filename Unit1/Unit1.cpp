@@ -74,21 +74,12 @@ QString TextoDoDesfazer(const RegistroDeCorrecao& r) {
                                 "), corrigido em " + r.quando + ",")
       << QString::fromStdString("em " + r.destino.host + ":" + std::to_string(r.destino.porta) + "/" + r.destino.banco + ".")
       << QString()
-      << QString::fromUtf8("%1%2%3  %4%5 → %6")
-             .arg("Item", -10)
-             .arg("CCF", 8)
-             .arg("COO", 8)
-             .arg("Coluna", -12)
-             .arg("Agora", 12)
-             .arg("Volta a");
+      << QString::fromStdString(Alinhar("Item", 10) + Alinhar("CCF", 8, true) + Alinhar("COO", 8, true) + "  " +
+                                Alinhar("Coluna", 12) + Alinhar("Agora", 12, true) + " → Volta a");
     for (const Alteracao& a : p.alteracoes)
-        l << QString::fromUtf8("%1%2%3  %4%5 → %6")
-                 .arg(QString::fromStdString(a.idItem.ToString()), -10)
-                 .arg(a.ccf, 8)
-                 .arg(a.coo, 8)
-                 .arg(QString::fromStdString(NomeDaColuna(a.coluna)), -12)
-                 .arg(QString::fromStdString(MoedaParaTexto(a.novo)), 12)
-                 .arg(QString::fromStdString(MoedaParaTexto(a.antigo)));
+        l << QString::fromStdString(Alinhar(a.idItem.ToString(), 10) + Alinhar(std::to_string(a.ccf), 8, true) +
+                                    Alinhar(std::to_string(a.coo), 8, true) + "  " + Alinhar(NomeDaColuna(a.coluna), 12) +
+                                    Alinhar(MoedaParaTexto(a.novo), 12, true) + " → " + MoedaParaTexto(a.antigo));
     l << QString() << QString::fromUtf8("Só é desfeita se cada item ainda tiver o valor gravado pela correção.");
     return l.join('\n');
 }
@@ -498,18 +489,10 @@ void TForm1::DesfazerCorrecao(const std::string& id) {
         if (d.naoAplicada) MostrarMensagem(QString::fromStdString(TextoDeNaoAplicada(registro)));
         if (!d.registroNaoAtualizado.empty()) throw Erro(d.registroNaoAtualizado);
         if (d.feito || d.naoAplicada) return;
-        std::string texto = "Nada foi desfeito: estes itens não têm o valor gravado pela correção " + id + " (" +
-                            NomeDoEstado(registro.estado) + "):";
-        for (const Alteracao& a : d.mudadas)
-            texto += "\nItem " + a.idItem.ToString() + " (CCF " + std::to_string(a.ccf) + ", COO " + std::to_string(a.coo) +
-                     "), " + NomeDaColuna(a.coluna) + ": não tem " + MoedaParaTexto(a.novo);
-        throw Erro(texto);
+        throw Erro(TextoDeNadaDesfeito(registro, d));
     });
     if (!feito) return;
-    const QString desfeita = QString::fromStdString("Correção " + id + " desfeita: " +
-                                                    std::to_string(registro.plano.alteracoes.size()) +
-                                                    " valores de volta no ECF " + registro.plano.dia.serie + " em " +
-                                                    TextoBrasileiro(registro.plano.dia.dia) + ".");
+    const QString desfeita = QString::fromStdString(TextoDeDesfeita(registro));
     Informar(desfeita);
     MostrarMensagem(desfeita);
     const std::chrono::year_month_day d = registro.plano.dia.dia;

@@ -191,20 +191,14 @@ int DesfazerCorrecao(const Opcoes& o) {
         return kRegistro;
     };
     if (d.feito) {
-        std::cout << "Correção " << registro.id << " desfeita: " << registro.plano.alteracoes.size()
-                  << " valores de volta no ECF " << registro.plano.dia.serie << " em "
-                  << TextoBrasileiro(registro.plano.dia.dia) << ".\n";
+        std::cout << TextoDeDesfeita(registro) << '\n';
         return status(kConfere);
     }
     if (d.naoAplicada) {
         std::cout << TextoDeNaoAplicada(registro) << '\n';
         return status(kConfere);
     }
-    std::cerr << "Nada foi desfeito: estes itens não têm o valor gravado pela correção " << registro.id << " ("
-              << NomeDoEstado(registro.estado) << "):\n";
-    for (const Alteracao& a : d.mudadas)
-        std::cerr << "Item " << a.idItem.ToString() << " (CCF " << a.ccf << ", COO " << a.coo << "), "
-                  << NomeDaColuna(a.coluna) << ": não tem " << MoedaParaTexto(a.novo) << '\n';
+    std::cerr << TextoDeNadaDesfeito(registro, d) << '\n';
     return kDiverge;
 }
 

@@ -605,6 +605,20 @@ std::string TextoDeNaoAplicada(const RegistroDeCorrecao& r) {
            "registro diz \"" + NomeDoEstado(r.estado) + "\".";
 }
 
+std::string TextoDeDesfeita(const RegistroDeCorrecao& r) {
+    return "Correção " + r.id + " desfeita: " + std::to_string(r.plano.alteracoes.size()) + " valores de volta no ECF " +
+           r.plano.dia.serie + " em " + TextoBrasileiro(r.plano.dia.dia) + ".";
+}
+
+std::string TextoDeNadaDesfeito(const RegistroDeCorrecao& r, const Desfazimento& d) {
+    std::string texto = "Nada foi desfeito: estes itens não têm o valor gravado pela correção " + r.id + " (" +
+                        NomeDoEstado(r.estado) + "):";
+    for (const Alteracao& a : d.mudadas)
+        texto += "\nItem " + a.idItem.ToString() + " (CCF " + std::to_string(a.ccf) + ", COO " + std::to_string(a.coo) +
+                 "), " + NomeDaColuna(a.coluna) + ": não tem " + MoedaParaTexto(a.novo);
+    return texto;
+}
+
 void ConferirParaDesfazer(const RegistroDeCorrecao& r, const Destino& atual) {
     if (!r.selado)
         throw Erro("O registro " + r.id + " foi gravado por uma versão anterior do programa, sem selo: seu conteúdo não "
