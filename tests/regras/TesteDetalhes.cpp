@@ -62,15 +62,7 @@ struct Dia {
     }
 
     // "Filtrar" with both passes and both rules, then the details of what it found.
-    Detalhes Explicar(Regra regra = Regra::Arredondamento) {
-        Pedido p;
-        p.dia = {"BE01", year(2017) / 1 / 13};
-        p.regra = regra;
-        p.cupons = true;
-        p.outraRegra = true;
-        resultado = Verificar(fonte, p);
-        return ExplicarDia(fonte, resultado);
-    }
+    Detalhes Explicar(Regra regra = Regra::Arredondamento) { return ExplicarBE01(fonte, regra, resultado); }
 };
 
 TEST(Detalhar, CadaFatoComoCausaDaDiferenca) {

@@ -12,8 +12,6 @@
 
 namespace {
 
-using std::chrono::year;
-
 class Detalhar : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -31,15 +29,7 @@ protected:
     }
 
     // "Filtrar" with both passes and both rules, then the details of what it found.
-    Detalhes Explicar(Regra regra = Regra::Arredondamento) {
-        Pedido p;
-        p.dia = {"BE01", year(2017) / 1 / 13};
-        p.regra = regra;
-        p.cupons = true;
-        p.outraRegra = true;
-        resultado = Verificar(fonte, p);
-        return ExplicarDia(fonte, resultado);
-    }
+    Detalhes Explicar(Regra regra = Regra::Arredondamento) { return ExplicarBE01(fonte, regra, resultado); }
 
     BancoDeTeste banco;
     FonteDoBanco servidor{banco};
