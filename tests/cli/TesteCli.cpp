@@ -45,14 +45,6 @@ const char* const BE = "BE091310100011207412";  // truncates
 // A serial number that breaks SQL built by concatenation, CSV without quoting and JSON without escaping.
 const char* const kHostil = "x' OR '1'='1\";--";
 
-std::string Arquivo(const std::string& relativo) {
-    std::ifstream f(std::string(VERIFICAECF_SOURCE_DIR) + "/" + relativo, std::ios::binary);
-    if (!f) throw std::runtime_error("cannot read " + relativo);
-    std::ostringstream t;
-    t << f.rdbuf();
-    return t.str();
-}
-
 std::string Ler(int fd) {
     std::string t;
     char b[4096];
@@ -209,7 +201,7 @@ Linha DoJson(const nlohmann::json& j) {
 class Cli : public ::testing::Test {
 protected:
     void SetUp() override {
-        banco.Executar(Arquivo("db/esquema.sql") + Arquivo("demo/dados.sql"));
+        banco.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
         SetDecimalSeparator(',');
     }
 
@@ -829,7 +821,7 @@ protected:
     void Recarregar() {
         banco.Executar("SET foreign_key_checks = 0; DROP TABLE itens, movimentacao, totalizadores, reducoes; "
                        "SET foreign_key_checks = 1");
-        banco.Executar(Arquivo("db/esquema.sql") + Arquivo("demo/dados.sql"));
+        banco.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
     }
     // The core's own plan of the printer-day, checked as "Filtrar" checks it.
     PlanoDeCorrecao PlanoDoNucleo(const std::string& serie, const std::string& data, Regra regra, Resultado& r) {
