@@ -9,6 +9,7 @@
 
 #include "Caixas.h"
 #include "Erro.h"
+#include "FonteMariaDB.h"
 #include "ModeloPeriodo.h"
 
 namespace {
@@ -108,7 +109,7 @@ void ExecucaoDoConfronto::Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c
             if (!c.ultimo.isValid() || dia > c.ultimo) c.ultimo = dia;
         }
         QMetaObject::invokeMethod(this, [this, c] { emit arquivoLido(c); }, Qt::QueuedConnection);
-        FonteDoFio f(conexao);
+        FonteConectada f(conexao);
         const auto avanco = [this](int feitos, int total) {
             if (cancelado_) throw Cancelamento{};
             Avisar(1, feitos, total);

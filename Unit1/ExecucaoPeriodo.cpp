@@ -3,11 +3,12 @@
 #include <exception>
 
 #include "Caixas.h"
+#include "FonteMariaDB.h"
 #include "TZConnection.h"
 #include "TZQuery.h"
 
 QString TextoDaExcecao(const DadosDeConexao& conexao) {
-    return TextoDoErro(MensagemDaExcecao(std::current_exception(), conexao.host, conexao.porta));
+    return TextoDoErro(MensagemDaExcecao(std::current_exception(), conexao.destino.host, conexao.destino.porta));
 }
 
 QString TextoDoErro(const MensagemDeErro& m) {
@@ -99,7 +100,7 @@ void ExecucaoDoPeriodo::TomarFila() {
 void ExecucaoDoPeriodo::Trabalhar(DadosDeConexao conexao, PedidoDePeriodo pedido) {
     try {
         // Two connections, as the command line uses: the server reads one printer-day while another is added.
-        FonteDoFio f(conexao), g(conexao);
+        FonteConectada f(conexao), g(conexao);
         VerificarPeriodo(
             {&f.fonte, &g.fonte}, pedido,
             [this](const DiaDoPeriodo& d, int feitos, int total) { Enfileirar(d, feitos, total); },
@@ -145,7 +146,7 @@ void ListaDeImpressoras::Ler(const DadosDeConexao& conexao, QDate de, QDate ate)
     QStringList series;
     QString erro;
     try {
-        FonteDoFio f(conexao);
+        FonteConectada f(conexao);
         for (const DiaDeEcf& d : f.fonte.ReducoesDoPeriodo(ParaDia(de), ParaDia(ate)))
             if (series.isEmpty() || series.back() != QString::fromStdString(d.serie))
                 series << QString::fromStdString(d.serie);

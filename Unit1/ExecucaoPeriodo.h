@@ -15,29 +15,15 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "DadosDeConexao.h"
 #include "Dicas.h"
-#include "FonteMariaDB.h"
 #include "ModeloPeriodo.h"
 #include "Periodo.h"
-
-// The connection settings of a run, as the main window's fields held them when it started.
-struct DadosDeConexao {
-    std::string host;
-    int porta = 3306;
-    std::string usuario;
-    std::string senha;
-    std::string banco;
-};
 
 // An error's message as the main window's error box words it.
 QString TextoDoErro(const MensagemDeErro& m);
 // The text the main window's error box shows for the exception being handled.
 QString TextoDaExcecao(const DadosDeConexao& conexao);
-
-// A worker's own connection, made and closed in the worker.
-struct FonteDoFio : FonteConectada {
-    explicit FonteDoFio(const DadosDeConexao& d) : FonteConectada(d.host, d.porta, d.usuario, d.senha, d.banco) {}
-};
 
 // A job on a thread of its own, with its own connection; the owner waits for it when it goes.
 class Fio {

@@ -220,7 +220,7 @@ void JanelaConfronto::Iniciar(const QString& caminho, const FiltroEcf& filtro) {
     lblErro->clear();
     barProgresso->setRange(0, 0);
     barProgresso->setFormat(QString());
-    execucao_.Iniciar(ConexaoDaJanela(principal_), caminho, filtro);
+    execucao_.Iniciar(principal_.DadosDosCampos(), caminho, filtro);
     AjustarBotoes();
 }
 

@@ -107,8 +107,5 @@ private:
     RelatorioDoPeriodo contexto_;
 };
 
-// The main window's connection fields as a worker connects with them.
-DadosDeConexao ConexaoDaJanela(const TForm1& j);
-
 // Opens the period window of `principal`, or brings the open one to the front.
 void AbrirJanelaPeriodo(TForm1& principal);
