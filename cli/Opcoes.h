@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "DadosDeConexao.h"
 #include "LeitorEcf.h"
 #include "Periodo.h"
 
@@ -19,17 +20,10 @@ public:
 enum class Formato { Texto, Csv, Json };
 enum class Comando { Verificar, Periodo, Corrigir, Correcoes, Desfazer, Confrontar };
 
-struct Conexao {
-    std::string host = "localhost";
-    int porta = 3306;
-    std::string usuario = "root";
-    std::string banco = "quiralo_s";
-    std::optional<std::string> senhaArquivo;
-};
-
 struct Opcoes {
     Comando comando = Comando::Verificar;
-    Conexao conexao;
+    Destino conexao;
+    std::optional<std::string> senhaArquivo;
     Formato formato = Formato::Texto;
     // verificar and corrigir: `de` is the day and `series` its one printer.
     PedidoDePeriodo pedido;

@@ -48,14 +48,6 @@ const char* const BE = "BE091310100011207412";  // truncates
 // A serial number that breaks SQL built by concatenation, CSV without quoting and JSON without escaping.
 const char* const kHostil = "x' OR '1'='1\";--";
 
-std::string Arquivo(const std::string& relativo) {
-    std::ifstream f(std::string(VERIFICAECF_SOURCE_DIR) + "/" + relativo, std::ios::binary);
-    if (!f) throw std::runtime_error("cannot read " + relativo);
-    std::ostringstream t;
-    t << f.rdbuf();
-    return t.str();
-}
-
 std::string Ler(int fd) {
     std::string t;
     char b[4096];
@@ -212,7 +204,7 @@ Linha DoJson(const nlohmann::json& j) {
 class Cli : public ::testing::Test {
 protected:
     void SetUp() override {
-        banco.Executar(Arquivo("db/esquema.sql") + Arquivo("demo/dados.sql"));
+        banco.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
         SetDecimalSeparator(',');
     }
 
@@ -837,7 +829,7 @@ protected:
     void Recarregar() {
         banco.Executar("SET foreign_key_checks = 0; DROP TABLE itens, movimentacao, totalizadores, reducoes; "
                        "SET foreign_key_checks = 1");
-        banco.Executar(Arquivo("db/esquema.sql") + Arquivo("demo/dados.sql"));
+        banco.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
     }
     // The core's own plan of the printer-day, checked as "Filtrar" checks it.
     PlanoDeCorrecao PlanoDoNucleo(const std::string& serie, const std::string& data, Regra regra, Resultado& r) {
@@ -1293,6 +1285,36 @@ TEST_F(Cli, DetalhesEmJsonComTextoQueNaoEhUtf8) {
     EXPECT_EQ(fora[0].at("motivo"), "tpNota \xEF\xBF\xBD" "A");
 }
 
+// A serial number that is not UTF-8 (a latin1 "É" where the database keeps bytes): the period's
+// document is still valid JSON, the byte replaced by U+FFFD in the day and in the likely rules.
+TEST_F(Cli, PeriodoEmJsonComSerieQueNaoEhUtf8) {
+    banco.Executar("ALTER TABLE reducoes MODIFY numFabricacao VARBINARY(20) NOT NULL;"
+                   "ALTER TABLE movimentacao MODIFY numFabricacao VARBINARY(20);"
+                   "UPDATE reducoes SET numFabricacao = CONCAT(LEFT(numFabricacao, 19), X'C9') WHERE numFabricacao = '" +
+                   std::string(DR) + "';"
+                   "UPDATE movimentacao SET numFabricacao = CONCAT(LEFT(numFabricacao, 19), X'C9') WHERE numFabricacao = '" +
+                   std::string(DR) + "'");
+    const std::string substituido = std::string(DR).substr(0, 19) + "\xEF\xBF\xBD";
+    // The day agrees by both rules at DR, only truncated at BE.
+    for (const auto& [iat, status] : {std::pair{"auto", 0}, std::pair{"arredondamento", 1}}) {
+        SCOPED_TRACE(iat);
+        const Execucao e =
+            Programa({"periodo", "--de", "2017-01-10", "--ate", "2017-01-10", "--iat", iat, "--formato", "json"});
+        EXPECT_EQ(e.status, status) << e.err;
+        EXPECT_EQ(e.err, "");
+        const auto doc = nlohmann::json::parse(e.out);
+        std::vector<std::string> series;
+        for (const auto& d : doc.at("dias")) series.push_back(d.at("serie"));
+        EXPECT_EQ(series, (std::vector<std::string>{BE, substituido}));
+        EXPECT_EQ(doc.at("dias")[1].at("situacao"), "confere");
+        EXPECT_EQ(doc.at("resumo").at("impressora_dias"), 2);
+        if (std::string(iat) == "auto")
+            EXPECT_EQ(doc.at("regras_provaveis"), nlohmann::json({{BE, "Truncamento"}, {substituido, nullptr}}));
+        else
+            EXPECT_FALSE(doc.contains("regras_provaveis"));
+    }
+}
+
 }  // namespace
 
 // ---- confrontar: the printers' files of the demo against the demo database ----
@@ -1328,7 +1350,7 @@ TEST_F(Cli, ConfrontarODemoNomeiaCadaFalhaSemeadaESoElas) {
     std::map<std::string, std::string> naoSomam;
     for (const char* serie : {DR, BE}) {
         SCOPED_TRACE(serie);
-        const std::string arquivo = std::string(VERIFICAECF_SOURCE_DIR) + "/demo/" + serie + "_201701.txt";
+        const std::string arquivo = CaminhoNoProjeto(std::string("demo/") + serie + "_201701.txt");
         const Execucao json = Programa({"confrontar", "--arquivo", arquivo, "--formato", "json"});
         EXPECT_EQ(json.status, 1) << json.err;
         EXPECT_EQ(json.err, "");
@@ -1377,7 +1399,7 @@ TEST_F(Cli, ConfrontarODemoNomeiaCadaFalhaSemeadaESoElas) {
 }
 
 TEST_F(Cli, ConfrontarSai0QuandoNadaDifereE1SemReducaoNoPeriodo) {
-    const std::string arquivo = std::string(VERIFICAECF_SOURCE_DIR) + "/demo/" + DR + "_201701.txt";
+    const std::string arquivo = CaminhoNoProjeto(std::string("demo/") + DR + "_201701.txt");
     const Execucao confere = Programa({"confrontar", "--arquivo", arquivo, "--serie", DR, "--de", "2017-01-09", "--ate", "2017-01-12"});
     EXPECT_EQ(confere.status, 0) << confere.err;
     EXPECT_NE(confere.out.find("\n4 reduções confrontadas: 4 conferem, 0 com diferenças; 0 achados.\n"), std::string::npos)
@@ -1397,7 +1419,7 @@ TEST(CliUso, ConfrontarComArquivoRuimSai2SemConectar) {
     const std::filesystem::path pasta = std::filesystem::temp_directory_path() / ("confrontar-" + std::to_string(getpid()));
     std::filesystem::create_directories(pasta);
     std::ofstream(pasta / "vazio.txt").close();
-    const std::string demo = std::string(VERIFICAECF_SOURCE_DIR) + "/demo/" + DR + "_201701.txt";
+    const std::string demo = CaminhoNoProjeto(std::string("demo/") + DR + "_201701.txt");
     const struct {
         const char* caso;
         std::vector<std::string> args;
@@ -1425,7 +1447,7 @@ TEST(CliUso, ConfrontarComArquivoRuimSai2SemConectar) {
 // record names the file and its SHA-256; the day then agrees, and desfazer puts the values back.
 // On BE's 13/01 the lost coupon and items are listed and not created.
 TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
-    const std::string arquivo = std::string(VERIFICAECF_SOURCE_DIR) + "/demo/" + DR + "_201701.txt";
+    const std::string arquivo = CaminhoNoProjeto(std::string("demo/") + DR + "_201701.txt");
     const std::vector<std::string> args = {"corrigir", "--serie", DR, "--data", "2017-01-13", "--pelo-arquivo", arquivo};
     const auto antes = ColunasDosItens(banco);
     auto simular = args;
@@ -1473,7 +1495,7 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
     EXPECT_EQ(ColunasDosItens(banco), antes);
 
     // Only what is missing differs: nothing to write, and the missing rows said.
-    const std::string be = std::string(VERIFICAECF_SOURCE_DIR) + "/demo/" + BE + "_201701.txt";
+    const std::string be = CaminhoNoProjeto(std::string("demo/") + BE + "_201701.txt");
     const Execucao faltam =
         ComRegistros({"corrigir", "--serie", BE, "--data", "2017-01-13", "--pelo-arquivo", be, "--simular"});
     EXPECT_EQ(faltam.status, 1);

@@ -15,6 +15,8 @@ struct ServidorDeTeste {
     std::string usuario;
     std::string senha;
     std::string socket;
+    // The settings that reach database `banco` on it.
+    DadosDeConexao Dados(const std::string& banco) const { return {{host, porta, banco, usuario}, senha}; }
 };
 const ServidorDeTeste& Servidor();
 
@@ -26,6 +28,8 @@ std::vector<std::string> LinhasSql(MYSQL* m, const std::string& sql);
 
 // A file of the project's source tree, whole, by its path from the tree's top.
 std::string ArquivoDoProjeto(const std::string& relativo);
+// The path of a file of the project's source tree, by its path from the tree's top.
+std::string CaminhoNoProjeto(const std::string& relativo);
 
 // A port of the loopback interface where nothing listens: bound and closed again, so that it stays
 // free until someone else takes it. Raises when the kernel gives none.
@@ -58,5 +62,5 @@ private:
 // `banco`, connected when made, as the programs open theirs.
 struct FonteDoBanco : FonteConectada {
     explicit FonteDoBanco(const BancoDeTeste& banco)
-        : FonteConectada(Servidor().host, Servidor().porta, Servidor().usuario, Servidor().senha, banco.Nome()) {}
+        : FonteConectada(Servidor().Dados(banco.Nome())) {}
 };
