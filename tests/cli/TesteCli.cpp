@@ -1350,7 +1350,7 @@ TEST_F(Cli, ConfrontarODemoNomeiaCadaFalhaSemeadaESoElas) {
     std::map<std::string, std::string> naoSomam;
     for (const char* serie : {DR, BE}) {
         SCOPED_TRACE(serie);
-        const std::string arquivo = CaminhoDoProjeto("demo/" + std::string(serie) + "_201701.txt");
+        const std::string arquivo = CaminhoNoProjeto(std::string("demo/") + serie + "_201701.txt");
         const Execucao json = Programa({"confrontar", "--arquivo", arquivo, "--formato", "json"});
         EXPECT_EQ(json.status, 1) << json.err;
         EXPECT_EQ(json.err, "");
@@ -1399,7 +1399,7 @@ TEST_F(Cli, ConfrontarODemoNomeiaCadaFalhaSemeadaESoElas) {
 }
 
 TEST_F(Cli, ConfrontarSai0QuandoNadaDifereE1SemReducaoNoPeriodo) {
-    const std::string arquivo = CaminhoDoProjeto("demo/" + std::string(DR) + "_201701.txt");
+    const std::string arquivo = CaminhoNoProjeto(std::string("demo/") + DR + "_201701.txt");
     const Execucao confere = Programa({"confrontar", "--arquivo", arquivo, "--serie", DR, "--de", "2017-01-09", "--ate", "2017-01-12"});
     EXPECT_EQ(confere.status, 0) << confere.err;
     EXPECT_NE(confere.out.find("\n4 reduções confrontadas: 4 conferem, 0 com diferenças; 0 achados.\n"), std::string::npos)
@@ -1419,7 +1419,7 @@ TEST(CliUso, ConfrontarComArquivoRuimSai2SemConectar) {
     const std::filesystem::path pasta = std::filesystem::temp_directory_path() / ("confrontar-" + std::to_string(getpid()));
     std::filesystem::create_directories(pasta);
     std::ofstream(pasta / "vazio.txt").close();
-    const std::string demo = CaminhoDoProjeto("demo/" + std::string(DR) + "_201701.txt");
+    const std::string demo = CaminhoNoProjeto(std::string("demo/") + DR + "_201701.txt");
     const struct {
         const char* caso;
         std::vector<std::string> args;
@@ -1447,7 +1447,7 @@ TEST(CliUso, ConfrontarComArquivoRuimSai2SemConectar) {
 // record names the file and its SHA-256; the day then agrees, and desfazer puts the values back.
 // On BE's 13/01 the lost coupon and items are listed and not created.
 TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
-    const std::string arquivo = CaminhoDoProjeto("demo/" + std::string(DR) + "_201701.txt");
+    const std::string arquivo = CaminhoNoProjeto(std::string("demo/") + DR + "_201701.txt");
     const std::vector<std::string> args = {"corrigir", "--serie", DR, "--data", "2017-01-13", "--pelo-arquivo", arquivo};
     const auto antes = ColunasDosItens(banco);
     auto simular = args;
@@ -1495,7 +1495,7 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
     EXPECT_EQ(ColunasDosItens(banco), antes);
 
     // Only what is missing differs: nothing to write, and the missing rows said.
-    const std::string be = CaminhoDoProjeto("demo/" + std::string(BE) + "_201701.txt");
+    const std::string be = CaminhoNoProjeto(std::string("demo/") + BE + "_201701.txt");
     const Execucao faltam =
         ComRegistros({"corrigir", "--serie", BE, "--data", "2017-01-13", "--pelo-arquivo", be, "--simular"});
     EXPECT_EQ(faltam.status, 1);

@@ -132,10 +132,10 @@ int PortaSemServidor() {
     return ntohs(endereco.sin_port);
 }
 
-std::string CaminhoDoProjeto(const std::string& relativo) { return std::string(VERIFICAECF_SOURCE_DIR) + "/" + relativo; }
+std::string CaminhoNoProjeto(const std::string& relativo) { return std::string(VERIFICAECF_SOURCE_DIR) + "/" + relativo; }
 
 std::string ArquivoDoProjeto(const std::string& relativo) {
-    std::ifstream f(CaminhoDoProjeto(relativo), std::ios::binary);
+    std::ifstream f(CaminhoNoProjeto(relativo), std::ios::binary);
     if (!f) throw std::runtime_error("cannot read " + relativo);
     std::ostringstream t;
     t << f.rdbuf();

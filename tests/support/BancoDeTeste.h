@@ -28,8 +28,8 @@ std::vector<std::string> LinhasSql(MYSQL* m, const std::string& sql);
 
 // A file of the project's source tree, whole, by its path from the tree's top.
 std::string ArquivoDoProjeto(const std::string& relativo);
-// The path of a file of the project's source tree, for programs that read it themselves.
-std::string CaminhoDoProjeto(const std::string& relativo);
+// The path of a file of the project's source tree, by its path from the tree's top.
+std::string CaminhoNoProjeto(const std::string& relativo);
 
 // A port of the loopback interface where nothing listens: bound and closed again, so that it stays
 // free until someone else takes it. Raises when the kernel gives none.

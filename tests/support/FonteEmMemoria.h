@@ -51,7 +51,7 @@ struct LinhaItem {
     std::optional<Currency> subTotal;
     std::optional<std::string> cancelado = "N";
     std::int64_t idProduto = 0;
-    int numItem = 0;
+    int numItem = 1;  // the tests' tables default, as BancoDeTeste creates them
 };
 
 // The sales data source of the tests, without a server: the whole FonteDeVendas over the tables
