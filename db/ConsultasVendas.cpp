@@ -224,7 +224,7 @@ void CarregarConsultaPrecosAnteriores(TZQuery& q, const std::string& numFabricac
     q.SQL.Add("GROUP BY i.idProduto, i.valUn");
 }
 
-void CarregarMarcaDosDados(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal) {
+void CarregarMarcaDosDados(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal, bool travar) {
     q.SQL.Clear();
     q.SQL.Add("SELECT COUNT(*) AS linhas, COALESCE(SUM(CRC32(CONCAT_WS('|', m.idMovimentacao, m.tpNota,");
     q.SQL.Add("  COALESCE(m.CCF, '-'), COALESCE(m.stMov, '-'), COALESCE(i.idItem, '-'), COALESCE(i.qtde, '-'),");
@@ -233,6 +233,19 @@ void CarregarMarcaDosDados(TZQuery& q, const std::string& numFabricacao, int coo
     q.SQL.Add("FROM movimentacao m");
     q.SQL.Add("LEFT JOIN itens i ON(i.idMovimentacao = m.idMovimentacao)");
     FiltroFaixa(q, "WHERE ", "m.", numFabricacao, cooInicial, cooFinal);
+    if (travar) q.SQL.Add("FOR UPDATE");
+}
+
+void CarregarTravaDaReducao(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day dia) {
+    q.SQL.Clear();
+    // Columns outside every index: the rows themselves are locked, not only their index entries.
+    // (The server ignores a locking clause for the tables of subqueries: both tables are joined.)
+    q.SQL.Add("SELECT r.idReducao, r.gt, r.gtInicial, r.COO, t.valor");
+    q.SQL.Add("FROM reducoes AS r");
+    q.SQL.Add("LEFT JOIN totalizadores AS t ON(t.idReducao = r.idReducao)");
+    q.SQL.Add("WHERE r.numFabricacao = :numFabricacao AND r.dtMovimento = " + TextoDoDia(dia));
+    q.SQL.Add("LOCK IN SHARE MODE");
+    q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
 }
 
 void CarregarContagemDoItem(TZQuery& q) {

@@ -52,8 +52,13 @@ void CarregarConsultaNumerosDeFabricacao(TZQuery& q);
 // `cooAntes` - 1.
 void CarregarConsultaPrecosAnteriores(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day dia,
                                       int dias, int cooAntes, const std::vector<std::int64_t>& produtos);
-// The count and a checksum of every document of the range and its item rows.
-void CarregarMarcaDosDados(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
+// The count and a checksum of every document of the range and its item rows; with `travar`, a
+// locking read of them (the latest committed rows, locked for update until the transaction ends).
+void CarregarMarcaDosDados(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal,
+                           bool travar = false);
+// The rows of the printer-day's reduction and of its totalizers, read with shared locks held until
+// the transaction ends.
+void CarregarTravaDaReducao(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day dia);
 // How many rows of itens hold :idItem, and how many of them differ.
 void CarregarContagemDoItem(TZQuery& q);
 // Takes, waiting at most `segundos`, and releases the server's named lock of a printer-day.

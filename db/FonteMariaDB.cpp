@@ -227,12 +227,32 @@ std::vector<PrecoVisto> FonteMariaDB::PrecosAnteriores(const std::string& serie,
     return precos;
 }
 
-std::string FonteMariaDB::MarcaDosDados(const std::string& serie, FaixaCoo faixa) {
-    CarregarMarcaDosDados(cuponsQ_, serie, faixa.cooInicial, faixa.cooFinal);
+std::string FonteMariaDB::LerMarca() {
     cuponsQ_.Open();
     const std::string marca = cuponsQ_.FieldByName("linhas").Text() + "/" + cuponsQ_.FieldByName("soma").Text();
     cuponsQ_.Close();
     return marca;
+}
+
+std::string FonteMariaDB::MarcaDosDados(const std::string& serie, FaixaCoo faixa) {
+    CarregarMarcaDosDados(cuponsQ_, serie, faixa.cooInicial, faixa.cooFinal);
+    return LerMarca();
+}
+
+std::string FonteMariaDB::TravarDadosDoDia(const DiaDeEcf& dia, FaixaCoo faixa) {
+    try {
+        // Locking reads take no snapshot: the transaction's first plain read, after them, sees
+        // these rows as last committed.
+        CarregarTravaDaReducao(cuponsQ_, dia.serie, dia.dia);
+        cuponsQ_.Open();
+        cuponsQ_.Close();
+        CarregarMarcaDosDados(cuponsQ_, dia.serie, faixa.cooInicial, faixa.cooFinal, true);
+        return LerMarca();
+    } catch (const Erro& e) {
+        // 1205: the lock wait timed out; 1213: the server broke a deadlock by rolling this one back.
+        if (e.Codigo() == 1205 || e.Codigo() == 1213) throw Erro(kLinhasOcupadas, TipoErro::Dados, e.Codigo());
+        throw;
+    }
 }
 
 LinhasDoItem FonteMariaDB::ContarLinhasDoItem(const Variant& idItem) {

@@ -27,6 +27,7 @@ public:
     std::vector<PrecoVisto> PrecosAnteriores(const std::string& serie, std::chrono::year_month_day dia, int dias,
                                              int cooAntes, const std::vector<std::int64_t>& produtos) override;
     std::string MarcaDosDados(const std::string& serie, FaixaCoo faixa) override;
+    std::string TravarDadosDoDia(const DiaDeEcf& dia, FaixaCoo faixa) override;
     LinhasDoItem ContarLinhasDoItem(const Variant& idItem) override;
     bool TravarDia(const DiaDeEcf& dia, int segundos) override;
     void LiberarDia(const DiaDeEcf& dia) noexcept override;
@@ -41,6 +42,8 @@ public:
                                      FaixaCoo faixa) override;
 
 private:
+    // The count and checksum of the range's rows that the mark query in cuponsQ_ gives.
+    std::string LerMarca();
     // A decimal column exactly, nothing for NULL.
     static std::optional<Currency> Exato(TZField& f);
     class Itens : public CursorDeItens {
