@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "FonteDeVendas.h"
@@ -42,8 +43,12 @@ public:
                                      FaixaCoo faixa) override;
 
 private:
-    // The count and checksum of the range's rows that the mark query in cuponsQ_ gives.
-    std::string LerMarca();
+    // The mark of the range's documents of every type found in it, and their items; with
+    // `travar`, read with locks.
+    std::string Marca(const std::string& serie, FaixaCoo faixa, bool travar);
+    // Opens in cuponsQ_ the query that `carregar` loads along the schema's indexes or, where a table
+    // lacks one of them, as the server finds the rows.
+    void AbrirPelaChave(const std::function<void(bool pelaChave)>& carregar);
     // A decimal column exactly, nothing for NULL.
     static std::optional<Currency> Exato(TZField& f);
     class Itens : public CursorDeItens {

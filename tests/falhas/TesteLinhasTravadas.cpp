@@ -112,6 +112,52 @@ TEST(LinhasTravadas, EscritorEsperaOCommitDaCorrecao) {
     }
 }
 
+// While the correction holds the day's rows, rows of other days and printers stay free: a writer
+// of them does not wait.
+TEST(LinhasTravadas, OutrosDiasNaoEsperam) {
+    const char* const escritas[] = {
+        "UPDATE movimentacao SET stMov = 'C' WHERE idMovimentacao = 3",
+        "UPDATE itens SET valUn = 3 WHERE idItem = 4",
+        "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
+        "VALUES (5, 'CF', 'BE01', '2017-01-14', 151, 4, 'E')",
+        "UPDATE itens SET valUn = 8 WHERE idItem = 5",
+        "UPDATE totalizadores SET valor = 1 WHERE idReducao = 1",
+    };
+    for (const char* sql : escritas) {
+        SCOPED_TRACE(sql);
+        BancoDeTeste banco;
+        banco.CriarTabelas();
+        banco.Executar(kMovimento);
+        // The next day's first coupon, and a coupon of another printer with the same COO.
+        banco.Executar(
+            "INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES (1, 'Can-T', 0);"
+            "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) VALUES "
+            "(3, 'CF', 'BE01', '2017-01-14', 150, 3, 'E'), (4, 'CF', 'BE02', '2017-01-13', 10, 1, 'E');"
+            "INSERT INTO itens (idItem, idMovimentacao, idProduto, qtde, valUn, valAcrecimo, valDesconto, subTotal, "
+            "cancelado) VALUES (4, 3, 101, 1, 5, 0, 0, 5, 'N'), (5, 4, 101, 1, 5, 0, 0, 5, 'N')");
+        FonteDoBanco real(banco);
+        RegistroDeCorrecao registro;
+        registro.plano = PlanejarCorrecao(real.fonte, Verificar(real.fonte, Pedido{{"BE01", std::chrono::year(2017) / 1 / 13}}));
+        ASSERT_EQ(registro.plano.alteracoes.size(), 2u);
+        Sessao escritor = Raiz(banco);
+        escritor.Executar("SET SESSION innodb_lock_wait_timeout = 1");
+        std::string erro = "not run";
+        FonteInterceptada fonte(real.fonte);
+        fonte.depoisDeTravar = [&] {
+            try {
+                escritor.Executar(sql);
+                erro.clear();
+            } catch (const std::exception& e) {
+                erro = e.what();
+            }
+        };
+        const ServidorDeTeste& s = Servidor();
+        EXPECT_EQ(AplicarComRegistro(fonte, PastaDeCorrecoes(), {s.host, s.porta, banco.Nome(), s.usuario}, registro), "");
+        EXPECT_EQ(erro, "");
+        EXPECT_EQ(banco.Linhas("SELECT idItem, valUn FROM itens WHERE idItem <= 2 ORDER BY idItem"), kCorrigidos);
+    }
+}
+
 // A change made and committed between the plan and the writing transaction: nothing is written.
 TEST(LinhasTravadas, MudancaConfirmadaDepoisDoPlanoNaoGravaNada) {
     for (const Mudanca& m : kMudancas) {

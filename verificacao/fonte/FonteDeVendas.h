@@ -190,10 +190,11 @@ public:
     // Inside a writing transaction, before its first write: locks until the transaction ends what
     // a correction's plan of the printer-day depends on, the reduction's row and its totalizers
     // (shared) and every document of the range with its item rows (exclusive), waiting for a
-    // transaction that holds one of them changed; gives the mark of the documents and items as
-    // MarcaDosDados does, read as last committed. Reads the transaction makes after it without
-    // locks see those rows as last committed too. Raises kLinhasOcupadas (TipoErro::Dados) when a
-    // lock is not had.
+    // transaction that holds one of them changed, and so that no document of a type the range
+    // holds comes into it; gives the mark of the documents and items as MarcaDosDados does, read
+    // as last committed. Reads the transaction makes after it without locks see those rows as last
+    // committed too. Rows of other days and printers stay free. Raises kLinhasOcupadas
+    // (TipoErro::Dados) when a lock is not had.
     virtual std::string TravarDadosDoDia(const DiaDeEcf& dia, FaixaCoo faixa) = 0;
     // The rows of the itens table under one idItem, and whether they are equal in every column.
     virtual LinhasDoItem ContarLinhasDoItem(const Variant& idItem) = 0;
