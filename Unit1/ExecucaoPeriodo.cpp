@@ -9,14 +9,9 @@
 
 namespace {
 
-// A worker's own connection, made and closed in the worker.
-struct FonteDoFio : FonteConectada {
-    explicit FonteDoFio(const DadosDeConexao& d) : FonteConectada(d.host, d.porta, d.usuario, d.senha, d.banco) {}
-};
-
 // The text the main window's error box shows for the exception being handled.
 QString TextoDaExcecao(const DadosDeConexao& conexao) {
-    return TextoDoErro(MensagemDaExcecao(std::current_exception(), conexao.host, conexao.porta));
+    return TextoDoErro(MensagemDaExcecao(std::current_exception(), conexao.destino.host, conexao.destino.porta));
 }
 
 }  // namespace
@@ -110,7 +105,7 @@ void ExecucaoDoPeriodo::TomarFila() {
 void ExecucaoDoPeriodo::Trabalhar(DadosDeConexao conexao, PedidoDePeriodo pedido) {
     try {
         // Two connections, as the command line uses: the server reads one printer-day while another is added.
-        FonteDoFio f(conexao), g(conexao);
+        FonteConectada f(conexao), g(conexao);
         VerificarPeriodo(
             {&f.fonte, &g.fonte}, pedido,
             [this](const DiaDoPeriodo& d, int feitos, int total) { Enfileirar(d, feitos, total); },
@@ -156,7 +151,7 @@ void ListaDeImpressoras::Ler(const DadosDeConexao& conexao, QDate de, QDate ate)
     QStringList series;
     QString erro;
     try {
-        FonteDoFio f(conexao);
+        FonteConectada f(conexao);
         for (const DiaDeEcf& d : f.fonte.ReducoesDoPeriodo(ParaDia(de), ParaDia(ate)))
             if (series.isEmpty() || series.back() != QString::fromStdString(d.serie))
                 series << QString::fromStdString(d.serie);

@@ -15,18 +15,10 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "DadosDeConexao.h"
 #include "Dicas.h"
 #include "ModeloPeriodo.h"
 #include "Periodo.h"
-
-// The connection settings of a run, as the main window's fields held them when it started.
-struct DadosDeConexao {
-    std::string host;
-    int porta = 3306;
-    std::string usuario;
-    std::string senha;
-    std::string banco;
-};
 
 // An error's message as the main window's error box words it.
 QString TextoDoErro(const MensagemDeErro& m);

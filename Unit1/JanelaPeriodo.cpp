@@ -25,12 +25,6 @@
 
 namespace {
 
-DadosDeConexao ConexaoDaJanela(const TForm1& j) {
-    return {j.edtHostNameDestino->text().toStdString(), PortaDoTexto(j.lbledtiPorta->text().toStdString()),
-            j.edtUsuarioDestino->text().toStdString(), j.edtSenhaDestino->text().toStdString(),
-            j.edtDBDestino->text().toStdString()};
-}
-
 const ModoIat kModos[] = {ModoIat::Automatico, ModoIat::Arredondamento, ModoIat::Truncamento};
 
 }  // namespace
@@ -196,7 +190,7 @@ void JanelaPeriodo::AtualizarImpressoras() {
     adiarLista_.stop();
     if (!DatasEmOrdem()) return;
     LimparAvisos();
-    lista_.Pedir(ConexaoDaJanela(principal_), edtDe->date(), edtAte->date());
+    lista_.Pedir(principal_.DadosDosCampos(), edtDe->date(), edtAte->date());
 }
 
 void JanelaPeriodo::MostrarImpressoras(const QStringList& series) {
@@ -233,12 +227,12 @@ void JanelaPeriodo::Verificar() {
     if (marcadas.size() < todas.size())
         for (const QString& s : marcadas) pedido.series.push_back(s.toStdString());
 
-    const DadosDeConexao conexao = ConexaoDaJanela(principal_);
+    const DadosDeConexao conexao = principal_.DadosDosCampos();
     conexao_ = conexao;
     conexao_.senha.clear();
     contexto_ = {};
-    contexto_.servidor = QString("%1:%2").arg(QString::fromStdString(conexao.host)).arg(conexao.porta);
-    contexto_.banco = QString::fromStdString(conexao.banco);
+    contexto_.servidor = QString("%1:%2").arg(QString::fromStdString(conexao.destino.host)).arg(conexao.destino.porta);
+    contexto_.banco = QString::fromStdString(conexao.destino.banco);
     contexto_.de = edtDe->date();
     contexto_.ate = edtAte->date();
     contexto_.iat = rgIAT->Item(rgIAT->ItemIndex())->text();
@@ -263,7 +257,7 @@ void JanelaPeriodo::Mostrar(const DiaDoPeriodo& d, int feitos) {
     resumo_.Contar(d);
     if (feitos == 1) tblDias->resizeColumnsToContents();
     // A missing table ends every printer-day alike: each error text is shown once.
-    if (d.erro) Avisar(TextoDoErro(MensagemDoErro(*d.erro, conexao_.host, conexao_.porta)));
+    if (d.erro) Avisar(TextoDoErro(MensagemDoErro(*d.erro, conexao_.destino.host, conexao_.destino.porta)));
 }
 
 void JanelaPeriodo::MostrarProgresso(int, int total) {
@@ -339,7 +333,7 @@ void JanelaPeriodo::Exportar() {
         else ExportarXlsx(caminho, Relatorio());
         lblArquivo->setText(TextoDoArquivoSalvo(caminho));
     } catch (...) {
-        Avisar(TextoDoErro(MensagemDaExcecao(std::current_exception(), conexao_.host, conexao_.porta)));
+        Avisar(TextoDoErro(MensagemDaExcecao(std::current_exception(), conexao_.destino.host, conexao_.destino.porta)));
     }
 }
 

@@ -10,8 +10,6 @@
 
 namespace {
 
-const char* const kTotaisCurtos[kTotais] = {"VB", "Canc.", "Desc.", "Acrés.", "Líquido"};
-
 QString Dinheiro(Currency c) { return QString::fromStdString(DecimalExato(c)); }
 
 }  // namespace
@@ -38,7 +36,7 @@ QString TituloDaColuna(int coluna) {
         case cSituacao: return QString::fromUtf8("Situação");
         case cErro: return "Erro";
     }
-    const QString total = QString::fromUtf8(kTotaisCurtos[(coluna - cEcf) % kTotais]);
+    const QString total = QString::fromUtf8(RotuloDoTotal(static_cast<Total>((coluna - cEcf) % kTotais)));
     if (coluna < cItens) return total + " ECF";
     if (coluna < cDiferenca) return total + " itens";
     return QString::fromUtf8("Dif. ") + total;
@@ -79,7 +77,7 @@ CelulaDoCalendario Celula(const DiaDoPeriodo* d) {
         return {clSemReducao, marca, dia + QString::fromUtf8("\nSem redução: há cupons do dia, mas nenhuma redução") + ccf};
     QStringList difs;
     for (int k = 0; k < kTotais; ++k)
-        difs << QString::fromUtf8(kTotaisCurtos[k]) + " " + Dinheiro(d->resultado.Diferenca(static_cast<Total>(k)));
+        difs << QString::fromUtf8(RotuloDoTotal(static_cast<Total>(k))) + " " + Dinheiro(d->resultado.Diferenca(static_cast<Total>(k)));
     return {CorDoVeredito(VereditoDoDia(d->resultado)), marca,
             dia + "\nRegra: " + QString::fromStdString(TextoDaRegra(*d)) + "\n" +
                 QString::fromUtf8("Diferenças: ") + difs.join(QString::fromUtf8(" · ")) + ccf};

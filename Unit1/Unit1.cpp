@@ -74,21 +74,12 @@ QString TextoDoDesfazer(const RegistroDeCorrecao& r) {
                                 "), corrigido em " + r.quando + ",")
       << QString::fromStdString("em " + r.destino.host + ":" + std::to_string(r.destino.porta) + "/" + r.destino.banco + ".")
       << QString()
-      << QString::fromUtf8("%1%2%3  %4%5 → %6")
-             .arg("Item", -10)
-             .arg("CCF", 8)
-             .arg("COO", 8)
-             .arg("Coluna", -12)
-             .arg("Agora", 12)
-             .arg("Volta a");
+      << QString::fromStdString(Alinhar("Item", 10) + Alinhar("CCF", 8, true) + Alinhar("COO", 8, true) + "  " +
+                                Alinhar("Coluna", 12) + Alinhar("Agora", 12, true) + " → Volta a");
     for (const Alteracao& a : p.alteracoes)
-        l << QString::fromUtf8("%1%2%3  %4%5 → %6")
-                 .arg(QString::fromStdString(a.idItem.ToString()), -10)
-                 .arg(a.ccf, 8)
-                 .arg(a.coo, 8)
-                 .arg(QString::fromStdString(NomeDaColuna(a.coluna)), -12)
-                 .arg(QString::fromStdString(MoedaParaTexto(a.novo)), 12)
-                 .arg(QString::fromStdString(MoedaParaTexto(a.antigo)));
+        l << QString::fromStdString(Alinhar(a.idItem.ToString(), 10) + Alinhar(std::to_string(a.ccf), 8, true) +
+                                    Alinhar(std::to_string(a.coo), 8, true) + "  " + Alinhar(NomeDaColuna(a.coluna), 12) +
+                                    Alinhar(MoedaParaTexto(a.novo), 12, true) + " → " + MoedaParaTexto(a.antigo));
     l << QString() << QString::fromUtf8("Só é desfeita se cada item ainda tiver o valor gravado pela correção.");
     return l.join('\n');
 }
@@ -190,13 +181,14 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     edtSenhaDestino = CampoRotulado(Panel2, "edtSenhaDestino", "Senha", 275, 21, 159, false);
     edtDBDestino = CampoRotulado(Panel2, "edtDBDestino", "Data Base", 437, 21, 196, false);
     lbledtiPorta = CampoRotulado(Panel2, "lbledtiPorta", "Porta", 639, 21, 106, false);
-    edtHostNameDestino->setText("localhost");
-    edtUsuarioDestino->setText("root");
+    const Destino padrao;
+    edtHostNameDestino->setText(QString::fromStdString(padrao.host));
+    edtUsuarioDestino->setText(QString::fromStdString(padrao.usuario));
     edtSenhaDestino->setEchoMode(QLineEdit::Password);
     edtSenhaDestino->setStyleSheet("lineedit-password-character: 42");
     edtSenhaDestino->setText(QString::fromUtf8(kSenhaPadrao));
-    edtDBDestino->setText("quiralo_s");
-    lbledtiPorta->setText("3306");
+    edtDBDestino->setText(QString::fromStdString(padrao.banco));
+    lbledtiPorta->setText(QString::number(padrao.porta));
     lbledtiPorta->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), lbledtiPorta));
 
     DateTimePicker1 = new TDateTimePicker(QDate(2017, 1, 13), this);
@@ -293,11 +285,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     connect(DateTimePicker1, &QDateEdit::dateChanged, this, &TForm1::PintarTotais);
     for (int i = 0; i < 2; ++i) connect(rgIAT->Item(i), &QRadioButton::toggled, this, &TForm1::PintarTotais);
 
-    ZConnection1.HostName = "localhost";
-    ZConnection1.Port = 3306;
-    ZConnection1.Database = ZConnection1.Catalog = "quiralo_s";
-    ZConnection1.User = "root";
-    ZConnection1.Password = kSenhaPadrao;
+    ZConnection1.dados = {padrao, kSenhaPadrao};
 
     LerSeparador();
 }
@@ -376,12 +364,10 @@ void TForm1::Executar(const std::function<void()>& acao) {
         // Connecting may wait up to the connect timeout: the cursor shows that the window works.
         const CursorSobreposto ocupado(Qt::WaitCursor);
         acao();
-    } catch (const Erro& e) {
-        const std::string dica =
-            DicaDoErro(e, edtHostNameDestino->text().toStdString(), PortaDoTexto(lbledtiPorta->text().toStdString()));
-        MostrarErro(QString::fromStdString(e.Texto()), QString::fromStdString(dica));
-    } catch (const std::exception& e) {
-        MostrarErro(QString::fromUtf8(e.what()));
+    } catch (const std::exception&) {
+        const MensagemDeErro m = MensagemDaExcecao(std::current_exception(), edtHostNameDestino->text().toStdString(),
+                                                   PortaDoTexto(lbledtiPorta->text().toStdString()));
+        MostrarErro(QString::fromStdString(m.texto), QString::fromStdString(m.dica));
     }
 }
 
@@ -465,13 +451,9 @@ void TForm1::AbrirCorrecoes() {
 
 void TForm1::Reconectar() {
     ZConnection1.Disconnect();
-    ZConnection1.HostName = edtHostNameDestino->text().toStdString();
-    ZConnection1.Catalog = edtDBDestino->text().toStdString();
-    ZConnection1.Database = edtDBDestino->text().toStdString();
-    ZConnection1.Password = edtSenhaDestino->text().toStdString();
-    ZConnection1.User = edtUsuarioDestino->text().toStdString();
-    ZConnection1.Port = PortaDoTexto(lbledtiPorta->text().toStdString());
-    conectando_ = QString::fromUtf8("Conectando a %1:%2…").arg(edtHostNameDestino->text()).arg(ZConnection1.Port);
+    ZConnection1.dados = DadosDosCampos();
+    conectando_ =
+        QString::fromUtf8("Conectando a %1:%2…").arg(edtHostNameDestino->text()).arg(ZConnection1.dados.destino.porta);
     AtualizarSituacao();
     const auto fim = qScopeGuard([this] {
         conectando_.clear();
@@ -480,9 +462,13 @@ void TForm1::Reconectar() {
     SemTravarAJanela([this] { ZConnection1.Connect(); });
 }
 
-Destino TForm1::DestinoAtual() const {
-    return {ZConnection1.HostName, ZConnection1.Port, ZConnection1.Database, ZConnection1.User};
+DadosDeConexao TForm1::DadosDosCampos() const {
+    return {{edtHostNameDestino->text().toStdString(), PortaDoTexto(lbledtiPorta->text().toStdString()),
+             edtDBDestino->text().toStdString(), edtUsuarioDestino->text().toStdString()},
+            edtSenhaDestino->text().toStdString()};
 }
+
+Destino TForm1::DestinoAtual() const { return ZConnection1.dados.destino; }
 
 void TForm1::AbrirDia(const QString& serie, QDate dia, Regra regra) {
     edtNumero->setText(serie);
@@ -503,18 +489,10 @@ void TForm1::DesfazerCorrecao(const std::string& id) {
         if (d.naoAplicada) MostrarMensagem(QString::fromStdString(TextoDeNaoAplicada(registro)));
         if (!d.registroNaoAtualizado.empty()) throw Erro(d.registroNaoAtualizado);
         if (d.feito || d.naoAplicada) return;
-        std::string texto = "Nada foi desfeito: estes itens não têm o valor gravado pela correção " + id + " (" +
-                            NomeDoEstado(registro.estado) + "):";
-        for (const Alteracao& a : d.mudadas)
-            texto += "\nItem " + a.idItem.ToString() + " (CCF " + std::to_string(a.ccf) + ", COO " + std::to_string(a.coo) +
-                     "), " + NomeDaColuna(a.coluna) + ": não tem " + MoedaParaTexto(a.novo);
-        throw Erro(texto);
+        throw Erro(TextoDeNadaDesfeito(registro, d));
     });
     if (!feito) return;
-    const QString desfeita = QString::fromStdString("Correção " + id + " desfeita: " +
-                                                    std::to_string(registro.plano.alteracoes.size()) +
-                                                    " valores de volta no ECF " + registro.plano.dia.serie + " em " +
-                                                    TextoBrasileiro(registro.plano.dia.dia) + ".");
+    const QString desfeita = QString::fromStdString(TextoDeDesfeita(registro));
     Informar(desfeita);
     MostrarMensagem(desfeita);
     const std::chrono::year_month_day d = registro.plano.dia.dia;

@@ -106,6 +106,8 @@ public:
     bool AplicarConfiguracoesLembradas();
     // Fills the serial number field's suggestions with the serial numbers of the reductions.
     void AtualizarNumerosDeFabricacao();
+    // The connection settings as the fields hold them now (the port as PortaDoTexto reads it).
+    DadosDeConexao DadosDosCampos() const;
 
     // The verification state, read by tests.
     int CooInicial() const { return resultado_.Faixa().cooInicial; }

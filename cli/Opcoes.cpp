@@ -133,7 +133,7 @@ const std::string kSaidaDesfazer =
     kSenha;
 
 struct Campos {
-    std::string iat, formato = "texto", porta = "3306", de, ate;
+    std::string iat, formato = "texto", porta = std::to_string(Destino().porta), de, ate;
     std::vector<std::string> series;
     std::string senha;
 };
@@ -143,7 +143,7 @@ void OpcoesDeConexao(CLI::App& c, Opcoes& o, Campos& f) {
     c.add_option("--porta", f.porta, "porta TCP do servidor, de 1 a 65535")->check(kPorta)->type_name("PORTA")->capture_default_str();
     c.add_option("--usuario", o.conexao.usuario, "usuário do banco")->type_name("NOME")->capture_default_str();
     c.add_option("--banco", o.conexao.banco, "banco de dados")->type_name("BANCO")->capture_default_str();
-    c.add_option("--senha-arquivo", o.conexao.senhaArquivo, "arquivo cuja primeira linha é a senha")->type_name("ARQUIVO");
+    c.add_option("--senha-arquivo", o.senhaArquivo, "arquivo cuja primeira linha é a senha")->type_name("ARQUIVO");
     // Accepted only to refuse it with a reason, its value never repeated: a password on the command line is public.
     c.add_option("--senha,--password,--pass,-p", f.senha)
         ->group("")

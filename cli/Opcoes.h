@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "DadosDeConexao.h"
 #include "Periodo.h"
 
 // A command line that cannot be run as written: exit status 64.
@@ -18,17 +19,10 @@ public:
 enum class Formato { Texto, Csv, Json };
 enum class Comando { Verificar, Periodo, Corrigir, Correcoes, Desfazer };
 
-struct Conexao {
-    std::string host = "localhost";
-    int porta = 3306;
-    std::string usuario = "root";
-    std::string banco = "quiralo_s";
-    std::optional<std::string> senhaArquivo;
-};
-
 struct Opcoes {
     Comando comando = Comando::Verificar;
-    Conexao conexao;
+    Destino conexao;
+    std::optional<std::string> senhaArquivo;
     Formato formato = Formato::Texto;
     // verificar and corrigir: `de` is the day and `series` its one printer.
     PedidoDePeriodo pedido;

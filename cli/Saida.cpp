@@ -8,8 +8,6 @@
 
 namespace {
 
-const char* const kRotulos[kTotais] = {"VB", "Canc.", "Desc.", "Acrés.", "Líquido"};
-
 std::string Faixa(const Resultado& r) {
     return std::to_string(r.Faixa().cooInicial) + "-" + std::to_string(r.Faixa().cooFinal);
 }
@@ -37,7 +35,7 @@ public:
              << Alinhar("Diferença", 12, true) << '\n';
         for (int k = 0; k < kTotais; ++k) {
             const Total t = static_cast<Total>(k);
-            out_ << Alinhar(kRotulos[k], 8) << Alinhar(MoedaParaTexto(r.totaisReducao[k]), 12, true)
+            out_ << Alinhar(RotuloDoTotal(static_cast<Total>(k)), 8) << Alinhar(MoedaParaTexto(r.totaisReducao[k]), 12, true)
                  << Alinhar(MoedaParaTexto(r.totaisItens[k]), 12, true)
                  << Alinhar(MoedaParaTexto(r.Diferenca(t)), 12, true) << "  " << FraseDoVeredito(r.VereditoDe(t))
                  << '\n';
@@ -92,7 +90,7 @@ private:
         out_ << std::string(antes + 1, ' ') << "Diferenças (redução - itens)\n";
         std::string t = Alinhar("Série", kSerie) + " " + Alinhar("Data", 10) + " " + Alinhar("CRZ", 4, true) + " " +
                         Alinhar("COO", 11) + " " + Alinhar("Regra", regra_);
-        for (const char* r : kRotulos) t += " " + Alinhar(r, kMoeda, true);
+        for (int k = 0; k < kTotais; ++k) t += " " + Alinhar(RotuloDoTotal(static_cast<Total>(k)), kMoeda, true);
         out_ << t << "  " << Alinhar("Situação", 11) << " CCF faltando\n";
     }
 

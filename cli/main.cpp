@@ -31,7 +31,7 @@ constexpr int kConfere = 0, kDiverge = 1, kErro = 2, kRegistro = 3, kUso = 64;
 
 // The window's connection and queries, in the same roles.
 struct Banco : FonteConectada {
-    Banco(const Conexao& c, const std::string& senha) : FonteConectada(c.host, c.porta, c.usuario, senha, c.banco) {}
+    explicit Banco(const DadosDeConexao& dados) : FonteConectada(dados) {}
 };
 
 // "N/M dias, X s" on stderr, rewritten in place, only when stderr is a terminal.
@@ -60,7 +60,7 @@ private:
 };
 
 // An error as the window shows it: its text, and on a line under it what to check.
-void DizerOErro(std::exception_ptr e, const Conexao& c) {
+void DizerOErro(std::exception_ptr e, const Destino& c) {
     const MensagemDeErro m = MensagemDaExcecao(e, c.host, c.porta);
     std::cerr << m.texto << '\n';
     if (!m.dica.empty()) std::cerr << m.dica << '\n';
@@ -99,8 +99,8 @@ int Verificar(const Opcoes& o, Banco& banco) {
 }
 
 // The period runs on two connections, so that the server reads one printer-day while another is added.
-int Periodo(const Opcoes& o, Banco& banco, const std::string& senha) {
-    Banco segundo(o.conexao, senha);
+int Periodo(const Opcoes& o, Banco& banco, const DadosDeConexao& dados) {
+    Banco segundo(dados);
     const auto saida = NovaSaida(o.formato, o.comando, o.pedido.iat, std::cout);
     ResumoDoPeriodo resumo;
     std::set<std::string> vistas;
@@ -126,8 +126,6 @@ int Periodo(const Opcoes& o, Banco& banco, const std::string& senha) {
         }
     return status;
 }
-
-Destino DestinoDe(const Conexao& c) { return {c.host, c.porta, c.banco, c.usuario}; }
 
 // The record's id and state after a failed write: what is in the database.
 void DizerORegistro(const RegistroDeCorrecao& r) {
@@ -168,7 +166,7 @@ int Corrigir(const Opcoes& o, Banco& banco) {
     }
     std::string registroNaoAtualizado;
     try {
-        registroNaoAtualizado = AplicarComRegistro(banco.fonte, PastaDeCorrecoes(), DestinoDe(o.conexao), registro);
+        registroNaoAtualizado = AplicarComRegistro(banco.fonte, PastaDeCorrecoes(), o.conexao, registro);
     } catch (...) {
         DizerOErro(std::current_exception(), o.conexao);
         DizerORegistro(registro);
@@ -184,29 +182,23 @@ int DesfazerCorrecao(const Opcoes& o) {
     // Read first: a record that does not exist asks for no password.
     RegistroDeCorrecao registro = LerRegistro(PastaDeCorrecoes(), o.registro);
     // Another server or database is refused before it connects, where it might fail for another reason.
-    ConferirParaDesfazer(registro, DestinoDe(o.conexao));
-    Banco banco(o.conexao, LerSenha(o.conexao.senhaArquivo));
-    const Desfazimento d = Desfazer(banco.fonte, PastaDeCorrecoes(), DestinoDe(o.conexao), registro);
+    ConferirParaDesfazer(registro, o.conexao);
+    Banco banco({o.conexao, LerSenha(o.senhaArquivo)});
+    const Desfazimento d = Desfazer(banco.fonte, PastaDeCorrecoes(), o.conexao, registro);
     const auto status = [&](int s) {
         if (d.registroNaoAtualizado.empty()) return s;
         std::cerr << d.registroNaoAtualizado << '\n';
         return kRegistro;
     };
     if (d.feito) {
-        std::cout << "Correção " << registro.id << " desfeita: " << registro.plano.alteracoes.size()
-                  << " valores de volta no ECF " << registro.plano.dia.serie << " em "
-                  << TextoBrasileiro(registro.plano.dia.dia) << ".\n";
+        std::cout << TextoDeDesfeita(registro) << '\n';
         return status(kConfere);
     }
     if (d.naoAplicada) {
         std::cout << TextoDeNaoAplicada(registro) << '\n';
         return status(kConfere);
     }
-    std::cerr << "Nada foi desfeito: estes itens não têm o valor gravado pela correção " << registro.id << " ("
-              << NomeDoEstado(registro.estado) << "):\n";
-    for (const Alteracao& a : d.mudadas)
-        std::cerr << "Item " << a.idItem.ToString() << " (CCF " << a.ccf << ", COO " << a.coo << "), "
-                  << NomeDaColuna(a.coluna) << ": não tem " << MoedaParaTexto(a.novo) << '\n';
+    std::cerr << TextoDeNadaDesfeito(registro, d) << '\n';
     return kDiverge;
 }
 
@@ -222,10 +214,10 @@ int Rodar(const Opcoes& o) {
         case Comando::Periodo:
         case Comando::Corrigir: break;
     }
-    const std::string senha = LerSenha(o.conexao.senhaArquivo);
-    Banco banco(o.conexao, senha);
+    const DadosDeConexao dados{o.conexao, LerSenha(o.senhaArquivo)};
+    Banco banco(dados);
     if (o.comando == Comando::Corrigir) return Corrigir(o, banco);
-    return o.comando == Comando::Verificar ? Verificar(o, banco) : Periodo(o, banco, senha);
+    return o.comando == Comando::Verificar ? Verificar(o, banco) : Periodo(o, banco, dados);
 }
 
 }  // namespace

@@ -22,13 +22,8 @@ bool AvancarLinha(TZQuery& q, bool& primeira) {
 FonteMariaDB::FonteMariaDB(TZQuery& reducao, TZQuery& itens, TZQuery& cupons)
     : reducao_(reducao), itensQ_(itens), cuponsQ_(cupons) {}
 
-FonteConectada::FonteConectada(const std::string& host, int porta, const std::string& usuario,
-                               const std::string& senha, const std::string& banco) {
-    conexao.HostName = host;
-    conexao.Port = porta;
-    conexao.User = usuario;
-    conexao.Password = senha;
-    conexao.Database = conexao.Catalog = banco;
+FonteConectada::FonteConectada(const DadosDeConexao& dados) {
+    conexao.dados = dados;
     conexao.Connect();
 }
 

@@ -121,8 +121,7 @@ private:
 // The sales data on a connection of its own, connected when made: what a program or a worker
 // thread opens to read the point-of-sale database by itself.
 struct FonteConectada {
-    FonteConectada(const std::string& host, int porta, const std::string& usuario, const std::string& senha,
-                   const std::string& banco);
+    explicit FonteConectada(const DadosDeConexao& dados);
     FonteConectada(const FonteConectada&) = delete;
     FonteConectada& operator=(const FonteConectada&) = delete;
 

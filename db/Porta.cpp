@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "DadosDeConexao.h"
+
 bool LerInteiro32(std::string_view t, int& valor) {
     std::size_t i = 0;
     while (i < t.size() && t[i] == ' ') ++i;
@@ -41,6 +43,6 @@ bool LerInteiro32(std::string_view t, int& valor) {
 
 int PortaDoTexto(std::string_view texto) {
     int porta = 0;
-    if (!LerInteiro32(texto, porta) || porta == 0) return 3306;
+    if (!LerInteiro32(texto, porta) || porta == 0) return Destino().porta;
     return porta;
 }

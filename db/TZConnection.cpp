@@ -13,8 +13,9 @@ TZConnection::~TZConnection() {
 void TZConnection::Connect() {
     if (conexao_) return;
     // The library keeps only the low 16 bits of a port: 104771 would reach the server on 39235.
-    if (Port < 0 || Port > 65535)
-        FalhaSql(TipoErro::Conexao, "Port " + std::to_string(Port) + " is outside the range of TCP ports (1 to 65535)");
+    const Destino& d = dados.destino;
+    if (d.porta < 0 || d.porta > 65535)
+        FalhaSql(TipoErro::Conexao, "Port " + std::to_string(d.porta) + " is outside the range of TCP ports (1 to 65535)");
     mysql::Conexao m(mysql_init(nullptr));
     if (!m) FalhaSql(TipoErro::Conexao, "out of memory");
     // The port the user sees must be the port used, so "localhost" must not mean the socket.
@@ -23,9 +24,9 @@ void TZConnection::Connect() {
     mysql_optionsv(m.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
     const unsigned espera = 10;
     mysql_optionsv(m.get(), MYSQL_OPT_CONNECT_TIMEOUT, &espera);
-    if (!mysql_real_connect(m.get(), HostName.c_str(), User.c_str(), Password.c_str(),
-                            Database.empty() ? nullptr : Database.c_str(),
-                            static_cast<unsigned>(Port), nullptr, CLIENT_FOUND_ROWS)) {
+    if (!mysql_real_connect(m.get(), d.host.c_str(), d.usuario.c_str(), dados.senha.c_str(),
+                            d.banco.empty() ? nullptr : d.banco.c_str(), static_cast<unsigned>(d.porta), nullptr,
+                            CLIENT_FOUND_ROWS)) {
         FalhaSql(mysql_errno(m.get()), mysql_error(m.get()));
     }
     // Every posted change is committed by itself unless a transaction is started. An UPDATE

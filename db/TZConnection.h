@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "DadosDeConexao.h"
 #include "Mysql.h"
 
 class TZQuery;
@@ -16,12 +17,7 @@ public:
     TZConnection& operator=(const TZConnection&) = delete;
     ~TZConnection();
 
-    std::string HostName;
-    int Port = 3306;
-    std::string Database;
-    std::string Catalog;
-    std::string User;
-    std::string Password;
+    DadosDeConexao dados;
 
     // Opens with the current settings over TCP; raises "SQL Error: ..." and stays closed on failure.
     void Connect();

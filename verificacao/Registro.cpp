@@ -605,6 +605,20 @@ std::string TextoDeNaoAplicada(const RegistroDeCorrecao& r) {
            "registro diz \"" + NomeDoEstado(r.estado) + "\".";
 }
 
+std::string TextoDeDesfeita(const RegistroDeCorrecao& r) {
+    return "Correção " + r.id + " desfeita: " + std::to_string(r.plano.alteracoes.size()) + " valores de volta no ECF " +
+           r.plano.dia.serie + " em " + TextoBrasileiro(r.plano.dia.dia) + ".";
+}
+
+std::string TextoDeNadaDesfeito(const RegistroDeCorrecao& r, const Desfazimento& d) {
+    std::string texto = "Nada foi desfeito: estes itens não têm o valor gravado pela correção " + r.id + " (" +
+                        NomeDoEstado(r.estado) + "):";
+    for (const Alteracao& a : d.mudadas)
+        texto += "\nItem " + a.idItem.ToString() + " (CCF " + std::to_string(a.ccf) + ", COO " + std::to_string(a.coo) +
+                 "), " + NomeDaColuna(a.coluna) + ": não tem " + MoedaParaTexto(a.novo);
+    return texto;
+}
+
 void ConferirParaDesfazer(const RegistroDeCorrecao& r, const Destino& atual) {
     if (!r.selado)
         throw Erro("O registro " + r.id + " foi gravado por uma versão anterior do programa, sem selo: seu conteúdo não "
@@ -631,12 +645,12 @@ Desfazimento Desfazer(FonteDeVendas& fonte, const std::string& pasta, const Dest
                    ": nada foi desfeito");
     const std::vector<Coluna> colunas = ColunasEscritas(r.plano);
     Desfazimento d;
-    fonte.IniciarGravacao();
+    bool novos = true, antigos = true;
     try {
+        Transacao gravacao(fonte, Transacao::Modo::Gravacao);
         // Every row is read before any is written, so that a table without transactions is never
         // left half undone, and no row outside the record's printer-day is ever written.
         std::string alheios;
-        bool novos = true, antigos = true;
         for (const Coluna& c : colunas) {
             const std::vector<LinhaDoItem> linhas =
                 fonte.LerItem(c.primeira->idItem, c.primeira->coluna, r.plano.dia.serie, r.plano.faixa);
@@ -652,25 +666,14 @@ Desfazimento Desfazer(FonteDeVendas& fonte, const std::string& pasta, const Dest
         if (!alheios.empty())
             throw Erro("O registro " + r.id + " nomeia itens que não são de um cupom d" + dia + " (" + faixa +
                        ") na base: " + alheios + ". Nada foi desfeito");
-        if (!novos) {
-            fonte.ReverterGravacao();
-            if (antigos && r.estado != EstadoDoRegistro::Aplicada) {
-                // The correction whose outcome was not known had not been applied.
-                d.mudadas.clear();
-                d.naoAplicada = true;
-                d.registroNaoAtualizado = TentarMarcar(pasta, r, EstadoDoRegistro::NaoAplicada);
-            }
-            return d;
+        if (novos) {
+            for (auto a = r.plano.alteracoes.rbegin(); a != r.plano.alteracoes.rend(); ++a)
+                if (fonte.Gravar(a->idItem, a->coluna, a->novo, a->antigo) != 1)
+                    throw Erro("O item " + a->idItem.ToString() + " mudou durante o desfazer: nada foi desfeito");
+            gravacao.Confirmar();
         }
-        for (auto a = r.plano.alteracoes.rbegin(); a != r.plano.alteracoes.rend(); ++a)
-            if (fonte.Gravar(a->idItem, a->coluna, a->novo, a->antigo) != 1)
-                throw Erro("O item " + a->idItem.ToString() + " mudou durante o desfazer: nada foi desfeito");
-        fonte.ConfirmarGravacao();
     } catch (const Erro& e) {
-        if (e.Tipo() != TipoErro::Incerto) {
-            fonte.ReverterGravacao();
-            throw;
-        }
+        if (e.Tipo() != TipoErro::Incerto) throw;
         // The undo's own confirmation failed: its rows tell whether it was kept (the old values back).
         PlanoDeCorrecao desfeito = r.plano;
         for (Alteracao& a : desfeito.alteracoes) std::swap(a.antigo, a.novo);
@@ -686,9 +689,15 @@ Desfazimento Desfazer(FonteDeVendas& fonte, const std::string& pasta, const Dest
                            NomeDoEstado(r.estado) + "\"; \"verificaecf-cli desfazer " + r.id +
                            "\" confere as linhas de novo.",
                        TipoErro::Incerto, e.Codigo());
-    } catch (...) {
-        fonte.ReverterGravacao();
-        throw;
+    }
+    if (!novos) {
+        if (antigos && r.estado != EstadoDoRegistro::Aplicada) {
+            // The correction whose outcome was not known had not been applied.
+            d.mudadas.clear();
+            d.naoAplicada = true;
+            d.registroNaoAtualizado = TentarMarcar(pasta, r, EstadoDoRegistro::NaoAplicada);
+        }
+        return d;
     }
     d.feito = true;
     if (const std::string falha = TentarMarcar(pasta, r, EstadoDoRegistro::Desfeita); !falha.empty())

@@ -4,14 +4,7 @@
 #include <vector>
 
 #include "Correcao.h"
-
-// Where a correction was written: the connection without its password.
-struct Destino {
-    std::string host;
-    int porta = 3306;
-    std::string banco;
-    std::string usuario;
-};
+#include "DadosDeConexao.h"
 
 // What a record says of its correction.
 enum class EstadoDoRegistro {
@@ -108,4 +101,8 @@ struct Desfazimento {
 };
 // What a user is told when undoing found that the correction had not been applied.
 std::string TextoDeNaoAplicada(const RegistroDeCorrecao& r);
+// What a user is told when the undo was written; and when it wrote nothing because rows no longer
+// hold the correction's values (a line each).
+std::string TextoDeDesfeita(const RegistroDeCorrecao& r);
+std::string TextoDeNadaDesfeito(const RegistroDeCorrecao& r, const Desfazimento& d);
 Desfazimento Desfazer(FonteDeVendas& fonte, const std::string& pasta, const Destino& atual, RegistroDeCorrecao& r);

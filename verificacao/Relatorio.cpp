@@ -106,6 +106,11 @@ const char* ChaveDoTotal(Total k) {
     return kChaves[k];
 }
 
+const char* RotuloDoTotal(Total k) {
+    static const char* const kRotulos[kTotais] = {"VB", "Canc.", "Desc.", "Acrés.", "Líquido"};
+    return kRotulos[k];
+}
+
 std::string CabecalhoCsv() {
     std::string t = "serie;data;crz;coo_inicial;coo_final;regra";
     for (const char* sufixo : {"_ecf", "_itens", "_dif", "_veredito"})

@@ -44,6 +44,8 @@ std::string TextoDaRegra(const DiaDoPeriodo& d);
 
 // A total's key in CSV headers and JSON: "vb", "canc", "desc", "acres", "liquido".
 const char* ChaveDoTotal(Total k);
+// A total's short label in the period's columns: "VB", "Canc.", "Desc.", "Acrés.", "Líquido".
+const char* RotuloDoTotal(Total k);
 // One CSV field, quoted (RFC 4180) when it holds ';', '"' or a line break.
 std::string CampoCsv(const std::string& s);
 // The missing coupon numbers of both passes, each once, in order: both name a coupon lost with its items.

@@ -45,14 +45,6 @@ const char* const BE = "BE091310100011207412";  // truncates
 // A serial number that breaks SQL built by concatenation, CSV without quoting and JSON without escaping.
 const char* const kHostil = "x' OR '1'='1\";--";
 
-std::string Arquivo(const std::string& relativo) {
-    std::ifstream f(std::string(VERIFICAECF_SOURCE_DIR) + "/" + relativo, std::ios::binary);
-    if (!f) throw std::runtime_error("cannot read " + relativo);
-    std::ostringstream t;
-    t << f.rdbuf();
-    return t.str();
-}
-
 std::string Ler(int fd) {
     std::string t;
     char b[4096];
@@ -209,7 +201,7 @@ Linha DoJson(const nlohmann::json& j) {
 class Cli : public ::testing::Test {
 protected:
     void SetUp() override {
-        banco.Executar(Arquivo("db/esquema.sql") + Arquivo("demo/dados.sql"));
+        banco.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
         SetDecimalSeparator(',');
     }
 
@@ -829,7 +821,7 @@ protected:
     void Recarregar() {
         banco.Executar("SET foreign_key_checks = 0; DROP TABLE itens, movimentacao, totalizadores, reducoes; "
                        "SET foreign_key_checks = 1");
-        banco.Executar(Arquivo("db/esquema.sql") + Arquivo("demo/dados.sql"));
+        banco.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
     }
     // The core's own plan of the printer-day, checked as "Filtrar" checks it.
     PlanoDeCorrecao PlanoDoNucleo(const std::string& serie, const std::string& data, Regra regra, Resultado& r) {
@@ -1283,6 +1275,36 @@ TEST_F(Cli, DetalhesEmJsonComTextoQueNaoEhUtf8) {
     EXPECT_EQ(fora[0].at("tpNota"), "\xEF\xBF\xBD" "A");
     EXPECT_EQ(fora[0].at("estado"), "\xEF\xBF\xBD");
     EXPECT_EQ(fora[0].at("motivo"), "tpNota \xEF\xBF\xBD" "A");
+}
+
+// A serial number that is not UTF-8 (a latin1 "É" where the database keeps bytes): the period's
+// document is still valid JSON, the byte replaced by U+FFFD in the day and in the likely rules.
+TEST_F(Cli, PeriodoEmJsonComSerieQueNaoEhUtf8) {
+    banco.Executar("ALTER TABLE reducoes MODIFY numFabricacao VARBINARY(20) NOT NULL;"
+                   "ALTER TABLE movimentacao MODIFY numFabricacao VARBINARY(20);"
+                   "UPDATE reducoes SET numFabricacao = CONCAT(LEFT(numFabricacao, 19), X'C9') WHERE numFabricacao = '" +
+                   std::string(DR) + "';"
+                   "UPDATE movimentacao SET numFabricacao = CONCAT(LEFT(numFabricacao, 19), X'C9') WHERE numFabricacao = '" +
+                   std::string(DR) + "'");
+    const std::string substituido = std::string(DR).substr(0, 19) + "\xEF\xBF\xBD";
+    // The day agrees by both rules at DR, only truncated at BE.
+    for (const auto& [iat, status] : {std::pair{"auto", 0}, std::pair{"arredondamento", 1}}) {
+        SCOPED_TRACE(iat);
+        const Execucao e =
+            Programa({"periodo", "--de", "2017-01-10", "--ate", "2017-01-10", "--iat", iat, "--formato", "json"});
+        EXPECT_EQ(e.status, status) << e.err;
+        EXPECT_EQ(e.err, "");
+        const auto doc = nlohmann::json::parse(e.out);
+        std::vector<std::string> series;
+        for (const auto& d : doc.at("dias")) series.push_back(d.at("serie"));
+        EXPECT_EQ(series, (std::vector<std::string>{BE, substituido}));
+        EXPECT_EQ(doc.at("dias")[1].at("situacao"), "confere");
+        EXPECT_EQ(doc.at("resumo").at("impressora_dias"), 2);
+        if (std::string(iat) == "auto")
+            EXPECT_EQ(doc.at("regras_provaveis"), nlohmann::json({{BE, "Truncamento"}, {substituido, nullptr}}));
+        else
+            EXPECT_FALSE(doc.contains("regras_provaveis"));
+    }
 }
 
 }  // namespace

@@ -15,12 +15,7 @@ class Consultas : public ::testing::Test {
 protected:
     void SetUp() override {
         banco.CriarTabelas();
-        const ServidorDeTeste& s = Servidor();
-        conexao.HostName = s.host;
-        conexao.Port = s.porta;
-        conexao.User = s.usuario;
-        conexao.Password = s.senha;
-        conexao.Database = conexao.Catalog = banco.Nome();
+        conexao.dados = Servidor().Dados(banco.Nome());
     }
 
     void Abrir(TZQuery& consulta, const std::string& sql) {
@@ -59,30 +54,28 @@ TEST_F(Consultas, ConectaEDesconectaFechandoAsConsultas) {
 
 TEST_F(Consultas, FalhasDeConexaoDeixamTudoFechado) {
     TZConnection errada;
-    errada.HostName = Servidor().host;
-    errada.Port = Servidor().porta;
-    errada.User = Servidor().usuario;
-    errada.Password = "errada";
+    errada.dados = Servidor().Dados("");
+    errada.dados.senha = "errada";
     const std::string senha = ErroDe([&] { errada.Connect(); });
     EXPECT_EQ(senha.rfind("SQL Error: Access denied for user", 0), 0u) << senha;
     EXPECT_FALSE(errada.Connected());
 
-    errada.Password = Servidor().senha;
-    errada.Database = "nao_existe_esta_base";
+    errada.dados.senha = Servidor().senha;
+    errada.dados.destino.banco = "nao_existe_esta_base";
     EXPECT_NE(ErroDe([&] { errada.Connect(); }).find("Unknown database 'nao_existe_esta_base'"), std::string::npos);
 
     // A port where nobody listens: the server's own port plus a fixed distance is free in practice,
     // so ask the kernel for one that was free a moment ago instead.
-    errada.Database.clear();
-    errada.HostName = "127.0.0.1";
-    errada.Port = 1;
+    errada.dados.destino.banco.clear();
+    errada.dados.destino.host = "127.0.0.1";
+    errada.dados.destino.porta = 1;
     const std::string porta = ErroDe([&] { errada.Connect(); });
     EXPECT_EQ(porta.rfind("SQL Error: Can't connect to server on '127.0.0.1'", 0), 0u) << porta;
     EXPECT_FALSE(errada.Connected());
 }
 
 TEST_F(Consultas, LocalhostUsaTcpNaPortaDada) {
-    conexao.HostName = "localhost";
+    conexao.dados.destino.host = "localhost";
     conexao.Connect();
     Abrir(q, "SELECT @@port AS porta");
     EXPECT_EQ(q.FieldByName("porta").AsInteger(), Servidor().porta);

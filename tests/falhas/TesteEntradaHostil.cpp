@@ -211,7 +211,7 @@ TEST_F(EntradaHostil, TextoDaPortaNumaConexaoDeVerdade) {
         // Connected and queried: the empty database has no reduction for the printer.
         EXPECT_EQ(caixas.Textos(), QStringList({QString::fromUtf8("Nenhuma Redução Z do ECF BE01 em 13/01/2017.")}));
         EXPECT_TRUE(j.ZConnection1.Connected());
-        EXPECT_EQ(j.ZConnection1.Port, p);
+        EXPECT_EQ(j.ZConnection1.dados.destino.porta, p);
     }
 
     j.edtHostNameDestino->setText("servidor.invalid");
@@ -224,7 +224,7 @@ TEST_F(EntradaHostil, TextoDaPortaNumaConexaoDeVerdade) {
         j.lbledtiPorta->setText(t);
         caixas.Limpar();
         j.Button1->click();
-        EXPECT_EQ(j.ZConnection1.Port, 3306);
+        EXPECT_EQ(j.ZConnection1.dados.destino.porta, 3306);
         ASSERT_EQ(caixas.Erros().size(), 1);
         EXPECT_TRUE(caixas.Erros()[0].startsWith("SQL Error: Unknown server host 'servidor.invalid'")) << Juntar(caixas.Erros());
         EXPECT_FALSE(j.ZConnection1.Connected());

@@ -15,6 +15,8 @@ struct ServidorDeTeste {
     std::string usuario;
     std::string senha;
     std::string socket;
+    // The settings that reach database `banco` on it.
+    DadosDeConexao Dados(const std::string& banco) const { return {{host, porta, banco, usuario}, senha}; }
 };
 const ServidorDeTeste& Servidor();
 
@@ -58,5 +60,5 @@ private:
 // `banco`, connected when made, as the programs open theirs.
 struct FonteDoBanco : FonteConectada {
     explicit FonteDoBanco(const BancoDeTeste& banco)
-        : FonteConectada(Servidor().host, Servidor().porta, Servidor().usuario, Servidor().senha, banco.Nome()) {}
+        : FonteConectada(Servidor().Dados(banco.Nome())) {}
 };

@@ -1,7 +1,5 @@
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <future>
 #include <string>
@@ -12,103 +10,21 @@
 #include "BancoDeTeste.h"
 #include "Correcao.h"
 #include "Detalhes.h"
+#include "DiaDeCorrecao.h"
 #include "Erro.h"
 #include "FonteMariaDB.h"
 #include "Relatorio.h"
-#include "Textos.h"
+#include "TabelasNoBanco.h"
 
-// "Corrigir" as a plan that knows the causes of a difference: small printer-days built here, the
-// demo's two faulty days, and two correctors of one printer-day at once.
+// "Corrigir" on the server: a usual price from the days before, the demo's two faulty days, two
+// correctors of one printer-day at once, data changed under a plan, and a table without a key.
+// The plan's causes on small printer-days run on the in-memory source (tests/regras).
 
 namespace {
 
 using namespace std::chrono;
 
-constexpr year_month_day kDia = year(2017) / January / day(13);
-
-// One item row of a day as the printer sold it; `falha` is what the database holds instead.
-struct Item {
-    int cupom;  // 1..: CCF, COO 9 + cupom
-    int produto;
-    const char* qtde;
-    const char* valUn;
-    const char* desconto = "0";
-    const char* acrescimo = "0";
-    char cancelado = 'N';
-    struct {
-        const char* valUn = nullptr;
-        const char* desconto = nullptr;
-        const char* acrescimo = nullptr;
-    } falha{};
-};
-
-// Cents of a decimal text with at most four decimals (amounts here are exact to the cent).
-long long Centavos(const std::string& t) {
-    const auto ponto = t.find('.');
-    long long inteiro = std::stoll(t.substr(0, ponto)), fracao = 0;
-    std::string decimais = ponto == std::string::npos ? "" : t.substr(ponto + 1);
-    decimais.resize(4, '0');
-    fracao = std::stoll(decimais);
-    return (inteiro * 10000 + fracao) / 100;
-}
-long long Mil(const std::string& t) {
-    const auto ponto = t.find('.');
-    std::string decimais = ponto == std::string::npos ? "" : t.substr(ponto + 1);
-    decimais.resize(3, '0');
-    return std::stoll(t.substr(0, ponto)) * 1000 + std::stoll(decimais);
-}
-std::string Decimal(long long centavos) {
-    char t[32];
-    std::snprintf(t, sizeof t, "%s%lld.%02lld", centavos < 0 ? "-" : "", std::llabs(centavos) / 100, std::llabs(centavos) % 100);
-    return t;
-}
-
-// The printer-day's SQL: the reduction made from the true items (every coupon completed), the
-// database's copy with the faults: `cupons` coupons of status "E" unless `estados` gives another
-// status, or "NF" for an invoice; coupons in `perdidos` are not in the database.
-std::string Dia(const std::vector<Item>& itens, int cupons, const std::vector<std::pair<int, const char*>>& estados = {},
-                const std::vector<int>& perdidos = {}) {
-    const auto estado = [&](int c) {
-        for (const auto& [cupom, e] : estados)
-            if (cupom == c) return std::string(e);
-        return std::string("E");
-    };
-    long long vb = 0, canc = 0, desc = 0, acres = 0;
-    for (const Item& i : itens) {
-        // Quantities in thousandths times prices in cents: the amounts here are whole cents.
-        const long long bruto = Mil(i.qtde) * Centavos(i.valUn) / 1000 + Centavos(i.acrescimo);
-        vb += bruto;
-        if (i.cancelado == 'S') {
-            canc += bruto;
-        } else {
-            desc += Centavos(i.desconto);
-            acres += Centavos(i.acrescimo);
-        }
-    }
-    std::string sql =
-        "INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) VALUES "
-        "(1, 1, 'PX01', '2017-01-12', 1, 9, 100, 0), (2, 1, 'PX01', '2017-01-13', 2, 100, " + Decimal(10000 + vb) + ", 100);"
-        "INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES (2, 'Can-T', " + Decimal(canc) +
-        "), (2, 'DT', " + Decimal(desc) + "), (2, 'AT', " + Decimal(acres) + ");";
-    for (int c = 1; c <= cupons; ++c) {
-        if (std::find(perdidos.begin(), perdidos.end(), c) != perdidos.end()) continue;
-        const bool nota = estado(c) == "NF";
-        sql += "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) VALUES (" +
-               std::to_string(c) + (nota ? ", 'NF'" : ", 'CF'") + ", 'PX01', '2017-01-13', " + std::to_string(9 + c) + ", " +
-               std::to_string(c) + ", '" + (nota ? "E" : estado(c)) + "');";
-    }
-    int id = 0;
-    for (const Item& i : itens) {
-        ++id;
-        if (std::find(perdidos.begin(), perdidos.end(), i.cupom) != perdidos.end()) continue;
-        sql += "INSERT INTO itens (idItem, idMovimentacao, numItem, idProduto, qtde, valUn, valAcrecimo, valDesconto, "
-               "subTotal, cancelado) VALUES (" + std::to_string(id) + ", " + std::to_string(i.cupom) + ", " +
-               std::to_string(id) + ", " + std::to_string(i.produto) + ", " + i.qtde + ", " +
-               (i.falha.valUn ? i.falha.valUn : i.valUn) + ", " + (i.falha.acrescimo ? i.falha.acrescimo : i.acrescimo) +
-               ", " + (i.falha.desconto ? i.falha.desconto : i.desconto) + ", 0, '" + i.cancelado + "');";
-    }
-    return sql;
-}
+constexpr year_month_day kDia = kDiaDaCorrecao;
 
 class Correcao : public ::testing::Test {
 protected:
@@ -116,8 +32,7 @@ protected:
 
     FonteConectada& Fonte() {
         if (!fonte_) {
-            const ServidorDeTeste& s = Servidor();
-            fonte_ = std::make_unique<FonteConectada>(s.host, s.porta, s.usuario, s.senha, banco.Nome());
+            fonte_ = std::make_unique<FonteConectada>(Servidor().Dados(banco.Nome()));
         }
         return *fonte_;
     }
@@ -129,18 +44,11 @@ protected:
         const TravaDoDia trava(Fonte().fonte, {serie, dia});
         return PlanejarCorrecao(Fonte().fonte, Verificar(serie, dia, regra));
     }
-    // "id:coluna:antes->depois" of each write.
-    static std::vector<std::string> Escritas(const std::vector<Alteracao>& alteracoes) {
-        std::vector<std::string> e;
-        for (const Alteracao& a : alteracoes)
-            e.push_back(a.idItem.ToString() + ":" + NomeDaColuna(a.coluna) + ":" + DecimalExato(a.antigo, '.') + "->" +
-                        DecimalExato(a.novo, '.'));
-        return e;
-    }
-    static std::string Juntas(const std::vector<std::string>& linhas) {
-        std::string t;
-        for (const std::string& l : linhas) t += l + "\n";
-        return t;
+    // The printer-day of CarregarDia in the test's database `b`.
+    static void Dia(BancoDeTeste& b, const std::vector<ItemVendido>& itens, int cupons) {
+        FonteEmMemoria tabelas;
+        CarregarDia(tabelas, itens, cupons);
+        CarregarTabelas(b, tabelas);
     }
 
     BancoDeTeste banco;
@@ -149,93 +57,12 @@ private:
     std::unique_ptr<FonteConectada> fonte_;
 };
 
-struct CasoDeCausa {
-    const char* caso;
-    std::vector<Item> itens;
-    int cupons;
-    std::vector<std::pair<int, const char*>> estados;
-    std::vector<int> perdidos;
-    std::vector<std::string> escritas;  // the plan's
-    std::vector<std::string> causas;    // texts the preview's "Por que difere" holds
-    bool todosIguaisDepois;             // after the plan is written
-    bool escolhaForcada;                // "Corrigir mesmo assim" writes something else
-};
-
-// Five sales of product 500 at 2,00 and one of 600, the usual background of the cases below.
-std::vector<Item> Base(std::vector<Item> extra) {
-    std::vector<Item> v{{1, 500, "1", "2"}, {2, 500, "1", "2"}, {3, 500, "1", "2"},
-                        {4, 500, "1", "2"}, {5, 500, "1", "2"}, {1, 600, "2", "10"}};
-    v.insert(v.end(), extra.begin(), extra.end());
-    return v;
-}
-
-TEST_F(Correcao, PlanoConheceAsCausas) {
-    const CasoDeCausa casos[] = {
-        {"a sold item's price too high: that row back to its usual price, not the first row by quantity",
-         [] { auto v = Base({}); v[3].falha.valUn = "2.5"; return v; }(), 5, {}, {},
-         {"4:valUn:2.50->2.00"}, {"Item 4: 2,5 → 2, o preço habitual do produto 500 (4 outros itens do dia)."}, true, true},
-        {"a cancelled item's price too high: the seed's rule picks the same row",
-         Base({{2, 500, "1", "2", "0", "0", 'S', {"2.35"}}}), 5, {}, {},
-         {"7:valUn:2.35->2.00"}, {"Item 7: 2,35 → 2"}, true, false},
-        {"two wrong prices, one sold and one cancelled",
-         [] { auto v = Base({{2, 500, "1", "2", "0", "0", 'S', {"2.35"}}}); v[3].falha.valUn = "2.9"; return v; }(), 5, {}, {},
-         {"7:valUn:2.35->2.00", "4:valUn:2.90->2.00"}, {"Item 4: 2,9 → 2", "Item 7: 2,35 → 2"}, true, true},
-        {"a weighed item at the wrong price per kilo",
-         Base({{1, 700, "0.5", "20"}, {2, 700, "1.25", "20"}, {3, 700, "0.25", "20"}, {4, 700, "2", "20"},
-               {5, 700, "0.5", "20", "0", "0", 'N', {"24"}}}),
-         5, {}, {}, {"11:valUn:24.00->20.00"}, {"Item 11: 24 → 20, o preço habitual do produto 700"}, true, true},
-        {"no usual price for the product: the first qualifying row, as ever",
-         std::vector<Item>{{1, 500, "1", "2"}, {2, 500, "1", "2", "0", "0", 'N', {"2.5"}}, {1, 600, "2", "10"}}, 2, {}, {},
-         {"1:valUn:2.00->1.50"}, {}, true, false},
-        {"nothing explainable: a lost surcharge and discount go to the first rows that have one",
-         Base({{2, 800, "1", "5", "0", "2", 'N', {nullptr, nullptr, "0.5"}},
-               {3, 800, "1", "5", "2", "0", 'N', {nullptr, "0.5"}}}),
-         5, {}, {}, {"7:valAcrecimo:0.50->2.00", "8:valDesconto:0.50->2.00"}, {}, true, false},
-        {"a missing coupon: nothing written, the cause named",
-         Base({{6, 600, "1", "10"}}), 6, {}, {5}, {},
-         {"VB: 2 são do cupom CCF 5, que falta na base; a correção não recria cupons.",
-          "Líquido: 2 são do cupom CCF 5, que falta na base; a correção não recria cupons."},
-         false, true},
-        {"a document the selection leaves out",
-         Base({{6, 600, "1", "10"}}), 6, {{5, "NF"}}, {}, {},
-         {"VB: 2 são do documento COO 14 (tpNota NF), fora da seleção; a correção não os conta.",
-          "Líquido: 2 são do documento COO 14 (tpNota NF), fora da seleção; a correção não os conta."},
-         false, true},
-    };
-    for (const CasoDeCausa& c : casos) {
-        SCOPED_TRACE(c.caso);
-        banco.Executar("DELETE FROM itens; DELETE FROM movimentacao; DELETE FROM totalizadores; DELETE FROM reducoes;");
-        banco.Executar(Dia(c.itens, c.cupons, c.estados, c.perdidos));
-        const PlanoDeCorrecao plano = Planejar();
-        EXPECT_EQ(Escritas(plano.alteracoes), c.escritas);
-        const PrevisaoDeCorrecao previsao = PreverCorrecao(Fonte().fonte, plano);
-        const std::string texto = Juntas(LinhasDaPrevisao(plano, previsao));
-        for (const std::string& causa : c.causas) EXPECT_NE(texto.find(causa), std::string::npos) << texto;
-        EXPECT_EQ(texto.find("Por que difere") != std::string::npos, !c.causas.empty()) << texto;
-        EXPECT_EQ(TemEscolhaForcada(plano), c.escolhaForcada) << texto;
-        const std::vector<std::string> antes = banco.Linhas("SELECT idItem, valUn, valDesconto, valAcrecimo FROM itens ORDER BY idItem");
-        AplicarCorrecao(Fonte().fonte, plano);
-        // Row by row: only the planned writes changed anything.
-        const std::vector<std::string> depois = banco.Linhas("SELECT idItem, valUn, valDesconto, valAcrecimo FROM itens ORDER BY idItem");
-        std::size_t mudadas = 0;
-        for (std::size_t i = 0; i < antes.size(); ++i) mudadas += antes[i] != depois[i];
-        std::size_t linhasEscritas = 0;
-        std::vector<std::string> ids;
-        for (const Alteracao& a : plano.alteracoes)
-            if (std::find(ids.begin(), ids.end(), a.idItem.ToString()) == ids.end()) ids.push_back(a.idItem.ToString());
-        linhasEscritas = ids.size();
-        EXPECT_EQ(mudadas, linhasEscritas);
-        EXPECT_EQ(Verificar().TodosIguais(), c.todosIguaisDepois);
-    }
-}
-
 // The demo's day of two wrong prices: both go back to their product's price and the row that was
 // right (the first by quantity) is left alone; all five totals agree after it.
 TEST_F(Correcao, DemonstracaoPrecosAltosVoltamAoHabitual) {
     BancoDeTeste demo;
     demo.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
-    const ServidorDeTeste& s = Servidor();
-    FonteConectada f(s.host, s.porta, s.usuario, s.senha, demo.Nome());
+    FonteConectada f(Servidor().Dados(demo.Nome()));
     const DiaDeEcf dia{"DR0911BR000000275349", kDia};
     PlanoDeCorrecao plano;
     {
@@ -259,7 +86,7 @@ TEST_F(Correcao, DemonstracaoPrecosAltosVoltamAoHabitual) {
 // A product with too few rows on the day takes its usual price from the printer's days before: the
 // documents up to the day's first COO, from its last reduction older than 31 days on.
 TEST_F(Correcao, PrecoHabitualDosDiasAnteriores) {
-    banco.Executar(Dia(Base({{2, 900, "1", "4", "0", "0", 'N', {"4.4"}}}), 5));
+    Dia(banco, Base({{2, 900, "1", "4", "0", "0", 'N', {"4.4"}}}), 5);
     std::string anteriores = "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) VALUES ";
     std::string itens = "INSERT INTO itens (idItem, idMovimentacao, numItem, idProduto, qtde, valUn, subTotal, cancelado) VALUES ";
     for (int i = 0; i < 4; ++i) {
@@ -283,8 +110,7 @@ TEST_F(Correcao, PrecoHabitualDosDiasAnteriores) {
 TEST_F(Correcao, DetalhesNomeiamPrecosForaDoPadrao) {
     BancoDeTeste demo;
     demo.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
-    const ServidorDeTeste& s = Servidor();
-    FonteConectada f(s.host, s.porta, s.usuario, s.senha, demo.Nome());
+    FonteConectada f(Servidor().Dados(demo.Nome()));
     const Detalhes d = ExplicarDia(f.fonte, ::Verificar(f.fonte, Pedido{{"DR0911BR000000275349", kDia}, Regra::Arredondamento}));
     ASSERT_EQ(d.precos.size(), 2u);
     EXPECT_EQ(TextoDoPreco(d.precos[0]), "item 480, CCF 98, COO 108, produto 1005: 4,69, habitual 3,79 (8 outros itens do dia)");
@@ -306,8 +132,7 @@ TEST_F(Correcao, DetalhesNomeiamPrecosForaDoPadrao) {
 TEST_F(Correcao, DemonstracaoCuponsPerdidosNaoViramPreco) {
     BancoDeTeste demo;
     demo.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
-    const ServidorDeTeste& s = Servidor();
-    FonteConectada f(s.host, s.porta, s.usuario, s.senha, demo.Nome());
+    FonteConectada f(Servidor().Dados(demo.Nome()));
     const DiaDeEcf dia{"BE091310100011207412", kDia};
     const TravaDoDia trava(f.fonte, dia);
     const PlanoDeCorrecao plano = PlanejarCorrecao(f.fonte, ::Verificar(f.fonte, Pedido{dia, Regra::Truncamento}));
@@ -322,10 +147,9 @@ TEST_F(Correcao, DemonstracaoCuponsPerdidosNaoViramPreco) {
 // Two correctors of one printer-day: the second waits for the first, then finds the data changed
 // and writes nothing; the day ends corrected once.
 TEST_F(Correcao, DoisCorretoresAoMesmoTempoSoUmGrava) {
-    banco.Executar(Dia([] { auto v = Base({}); v[3].falha.valUn = "2.5"; return v; }(), 5));
-    const ServidorDeTeste& s = Servidor();
+    Dia(banco, [] { auto v = Base({}); v[3].falha.valUn = "2.5"; return v; }(), 5);
     auto corrigir = [&](std::promise<void>* verificou, std::shared_future<void> seguir) -> std::string {
-        FonteConectada f(s.host, s.porta, s.usuario, s.senha, banco.Nome());
+        FonteConectada f(Servidor().Dados(banco.Nome()));
         const Resultado r = ::Verificar(f.fonte, Pedido{{"PX01", kDia}, Regra::Arredondamento});
         verificou->set_value();
         seguir.wait();
@@ -355,7 +179,7 @@ TEST_F(Correcao, DoisCorretoresAoMesmoTempoSoUmGrava) {
 // A writer that takes no lock (an older version, another tool) changes the day between the plan
 // and its writes: the locked read again before the first write rolls everything back.
 TEST_F(Correcao, DadosMudadosEntreOPlanoEAEscritaNaoGravamNada) {
-    banco.Executar(Dia([] { auto v = Base({}); v[3].falha.valUn = "2.5"; return v; }(), 5));
+    Dia(banco, [] { auto v = Base({}); v[3].falha.valUn = "2.5"; return v; }(), 5);
     const PlanoDeCorrecao plano = Planejar();
     ASSERT_FALSE(plano.alteracoes.empty());
     banco.Executar("UPDATE itens SET valUn = 2.25 WHERE idItem = 2");
@@ -370,9 +194,8 @@ TEST_F(Correcao, DadosMudadosEntreOPlanoEAEscritaNaoGravamNada) {
 
 // A corrector that finds the printer-day's lock held waits, then refuses.
 TEST_F(Correcao, TravaDeOutroCorretorRecusaDepoisDaEspera) {
-    banco.Executar(Dia(Base({}), 5));
-    const ServidorDeTeste& s = Servidor();
-    FonteConectada outro(s.host, s.porta, s.usuario, s.senha, banco.Nome());
+    Dia(banco, Base({}), 5);
+    FonteConectada outro(Servidor().Dados(banco.Nome()));
     const TravaDoDia dele(outro.fonte, {"PX01", kDia});
     try {
         const TravaDoDia minha(Fonte().fonte, {"PX01", kDia}, 1);
@@ -390,15 +213,14 @@ TEST_F(Correcao, ItensSemChavePrimaria) {
         SCOPED_TRACE(iguais ? "equal rows" : "rows that differ");
         BancoDeTeste b;
         b.CriarTabelas();
-        b.Executar(Dia(std::vector<Item>{{1, 500, "1", "2"}, {2, 600, "1", "3", "0", "0", 'N', {"3.5"}}}, 2));
+        Dia(b, std::vector<ItemVendido>{{1, 500, "1", "2"}, {2, 600, "1", "3", "0", "0", 'N', {"3.5"}}}, 2);
         b.Executar("ALTER TABLE itens MODIFY idItem INT NOT NULL, DROP PRIMARY KEY");
         // The row the seed writes (item 1) twice in the table.
         b.Executar(std::string("INSERT INTO itens (idItem, idMovimentacao, numItem, idProduto, qtde, valUn, valAcrecimo, "
                                "valDesconto, subTotal, cancelado) VALUES (1, 1, 1, 500, 1, 2, 0, 0, 0, '") +
                    (iguais ? "N" : "S") + "')");
         // The copy counts in the totals too: the reduction follows it, so that only item 2 differs.
-        const ServidorDeTeste& s = Servidor();
-        FonteConectada f(s.host, s.porta, s.usuario, s.senha, b.Nome());
+        FonteConectada f(Servidor().Dados(b.Nome()));
         const DiaDeEcf dia{"PX01", kDia};
         b.Executar("UPDATE reducoes SET gt = gt + 2 WHERE idReducao = 2");
         if (!iguais) b.Executar("UPDATE totalizadores SET valor = valor + 2 WHERE idReducao = 2 AND codTotalizador = 'Can-T'");

@@ -203,11 +203,7 @@ protected:
         ArquivosDeRegistro::SetUp();
         banco.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
         const ServidorDeTeste& s = Servidor();
-        conexao.HostName = s.host;
-        conexao.Port = s.porta;
-        conexao.User = s.usuario;
-        conexao.Password = s.senha;
-        conexao.Database = banco.Nome();
+        conexao.dados = s.Dados(banco.Nome());
         conexao.Connect();
         destino = {s.host, s.porta, banco.Nome(), s.usuario};
     }
