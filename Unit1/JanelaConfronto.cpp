@@ -109,7 +109,7 @@ JanelaConfronto::JanelaConfronto(TForm1& principal) : QWidget(&principal, Qt::Wi
     btnExportar->setObjectName("btnExportar");
     btnCorrigir = new QPushButton("Co&rrigir pelo arquivo", this);
     btnCorrigir->setObjectName("btnCorrigir");
-    btnCorrigir->setToolTip(QString::fromUtf8("Grava os valores do arquivo (valor unitário, desconto, acréscimo) nos "
+    btnCorrigir->setToolTip(QString::fromUtf8("Grava os valores do arquivo (quantidade, valor unitário, desconto, acréscimo) nos "
                                               "itens da redução selecionada que diferem, com a prévia de \"Corrigir\""));
 
     tblReducoes = Tabela(this, "tblReducoes", ordemReducoes_, reducoes_);
