@@ -175,8 +175,10 @@ public:
     }
 
     // The worst case of "Corrigir": the reduction's cancellations 10^9 below the items' total in
-    // "Arredondamento", so that every new unit value would be zero or less and no row takes the
-    // correction, while discounts, surcharges and net sales agree; or the reduction as generated.
+    // "Arredondamento", so that every new unit value would be zero or less and the plan walks every
+    // row without a row taking them, while discounts and surcharges agree and net sales are one
+    // real below, which the first sale row takes: the one write locks and reads again every row of
+    // the day before it is made. Or the reduction as generated.
     void PiorCaso(bool ligar) {
         const std::string reducao = " WHERE idReducao = " + d_.idReducao;
         const Currency desvio = Currency::FromCount(-1000000000LL * 10000);
@@ -187,7 +189,7 @@ public:
                                          " AND codTotalizador = '" + kTotalizadores[i] + "'");
         ExecutarSql(root_.get(),
                     "UPDATE reducoes SET gt = " +
-                        (ligar ? "gtInicial + " + Decimal(t_.liquido + valores[0] + t_.descontos) : gt_) + reducao);
+                        (ligar ? "gtInicial - 1 + " + Decimal(t_.liquido + valores[0] + t_.descontos) : gt_) + reducao);
     }
 
     // Runs one measure and gives its time in seconds; the window's checks run outside the time.
@@ -227,6 +229,7 @@ public:
                 PiorCaso(false);
                 // The "Filtrar" before and the one that "Corrigir" ends with.
                 ConferirCaixas("Corrigir", 2 * d_.mensagensEsperadas);
+                PorDeVolta();
                 break;
             }
             case kTipico: {
@@ -255,10 +258,11 @@ public:
 
     std::string Checksum() { return ValorSql(root_.get(), "CHECKSUM TABLE itens", 1); }
 
-    // The typical case of "Corrigir": net sales one real above the items, which the first sale row
-    // by quantity takes; the box "Confirmar correção" is answered "Corrigir".
+    // The typical case of "Corrigir": net sales one real below the items, which the first sale row
+    // by quantity takes (one real above would be the day's missing coupons, which no row takes);
+    // "Confirmar correção" is answered "Corrigir".
     void Tipico(bool ligar) {
-        ExecutarSql(root_.get(), "UPDATE reducoes SET gt = " + (ligar ? gt_ + " + 1" : gt_) +
+        ExecutarSql(root_.get(), "UPDATE reducoes SET gt = " + (ligar ? gt_ + " - 1" : gt_) +
                                      " WHERE idReducao = " + d_.idReducao);
     }
 
@@ -266,7 +270,7 @@ public:
     void PorDeVolta() {
         const std::vector<RegistroDeCorrecao> registros = ListarRegistros(PastaDeCorrecoes());
         if (registros.size() != 1 || registros.front().plano.alteracoes.empty())
-            Falhar("the typical Corrigir left " + std::to_string(registros.size()) + " records");
+            Falhar("Corrigir left " + std::to_string(registros.size()) + " records");
         for (const Alteracao& a : registros.front().plano.alteracoes)
             ExecutarSql(root_.get(), std::string("UPDATE itens SET ") + NomeDaColuna(a.coluna) + " = " +
                                          Decimal(a.antigo) + " WHERE idItem = " + a.idItem.ToString());
@@ -505,6 +509,8 @@ int main(int argc, char** argv) {
         qputenv("XDG_DATA_HOME", pasta);
     }
     QApplication app(argc, argv);
+    // "Confirmar correção" is answered "Corrigir".
+    TrocarPrevia([](const PreviaDaCorrecao&) { return RespostaDaPrevia::Corrigir; });
     TrocarCaixa([](TipoCaixa tipo, const QString&, const QString& texto) {
         if (tipo == TipoCaixa::Erro) caixas.erros.push_back(texto.toStdString());
         else if (tipo == TipoCaixa::Mensagem) ++caixas.mensagens;
@@ -537,6 +543,7 @@ int main(int argc, char** argv) {
                 bancada.PiorCaso(m == kCorrigir);
                 r.memoria[m] = Memoria(argv[0], dias[i], static_cast<Medida>(m));
                 bancada.PiorCaso(false);
+                if (m == kCorrigir) bancada.PorDeVolta();
             }
             for (int rodada = 0; rodada < opcoes.rodadas; ++rodada)
                 for (int m = 0; m < kMedidas; ++m) r.tempos[m].push_back(bancada.Medir(static_cast<Medida>(m)));

@@ -266,15 +266,45 @@ void CarregarConsultaPrecosAnteriores(TZQuery& q, const std::string& numFabricac
     q.SQL.Add("GROUP BY i.idProduto, i.valUn");
 }
 
-void CarregarMarcaDosDados(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal) {
+void CarregarTiposDaFaixa(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT DISTINCT m.tpNota FROM movimentacao m");
+    FiltroFaixa(q, "WHERE ", "m.", numFabricacao, cooInicial, cooFinal);
+}
+
+void CarregarMarcaDosDados(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal,
+                           const std::vector<std::string>& tipos, bool pelaChave, bool travar) {
     q.SQL.Clear();
     q.SQL.Add("SELECT COUNT(*) AS linhas, COALESCE(SUM(CRC32(CONCAT_WS('|', m.idMovimentacao, m.tpNota,");
     q.SQL.Add("  COALESCE(m.CCF, '-'), COALESCE(m.stMov, '-'), COALESCE(i.idItem, '-'), COALESCE(i.qtde, '-'),");
     q.SQL.Add("  COALESCE(i.valUn, '-'), COALESCE(i.valAcrecimo, '-'), COALESCE(i.valDesconto, '-'),");
     q.SQL.Add("  COALESCE(i.cancelado, '-')))), 0) AS soma");
-    q.SQL.Add("FROM movimentacao m");
-    q.SQL.Add("LEFT JOIN itens i ON(i.idMovimentacao = m.idMovimentacao)");
+    // One range of the index by printer, type and COO for each type, and each document's items by
+    // its index: left to itself the server may read every document of the printer, or every row of
+    // a small table, and a locking read locks every row it reads.
+    q.SQL.Add(pelaChave ? "FROM movimentacao m FORCE INDEX (ecf_coo)" : "FROM movimentacao m");
+    q.SQL.Add(std::string("LEFT JOIN itens i") + (pelaChave ? " FORCE INDEX (idMovimentacao)" : "") +
+              " ON(i.idMovimentacao = m.idMovimentacao)");
     FiltroFaixa(q, "WHERE ", "m.", numFabricacao, cooInicial, cooFinal);
+    std::string lista;
+    for (std::size_t k = 0; k < tipos.size(); ++k) lista += (k == 0 ? ":tipo" : ", :tipo") + std::to_string(k);
+    q.SQL.Add("AND m.tpNota IN (" + (lista.empty() ? std::string("NULL") : lista) + ")");
+    if (travar) q.SQL.Add("FOR UPDATE");
+    for (std::size_t k = 0; k < tipos.size(); ++k) q.ParamByName("tipo" + std::to_string(k)).Value = Variant(tipos[k]);
+}
+
+void CarregarTravaDaReducao(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day dia,
+                            bool pelaChave) {
+    q.SQL.Clear();
+    // Columns outside every index: the rows themselves are locked, not only their index entries.
+    // (The server ignores a locking clause for the tables of subqueries: both tables are joined.)
+    q.SQL.Add("SELECT r.idReducao, r.gt, r.gtInicial, r.COO, t.valor");
+    q.SQL.Add(pelaChave ? "FROM reducoes AS r FORCE INDEX (numero_dia)" : "FROM reducoes AS r");
+    q.SQL.Add(std::string("LEFT JOIN totalizadores AS t") + (pelaChave ? " FORCE INDEX (idReducao)" : "") +
+              " ON(t.idReducao = r.idReducao)");
+    q.SQL.Add("WHERE r.numFabricacao = :numFabricacao AND r.dtMovimento = " + TextoDoDia(dia));
+    q.SQL.Add("LOCK IN SHARE MODE");
+    q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
 }
 
 void CarregarContagemDoItem(TZQuery& q) {

@@ -61,8 +61,20 @@ void CarregarConsultaNumerosDeFabricacao(TZQuery& q);
 // `cooAntes` - 1.
 void CarregarConsultaPrecosAnteriores(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day dia,
                                       int dias, int cooAntes, const std::vector<std::int64_t>& produtos);
-// The count and a checksum of every document of the range and its item rows.
-void CarregarMarcaDosDados(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
+// The types (tpNota) of the printer's documents inside the COO range, once each.
+void CarregarTiposDaFaixa(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
+// The count and a checksum of every document of the range whose type is one of `tipos`, and of its
+// item rows; with `pelaChave`, read along the schema's indexes (of the printer's documents by type
+// and COO, of the items by document), which a table may lack. With `travar`, a locking read of
+// them: the latest committed rows, locked for update until the transaction ends (along those
+// indexes, only the range's documents of those types and their items, and none can come into the
+// range meanwhile).
+void CarregarMarcaDosDados(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal,
+                           const std::vector<std::string>& tipos, bool pelaChave, bool travar);
+// The rows of the printer-day's reduction and of its totalizers, read with shared locks held until
+// the transaction ends; with `pelaChave`, along the schema's indexes, so that no other row is locked.
+void CarregarTravaDaReducao(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day dia,
+                            bool pelaChave);
 // How many rows of itens hold :idItem, and how many of them differ.
 void CarregarContagemDoItem(TZQuery& q);
 // Takes, waiting at most `segundos`, and releases the server's named lock of a printer-day.

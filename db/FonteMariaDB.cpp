@@ -280,12 +280,48 @@ std::vector<PrecoVisto> FonteMariaDB::PrecosAnteriores(const std::string& serie,
     return precos;
 }
 
-std::string FonteMariaDB::MarcaDosDados(const std::string& serie, FaixaCoo faixa) {
-    CarregarMarcaDosDados(cuponsQ_, serie, faixa.cooInicial, faixa.cooFinal);
+std::string FonteMariaDB::Marca(const std::string& serie, FaixaCoo faixa, bool travar) {
+    CarregarTiposDaFaixa(cuponsQ_, serie, faixa.cooInicial, faixa.cooFinal);
     cuponsQ_.Open();
+    std::vector<std::string> tipos;
+    TZField& tipo = cuponsQ_.FieldByName("tpNota");
+    for (cuponsQ_.First(); !cuponsQ_.Eof(); cuponsQ_.Next()) tipos.push_back(tipo.Text());
+    cuponsQ_.Close();
+    AbrirPelaChave([&](bool pelaChave) {
+        CarregarMarcaDosDados(cuponsQ_, serie, faixa.cooInicial, faixa.cooFinal, tipos, pelaChave, travar);
+    });
     const std::string marca = cuponsQ_.FieldByName("linhas").Text() + "/" + cuponsQ_.FieldByName("soma").Text();
     cuponsQ_.Close();
     return marca;
+}
+
+void FonteMariaDB::AbrirPelaChave(const std::function<void(bool pelaChave)>& carregar) {
+    for (const bool pelaChave : {true, false}) {
+        carregar(pelaChave);
+        try {
+            cuponsQ_.Open();
+            return;
+        } catch (const Erro& e) {
+            // 1176: a table lacks an index the hints name.
+            if (!pelaChave || e.Codigo() != 1176) throw;
+        }
+    }
+}
+
+std::string FonteMariaDB::MarcaDosDados(const std::string& serie, FaixaCoo faixa) { return Marca(serie, faixa, false); }
+
+std::string FonteMariaDB::TravarDadosDoDia(const DiaDeEcf& dia, FaixaCoo faixa) {
+    try {
+        // The reduction first: the transaction's snapshot, which starts at the first plain read (the
+        // types of the range's documents), then holds it as last committed for the reads after.
+        AbrirPelaChave([&](bool pelaChave) { CarregarTravaDaReducao(cuponsQ_, dia.serie, dia.dia, pelaChave); });
+        cuponsQ_.Close();
+        return Marca(dia.serie, faixa, true);
+    } catch (const Erro& e) {
+        // 1205: the lock wait timed out; 1213: the server broke a deadlock by rolling this one back.
+        if (e.Codigo() == 1205 || e.Codigo() == 1213) throw Erro(kLinhasOcupadas, TipoErro::Dados, e.Codigo());
+        throw;
+    }
 }
 
 LinhasDoItem FonteMariaDB::ContarLinhasDoItem(const Variant& idItem) {

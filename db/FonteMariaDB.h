@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "FonteDeVendas.h"
@@ -30,6 +31,7 @@ public:
     std::vector<PrecoVisto> PrecosAnteriores(const std::string& serie, std::chrono::year_month_day dia, int dias,
                                              int cooAntes, const std::vector<std::int64_t>& produtos) override;
     std::string MarcaDosDados(const std::string& serie, FaixaCoo faixa) override;
+    std::string TravarDadosDoDia(const DiaDeEcf& dia, FaixaCoo faixa) override;
     LinhasDoItem ContarLinhasDoItem(const Variant& idItem) override;
     bool TravarDia(const DiaDeEcf& dia, int segundos) override;
     void LiberarDia(const DiaDeEcf& dia) noexcept override;
@@ -44,6 +46,12 @@ public:
                                      FaixaCoo faixa) override;
 
 private:
+    // The mark of the range's documents of every type found in it, and their items; with
+    // `travar`, read with locks.
+    std::string Marca(const std::string& serie, FaixaCoo faixa, bool travar);
+    // Opens in cuponsQ_ the query that `carregar` loads along the schema's indexes or, where a table
+    // lacks one of them, as the server finds the rows.
+    void AbrirPelaChave(const std::function<void(bool pelaChave)>& carregar);
     // A decimal column exactly, nothing for NULL.
     static std::optional<Currency> Exato(TZField& f);
     // The five totals of the reduction query's current row.

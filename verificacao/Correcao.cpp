@@ -392,14 +392,15 @@ void AplicarCorrecao(FonteDeVendas& fonte, const PlanoDeCorrecao& plano) {
                 throw Erro("O item " + a.idItem.ToString() +
                                " não é único na tabela itens, que não tem chave primária: nada foi gravado",
                            TipoErro::Dados);
-    // What the plan was read from, read again before the first write: the reduction, then, inside
-    // the transaction, the day's rows by their mark (each written row is then locked by its write).
+    // What the plan was read from, locked until the commit and read again as last committed
+    // before the first write: a writer that does not take the day's lock cannot change it
+    // between this check and the writes.
+    Transacao gravacao(fonte, Transacao::Modo::Gravacao);
+    const std::string marca = fonte.TravarDadosDoDia(plano.dia, plano.faixa);
     const std::optional<ReducaoEncontrada> reducao = fonte.BuscarReducao(plano.dia.serie, plano.dia.dia);
     if (!reducao || reducao->faixa.cooInicial != plano.faixa.cooInicial ||
-        reducao->faixa.cooFinal != plano.faixa.cooFinal || fonte.TotaisDaReducao() != plano.reducao)
-        throw Erro(kDadosMudaram, TipoErro::Dados);
-    Transacao gravacao(fonte, Transacao::Modo::Gravacao);
-    if (!plano.marca.empty() && fonte.MarcaDosDados(plano.dia.serie, plano.faixa) != plano.marca)
+        reducao->faixa.cooFinal != plano.faixa.cooFinal || fonte.TotaisDaReducao() != plano.reducao ||
+        (!plano.marca.empty() && marca != plano.marca))
         throw Erro(kDadosMudaram, TipoErro::Dados);
     for (const Alteracao& a : plano.alteracoes)
         if (fonte.Gravar(a.idItem, a.coluna, a.antigo, a.novo) != 1)

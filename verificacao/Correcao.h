@@ -114,9 +114,10 @@ struct PrevisaoDeCorrecao {
 };
 PrevisaoDeCorrecao PreverCorrecao(FonteDeVendas& fonte, const PlanoDeCorrecao& plano);
 
-// Writes the plan in one transaction, after reading again, with locks, the reduction and the rows
-// the plan was read from (kDadosMudaram when they changed): a row that no longer holds the value
-// read, or any error, rolls every write back and raises.
+// Writes the plan in one transaction, after locking the reduction and the rows the plan was read
+// from and reading them again (kDadosMudaram when they changed, kLinhasOcupadas when another
+// transaction keeps them locked): a row that no longer holds the value read, or any error, rolls
+// every write back and raises.
 void AplicarCorrecao(FonteDeVendas& fonte, const PlanoDeCorrecao& plano);
 
 // The total's name as the window labels it: "Cancelamentos", "Descontos", "Acréscimos", "Líquido", "VB".

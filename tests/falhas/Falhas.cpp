@@ -1,9 +1,11 @@
 #include "Falhas.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include <QLineEdit>
 
@@ -46,6 +48,18 @@ Sessao::Sessao(const std::string& host, int porta, const std::string& usuario, c
 void Sessao::Executar(const std::string& sql) { ExecutarSql(conexao_.get(), sql); }
 
 std::vector<std::string> Sessao::Linhas(const std::string& sql) { return LinhasSql(conexao_.get(), sql); }
+
+bool EsperarTravaDeLinha(Sessao& vigia, unsigned long id, const std::function<bool()>& desistir) {
+    while (!desistir()) {
+        if (!vigia.Linhas("SELECT 1 FROM information_schema.INNODB_TRX WHERE trx_state = 'LOCK WAIT' AND "
+                          "trx_mysql_thread_id = " + std::to_string(id))
+                 .empty())
+            return true;
+        // The server refreshes its transaction table only when nobody read it for 0.1 s.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    return false;
+}
 
 ServidorProprio::ServidorProprio() {
     char modelo[] = "/tmp/verificaecf-falhas.XXXXXX";

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <QString>
 #include <QStringList>
 
+#include "FonteDeVendas.h"
 #include "Mysql.h"
 
 class TForm1;
@@ -26,6 +28,77 @@ public:
 
 private:
     mysql::Conexao conexao_;
+};
+
+// Waits until the connection `id` waits for a row lock (true), or until `desistir` says to stop
+// looking (false); `vigia` reads the server's transaction table.
+bool EsperarTravaDeLinha(Sessao& vigia, unsigned long id, const std::function<bool()>& desistir);
+
+// The sales data of a real connection, with some of its steps taken over by the test: to lose the
+// server's answer, or the server, at the confirmation, or to act while the day's rows are locked.
+class FonteInterceptada : public FonteDeVendas {
+public:
+    explicit FonteInterceptada(FonteDeVendas& real) : f_(real) {}
+    // Replaces ConfirmarGravacao when set.
+    std::function<void()> confirmar;
+    // Runs after TravarDadosDoDia, while the transaction holds the rows it locked.
+    std::function<void()> depoisDeTravar;
+
+    std::optional<ReducaoEncontrada> BuscarReducao(const std::string& s, std::chrono::year_month_day d) override {
+        return f_.BuscarReducao(s, d);
+    }
+    std::vector<DiaDeEcf> ReducoesDoPeriodo(std::chrono::year_month_day de, std::chrono::year_month_day ate) override {
+        return f_.ReducoesDoPeriodo(de, ate);
+    }
+    std::vector<std::string> NumerosDeFabricacao() override { return f_.NumerosDeFabricacao(); }
+    bool DocumentosNoDia(const std::string& s, std::chrono::year_month_day d) override { return f_.DocumentosNoDia(s, d); }
+    Totais TotaisDaReducao() override { return f_.TotaisDaReducao(); }
+    CursorDeItens& AbrirItens(const std::string& s, FaixaCoo x) override { return f_.AbrirItens(s, x); }
+    CursorDeCupons& AbrirCupons(const std::string& s, FaixaCoo x) override { return f_.AbrirCupons(s, x); }
+    CursorDeDocumentos& AbrirDocumentos(const std::string& s, FaixaCoo x) override { return f_.AbrirDocumentos(s, x); }
+    std::vector<PrecoVisto> PrecosAnteriores(const std::string& s, std::chrono::year_month_day d, int dias, int coo,
+                                             const std::vector<std::int64_t>& p) override {
+        return f_.PrecosAnteriores(s, d, dias, coo, p);
+    }
+    std::string MarcaDosDados(const std::string& s, FaixaCoo x) override { return f_.MarcaDosDados(s, x); }
+    std::string TravarDadosDoDia(const DiaDeEcf& d, FaixaCoo x) override {
+        std::string marca = f_.TravarDadosDoDia(d, x);
+        if (depoisDeTravar) depoisDeTravar();
+        return marca;
+    }
+    LinhasDoItem ContarLinhasDoItem(const Variant& id) override { return f_.ContarLinhasDoItem(id); }
+    bool TravarDia(const DiaDeEcf& d, int segundos) override { return f_.TravarDia(d, segundos); }
+    void LiberarDia(const DiaDeEcf& d) noexcept override { f_.LiberarDia(d); }
+    void IniciarLeitura() override { f_.IniciarLeitura(); }
+    ValoresDoItem ValoresComTrocas(const Variant& id, const std::vector<std::pair<ColunaItem, Currency>>& t) override {
+        return f_.ValoresComTrocas(id, t);
+    }
+    std::vector<ValoresDoItem> ValoresDasColunas(const std::vector<ColunasDoItem>& i) override {
+        return f_.ValoresDasColunas(i);
+    }
+    std::vector<ReducaoDoBanco> ReducoesPorCrz(const std::string& s, int crzDe, int crzAte, std::chrono::year_month_day de,
+                                               std::chrono::year_month_day ate) override {
+        return f_.ReducoesPorCrz(s, crzDe, crzAte, de, ate);
+    }
+    bool ItensTransacionais() override { return f_.ItensTransacionais(); }
+    void IniciarGravacao() override { f_.IniciarGravacao(); }
+    void ConfirmarGravacao() override {
+        if (confirmar)
+            confirmar();
+        else
+            f_.ConfirmarGravacao();
+    }
+    void ReverterGravacao() noexcept override { f_.ReverterGravacao(); }
+    std::uint64_t Gravar(const Variant& id, ColunaItem c, Currency antigo, Currency novo) override {
+        return f_.Gravar(id, c, antigo, novo);
+    }
+    void Reconectar() override { f_.Reconectar(); }
+    std::vector<LinhaDoItem> LerItem(const Variant& id, ColunaItem c, const std::string& s, FaixaCoo x) override {
+        return f_.LerItem(id, c, s, x);
+    }
+
+private:
+    FonteDeVendas& f_;
 };
 
 // A MariaDB server of the test's own, in a temporary folder and on a free port, for faults that

@@ -22,15 +22,17 @@ struct Vigia {
     std::string erro;
 };
 
-// The connection of the window is killed from a second session in the middle of "Corrigir": that
-// session holds a lock on item 2, so the first write (item 1) is done and the second one waits on
-// the lock until the kill, whatever the speed of the machine. The correction is one transaction:
-// the write of item 1 goes with it, and the record of the correction says it was not applied.
+// The connection of the window is killed from a second session in the middle of "Corrigir": a
+// trigger of the test makes the write of item 2 wait for a named lock that session holds, so the
+// first write (item 1) is done and the second one waits until the kill, whatever the speed of the
+// machine, and no row the correction locks before its writes is held by the test. The correction
+// is one transaction: the write of item 1 goes with it, and the record of the correction says it
+// was not applied.
 TEST(ConexaoMorta, KillNoMeioDaCorrecaoNaoGravaNada) {
     SetDecimalSeparator(',');
     const struct {
         const char* nome;
-        const char* antesDoKill;  // run by a third session while the window waits, or ""
+        const char* antesDoKill;  // run by a fourth session before the kill, or ""
         const char* erro;         // the one error box
     } casos[] = {
         // The closing "Filtrar" reconnects and works: the kill's own error is the one shown (the
@@ -39,7 +41,9 @@ TEST(ConexaoMorta, KillNoMeioDaCorrecaoNaoGravaNada) {
          "^SQL Error: (Lost connection to server during query|Connection was killed)\\.\n"
          "A conexão com o servidor 127\\.0\\.0\\.1:[0-9]+ foi perdida\\. Confira a rede e se o servidor está ligado, e tente de "
          "novo\\.$"},
-        // The closing "Filtrar" fails too: its error takes the place of the kill's.
+        // The closing "Filtrar" fails too: its error takes the place of the kill's. The rename waits
+        // for the tables the correction's transaction read; queued before the kill, it goes ahead of
+        // the closing "Filtrar"'s read of the table.
         {"Filtrar final falha", "RENAME TABLE totalizadores TO totalizadores_fora",
          "^SQL Error: Table '[^']*\\.totalizadores' doesn't exist\\.\n"
          "Falta uma tabela ou coluna: esse banco de dados não é um banco de ponto de venda da versão esperada\\. "
@@ -50,6 +54,10 @@ TEST(ConexaoMorta, KillNoMeioDaCorrecaoNaoGravaNada) {
         BancoDeTeste banco;
         banco.CriarTabelas();
         banco.Executar(kMovimento);
+        const std::string nomeDaTrava = "verificaecf-teste-item-2-" + banco.Nome();
+        const std::string espera = "SET @espera = GET_LOCK('" + nomeDaTrava + "', 60)";
+        banco.Executar("CREATE TRIGGER espera_item_2 BEFORE UPDATE ON itens FOR EACH ROW IF NEW.idItem = 2 THEN " +
+                       espera + "; END IF");
         TForm1 j;
         CaixasVistas caixas;
         Conectar(j, banco);
@@ -63,25 +71,40 @@ TEST(ConexaoMorta, KillNoMeioDaCorrecaoNaoGravaNada) {
         const ServidorDeTeste& s = Servidor();
         Sessao trava("", 0, "root", "", s.socket, banco.Nome());
         Sessao terceira("", 0, "root", "", s.socket, banco.Nome());
-        trava.Executar("START TRANSACTION; SELECT idItem FROM itens WHERE idItem = 2 FOR UPDATE");
+        Sessao quarta("", 0, "root", "", s.socket, banco.Nome());
+        const std::string idQuarta = quarta.Linhas("SELECT CONNECTION_ID()").at(0);
+        ASSERT_EQ(trava.Linhas("SELECT GET_LOCK('" + nomeDaTrava + "', 0)"), std::vector<std::string>{"1"});
         std::atomic<bool> fim{false};
         Vigia vigia;
+        std::thread renomeia;
+        std::string erroDaQuarta;
         std::thread segunda([&] {
             try {
                 const std::string id = std::to_string(idJanela);
                 while (!fim) {
-                    const auto espera = terceira.Linhas(
-                        "SELECT p.INFO FROM information_schema.INNODB_TRX t JOIN information_schema.PROCESSLIST p "
-                        "ON p.ID = t.trx_mysql_thread_id WHERE t.trx_state = 'LOCK WAIT' AND p.ID = " + id);
-                    if (espera.empty()) {
-                        // The server refreshes its transaction table only when nobody read it for 0.1 s.
-                        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                    const auto esperando = terceira.Linhas(
+                        "SELECT INFO FROM information_schema.PROCESSLIST WHERE STATE = 'User lock' AND ID = " + id);
+                    if (esperando.empty()) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
                         continue;
                     }
-                    vigia.comandoMorto = espera[0];
+                    vigia.comandoMorto = esperando[0];
                     vigia.itensNaHora = terceira.Linhas("SELECT idItem, valUn FROM itens ORDER BY idItem");
-                    if (*c.antesDoKill) terceira.Executar(c.antesDoKill);
-                    trava.Executar("KILL CONNECTION " + id + "; ROLLBACK");
+                    if (*c.antesDoKill) {
+                        renomeia = std::thread([&] {
+                            try {
+                                quarta.Executar(c.antesDoKill);
+                            } catch (const std::exception& e) {
+                                erroDaQuarta = e.what();
+                            }
+                        });
+                        while (terceira
+                                   .Linhas("SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = " + idQuarta +
+                                           " AND STATE = 'Waiting for table metadata lock'")
+                                   .empty())
+                            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    }
+                    trava.Executar("KILL CONNECTION " + id + "; DO RELEASE_LOCK('" + nomeDaTrava + "')");
                     return;
                 }
             } catch (const std::exception& e) {
@@ -92,12 +115,13 @@ TEST(ConexaoMorta, KillNoMeioDaCorrecaoNaoGravaNada) {
         j.Button2->click();
         fim = true;
         segunda.join();
+        if (renomeia.joinable()) renomeia.join();
 
         ASSERT_EQ(vigia.erro, "");
-        // The window waited in the write of item 2's valUn; item 1's, not yet committed, was not
+        EXPECT_EQ(erroDaQuarta, "");
+        // The window waited in the trigger of item 2's write; item 1's, not yet committed, was not
         // seen by another session.
-        EXPECT_EQ(vigia.comandoMorto.rfind("UPDATE itens SET valUn = ? WHERE idItem = ? AND valUn = ?", 0), 0u)
-            << vigia.comandoMorto;
+        EXPECT_EQ(vigia.comandoMorto, espera);
         EXPECT_EQ(vigia.itensNaHora, (std::vector<std::string>{"1|5.0000", "2|10.0000", "3|4.0000"}));
 
         ASSERT_EQ(caixas.Erros().size(), 1) << Juntar(caixas.Textos());
@@ -107,6 +131,7 @@ TEST(ConexaoMorta, KillNoMeioDaCorrecaoNaoGravaNada) {
 
         // Row by row: nothing of the correction is in the database.
         if (*c.antesDoKill) banco.Executar("RENAME TABLE totalizadores_fora TO totalizadores");
+        banco.Executar("DROP TRIGGER espera_item_2");
         EXPECT_EQ(Foto(banco), antes);
         const std::vector<RegistroDeCorrecao> registros = ListarRegistros(PastaDeCorrecoes());
         ASSERT_FALSE(registros.empty());

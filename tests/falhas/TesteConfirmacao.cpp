@@ -20,59 +20,6 @@
 
 namespace {
 
-// The sales data of a real connection, with the confirmation of a transaction replaced by the
-// test's own: to lose the server's answer, or the server, at that moment.
-class ConfirmacaoTrocada : public FonteDeVendas {
-public:
-    ConfirmacaoTrocada(FonteDeVendas& real, std::function<void()> confirmar) : f_(real), confirmar_(std::move(confirmar)) {}
-    std::optional<ReducaoEncontrada> BuscarReducao(const std::string& s, std::chrono::year_month_day d) override {
-        return f_.BuscarReducao(s, d);
-    }
-    std::vector<DiaDeEcf> ReducoesDoPeriodo(std::chrono::year_month_day de, std::chrono::year_month_day ate) override {
-        return f_.ReducoesDoPeriodo(de, ate);
-    }
-    std::vector<std::string> NumerosDeFabricacao() override { return f_.NumerosDeFabricacao(); }
-    bool DocumentosNoDia(const std::string& s, std::chrono::year_month_day d) override { return f_.DocumentosNoDia(s, d); }
-    Totais TotaisDaReducao() override { return f_.TotaisDaReducao(); }
-    CursorDeItens& AbrirItens(const std::string& s, FaixaCoo x) override { return f_.AbrirItens(s, x); }
-    CursorDeCupons& AbrirCupons(const std::string& s, FaixaCoo x) override { return f_.AbrirCupons(s, x); }
-    CursorDeDocumentos& AbrirDocumentos(const std::string& s, FaixaCoo x) override { return f_.AbrirDocumentos(s, x); }
-    std::vector<PrecoVisto> PrecosAnteriores(const std::string& s, std::chrono::year_month_day d, int dias, int coo,
-                                             const std::vector<std::int64_t>& p) override {
-        return f_.PrecosAnteriores(s, d, dias, coo, p);
-    }
-    std::string MarcaDosDados(const std::string& s, FaixaCoo x) override { return f_.MarcaDosDados(s, x); }
-    LinhasDoItem ContarLinhasDoItem(const Variant& id) override { return f_.ContarLinhasDoItem(id); }
-    bool TravarDia(const DiaDeEcf& d, int segundos) override { return f_.TravarDia(d, segundos); }
-    void LiberarDia(const DiaDeEcf& d) noexcept override { f_.LiberarDia(d); }
-    void IniciarLeitura() override { f_.IniciarLeitura(); }
-    ValoresDoItem ValoresComTrocas(const Variant& id, const std::vector<std::pair<ColunaItem, Currency>>& t) override {
-        return f_.ValoresComTrocas(id, t);
-    }
-    std::vector<ValoresDoItem> ValoresDasColunas(const std::vector<ColunasDoItem>& i) override {
-        return f_.ValoresDasColunas(i);
-    }
-    std::vector<ReducaoDoBanco> ReducoesPorCrz(const std::string& s, int crzDe, int crzAte, std::chrono::year_month_day de,
-                                               std::chrono::year_month_day ate) override {
-        return f_.ReducoesPorCrz(s, crzDe, crzAte, de, ate);
-    }
-    bool ItensTransacionais() override { return f_.ItensTransacionais(); }
-    void IniciarGravacao() override { f_.IniciarGravacao(); }
-    void ConfirmarGravacao() override { confirmar_(); }
-    void ReverterGravacao() noexcept override { f_.ReverterGravacao(); }
-    std::uint64_t Gravar(const Variant& id, ColunaItem c, Currency antigo, Currency novo) override {
-        return f_.Gravar(id, c, antigo, novo);
-    }
-    void Reconectar() override { f_.Reconectar(); }
-    std::vector<LinhaDoItem> LerItem(const Variant& id, ColunaItem c, const std::string& s, FaixaCoo x) override {
-        return f_.LerItem(id, c, s, x);
-    }
-
-private:
-    FonteDeVendas& f_;
-    std::function<void()> confirmar_;
-};
-
 // What the server answers when the connection dies while COMMIT waits for its reply.
 [[noreturn]] void RespostaPerdida() {
     throw Erro("SQL Error: Lost connection to server during query", TipoErro::Incerto, 2013);
@@ -158,7 +105,8 @@ TEST(Confirmacao, DesfechoDoCommitPerdido) {
         servidor.Raiz(nome).Executar(kMovimento);
         FonteConectada real({{"127.0.0.1", servidor.Porta(), nome, Servidor().usuario}, Servidor().senha});
         const unsigned long id = mysql_thread_id(real.conexao.Handle());
-        ConfirmacaoTrocada fonte(real.fonte, [&] { c.confirmar(real.fonte, servidor, id); });
+        FonteInterceptada fonte(real.fonte);
+        fonte.confirmar = [&] { c.confirmar(real.fonte, servidor, id); };
         const Resultado r = Verificar(fonte, Pedido{{"BE01", std::chrono::year(2017) / 1 / 13}, Regra::Arredondamento});
         RegistroDeCorrecao registro;
         registro.plano = PlanejarCorrecao(fonte, r);
@@ -216,11 +164,12 @@ TEST(Confirmacao, RegistroNaoAtualizadoDepoisDoCommit) {
     FonteConectada real(Servidor().Dados(banco.Nome()));
     std::optional<LimiteDeArquivo> cheio;
     RegistroDeCorrecao registro;
-    ConfirmacaoTrocada fonte(real.fonte, [&] {
+    FonteInterceptada fonte(real.fonte);
+    fonte.confirmar = [&] {
         real.fonte.ConfirmarGravacao();
         // The state's rewrite is as long as the first write: one byte less does not fit.
         cheio.emplace(std::filesystem::file_size(PastaDeCorrecoes() + "/" + registro.id + ".json") - 1);
-    });
+    };
     registro.plano = PlanejarCorrecao(fonte, Verificar(fonte, Pedido{{"BE01", std::chrono::year(2017) / 1 / 13}}));
     ASSERT_EQ(registro.plano.alteracoes.size(), 2u);
     const Destino destino{s.host, s.porta, banco.Nome(), s.usuario};

@@ -511,6 +511,8 @@ std::vector<PrecoVisto> FonteEmMemoria::PrecosAnteriores(const std::string& seri
     return precos;
 }
 
+std::string FonteEmMemoria::TravarDadosDoDia(const DiaDeEcf& dia, FaixaCoo faixa) { return MarcaDosDados(dia.serie, faixa); }
+
 std::string FonteEmMemoria::MarcaDosDados(const std::string& serie, FaixaCoo faixa) {
     ++vagaCupons_.geracao;
     auto texto = [](const auto& v) -> std::string {

@@ -293,7 +293,8 @@ TEST_F(FonteEmMemoriaComoOServidor, GravacoesCondicionaisEmTransacao) {
 }
 
 // The mark of a printer-day's rows is each source's own text: equal while the rows are, another one
-// when any column the totals come from changes, in a document or an item of the range.
+// when any column the totals come from changes, in a document or an item of the range; the locking
+// read of a correction gives the same mark.
 TEST_F(FonteEmMemoriaComoOServidor, MarcaMudaComAsLinhasDaFaixa) {
     const struct {
         const char* caso;
@@ -315,6 +316,7 @@ TEST_F(FonteEmMemoriaComoOServidor, MarcaMudaComAsLinhasDaFaixa) {
         for (FonteDeVendas* f : {static_cast<FonteDeVendas*>(&servidor.fonte), static_cast<FonteDeVendas*>(&memoria)}) {
             const std::string antes = f->MarcaDosDados("BE01", {10, 99});
             EXPECT_EQ(f->MarcaDosDados("BE01", {10, 99}), antes);
+            EXPECT_EQ(f->TravarDadosDoDia({"BE01", Dia(13)}, {10, 99}), antes);
             if (f == &memoria)
                 c.mudar(memoria);
             else
@@ -359,6 +361,7 @@ TEST(FonteEmMemoria, CursorInvalidadoLevanta) {
     for (const std::function<void()>& outra :
          std::vector<std::function<void()>>{[&] { f.ReducoesDoPeriodo(Dia(1), Dia(31)); }, [&] { f.NumerosDeFabricacao(); },
                                             [&] { f.ItensTransacionais(); }, [&] { f.MarcaDosDados("BE01", faixa); },
+                                            [&] { f.TravarDadosDoDia({"BE01", Dia(13)}, faixa); },
                                             [&] { f.PrecosAnteriores("BE01", Dia(13), 31, 24, {1000}); },
                                             [&] { f.Gravar(Variant(1), ColunaItem::valUn, Moeda("1"), Moeda("1")); }}) {
         CursorDeCupons& c = f.AbrirCupons("BE01", faixa);

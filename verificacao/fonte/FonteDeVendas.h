@@ -139,6 +139,12 @@ struct ColunasDoItem {
     std::string stMov = "E";
 };
 
+// What a source raises when a row of the printer-day stays locked by another transaction past the
+// server's lock wait, or the server ends a deadlock with it, while a correction's writing
+// transaction locks the day's rows: nothing has been written by then.
+inline constexpr const char* kLinhasOcupadas =
+    "Outra sessão está alterando os dados deste dia e não os liberou a tempo; nada foi gravado. Tente de novo.";
+
 // Where the sales data of a printer-day comes from: the core reads and writes the point-of-sale
 // data only through this interface, and the programs hand it an implementation.
 //
@@ -210,6 +216,15 @@ public:
     // A mark of every row the printer-day's totals come from (the range's documents and their
     // items): equal marks, equal rows.
     virtual std::string MarcaDosDados(const std::string& serie, FaixaCoo faixa) = 0;
+    // Inside a writing transaction, before its first write: locks until the transaction ends what
+    // a correction's plan of the printer-day depends on, the reduction's row and its totalizers
+    // (shared) and every document of the range with its item rows (exclusive), waiting for a
+    // transaction that holds one of them changed, and so that no document of a type the range
+    // holds comes into it; gives the mark of the documents and items as MarcaDosDados does, read
+    // as last committed. Reads the transaction makes after it without locks see those rows as last
+    // committed too. Rows of other days and printers stay free. Raises kLinhasOcupadas
+    // (TipoErro::Dados) when a lock is not had.
+    virtual std::string TravarDadosDoDia(const DiaDeEcf& dia, FaixaCoo faixa) = 0;
     // The rows of the itens table under one idItem, and whether they are equal in every column.
     virtual LinhasDoItem ContarLinhasDoItem(const Variant& idItem) = 0;
 
