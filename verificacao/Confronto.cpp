@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 
 #include "Erro.h"
+#include "Hexadecimal.h"
 #include "Textos.h"
 
 namespace {
@@ -513,13 +514,7 @@ std::string Sha256DoArquivo(const std::filesystem::path& caminho) {
     unsigned int n = 0;
     if (arquivo.bad() || EVP_DigestFinal_ex(ctx.get(), digest, &n) != 1)
         throw Erro(caminho.string() + ": não foi possível ler o arquivo");
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < n; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 15];
-    }
-    return hex;
+    return EmHexadecimal(digest, n);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <openssl/evp.h>
 
 #include "Erro.h"
+#include "Hexadecimal.h"
 #include "Relatorio.h"
 #include "Textos.h"
 
@@ -272,13 +273,7 @@ std::string Selo(const RegistroDeCorrecao& r) {
     unsigned int n = 0;
     if (EVP_Digest(texto.data(), texto.size(), digest, &n, EVP_sha256(), nullptr) != 1)
         throw Erro("não foi possível calcular o selo do registro " + r.id);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < n; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 15];
-    }
-    return hex;
+    return EmHexadecimal(digest, n);
 }
 
 std::string Texto(const RegistroDeCorrecao& r) {
