@@ -532,8 +532,10 @@ int Rodar(const char* programa, Lancador& lancador) {
                 Marca(confronto <= 1.5).c_str());
     std::printf("| peak memory of confrontar, the printer-month | %s MiB (goal <= 64: %s) |\n", Fixo(pico(kConfrontar), 1).c_str(),
                 Marca(pico(kConfrontar) <= 64).c_str());
-    std::printf("\nEvery run of periodo and verificar ended with exit status 0: every printer-day agrees; every run of "
-                "confrontar too: the file and the database hold the same reductions, coupons and items.\n");
+    std::printf("\nEvery run of periodo and verificar ended with exit status 0: every printer-day agrees. Every run of "
+                "confrontar ended with status %d: its findings, read once before the rounds, are the %lld coupons of the "
+                "printer-month that the database marks \"M\" and the file does not have, and nothing else.\n",
+                b.marcados > 0 ? 1 : 0, static_cast<long long>(b.marcados));
     return 0;
 }
 
