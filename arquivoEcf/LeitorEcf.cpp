@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 #include <unordered_map>
 
@@ -431,7 +432,22 @@ ArquivoEcf Agrupar(LeitorEcf& leitor) {
         }
         return a.semReducao;
     };
+    // The items of one coupon come one after another: they wait here and go to their coupon (or to
+    // the items without one) at once, in a vector of their exact size, instead of growing it item by item.
+    std::vector<RegistroE15> itens;
+    const auto guardarItens = [&] {
+        if (itens.empty()) return;
+        const int coo = itens.front().coo;
+        const auto it = cupomDoCoo.find(coo);
+        std::vector<RegistroE15>& destino =
+            it != cupomDoCoo.end() ? it->second.first->cupons[it->second.second].itens : documentos(coo).itensSemCupom;
+        destino.reserve(destino.size() + itens.size());
+        std::move(itens.begin(), itens.end(), std::back_inserter(destino));
+        itens.clear();
+    };
     while (RegistroEcf* r = leitor.Proximo()) {
+        if (!std::holds_alternative<RegistroE15>(*r) || (!itens.empty() && std::get<RegistroE15>(*r).coo != itens.front().coo))
+            guardarItens();
         std::visit(
             [&](auto& v) {
                 using T = std::decay_t<decltype(v)>;
@@ -453,15 +469,14 @@ ArquivoEcf Agrupar(LeitorEcf& leitor) {
                     cupomDoCoo[v.coo] = {&d, d.cupons.size()};
                     d.cupons.push_back({std::move(v), {}});
                 } else if constexpr (std::is_same_v<T, RegistroE15>) {
-                    const auto it = cupomDoCoo.find(v.coo);
-                    if (it != cupomDoCoo.end()) it->second.first->cupons[it->second.second].itens.push_back(std::move(v));
-                    else documentos(v.coo).itensSemCupom.push_back(std::move(v));
+                    itens.push_back(std::move(v));
                 } else {
                     documentos(v.coo).outros.push_back(std::move(v));
                 }
             },
             *r);
     }
+    guardarItens();
     a.ignorados = leitor.Ignorados();
     a.linhas = leitor.Linha();
     return a;

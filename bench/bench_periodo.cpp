@@ -1,6 +1,9 @@
 // The period's check of a whole store (bench_gerar --loja), as the command line runs it, against
-// the floor of the client library (the items of the same printer-days fetched with Connector/C alone):
-//   bench_periodo --host H --port P --user U --password S --banco DB --cli PATH [--rodadas R]
+// the floor of the client library (the items of the same printer-days fetched with Connector/C alone),
+// and the confrontation of the first printer's month with its electronic file against the period's
+// check of the same printer-month:
+//   bench_periodo --host H --port P --user U --password S --banco DB --cli PATH --arquivo FILE [--rodadas R]
+// FILE is the first printer's file of the store's first 31 days (bench_gerar --loja … --arquivos).
 // The number of rounds also comes from RODADAS. Internal mode, the floor of one printer-day in a
 // process of its own (the password from VERIFICAECF_SENHA):
 //   bench_periodo --piso-processo SERIE,AAAA-MM-DD --host H --port P --user U --banco DB
@@ -34,6 +37,7 @@ using Relogio = std::chrono::steady_clock;
 struct Opcoes {
     Servidor servidor;
     std::string banco, cli;
+    std::string arquivo;  // the first printer's electronic file of the month
     int rodadas = 9;
     std::string pisoProcesso;  // SERIE,AAAA-MM-DD
 };
@@ -251,6 +255,8 @@ enum Medida {
     kSemanaAuto,
     kTudoAuto,
     kVerificar,
+    kPeriodoImpressora,
+    kConfrontar,
     kPisoDia,
     kPisoDiaProcesso,
     kVersao,
@@ -264,6 +270,8 @@ const char* const kNomes[kMedidas] = {
     "periodo, a week (7 days), --iat auto",
     "periodo, every day loaded, --iat auto",
     "verificar, one printer-day",
+    "periodo, one printer's month (31 days), --iat auto",
+    "confrontar, one printer's month (31 days), its file",
     "floor of one printer-day, in this process",
     "floor of one printer-day, as a process",
     "verificaecf-cli --version",
@@ -278,6 +286,9 @@ struct PeriodoDaLoja {
 struct Bancada {
     Lancador& lancador;
     PeriodoDaLoja semana, mes, tudo;
+    std::string serie;  // the printer of the printer-month: the first
+    std::int64_t linhasDaImpressora = 0;  // its selected item rows in the month
+    std::int64_t marcados = 0;  // its fiscal coupons of the month marked "M", which its file does not have
     std::vector<DiaDaLoja> diasDoMes;
     std::string sqlUnica;
     std::int64_t linhasDoMes = 0;
@@ -325,6 +336,16 @@ struct Bancada {
             case kVerificar:
                 e = lancador.Rodar(Cli({"verificar", "--serie", umDia.serie, "--data", Iso(umDia.dia)}));
                 break;
+            case kPeriodoImpressora:
+                e = lancador.Rodar(Cli({"periodo", "--serie", serie, "--de", Iso(mes.de), "--ate", Iso(mes.ate), "--formato",
+                                        "csv", "--iat", "auto"}));
+                break;
+            case kConfrontar:
+                e = lancador.Rodar(Cli({"confrontar", "--arquivo", opcoes.arquivo, "--serie", serie, "--de", Iso(mes.de),
+                                        "--ate", Iso(mes.ate), "--formato", "csv"}));
+                // The database's marked coupons ("M") are not the printer's: they are the findings, status 1.
+                if (e.status == (marcados > 0 ? 1 : 0)) e.status = 0;
+                break;
             case kPisoDia: {
                 const auto t0 = Relogio::now();
                 const std::int64_t linhas = PisoDoDia(umDia);
@@ -342,10 +363,14 @@ struct Bancada {
         }
         if (e.status != 0)
             Falhar(std::string(kNomes[m]) + ": exit status " + std::to_string(e.status) +
-                   (m <= kPisoB || m == kPisoDia ? " (the rows changed)" : " (not every printer-day agrees)"));
+                   (m <= kPisoB || m == kPisoDia ? " (the rows changed)"
+                    : m == kConfrontar       ? " (the file and the database differ)"
+                                             : " (not every printer-day agrees)"));
         return e;
     }
 };
+
+std::int64_t Contar(MYSQL* m, const std::string& sql) { return std::stoll(ValorSql(m, sql)); }
 
 struct Amostras {
     std::vector<double> tempos;
@@ -360,13 +385,44 @@ struct Amostras {
     long RssMin() const { return rss.empty() ? 0 : *std::min_element(rss.begin(), rss.end()); }
 };
 
-std::string Marca(bool ok) { return ok ? "met" : "MISSED"; }
+// The confrontation of the printer-month, run once with its output read: its findings must be the
+// printer's coupons of the month marked "M" in the database, each one a coupon missing from the
+// file, and nothing else. Returns their number.
+std::int64_t ConferirConfronto(MYSQL* m, const Bancada& b) {
+    int inicio = 0, fim = 0;
+    for (const DiaDaLoja& d : b.diasDoMes)
+        if (d.serie == b.serie) {
+            inicio = inicio ? std::min(inicio, d.cooInicial) : d.cooInicial;
+            fim = std::max(fim, d.cooFinal);
+        }
+    const std::int64_t marcados =
+        Contar(m, "SELECT COUNT(*) FROM movimentacao WHERE numFabricacao = '" + b.serie + "' AND tpNota = 'CF' AND stMov = 'M' "
+                  "AND numNF BETWEEN " + std::to_string(inicio) + " AND " + std::to_string(fim));
+    std::string comando;
+    for (const std::string& a : b.Cli({"confrontar", "--arquivo", opcoes.arquivo, "--serie", b.serie, "--de", Iso(b.mes.de),
+                                       "--ate", Iso(b.mes.ate), "--formato", "csv"}))
+        comando += "'" + a + "' ";
+    FILE* saida = popen(comando.c_str(), "r");
+    if (!saida) Falhar("cannot run " + comando);
+    std::int64_t achados = 0, outros = 0;
+    char linha[4096];
+    for (bool cabecalho = true; std::fgets(linha, sizeof linha, saida); cabecalho = false) {
+        if (cabecalho) continue;
+        ++(std::strstr(linha, ";cupom;cupom falta no arquivo;") ? achados : outros);
+    }
+    const int status = pclose(saida);
+    if (achados != marcados || outros != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != (marcados > 0 ? 1 : 0))
+        Falhar("confrontar of " + b.serie + ": " + std::to_string(achados) + " coupons missing from the file and " +
+               std::to_string(outros) + " other findings, where the database has " + std::to_string(marcados) +
+               " marked coupons: the file is not the database's month");
+    return marcados;
+}
 
-std::int64_t Contar(MYSQL* m, const std::string& sql) { return std::stoll(ValorSql(m, sql)); }
+std::string Marca(bool ok) { return ok ? "met" : "MISSED"; }
 
 int Rodar(const char* programa, Lancador& lancador) {
     mysql::Conexao m = Conectar(opcoes.servidor, opcoes.banco);
-    Bancada b{lancador, {}, {}, {}, {}, {}, 0, {}, programa};
+    Bancada b{lancador, {}, {}, {}, SerieDaLoja(0), 0, 0, {}, {}, 0, {}, programa};
     const std::string inicio = ValorSql(m.get(), "SELECT MIN(dtMovimento) + INTERVAL 1 DAY FROM reducoes");
     const std::string fim = ValorSql(m.get(), "SELECT MAX(dtMovimento) FROM reducoes");
     const int impressoras = static_cast<int>(Contar(m.get(), "SELECT COUNT(DISTINCT numFabricacao) FROM reducoes"));
@@ -389,8 +445,12 @@ int Rodar(const char* programa, Lancador& lancador) {
             b.diasDoMes.push_back(LerDiaDaLoja(m.get(), SerieDaLoja(i), std::chrono::year_month_day(d)));
     if (static_cast<std::int64_t>(b.diasDoMes.size()) != b.mes.impressoraDias)
         Falhar("the month's reductions are not those of the store's printers");
-    for (DiaDaLoja& d : b.diasDoMes) b.linhasDoMes += d.linhas = BuscarTudo(m.get(), d.sqlItens, d.serie);
+    for (DiaDaLoja& d : b.diasDoMes) {
+        b.linhasDoMes += d.linhas = BuscarTudo(m.get(), d.sqlItens, d.serie);
+        if (d.serie == b.serie) b.linhasDaImpressora += d.linhas;
+    }
     b.sqlUnica = ConsultaUnicaDoPeriodo(b.mes.de, b.mes.ate, b.diasDoMes);
+    b.marcados = ConferirConfronto(m.get(), b);
     // The printer-day of "verificar": the first printer, the middle of the month.
     b.umDia = b.diasDoMes[static_cast<std::size_t>(b.mes.dias / 2)];
 
@@ -415,13 +475,17 @@ int Rodar(const char* programa, Lancador& lancador) {
     auto dias_ = [&](Medida k) -> std::int64_t {
         switch (k) {
             case kPisoA: case kPisoB: case kMesAuto: case kMesArred: return b.mes.impressoraDias;
+            case kPeriodoImpressora: case kConfrontar: return b.mes.dias;
             case kSemanaAuto: return b.semana.impressoraDias;
             case kTudoAuto: return b.tudo.impressoraDias;
             default: return 1;
         }
     };
     auto linhas = [&](Medida k) -> std::int64_t {
-        return k <= kMesArred ? b.linhasDoMes : k == kVerificar || k == kPisoDia || k == kPisoDiaProcesso ? b.umDia.linhas : 0;
+        return k <= kMesArred                                           ? b.linhasDoMes
+               : k == kPeriodoImpressora || k == kConfrontar           ? b.linhasDaImpressora
+               : k == kVerificar || k == kPisoDia || k == kPisoDiaProcesso ? b.umDia.linhas
+                                                                       : 0;
     };
     std::printf("| measure | printer-days | min (ms) | median (ms) | per printer-day (ms) | per selected row (us) | "
                 "peak memory over baseline (MiB) |\n|---|---:|---:|---:|---:|---:|---:|\n");
@@ -463,7 +527,15 @@ int Rodar(const char* programa, Lancador& lancador) {
                 Marca(dia <= 1.5).c_str());
     std::printf("| verificar / floor of the day as a process | %s (goal <= 1.50: %s) |\n", Fixo(diaProcesso, 3).c_str(),
                 Marca(diaProcesso <= 1.5).c_str());
-    std::printf("\nEvery run of periodo and verificar ended with exit status 0: every printer-day agrees.\n");
+    const double confronto = a[kConfrontar].Min() / a[kPeriodoImpressora].Min();
+    std::printf("| confrontar / periodo of the same printer-month | %s (goal <= 1.50: %s) |\n", Fixo(confronto, 3).c_str(),
+                Marca(confronto <= 1.5).c_str());
+    std::printf("| peak memory of confrontar, the printer-month | %s MiB (goal <= 64: %s) |\n", Fixo(pico(kConfrontar), 1).c_str(),
+                Marca(pico(kConfrontar) <= 64).c_str());
+    std::printf("\nEvery run of periodo and verificar ended with exit status 0: every printer-day agrees. Every run of "
+                "confrontar ended with status %d: its findings, read once before the rounds, are the %lld coupons of the "
+                "printer-month that the database marks \"M\" and the file does not have, and nothing else.\n",
+                b.marcados > 0 ? 1 : 0, static_cast<long long>(b.marcados));
     return 0;
 }
 
@@ -476,6 +548,7 @@ int main(int argc, char** argv) {
         if (LerOpcaoDoServidor(opcoes.servidor, o, v)) continue;
         if (o == "--banco") opcoes.banco = v;
         else if (o == "--cli") opcoes.cli = v;
+        else if (o == "--arquivo") opcoes.arquivo = v;
         else if (o == "--rodadas") opcoes.rodadas = std::stoi(v);
         else if (o == "--piso-processo") opcoes.pisoProcesso = v;
         else {
@@ -486,8 +559,8 @@ int main(int argc, char** argv) {
     try {
         if (!opcoes.pisoProcesso.empty()) return PisoEmProcesso(opcoes.pisoProcesso);
         if (opcoes.servidor.porta == 0 || opcoes.servidor.usuario.empty() || opcoes.banco.empty() || opcoes.cli.empty() ||
-            opcoes.rodadas < 1) {
-            std::fprintf(stderr, "usage: %s --host H --port P --user U --password S --banco DB --cli PATH "
+            opcoes.arquivo.empty() || opcoes.rodadas < 1) {
+            std::fprintf(stderr, "usage: %s --host H --port P --user U --password S --banco DB --cli PATH --arquivo FILE "
                                  "[--rodadas R]\n", argv[0]);
             return 2;
         }

@@ -19,7 +19,8 @@ struct CondicaoDeSelecao {
     const char* coluna;
     const char* teste;
 };
-constexpr CondicaoDeSelecao kSelecao[] = {{"tipoSelecionado", "tpNota = 'CF'"}, {"estadoSelecionado", "stMov <> 'M'"}};
+constexpr CondicaoDeSelecao kTipoSelecionado{"tipoSelecionado", "tpNota = 'CF'"};
+constexpr CondicaoDeSelecao kSelecao[] = {kTipoSelecionado, {"estadoSelecionado", "stMov <> 'M'"}};
 
 // The documents of the printer inside the COO range, its ends as SQL expressions; `inicio` is
 // "WHERE " or "AND ".
@@ -145,7 +146,8 @@ void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int coo
     q.SQL.Add("ORDER BY m.CCF");
 }
 
-void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal) {
+void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal,
+                                       bool soTipoSelecionado) {
     q.SQL.Clear();
     q.SQL.Add("SELECT");
     q.SQL.Add("m.idMovimentacao, m.tpNota, m.CCF, m.numNF, m.stMov, m.valTotal,");
@@ -162,6 +164,9 @@ void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabrica
     q.SQL.Add("FROM movimentacao m");
     q.SQL.Add("LEFT JOIN itens i ON(i.idMovimentacao = m.idMovimentacao)");
     FiltroFaixa(q, "WHERE ", "m.", numFabricacao, cooInicial, cooFinal);
+    // The type's own condition: with it the server reads the range by the whole index (printer,
+    // type, COO) instead of walking every document of the printer.
+    if (soTipoSelecionado) q.SQL.Add(std::string("AND m.") + kTipoSelecionado.teste);
     q.SQL.Add("ORDER BY m.CCF, m.idMovimentacao, i.idItem");
 }
 

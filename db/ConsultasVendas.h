@@ -31,7 +31,9 @@ void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int coo
 // keeps it and which of its conditions it meets; per item the five values, the stored subtotal,
 // quantity x unit value + surcharge - discount, the item's own columns, and how the verification counts it ('C' a
 // cancellation, 'V' a sale, '' neither). By CCF, document and item.
-void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
+// With `soTipoSelecionado`, the documents of the selected type alone, found by the printer's index.
+void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal,
+                                       bool soTipoSelecionado);
 // The coupon numbers of the selected coupons, items or not.
 void CarregarConsultaCupons(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
 // The five values of the item :idItem as the items query computes them, with the columns named

@@ -183,8 +183,8 @@ void FonteMariaDB::Cupons::Abrir() {
 
 bool FonteMariaDB::Cupons::Proxima() { return AvancarLinha(q_, primeira_); }
 
-CursorDeDocumentos& FonteMariaDB::AbrirDocumentos(const std::string& serie, FaixaCoo faixa) {
-    CarregarConsultaDocumentosDaFaixa(itensQ_, serie, faixa.cooInicial, faixa.cooFinal);
+CursorDeDocumentos& FonteMariaDB::AbrirDocumentos(const std::string& serie, FaixaCoo faixa, QuaisDocumentos quais) {
+    CarregarConsultaDocumentosDaFaixa(itensQ_, serie, faixa.cooInicial, faixa.cooFinal, quais == QuaisDocumentos::CuponsFiscais);
     documentos_.Abrir();
     return documentos_;
 }

@@ -4,8 +4,9 @@
 # "Corrigir" and "Detalhes" and stops the server again, also when a step fails.
 #   scripts/bench.sh [N ...]          (default: 10000 100000 1000000)
 # Or loads a store (20 printers, DIAS days from 2017-01-01, 2 000 selected item rows a
-# printer-day) and runs the benchmarks of the command line's period check and of the period
-# window against the command line on it:
+# printer-day), writes the printers' electronic files of its first 31 days, and runs the
+# benchmarks of the command line's period check and confrontation and of the period window
+# against the command line on it:
 #   scripts/bench.sh loja [DIAS]      (default: 93)
 # Environment: BUILD_DIR (default build-bench), RODADAS (rounds, default 9), MARIADB_BUFFER_POOL (default 4G).
 set -euo pipefail
@@ -47,10 +48,13 @@ $(mariadbd --version | awk '{print $3}'), buffer pool ${MARIADB_BUFFER_POOL:-4G}
 if [[ -n $loja ]]; then
   "$build_dir/bench/bench_gerar" --socket "$MARIADB_SOCK" --banco loja --loja "20,$loja,2000" --inicio 2017-01-01 \
     --pasta "$dir"
+  # The same seed and first day give the same first days: these files are the database's month.
+  mkdir -p "$dir/arquivos"
+  "$build_dir/bench/bench_gerar" --loja "20,$((loja < 31 ? loja : 31)),2000" --inicio 2017-01-01 --arquivos "$dir/arquivos"
   echo
   machine
   "$build_dir/bench/bench_periodo" --host 127.0.0.1 --port "$port" --user bench --password bench --banco loja \
-    --cli "$build_dir/cli/verificaecf-cli" --rodadas "${RODADAS:-9}"
+    --cli "$build_dir/cli/verificaecf-cli" --arquivo "$dir/arquivos/BE0917BR000000000001.txt" --rodadas "${RODADAS:-9}"
   echo
   QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$dir} \
     "$build_dir/bench/bench_janela_periodo" --host 127.0.0.1 --port "$port" --user bench --password bench \

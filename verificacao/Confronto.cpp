@@ -167,7 +167,8 @@ private:
     }
 
     void LerDocumentos(FaixaCoo faixa) {
-        CursorDeDocumentos& c = fonte_.AbrirDocumentos(serie_, faixa);
+        // Only the fiscal coupons are compared: the others are never read.
+        CursorDeDocumentos& c = fonte_.AbrirDocumentos(serie_, faixa, QuaisDocumentos::CuponsFiscais);
         std::int64_t atual = -1;
         DocumentoDoBanco* doc = nullptr;
         while (c.Proxima()) {

@@ -315,7 +315,7 @@ Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r) {
     std::set<std::int64_t> ccfsSelecionados;
     std::map<std::int64_t, std::string> ccfsFora;
     std::int64_t documento = -1;
-    CursorDeDocumentos& docs = fonte.AbrirDocumentos(r.dia.serie, d.faixa);
+    CursorDeDocumentos& docs = fonte.AbrirDocumentos(r.dia.serie, d.faixa, QuaisDocumentos::Todos);
     while (docs.Proxima()) {
         const bool novo = docs.IdMovimentacao() != documento;
         documento = docs.IdMovimentacao();

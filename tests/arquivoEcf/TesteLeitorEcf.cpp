@@ -419,6 +419,34 @@ TEST(LeitorEcf, FiltroPorDiaSegueAReducaoDeCadaDocumento) {
     EXPECT_EQ(a.semReducao.outros.size(), 1u);
 }
 
+// Each item goes to its coupon in the file's order, whichever order the items come in: runs of one
+// coupon's items split by another's, items whose COO has no coupon before and after a coupon's.
+TEST(LeitorEcf, AgrupadoGuardaCadaItemComSeuCupomNaOrdemDoArquivo) {
+    const std::string texto = Arquivo({kE01, E12(1, 20, "20170113"), E14(1, 5), E14(2, 6), E15(5, 1, 1), E15(5, 1, 2),
+                                       E15(6, 2, 1), E15(5, 1, 3), E15(7, 0, 1), E15(6, 2, 2), E15(7, 0, 2), E15(7, 0, 3),
+                                       E15(25, 0, 1)});
+    std::istringstream entrada(texto);
+    const ArquivoEcf a = LerArquivoEcf(entrada, "t.txt");
+    const auto itens = [](const std::vector<RegistroE15>& v) {
+        std::vector<std::pair<int, int>> r;
+        for (const RegistroE15& i : v) r.emplace_back(i.coo, i.numeroItem);
+        return r;
+    };
+    using Itens = std::vector<std::pair<int, int>>;
+    ASSERT_EQ(a.dias.size(), 1u);
+    const DocumentosEcf& d = a.dias[0].documentos;
+    ASSERT_EQ(d.cupons.size(), 2u);
+    const struct {
+        Itens lidos, esperados;
+    } casos[] = {
+        {itens(d.cupons[0].itens), Itens{{5, 1}, {5, 2}, {5, 3}}},
+        {itens(d.cupons[1].itens), Itens{{6, 1}, {6, 2}}},
+        {itens(d.itensSemCupom), Itens{{7, 1}, {7, 2}, {7, 3}}},
+        {itens(a.semReducao.itensSemCupom), Itens{{25, 1}}},
+    };
+    for (const auto& c : casos) EXPECT_EQ(c.lidos, c.esperados);
+}
+
 // The writer takes each type in its own order, interleaved as a day goes, and puts the file in
 // the order of the types; the E01's period comes from the reductions.
 TEST(EscritorEcf, EscreveNaOrdemDosTiposEOLeitorLeDeVolta) {

@@ -395,8 +395,10 @@ CursorDeCupons& FonteEmMemoria::AbrirCupons(const std::string& serie, FaixaCoo f
     return *cuponsAbertos_;
 }
 
-CursorDeDocumentos& FonteEmMemoria::AbrirDocumentos(const std::string& serie, FaixaCoo faixa) {
+CursorDeDocumentos& FonteEmMemoria::AbrirDocumentos(const std::string& serie, FaixaCoo faixa, QuaisDocumentos quais) {
     std::vector<const LinhaMovimentacao*> docs = DocumentosDaFaixa(serie, faixa);
+    if (quais == QuaisDocumentos::CuponsFiscais)
+        std::erase_if(docs, [](const LinhaMovimentacao* m) { return Igual(m->tpNota, "CF") != true; });
     std::stable_sort(docs.begin(), docs.end(), [](const LinhaMovimentacao* a, const LinhaMovimentacao* b) {
         return std::pair(Ordem(a->CCF), a->idMovimentacao) < std::pair(Ordem(b->CCF), b->idMovimentacao);
     });

@@ -142,33 +142,37 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
         CursorDeCupons& cupons = f.AbrirCupons(serie, faixa);
         while (cupons.Proxima()) l.push_back("cupom " + std::to_string(cupons.Ccf()));
 
-        CursorDeDocumentos& docs = f.AbrirDocumentos(serie, faixa);
-        while (docs.Proxima()) {
-            std::string s = "documento " + std::to_string(docs.IdMovimentacao()) + " " + std::to_string(docs.Ccf()) +
-                            " " + std::to_string(docs.Coo()) + " [" + docs.TipoNota() + "] [" +
-                            docs.Estado().value_or("NULL") + "] " + std::to_string(docs.Selecionado()) +
-                            std::to_string(docs.TipoSelecionado()) + std::to_string(docs.EstadoSelecionado()) + " ";
-            s += "total " + Numero(docs.TotalDoDocumento()) + " ";
-            s += docs.TemItem() ? "item " + std::to_string(docs.IdItem()) + " n " + std::to_string(docs.NumItem()) : "no item";
-            for (int k = 0; k < kTotais; ++k) s += " " + Numero(docs.Valor(static_cast<Total>(k)));
-            s += std::string(" [") + (docs.ContaComo() ? std::string(1, docs.ContaComo()) : "") + "] ";
-            s += docs.SubTotal() ? Numero(*docs.SubTotal()) : "NULL";
-            s += " " + (docs.ValorDoItem() ? Numero(*docs.ValorDoItem()) : "NULL");
-            if (docs.TemItem()) {
-                s += " produto " + std::to_string(docs.IdProduto()) + " " + Opcional(docs.Quantidade());
-                for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
-                    s += " " + Opcional(docs.Coluna(c));
-                s += " [" + docs.Cancelado().value_or("NULL") + "]";
-                // The values of the row with each column replaced, read while the rows are walked.
-                for (const auto& trocas : {std::vector<std::pair<ColunaItem, Currency>>{},
-                                           {{ColunaItem::valUn, Moeda("1.2345")}},
-                                           {{ColunaItem::valDesconto, Moeda("0.5")}, {ColunaItem::valAcrecimo, Moeda("0.0001")}},
-                                           {{ColunaItem::qtde, Moeda("2.5")}, {ColunaItem::valUn, Moeda("0.3333")}},
-                                           {{ColunaItem::cancelado, ValorDoCancelado(true)}},
-                                           {{ColunaItem::cancelado, ValorDoCancelado(false)}, {ColunaItem::valUn, Moeda("2")}}})
-                    for (double v : f.ValoresComTrocas(Variant(docs.IdItem()), trocas)) s += " " + Numero(v);
+        // Every document, then the fiscal coupons alone: the same rows less the other types'.
+        for (QuaisDocumentos quais : {QuaisDocumentos::Todos, QuaisDocumentos::CuponsFiscais}) {
+            CursorDeDocumentos& docs = f.AbrirDocumentos(serie, faixa, quais);
+            while (docs.Proxima()) {
+                std::string s = std::string(quais == QuaisDocumentos::Todos ? "" : "fiscal ") + "documento " +
+                                std::to_string(docs.IdMovimentacao()) + " " + std::to_string(docs.Ccf()) +
+                                " " + std::to_string(docs.Coo()) + " [" + docs.TipoNota() + "] [" +
+                                docs.Estado().value_or("NULL") + "] " + std::to_string(docs.Selecionado()) +
+                                std::to_string(docs.TipoSelecionado()) + std::to_string(docs.EstadoSelecionado()) + " ";
+                s += "total " + Numero(docs.TotalDoDocumento()) + " ";
+                s += docs.TemItem() ? "item " + std::to_string(docs.IdItem()) + " n " + std::to_string(docs.NumItem()) : "no item";
+                for (int k = 0; k < kTotais; ++k) s += " " + Numero(docs.Valor(static_cast<Total>(k)));
+                s += std::string(" [") + (docs.ContaComo() ? std::string(1, docs.ContaComo()) : "") + "] ";
+                s += docs.SubTotal() ? Numero(*docs.SubTotal()) : "NULL";
+                s += " " + (docs.ValorDoItem() ? Numero(*docs.ValorDoItem()) : "NULL");
+                if (docs.TemItem()) {
+                    s += " produto " + std::to_string(docs.IdProduto()) + " " + Opcional(docs.Quantidade());
+                    for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
+                        s += " " + Opcional(docs.Coluna(c));
+                    s += " [" + docs.Cancelado().value_or("NULL") + "]";
+                    // The values of the row with each column replaced, read while the rows are walked.
+                    for (const auto& trocas : {std::vector<std::pair<ColunaItem, Currency>>{},
+                                               {{ColunaItem::valUn, Moeda("1.2345")}},
+                                               {{ColunaItem::valDesconto, Moeda("0.5")}, {ColunaItem::valAcrecimo, Moeda("0.0001")}},
+                                               {{ColunaItem::qtde, Moeda("2.5")}, {ColunaItem::valUn, Moeda("0.3333")}},
+                                               {{ColunaItem::cancelado, ValorDoCancelado(true)}},
+                                               {{ColunaItem::cancelado, ValorDoCancelado(false)}, {ColunaItem::valUn, Moeda("2")}}})
+                        for (double v : f.ValoresComTrocas(Variant(docs.IdItem()), trocas)) s += " " + Numero(v);
+                }
+                l.push_back(s);
             }
-            l.push_back(s);
         }
     }
     // The prices before the day: from the COO after the reduction before the first day, or from the
@@ -232,7 +236,7 @@ std::vector<std::string> Gravar(FonteDeVendas& f) {
         }
     };
     auto ler = [&] {
-        CursorDeDocumentos& d = f.AbrirDocumentos("BE01", {10, 99});
+        CursorDeDocumentos& d = f.AbrirDocumentos("BE01", {10, 99}, QuaisDocumentos::Todos);
         while (d.Proxima()) {
             if (!d.TemItem()) continue;
             std::string s = "  " + std::to_string(d.IdItem());
@@ -354,12 +358,12 @@ TEST(FonteEmMemoria, CursorInvalidadoLevanta) {
     CursorDeCupons& cupons = f.AbrirCupons("BE01", faixa);
     ASSERT_TRUE(itens.Proxima());
     ASSERT_TRUE(cupons.Proxima());
-    f.AbrirDocumentos("BE01", faixa);
+    f.AbrirDocumentos("BE01", faixa, QuaisDocumentos::Todos);
     EXPECT_THROW(itens.Proxima(), std::logic_error);
     EXPECT_THROW(itens.Ccf(), std::logic_error);
     EXPECT_NO_THROW(cupons.Ccf());
 
-    CursorDeDocumentos& documentos = f.AbrirDocumentos("BE01", faixa);
+    CursorDeDocumentos& documentos = f.AbrirDocumentos("BE01", faixa, QuaisDocumentos::CuponsFiscais);
     ASSERT_TRUE(documentos.Proxima());
     f.ValoresComTrocas(Variant(documentos.IdItem()), {});
     EXPECT_THROW(cupons.Proxima(), std::logic_error);

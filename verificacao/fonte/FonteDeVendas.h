@@ -52,6 +52,9 @@ public:
 // The columns a correction writes: "Corrigir" the first three, "Corrigir pelo arquivo" the quantity
 // and the cancel flag too.
 enum class ColunaItem { valUn, valDesconto, valAcrecimo, qtde, cancelado };
+
+// Which documents of a range FonteDeVendas::AbrirDocumentos reads.
+enum class QuaisDocumentos { Todos, CuponsFiscais };
 // The column's name in the itens table, as the plans, the records and the undo script write it.
 inline const char* NomeDaColuna(ColunaItem c) {
     switch (c) {
@@ -207,8 +210,10 @@ public:
     virtual CursorDeItens& AbrirItens(const std::string& serie, FaixaCoo faixa) = 0;
     // The CCF of every selected coupon, items or not, in order.
     virtual CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) = 0;
-    // Every document of the printer inside the range with its items, selected or not.
-    virtual CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa) = 0;
+    // Every document of the printer inside the range with its items, selected or not; with
+    // QuaisDocumentos::CuponsFiscais those of the selected type alone (the printer's fiscal coupons,
+    // whatever their state), which the server finds by the printer's index without the others.
+    virtual CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa, QuaisDocumentos quais) = 0;
     // An item's five values with some of its columns holding other values (the cancel flag as a
     // correction carries it).
     virtual ValoresDoItem ValoresComTrocas(const Variant& idItem,
