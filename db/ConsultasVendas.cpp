@@ -61,6 +61,14 @@ std::string Venda(const std::string& documento) { return "(" + documento + "stMo
 const std::string kCancelamento = Cancelamento("m.");
 const std::string kVenda = Venda("m.");
 
+// A checksum of one row of a document (alias m) joined with one of its items (alias i, NULL
+// columns where it has none): the mark of the data adds these up, and the documents query gives
+// each row's, so that a pass over the documents makes the same mark.
+const std::string kMarcaDaLinha =
+    "CRC32(CONCAT_WS('|', m.idMovimentacao, m.tpNota, COALESCE(m.CCF, '-'), COALESCE(m.stMov, '-'), "
+    "COALESCE(i.idItem, '-'), COALESCE(i.qtde, '-'), COALESCE(i.valUn, '-'), COALESCE(i.valAcrecimo, '-'), "
+    "COALESCE(i.valDesconto, '-'), COALESCE(i.cancelado, '-')))";
+
 // The five values an item row adds to the day's totals, from the item's columns (alias i) and its
 // document's status (alias m unless named), in the order of the totals; NULL counts as 0.
 void ExpressoesDosTotais(TZQuery& q, const std::string& documento = "m.") {
@@ -160,6 +168,8 @@ void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabrica
     q.SQL.Add("i.idItem, i.numItem, i.subTotal, i.idProduto, i.qtde, i.valUn, i.valAcrecimo, i.valDesconto, i.cancelado,");
     q.SQL.Add("(" + kBruto + " - i.valDesconto) AS valorDoItem,");
     q.SQL.Add("IF(" + kCancelamento + ", 'C', IF(" + kVenda + ", 'V', '')) AS contaComo,");
+    // The mark leaves out documents without a type, as its reading by the types found does.
+    q.SQL.Add("IF(m.tpNota IS NULL, NULL, " + kMarcaDaLinha + ") AS marca,");
     ExpressoesDosTotais(q);
     q.SQL.Add("FROM movimentacao m");
     q.SQL.Add("LEFT JOIN itens i ON(i.idMovimentacao = m.idMovimentacao)");
@@ -167,7 +177,9 @@ void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabrica
     // The type's own condition: with it the server reads the range by the whole index (printer,
     // type, COO) instead of walking every document of the printer.
     if (soTipoSelecionado) q.SQL.Add(std::string("AND m.") + kTipoSelecionado.teste);
-    q.SQL.Add("ORDER BY m.CCF, m.idMovimentacao, i.idItem");
+    // Sorted by the documents alone, the server sorts the range's documents before joining their
+    // items; sorted by the items too, it would sort every joined row in a temporary table.
+    q.SQL.Add("ORDER BY m.CCF, m.idMovimentacao");
 }
 
 void CarregarConsultaValoresDoItem(TZQuery& q, const std::vector<std::pair<std::string, Variant>>& trocas) {
@@ -281,10 +293,7 @@ void CarregarTiposDaFaixa(TZQuery& q, const std::string& numFabricacao, int cooI
 void CarregarMarcaDosDados(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal,
                            const std::vector<std::string>& tipos, bool pelaChave, bool travar) {
     q.SQL.Clear();
-    q.SQL.Add("SELECT COUNT(*) AS linhas, COALESCE(SUM(CRC32(CONCAT_WS('|', m.idMovimentacao, m.tpNota,");
-    q.SQL.Add("  COALESCE(m.CCF, '-'), COALESCE(m.stMov, '-'), COALESCE(i.idItem, '-'), COALESCE(i.qtde, '-'),");
-    q.SQL.Add("  COALESCE(i.valUn, '-'), COALESCE(i.valAcrecimo, '-'), COALESCE(i.valDesconto, '-'),");
-    q.SQL.Add("  COALESCE(i.cancelado, '-')))), 0) AS soma");
+    q.SQL.Add("SELECT COUNT(*) AS linhas, COALESCE(SUM(" + kMarcaDaLinha + "), 0) AS soma");
     // One range of the index by printer, type and COO for each type, and each document's items by
     // its index: left to itself the server may read every document of the printer, or every row of
     // a small table, and a locking read locks every row it reads.

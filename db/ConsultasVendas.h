@@ -30,7 +30,8 @@ void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int coo
 // document without items is one row with NULL item columns): per document whether the selection
 // keeps it and which of its conditions it meets; per item the five values, the stored subtotal,
 // quantity x unit value + surcharge - discount, the item's own columns, and how the verification counts it ('C' a
-// cancellation, 'V' a sale, '' neither). By CCF, document and item.
+// cancellation, 'V' a sale, '' neither), and its checksum in the mark of the data ("marca"). By
+// CCF and document; a document's items in no promised order.
 // With `soTipoSelecionado`, the documents of the selected type alone, found by the printer's index.
 void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal,
                                        bool soTipoSelecionado);

@@ -208,6 +208,7 @@ void FonteMariaDB::Documentos::Abrir() {
     c_.cancelado = &q_.FieldByName("cancelado");
     c_.valTotal = &q_.FieldByName("valTotal");
     c_.numItem = &q_.FieldByName("numItem");
+    c_.marca = &q_.FieldByName("marca");
     for (ColunaItem k : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
         c_.colunas[static_cast<int>(k)] = &q_.FieldByName(NomeDaColuna(k));
     const char* campos[kTotais] = {"TotalBruto", "TotalCancelamento", "TotalDesconto", "TotalAcrescimo",
@@ -218,10 +219,11 @@ void FonteMariaDB::Documentos::Abrir() {
 
 bool FonteMariaDB::Documentos::Proxima() { return AvancarLinha(q_, primeira_); }
 
+// Each column below is read once: its dynamic value tells NULL and converts.
 std::optional<std::string> FonteMariaDB::Documentos::Estado() {
     const Variant v = c_.stMov->AsVariant();
     if (v.IsNull()) return std::nullopt;
-    return c_.stMov->Text();
+    return v.ToString();
 }
 
 char FonteMariaDB::Documentos::ContaComo() {
@@ -229,24 +231,30 @@ char FonteMariaDB::Documentos::ContaComo() {
     return t.empty() ? '\0' : t[0];
 }
 
-std::optional<Currency> FonteMariaDB::Documentos::SubTotal() {
-    if (c_.subTotal->AsVariant().IsNull()) return std::nullopt;
-    return c_.subTotal->AsCurrency();
-}
+std::optional<Currency> FonteMariaDB::Documentos::SubTotal() { return Exato(*c_.subTotal); }
 
 std::optional<double> FonteMariaDB::Documentos::ValorDoItem() {
-    if (c_.valorDoItem->AsVariant().IsNull()) return std::nullopt;
-    return c_.valorDoItem->AsDouble();
+    const Variant v = c_.valorDoItem->AsVariant();
+    if (v.IsNull()) return std::nullopt;
+    return v.ToDouble();
+}
+
+std::optional<std::uint32_t> FonteMariaDB::Documentos::Marca() {
+    const Variant v = c_.marca->AsVariant();
+    if (v.IsNull()) return std::nullopt;
+    return static_cast<std::uint32_t>(v.Inteiro());
 }
 
 std::optional<Currency> FonteMariaDB::Exato(TZField& f) {
-    if (f.AsVariant().IsNull()) return std::nullopt;
-    return f.AsCurrency();
+    const Variant v = f.AsVariant();
+    if (v.IsNull()) return std::nullopt;
+    return v.ToCurrency();
 }
 
 std::optional<std::string> FonteMariaDB::Documentos::Cancelado() {
-    if (c_.cancelado->AsVariant().IsNull()) return std::nullopt;
-    return c_.cancelado->Text();
+    const Variant v = c_.cancelado->AsVariant();
+    if (v.IsNull()) return std::nullopt;
+    return v.ToString();
 }
 
 ValoresDoItem FonteMariaDB::ValoresComTrocas(const Variant& idItem,
@@ -296,7 +304,8 @@ std::string FonteMariaDB::Marca(const std::string& serie, FaixaCoo faixa, bool t
     AbrirPelaChave([&](bool pelaChave) {
         CarregarMarcaDosDados(cuponsQ_, serie, faixa.cooInicial, faixa.cooFinal, tipos, pelaChave, travar);
     });
-    const std::string marca = cuponsQ_.FieldByName("linhas").Text() + "/" + cuponsQ_.FieldByName("soma").Text();
+    const std::string marca = TextoDaMarca(cuponsQ_.FieldByName("linhas").AsVariant().Inteiro(),
+                                           static_cast<std::uint64_t>(cuponsQ_.FieldByName("soma").AsVariant().Inteiro()));
     cuponsQ_.Close();
     return marca;
 }

@@ -106,6 +106,7 @@ private:
         std::optional<std::string> Cancelado() override;
         Currency TotalDoDocumento() override { return c_.valTotal->AsCurrency(); }
         std::int64_t NumItem() override { return c_.numItem->AsInteger(); }
+        std::optional<std::uint32_t> Marca() override;
 
     private:
         TZQuery& q_;
@@ -113,7 +114,7 @@ private:
         struct {
             TZField *idMovimentacao, *ccf, *coo, *tpNota, *stMov, *selecionado, *tipoSelecionado,
                 *estadoSelecionado, *idItem, *subTotal, *valorDoItem, *contaComo, *idProduto, *qtde, *cancelado,
-                *valTotal, *numItem;
+                *valTotal, *numItem, *marca;
             TZField* valores[kTotais];
             TZField* colunas[4];  // by ColunaItem
         } c_{};

@@ -200,6 +200,12 @@ private:
                 for (int k = 0; k < kTotais; ++k) i.valores[k] = DuasCasas(c.Valor(static_cast<Total>(k)), r_.regra);
             doc->itens.push_back(std::move(i));
         }
+        // A document's items come in no promised order: by item, as the comparison reads them.
+        const auto porItem = [](const ItemDoBanco& a, const ItemDoBanco& b) { return a.idItem < b.idItem; };
+        for (auto& [coo, docs] : documentos_)
+            for (DocumentoDoBanco& d : docs)
+                if (!std::is_sorted(d.itens.begin(), d.itens.end(), porItem))
+                    std::stable_sort(d.itens.begin(), d.itens.end(), porItem);
         for (const auto& [coo, docs] : documentos_)
             for (const DocumentoDoBanco& d : docs) {
                 if (r_.noBanco && Dentro(coo, r_.faixaBanco)) Somar(r_.itensBanco, d.Valores());

@@ -243,7 +243,8 @@ PlanoDeCorrecao PlanejarCorrecao(FonteDeVendas& fonte, const Resultado& r) {
             throw Erro(kDadosMudaram);
         d = ExplicarDia(fonte, r);
         if (d.dadosMudaram) throw Erro(kDadosMudaram);
-        plano.marca = fonte.MarcaDosDados(r.dia.serie, plano.faixa);
+        // The mark of the rows the details were read from, made in the same pass.
+        plano.marca = d.marca;
         // The snapshot ends with its guard: a read leaves nothing to confirm.
     }
     bool outra = true;

@@ -315,18 +315,42 @@ Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r) {
     std::set<std::int64_t> ccfsSelecionados;
     std::map<std::int64_t, std::string> ccfsFora;
     std::int64_t documento = -1;
+    // Whether the selected document being read is completed ("E").
+    bool emitido = false;
+    std::int64_t linhasDaMarca = 0;
+    std::uint64_t somaDaMarca = 0;
+    // A document's items come in no promised order: each document's rows and divergent subtotals
+    // are put by item once it is read, as the rules read them.
+    std::size_t inicioLinhas = 0, inicioSubtotais = 0;
+    const auto ordenarDocumento = [&] {
+        const auto porItem = [](const auto& a, const auto& b) { return a.idItem < b.idItem; };
+        const auto linhas = d.linhas.begin() + static_cast<std::ptrdiff_t>(inicioLinhas);
+        if (!std::is_sorted(linhas, d.linhas.end(), porItem)) std::stable_sort(linhas, d.linhas.end(), porItem);
+        const auto subtotais = d.subtotais.begin() + static_cast<std::ptrdiff_t>(inicioSubtotais);
+        if (!std::is_sorted(subtotais, d.subtotais.end(), porItem))
+            std::stable_sort(subtotais, d.subtotais.end(), porItem);
+        inicioLinhas = d.linhas.size();
+        inicioSubtotais = d.subtotais.size();
+    };
     CursorDeDocumentos& docs = fonte.AbrirDocumentos(r.dia.serie, d.faixa, QuaisDocumentos::Todos);
     while (docs.Proxima()) {
+        if (const std::optional<std::uint32_t> m = docs.Marca()) {
+            ++linhasDaMarca;
+            somaDaMarca += *m;
+        }
         const bool novo = docs.IdMovimentacao() != documento;
         documento = docs.IdMovimentacao();
         const bool selecionado = docs.Selecionado();
         if (novo) {
+            ordenarDocumento();
             if (selecionado) {
                 CupomDetalhado c;
                 c.idMovimentacao = documento;
                 c.ccf = docs.Ccf();
                 c.coo = docs.Coo();
-                c.estado = docs.Estado().value_or("");
+                const std::optional<std::string> estado = docs.Estado();
+                c.estado = estado.value_or("");
+                emitido = estado == std::optional<std::string>("E");
                 d.cupons.push_back(std::move(c));
                 ccfsSelecionados.insert(docs.Ccf());
                 if (const auto f = lacunasCupons.Seguinte(docs.Ccf())) d.faltandoCupons.push_back(*f);
@@ -355,29 +379,30 @@ Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r) {
             f.soma = Somar(f.soma, valores);
             continue;
         }
+        // The document's columns as its first row gave them to its coupon.
+        CupomDetalhado& c = d.cupons.back();
         LinhaDoDia linha;
         linha.idItem = docs.IdItem();
         linha.idMovimentacao = documento;
-        linha.ccf = docs.Ccf();
-        linha.coo = docs.Coo();
+        linha.ccf = c.ccf;
+        linha.coo = c.coo;
         linha.idProduto = docs.IdProduto();
         linha.qtde = docs.Quantidade();
         for (ColunaItem k : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo})
             linha.colunas[static_cast<int>(k)] = docs.Coluna(k);
         linha.cancelado = docs.Cancelado();
-        linha.emitido = docs.Estado() == std::optional<std::string>("E");
+        linha.emitido = emitido;
         d.linhas.push_back(std::move(linha));
-        CupomDetalhado& c = d.cupons.back();
         ++c.itens;
         c.totais = Somar(c.totais, valores);
         c.totaisOutraRegra = Somar(c.totaisOutraRegra, valoresOutra);
-        if (const auto f = lacunasItens.Seguinte(docs.Ccf())) d.faltandoItens.push_back(*f);
+        if (const auto f = lacunasItens.Seguinte(c.ccf)) d.faltandoItens.push_back(*f);
         const std::optional<Currency> subTotal = docs.SubTotal();
         const std::optional<double> valorDoItem = docs.ValorDoItem();
         if (subTotal && valorDoItem) {
             const Currency calculado = DuasCasas(*valorDoItem, r.regra);
             if (*subTotal != calculado) {
-                SubtotalDivergente s{docs.IdItem(), documento, c.ccf, c.coo, *subTotal, calculado, {}};
+                SubtotalDivergente s{d.linhas.back().idItem, documento, c.ccf, c.coo, *subTotal, calculado, {}};
                 const Currency dif = s.Diferenca();
                 s.efeito[kVB] = dif;
                 const char conta = docs.ContaComo();
@@ -388,6 +413,8 @@ Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r) {
         }
     }
 
+    ordenarDocumento();
+    d.marca = TextoDaMarca(linhasDaMarca, somaDaMarca);
     for (const CupomDetalhado& c : d.cupons) {
         d.totaisItens = Somar(d.totaisItens, c.totais);
         d.totaisOutraRegra = Somar(d.totaisOutraRegra, c.totaisOutraRegra);

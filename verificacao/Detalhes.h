@@ -144,6 +144,8 @@ struct Detalhes {
     std::map<std::int64_t, PrecoHabitual> habituais;
     // Every item row of the selected coupons, in the order read.
     std::vector<LinhaDoDia> linhas;
+    // The mark of the rows read, as FonteDeVendas::MarcaDosDados gives it of the same data.
+    std::string marca;
 
     Currency Diferenca(Total k) const { return totaisReducao[k] - totaisItens[k]; }
     bool ConfereNaOutraRegra(Total k) const {

@@ -311,6 +311,39 @@ TEST(Detalhar, TextoEJsonTrazemAsSeisSecoes) {
                               "4;12;E;1;3,40;0,00;0,00;0,00;3,40;\r\n");
 }
 
+// A source may give a document's items in any order: the details, each document's rows and the
+// subtotals and prices named come by item all the same.
+TEST(Detalhar, ItensDeUmDocumentoEmQualquerOrdem) {
+    std::vector<std::string> textos;
+    std::vector<std::vector<std::int64_t>> linhas;
+    for (const bool deTras : {false, true}) {
+        Dia dia;
+        dia.DiaBase();
+        // Document 1 holds items 1 and 10 to 14: two stored subtotals off their value, and product
+        // 7's usual price 2,00 on three of its four rows.
+        for (const char* sub : {"2", "2.5", "2.1", "2.1", "2"}) dia.Item(1, "1", "2", "0", "0", sub, "N");
+        for (int id : {10, 11, 12, 13}) dia.fonte.Item(id).idProduto = 7;
+        dia.fonte.Item(12).valUn = Moeda("2.1");
+        dia.Reducao("38.5", "0", "0.5", "0");
+        dia.fonte.itensDeTrasParaFrente = deTras;
+        if (deTras) {
+            // The source does give them from the last to the first.
+            CursorDeDocumentos& c = dia.fonte.AbrirDocumentos("BE01", {10, 99});
+            ASSERT_TRUE(c.Proxima());
+            EXPECT_EQ(c.IdItem(), 14);
+        }
+        const Detalhes d = dia.Explicar();
+        ASSERT_EQ(d.subtotais.size(), 2u);
+        ASSERT_EQ(d.precos.size(), 1u);
+        textos.push_back(DetalhesEmTexto(d));
+        linhas.emplace_back();
+        for (const LinhaDoDia& l : d.linhas) linhas.back().push_back(l.idItem);
+    }
+    EXPECT_EQ(linhas[0], (std::vector<std::int64_t>{1, 10, 11, 12, 13, 14, 5, 9}));
+    EXPECT_EQ(linhas[1], linhas[0]);
+    EXPECT_EQ(textos[1], textos[0]);
+}
+
 TEST(Detalhar, ItensQueMudaramDepoisDaVerificacaoEDiaSemReducao) {
     Dia dia;
     dia.DiaBase();

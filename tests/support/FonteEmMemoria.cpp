@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include <zlib.h>
+
 #include "Erro.h"
 
 namespace {
@@ -38,6 +40,26 @@ double Real(Exato v) {
 
 // A decimal column read as money: by way of the double the column reads as, as the program does.
 Currency MoedaLida(Exato v) { return Variant(Real(v)).ToCurrency(); }
+
+// One row's checksum in the mark of the data: CRC32 of its document's and its item's columns
+// as text, "-" for NULL and for the item columns of a document without items.
+std::uint32_t MarcaDaLinha(const LinhaMovimentacao& m, const LinhaItem* i) {
+    auto texto = [](const auto& v) -> std::string {
+        if (!v) return "-";
+        if constexpr (std::is_same_v<std::decay_t<decltype(*v)>, std::string>)
+            return *v;
+        else
+            return std::to_string(v->Count());
+    };
+    std::string t = std::to_string(m.idMovimentacao) + "|" + m.tpNota + "|" + (m.CCF ? std::to_string(*m.CCF) : "-") +
+                    "|" + texto(m.stMov);
+    if (i)
+        t += "|" + std::to_string(i->idItem) + "|" + texto(i->qtde) + "|" + texto(i->valUn) + "|" +
+             texto(i->valAcrecimo) + "|" + texto(i->valDesconto) + "|" + texto(i->cancelado);
+    else
+        t += "|-|-|-|-|-|-";
+    return static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(t.data()), static_cast<uInt>(t.size())));
+}
 
 // Text comparison of utf8mb4_general_ci for ASCII: case and trailing spaces do not count.
 std::string Chave(std::string t) {
@@ -409,6 +431,7 @@ CursorDeDocumentos& FonteEmMemoria::AbrirDocumentos(const std::string& serie, Fa
             if (i.idMovimentacao == m->idMovimentacao) doDocumento.push_back(&i);
         std::stable_sort(doDocumento.begin(), doDocumento.end(),
                          [](const LinhaItem* a, const LinhaItem* b) { return a->idItem < b->idItem; });
+        if (itensDeTrasParaFrente) std::reverse(doDocumento.begin(), doDocumento.end());
         if (doDocumento.empty()) doDocumento.push_back(nullptr);
         for (const LinhaItem* i : doDocumento) {
             Linha l;
@@ -436,6 +459,7 @@ CursorDeDocumentos& FonteEmMemoria::AbrirDocumentos(const std::string& serie, Fa
                 l.cancelado = Char(i->cancelado);
                 l.numItem = i->numItem;
             }
+            l.marca = MarcaDaLinha(*m, i);
             linhas.push_back(l);
         }
     }
@@ -537,27 +561,22 @@ std::string FonteEmMemoria::TravarDadosDoDia(const DiaDeEcf& dia, FaixaCoo faixa
 
 std::string FonteEmMemoria::MarcaDosDados(const std::string& serie, FaixaCoo faixa) {
     ++vagaCupons_.geracao;
-    auto texto = [](const auto& v) -> std::string {
-        if (!v) return "-";
-        if constexpr (std::is_same_v<std::decay_t<decltype(*v)>, std::string>)
-            return *v;
-        else
-            return std::to_string(v->Count());
-    };
-    std::string marca;
+    std::int64_t linhas = 0;
+    std::uint64_t soma = 0;
     for (const LinhaMovimentacao* m : DocumentosDaFaixa(serie, faixa)) {
-        const std::string documento = std::to_string(m->idMovimentacao) + "|" + m->tpNota + "|" +
-                                      (m->CCF ? std::to_string(*m->CCF) : "-") + "|" + texto(m->stMov);
         bool comItem = false;
         for (const LinhaItem& i : itens)
             if (i.idMovimentacao == m->idMovimentacao) {
                 comItem = true;
-                marca += documento + "|" + std::to_string(i.idItem) + "|" + texto(i.qtde) + "|" + texto(i.valUn) + "|" +
-                         texto(i.valAcrecimo) + "|" + texto(i.valDesconto) + "|" + texto(i.cancelado) + "\n";
+                ++linhas;
+                soma += MarcaDaLinha(*m, &i);
             }
-        if (!comItem) marca += documento + "\n";
+        if (!comItem) {
+            ++linhas;
+            soma += MarcaDaLinha(*m, nullptr);
+        }
     }
-    return marca;
+    return TextoDaMarca(linhas, soma);
 }
 
 LinhasDoItem FonteEmMemoria::ContarLinhasDoItem(const Variant& idItem) {

@@ -79,6 +79,9 @@ public:
     bool transacional = true;
     // Whether another connection holds the lock of every printer-day.
     bool diasTravadosPorOutra = false;
+    // Whether AbrirDocumentos gives each document's items from the last id to the first, as a
+    // database need not give them by id.
+    bool itensDeTrasParaFrente = false;
 
     // Adds a reduction of the printer with its totalizers, so that cancellations, discounts,
     // surcharges and gross sales are the ones given ("Can-T", "DT", "AT"; net sales follow);
@@ -148,6 +151,7 @@ private:
         std::optional<std::string> cancelado;
         Currency valTotal;
         std::int64_t numItem = 0;
+        std::uint32_t marca = 0;
     };
     // A cursor slot: opening a cursor in it invalidates the cursor opened before.
     struct Vaga {
@@ -177,6 +181,7 @@ private:
         std::optional<std::string> Cancelado() override { return Atual().cancelado; }
         Currency TotalDoDocumento() override { return Atual().valTotal; }
         std::int64_t NumItem() override { return Atual().numItem; }
+        std::optional<std::uint32_t> Marca() override { return Atual().marca; }
         const Linha& Atual() const;
 
     private:

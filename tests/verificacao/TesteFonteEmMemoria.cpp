@@ -302,9 +302,24 @@ TEST_F(FonteEmMemoriaComoOServidor, GravacoesCondicionaisEmTransacao) {
     EXPECT_EQ(Gravar(memoria), Gravar(servidor.fonte));
 }
 
-// The mark of a printer-day's rows is each source's own text: equal while the rows are, another one
-// when any column the totals come from changes, in a document or an item of the range; the locking
-// read of a correction gives the same mark.
+// The mark a pass over the range's documents makes: its rows that have a checksum, counted, and
+// their checksums added.
+std::string MarcaDosDocumentos(FonteDeVendas& f, FaixaCoo faixa) {
+    std::int64_t linhas = 0;
+    std::uint64_t soma = 0;
+    CursorDeDocumentos& d = f.AbrirDocumentos("BE01", faixa);
+    while (d.Proxima())
+        if (const std::optional<std::uint32_t> m = d.Marca()) {
+            ++linhas;
+            soma += *m;
+        }
+    return TextoDaMarca(linhas, soma);
+}
+
+// The mark of a printer-day's rows, by each source's own checksums: equal while the rows are,
+// another one when any column the totals come from changes, in a document or an item of the range,
+// or a row comes or goes; the locking read of a correction and a pass over the documents (which
+// the plan of a correction reads its mark from) give the same mark of the same rows.
 TEST_F(FonteEmMemoriaComoOServidor, MarcaMudaComAsLinhasDaFaixa) {
     const struct {
         const char* caso;
@@ -316,8 +331,20 @@ TEST_F(FonteEmMemoriaComoOServidor, MarcaMudaComAsLinhasDaFaixa) {
          [](FonteEmMemoria& m) { m.Item(2).valDesconto = Moeda("0.03"); }, true},
         {"an item cancelled", "UPDATE itens SET cancelado = 'S' WHERE idItem = 1",
          [](FonteEmMemoria& m) { m.Item(1).cancelado = "S"; }, true},
+        {"an item's quantity", "UPDATE itens SET qtde = 2.001 WHERE idItem = 3",
+         [](FonteEmMemoria& m) { m.Item(3).qtde = Moeda("2.001"); }, true},
+        {"a NULL unit price given one", "UPDATE itens SET valUn = 0 WHERE idItem = 4",
+         [](FonteEmMemoria& m) { m.Item(4).valUn = Moeda("0"); }, true},
+        {"an item's surcharge", "UPDATE itens SET valAcrecimo = 0.02 WHERE idItem = 2",
+         [](FonteEmMemoria& m) { m.Item(2).valAcrecimo = Moeda("0.02"); }, true},
         {"a document's state", "UPDATE movimentacao SET stMov = 'C' WHERE idMovimentacao = 1",
          [](FonteEmMemoria& m) { m.movimentacao[0].stMov = "C"; }, true},
+        {"a document's coupon number", "UPDATE movimentacao SET CCF = 5 WHERE idMovimentacao = 7",
+         [](FonteEmMemoria& m) { m.movimentacao[6].CCF = 5; }, true},
+        {"an item moved to a document without items", "UPDATE itens SET idMovimentacao = 8 WHERE idItem = 5",
+         [](FonteEmMemoria& m) { m.Item(5).idMovimentacao = 8; }, true},
+        {"an item deleted", "DELETE FROM itens WHERE idItem = 6",
+         [](FonteEmMemoria& m) { std::erase_if(m.itens, [](const LinhaItem& i) { return i.idItem == 6; }); }, true},
         {"an item outside the range", "UPDATE itens SET valUn = 9 WHERE idItem = 21",
          [](FonteEmMemoria& m) { m.Item(21).valUn = Moeda("9"); }, false},
     };
@@ -326,12 +353,20 @@ TEST_F(FonteEmMemoriaComoOServidor, MarcaMudaComAsLinhasDaFaixa) {
         for (FonteDeVendas* f : {static_cast<FonteDeVendas*>(&servidor.fonte), static_cast<FonteDeVendas*>(&memoria)}) {
             const std::string antes = f->MarcaDosDados("BE01", {10, 99});
             EXPECT_EQ(f->MarcaDosDados("BE01", {10, 99}), antes);
+            EXPECT_EQ(MarcaDosDocumentos(*f, {10, 99}), antes);
+            f->IniciarGravacao();
             EXPECT_EQ(f->TravarDadosDoDia({"BE01", Dia(13)}, {10, 99}), antes);
+            f->ReverterGravacao();
             if (f == &memoria)
                 c.mudar(memoria);
             else
                 banco.Executar(c.sql);
-            EXPECT_EQ(f->MarcaDosDados("BE01", {10, 99}) != antes, c.muda);
+            const std::string depois = f->MarcaDosDados("BE01", {10, 99});
+            EXPECT_EQ(depois != antes, c.muda);
+            EXPECT_EQ(MarcaDosDocumentos(*f, {10, 99}), depois);
+            f->IniciarGravacao();
+            EXPECT_EQ(f->TravarDadosDoDia({"BE01", Dia(13)}, {10, 99}), depois);
+            f->ReverterGravacao();
         }
     }
 }

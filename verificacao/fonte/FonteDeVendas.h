@@ -79,7 +79,8 @@ inline std::optional<Currency> CanceladoDoTexto(const std::string& t) {
 }
 
 // Every document of the printer inside a COO range, selected or not, row by row: one row per item,
-// one row without an item for a document that has none; by CCF, then document, then item.
+// one row without an item for a document that has none; by CCF, then document, each document's
+// rows together, its items in no promised order (a database gives them as its index holds them).
 class CursorDeDocumentos {
 public:
     virtual ~CursorDeDocumentos() = default;
@@ -115,7 +116,17 @@ public:
     // The document's stored total (valTotal) and the item's number within it (numItem).
     virtual Currency TotalDoDocumento() = 0;
     virtual std::int64_t NumItem() = 0;
+    // The row's checksum in the mark that FonteDeVendas::MarcaDosDados gives of the range: read in
+    // the same snapshot, the rows that have one, counted, with their checksums added (TextoDaMarca),
+    // are that mark. Nothing for a row the mark leaves out.
+    virtual std::optional<std::uint32_t> Marca() = 0;
 };
+
+// A mark of the data as MarcaDosDados and TravarDadosDoDia write it: how many rows it covers and
+// the sum of their checksums.
+inline std::string TextoDaMarca(std::int64_t linhas, std::uint64_t soma) {
+    return std::to_string(linhas) + "/" + std::to_string(soma);
+}
 
 // A unit price of a product and how many item rows hold it.
 struct PrecoVisto {
@@ -234,7 +245,7 @@ public:
                                                      int dias, int cooAntes,
                                                      const std::vector<std::int64_t>& produtos) = 0;
     // A mark of every row the printer-day's totals come from (the range's documents and their
-    // items): equal marks, equal rows.
+    // items): equal marks, equal rows. A pass over AbrirDocumentos makes the same mark.
     virtual std::string MarcaDosDados(const std::string& serie, FaixaCoo faixa) = 0;
     // Inside a writing transaction, before its first write: locks until the transaction ends what
     // a correction's plan of the printer-day depends on, the reduction's row and its totalizers
