@@ -1,5 +1,7 @@
 #include <clocale>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +110,11 @@ TEST_F(Consultas, LeiturasDeCamposPorTipo) {
     EXPECT_EQ(q.FieldByName("Inteiro").AsVariant().Inteiro(), 42);
     EXPECT_EQ(q.FieldByName("Meio").AsInteger(), 0);
     EXPECT_EQ(q.FieldByName("Meio").AsCurrency().Count(), -1250);
+    // The server's own text of a decimal, nothing for NULL or another kind of column.
+    for (const auto& [campo, texto] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"Dinheiro", "1234.5678"}, {"Meio", "-0.125"}, {"DecimalInteiro", "7"}, {"DinheiroNulo", ""},
+             {"Nada", ""}, {"Texto", ""}, {"TextoNumero", ""}, {"Duplo", ""}, {"Inteiro", ""}})
+        EXPECT_EQ(q.FieldByName(campo).TextoDecimal(), texto) << campo;
     EXPECT_EQ(ErroDe([&] { q.FieldByName("naoexiste"); }), "ZQuery1: Field 'naoexiste' not found");
 }
 
@@ -225,8 +232,11 @@ TEST_F(Consultas, PostGravaSoAColunaMudadaPelaChave) {
     banco.Executar("UPDATE itens SET valDesconto = 3 WHERE idItem = 1");
     q.Edit();
     q.FieldByName("valUn").SetValue(Variant(Currency::FromCount(123456)));
+    EXPECT_EQ(q.FieldByName("valUn").TextoDecimal(), "10.0000");
     q.Post();
     EXPECT_EQ(q.FieldByName("valUn").AsCurrency().Count(), 123456);
+    // The text fetched is no longer the row's value: none is given, so a reader takes the posted one.
+    EXPECT_EQ(q.FieldByName("valUn").TextoDecimal(), "");
     EXPECT_EQ(banco.Linhas("SELECT idItem, valUn, valDesconto, subTotal FROM itens ORDER BY idItem"),
               (std::vector<std::string>{"1|12.3456|3.00|10.00", "2|10.0000|1.00|10.00"}));
     // Writing the value already there is no error.
