@@ -7,6 +7,7 @@
 
 #include "BancoDeTeste.h"
 #include "ConsultasVendas.h"
+#include "FonteMariaDB.h"
 #include "Erro.h"
 #include "TZConnection.h"
 #include "TZQuery.h"
@@ -245,6 +246,26 @@ TEST_F(Consultas, PostGravaSoAColunaMudadaPelaChave) {
     q.Post();
     EXPECT_EQ(ErroDe([&] { q.FieldByName("valUn").SetValue(Variant(1.0)); }),
               "ZQuery1: Dataset not in edit or insert mode");
+}
+
+// The items' cursor gives each value's exact text with its number, and lets its stored rows go past the
+// last row, so that they are not held while the coupon list is stored.
+TEST_F(Consultas, CursorDeItensDaOTextoELiberaAsLinhasNoFim) {
+    banco.Executar("INSERT INTO movimentacao (tpNota, numFabricacao, numNF, CCF, stMov) VALUES ('CF', 'A', 1, 1, 'E');"
+                   "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado) VALUES "
+                   "(1, 1.5, 2.0049, 0, 0.25, 3, 'N')");
+    conexao.Connect();
+    TZQuery reducao{"ZQuery2", conexao}, cupons{"ZQuery3", conexao};
+    FonteMariaDB fonte(reducao, q, cupons);
+    CursorDeItens& itens = fonte.AbrirItens("A", {1, 1});
+    ASSERT_TRUE(itens.Proxima());
+    EXPECT_EQ(itens.Texto(kVB), "3.0073500");
+    EXPECT_EQ(itens.Valor(kVB), 3.00735);
+    EXPECT_EQ(itens.Texto(kLiquido), "2.7573500");
+    EXPECT_EQ(itens.Texto(kCanc), "0.0000000");
+    EXPECT_FALSE(itens.Proxima());
+    EXPECT_FALSE(q.Active());
+    EXPECT_FALSE(itens.Proxima());
 }
 
 TEST_F(Consultas, PostSemChaveMudaUmaSoDeDuasLinhasIguais) {
