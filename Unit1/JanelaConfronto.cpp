@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -41,18 +42,28 @@ QTableView* Tabela(QWidget* pai, const char* nome, QSortFilterProxyModel& ordem,
     return t;
 }
 
-QWidget* ComTitulo(QWidget* pai, const QString& titulo, QTableView* tabela) {
+// A table under its title, with `botao` (if any) at the title's right.
+QWidget* ComTitulo(QWidget* pai, QLabel* rotulo, QTableView* tabela, QPushButton* botao = nullptr) {
     auto* w = new QWidget(pai);
     auto* coluna = new QVBoxLayout(w);
     coluna->setContentsMargins(0, 0, 0, 0);
     coluna->setSpacing(2);
-    auto* rotulo = new QLabel(titulo, w);
     QFont negrito = rotulo->font();
     negrito.setBold(true);
     rotulo->setFont(negrito);
-    coluna->addWidget(rotulo);
+    auto* topo = new QHBoxLayout;
+    topo->addWidget(rotulo, 1);
+    if (botao) topo->addWidget(botao);
+    coluna->addLayout(topo);
     coluna->addWidget(tabela, 1);
     return w;
+}
+
+// The findings whose place ("CRZ/COO") starts with `lugar`: the whole place of a coupon, or a
+// reduction's "CRZ/"; every one when empty.
+void FiltrarPorLugar(QSortFilterProxyModel& ordem, const QString& lugar) {
+    ordem.setFilterRegularExpression(lugar.isEmpty() ? QString()
+                                                     : "^" + QRegularExpression::escape(lugar) + (lugar.endsWith('/') ? "" : "$"));
 }
 
 // "3 reduções confrontadas: 2 conferem, 1 com diferenças; 9 achados.", then each reduction whose
@@ -109,12 +120,21 @@ JanelaConfronto::JanelaConfronto(TForm1& principal) : QWidget(&principal, Qt::Wi
     btnExportar->setObjectName("btnExportar");
     btnCorrigir = new QPushButton("Co&rrigir pelo arquivo", this);
     btnCorrigir->setObjectName("btnCorrigir");
-    btnCorrigir->setToolTip(QString::fromUtf8("Grava os valores do arquivo (quantidade, valor unitário, desconto, acréscimo) nos "
-                                              "itens da redução selecionada que diferem, com a prévia de \"Corrigir\""));
+    btnCorrigir->setToolTip(QString::fromUtf8("Grava os valores do arquivo (quantidade, valor unitário, desconto, acréscimo, "
+                                              "cancelamento) nos itens da redução selecionada que diferem, com a prévia de "
+                                              "\"Corrigir\""));
+    btnTodos = new QPushButton(QString::fromUtf8("Mostrar &todos"), this);
+    btnTodos->setObjectName("btnTodos");
+    btnTodos->setToolTip(QString::fromUtf8("Mostra os cupons e itens de todas as reduções"));
+    lblCupons = new QLabel(this);
+    lblCupons->setObjectName("lblCupons");
+    lblItens = new QLabel(this);
+    lblItens->setObjectName("lblItens");
 
     tblReducoes = Tabela(this, "tblReducoes", ordemReducoes_, reducoes_);
     tblCupons = Tabela(this, "tblCupons", ordemCupons_, cupons_);
     tblItens = Tabela(this, "tblItens", ordemItens_, itens_);
+    for (QSortFilterProxyModel* o : {&ordemCupons_, &ordemItens_}) o->setFilterRole(kPapelLugarDoConfronto);
     // The reductions' last column is the text of why "Filtrar" still differs: it takes what is left.
     tblReducoes->horizontalHeader()->setStretchLastSection(true);
     for (QTableView* t : {tblReducoes, tblCupons, tblItens})
@@ -152,9 +172,9 @@ JanelaConfronto::JanelaConfronto(TForm1& principal) : QWidget(&principal, Qt::Wi
     entradas->addWidget(btnCorrigir);
 
     auto* divisor = new QSplitter(Qt::Vertical, this);
-    divisor->addWidget(ComTitulo(this, QString::fromUtf8("Reduções"), tblReducoes));
-    divisor->addWidget(ComTitulo(this, "Cupons", tblCupons));
-    divisor->addWidget(ComTitulo(this, "Itens", tblItens));
+    divisor->addWidget(ComTitulo(this, new QLabel(QString::fromUtf8("Reduções"), this), tblReducoes, btnTodos));
+    divisor->addWidget(ComTitulo(this, lblCupons, tblCupons));
+    divisor->addWidget(ComTitulo(this, lblItens, tblItens));
     divisor->setSizes({200, 160, 220});
 
     auto* janela = new QVBoxLayout(this);
@@ -170,7 +190,10 @@ JanelaConfronto::JanelaConfronto(TForm1& principal) : QWidget(&principal, Qt::Wi
     connect(btnCancelar, &QPushButton::clicked, this, &JanelaConfronto::Cancelar);
     connect(btnExportar, &QPushButton::clicked, this, &JanelaConfronto::Exportar);
     connect(btnCorrigir, &QPushButton::clicked, this, &JanelaConfronto::CorrigirPeloArquivo);
+    connect(btnTodos, &QPushButton::clicked, this, &JanelaConfronto::MostrarTodos);
     connect(tblReducoes->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &JanelaConfronto::AjustarBotoes);
+    connect(tblReducoes->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &JanelaConfronto::FiltrarCupons);
+    connect(tblCupons->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &JanelaConfronto::FiltrarItens);
     connect(edtDe, &QDateEdit::dateChanged, this, &JanelaConfronto::AjustarBotoes);
     connect(edtAte, &QDateEdit::dateChanged, this, &JanelaConfronto::AjustarBotoes);
     connect(&execucao_, &ExecucaoDoConfronto::progresso, this, &JanelaConfronto::MostrarProgresso);
@@ -186,6 +209,7 @@ JanelaConfronto::JanelaConfronto(TForm1& principal) : QWidget(&principal, Qt::Wi
         principal_.raise();
         principal_.activateWindow();
     });
+    FiltrarCupons();
     AjustarBotoes();
 }
 
@@ -216,6 +240,7 @@ void JanelaConfronto::Confrontar() {
 void JanelaConfronto::Iniciar(const QString& caminho, const FiltroEcf& filtro) {
     MostrarTabelas(nullptr);
     resultado_.reset();
+    FiltrarCupons();
     lblResumo->clear();
     lblErro->clear();
     barProgresso->setRange(0, 0);
@@ -239,6 +264,7 @@ void JanelaConfronto::Mostrar(const ConfrontoDoArquivo& c) {
     MostrarTabelas(nullptr);
     resultado_ = c;
     MostrarTabelas(&resultado_->confronto);
+    FiltrarCupons();
     for (QTableView* t : {tblReducoes, tblCupons, tblItens}) t->resizeColumnsToContents();
     lblResumo->setText(Resumo(resultado_->confronto));
 }
@@ -275,6 +301,42 @@ void JanelaConfronto::AjustarBotoes() {
     btnExportar->setEnabled(!rodando && resultado_.has_value());
     const DiaConfrontado* d = Selecionado();
     btnCorrigir->setEnabled(!rodando && d && d->noArquivo && d->noBanco);
+    btnTodos->setEnabled(d || tblCupons->currentIndex().isValid());
+}
+
+void JanelaConfronto::FiltrarCupons() {
+    const DiaConfrontado* d = Selecionado();
+    lblCupons->setText(d ? QString::fromUtf8("Cupons da CRZ %1 (%2)").arg(d->crz).arg(Q(TextoBrasileiro(d->dia)))
+                         : QString("Cupons"));
+    // A reduction chosen shows all its items, whichever coupon was selected before.
+    tblCupons->selectionModel()->clearCurrentIndex();
+    tblCupons->clearSelection();
+    FiltrarPorLugar(ordemCupons_, d ? QString("%1/").arg(d->crz) : QString());
+    FiltrarItens();
+}
+
+void JanelaConfronto::FiltrarItens() {
+    const DiaConfrontado* d = Selecionado();
+    const QModelIndex cupom = tblCupons->currentIndex();
+    if (cupom.isValid()) {
+        const QString lugar = cupom.siblingAtColumn(aCrz).data(kPapelLugarDoConfronto).toString();
+        lblItens->setText(QString::fromUtf8("Itens do cupom COO %1 (CRZ %2)")
+                              .arg(cupom.siblingAtColumn(aCoo).data().toString(), lugar.section('/', 0, 0)));
+        FiltrarPorLugar(ordemItens_, lugar);
+    } else {
+        lblItens->setText(d ? QString::fromUtf8("Itens da CRZ %1 (%2)").arg(d->crz).arg(Q(TextoBrasileiro(d->dia)))
+                            : QString("Itens"));
+        FiltrarPorLugar(ordemItens_, d ? QString("%1/").arg(d->crz) : QString());
+    }
+    AjustarBotoes();
+}
+
+void JanelaConfronto::MostrarTodos() {
+    for (QTableView* t : {tblCupons, tblReducoes}) {
+        t->selectionModel()->clearCurrentIndex();
+        t->clearSelection();
+    }
+    FiltrarCupons();
 }
 
 const DiaConfrontado* JanelaConfronto::Selecionado() const {

@@ -36,9 +36,14 @@ public:
     QPushButton* btnExportar;
     // "Corrigir pelo arquivo" for the reduction selected, as the main window's "Corrigir" does.
     QPushButton* btnCorrigir;
+    // Shows every reduction's coupons and items again after one reduction or coupon was selected.
+    QPushButton* btnTodos;
     QTableView* tblReducoes;
     QTableView* tblCupons;
     QTableView* tblItens;
+    // The titles of the coupons' and items' tables, which say whose rows they show.
+    QLabel* lblCupons;
+    QLabel* lblItens;
     QProgressBar* barProgresso;
     QLabel* lblResumo;
     QLabel* lblErro;
@@ -55,6 +60,8 @@ public:
     void CorrigirPeloArquivo();
     // The reduction of the selected row, if any.
     const DiaConfrontado* Selecionado() const;
+    // Every reduction's coupons and items again, nothing selected.
+    void MostrarTodos();
 
     // The last confrontation shown, if any.
     const ConfrontoDoArquivo* Resultado() const { return resultado_ ? &*resultado_ : nullptr; }
@@ -72,6 +79,9 @@ private:
     void Avisar(const QString& texto);
     void AjustarBotoes();
     void MostrarTabelas(const Confronto* c);
+    // The coupons of the reduction selected and the items of the coupon selected, or of the reduction.
+    void FiltrarCupons();
+    void FiltrarItens();
 
     TForm1& principal_;
     ExecucaoDoConfronto execucao_;

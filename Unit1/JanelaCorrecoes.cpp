@@ -113,7 +113,7 @@ void TJanelaCorrecoes::MostrarSelecionado() {
     for (const Alteracao& a : r.plano.alteracoes)
         linhas << QString::fromStdString("Item " + a.idItem.ToString() + "  CCF " + std::to_string(a.ccf) + "  COO " +
                                          std::to_string(a.coo) + "  " + NomeDaColuna(a.coluna) + "  " +
-                                         MoedaParaTexto(a.antigo) + " → " + MoedaParaTexto(a.novo) + "  " +
+                                         TextoDoValor(a.coluna, a.antigo) + " → " + TextoDoValor(a.coluna, a.novo) + "  " +
                                          NomeDoTotal(a.total));
     alteracoes->setPlainText(linhas.join('\n'));
 }

@@ -187,6 +187,7 @@ QVariant ModeloAchados::data(const QModelIndex& i, int papel) const {
         case Qt::BackgroundRole: return MoveTotais(a) ? QVariant(clExplica) : QVariant();
         case Qt::ToolTipRole:
             return MoveTotais(a) ? QString::fromUtf8("Este achado explica parte da diferença de \"Filtrar\"") : QVariant();
+        case kPapelLugarDoConfronto: return QString("%1/%2").arg(l.dia->crz).arg(a.coo);
         case kPapelOrdemDoConfronto:
             switch (c) {
                 case aCrz: return l.dia->crz;

@@ -32,6 +32,8 @@ enum ColunaDoAchado { aCrz, aData, aAchado, aCoo, aCcf, aItem, aArquivo, aBanco,
 
 // What sorting compares: numbers as numbers, dates as dates.
 inline constexpr int kPapelOrdemDoConfronto = Qt::UserRole;
+// Where a finding is, for the window to show one reduction's or one coupon's: "CRZ/COO", as "5/12".
+inline constexpr int kPapelLugarDoConfronto = Qt::UserRole + 1;
 
 // "confere", "difere", "falta no banco" or "falta no arquivo".
 QString SituacaoDaReducao(const DiaConfrontado& d);

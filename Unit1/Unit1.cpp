@@ -84,7 +84,7 @@ QString TextoDoDesfazer(const RegistroDeCorrecao& r) {
     for (const Alteracao& a : p.alteracoes)
         l << QString::fromStdString(Alinhar(a.idItem.ToString(), 10) + Alinhar(std::to_string(a.ccf), 8, true) +
                                     Alinhar(std::to_string(a.coo), 8, true) + "  " + Alinhar(NomeDaColuna(a.coluna), 12) +
-                                    Alinhar(MoedaParaTexto(a.novo), 12, true) + " → " + MoedaParaTexto(a.antigo));
+                                    Alinhar(TextoDoValor(a.coluna, a.novo), 12, true) + " → " + TextoDoValor(a.coluna, a.antigo));
     l << QString() << QString::fromUtf8("Só é desfeita se cada item ainda tiver o valor gravado pela correção.");
     return l.join('\n');
 }

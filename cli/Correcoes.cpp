@@ -62,8 +62,8 @@ J JsonDaCorrecao(SituacaoDaCorrecao s, const PlanoDeCorrecao& plano, const Previ
                               {"ccf", a.ccf},
                               {"coo", a.coo},
                               {"coluna", NomeDaColuna(a.coluna)},
-                              {"antigo", DecimalExato(a.antigo, '.')},
-                              {"novo", DecimalExato(a.novo, '.')},
+                              {"antigo", ValorExato(a.coluna, a.antigo, '.')},
+                              {"novo", ValorExato(a.coluna, a.novo, '.')},
                               {"total", ChaveDoTotal(a.total)},
                               {"motivo", a.motivo}});
     j["alteracoes"] = alteracoes;
@@ -87,8 +87,8 @@ J JsonDaCorrecao(SituacaoDaCorrecao s, const PlanoDeCorrecao& plano, const Previ
     for (const Alteracao& a : plano.suspeitas)
         suspeitas.push_back({{"id_item", a.idItem.ToString()},
                              {"coluna", NomeDaColuna(a.coluna)},
-                             {"antigo", DecimalExato(a.antigo, '.')},
-                             {"novo", DecimalExato(a.novo, '.')}});
+                             {"antigo", ValorExato(a.coluna, a.antigo, '.')},
+                             {"novo", ValorExato(a.coluna, a.novo, '.')}});
     j["suspeitas"] = suspeitas;
     return j;
 }
@@ -106,7 +106,7 @@ void EscreverCorrecao(Formato formato, SituacaoDaCorrecao s, const PlanoDeCorrec
             out << "idItem;ccf;coo;coluna;antigo;novo;total\r\n";
             for (const Alteracao& a : plano.alteracoes)
                 out << CampoCsv(a.idItem.ToString()) << ';' << a.ccf << ';' << a.coo << ';' << NomeDaColuna(a.coluna)
-                    << ';' << DecimalExato(a.antigo, ',') << ';' << DecimalExato(a.novo, ',') << ';'
+                    << ';' << ValorExato(a.coluna, a.antigo, ',') << ';' << ValorExato(a.coluna, a.novo, ',') << ';'
                     << ChaveDoTotal(a.total) << "\r\n";
             if (!TemPlano(s)) err << Mensagem(s, plano) << '\n';
             if (registro) err << "Correção aplicada; registro " << idDoRegistro << '\n';

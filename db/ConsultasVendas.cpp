@@ -165,22 +165,23 @@ void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabrica
     q.SQL.Add("ORDER BY m.CCF, m.idMovimentacao, i.idItem");
 }
 
-void CarregarConsultaValoresDoItem(TZQuery& q, const std::vector<std::pair<std::string, Currency>>& trocas) {
+void CarregarConsultaValoresDoItem(TZQuery& q, const std::vector<std::pair<std::string, Variant>>& trocas) {
     q.SQL.Clear();
     q.SQL.Add("SELECT");
     ExpressoesDosTotais(q);
-    q.SQL.Add("FROM (SELECT idMovimentacao, cancelado");
-    for (const char* coluna : {"qtde", "valUn", "valAcrecimo", "valDesconto"}) {
+    q.SQL.Add("FROM (SELECT idMovimentacao");
+    for (const char* coluna : {"qtde", "valUn", "valAcrecimo", "valDesconto", "cancelado"}) {
         auto troca = std::find_if(trocas.begin(), trocas.end(), [&](const auto& t) { return t.first == coluna; });
+        const std::string tipo = std::string_view(coluna) == "cancelado" ? "CHAR(1)" : "DECIMAL(30,4)";
         if (troca == trocas.end())
             q.SQL.Add(std::string(", ") + coluna);
         else
-            q.SQL.Add(std::string(", CAST(:") + coluna + " AS DECIMAL(30,4)) AS " + coluna);
+            q.SQL.Add(std::string(", CAST(:") + coluna + " AS " + tipo + ") AS " + coluna);
     }
     q.SQL.Add("FROM itens WHERE idItem = :idItem) AS i");
     q.SQL.Add("JOIN movimentacao m ON(m.idMovimentacao = i.idMovimentacao)");
     q.SQL.Add("LIMIT 1");
-    for (const auto& [coluna, valor] : trocas) q.ParamByName(coluna).Value = Variant(valor);
+    for (const auto& [coluna, valor] : trocas) q.ParamByName(coluna).Value = valor;
 }
 
 void CarregarConsultaValoresDasColunas(TZQuery& q, std::size_t linhas) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Currency.h"
+#include "Variant.h"
 
 class TZQuery;
 
@@ -34,8 +35,8 @@ void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabrica
 // The coupon numbers of the selected coupons, items or not.
 void CarregarConsultaCupons(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
 // The five values of the item :idItem as the items query computes them, with the columns named
-// (qtde, valUn, valAcrecimo, valDesconto) holding the values given instead of their own.
-void CarregarConsultaValoresDoItem(TZQuery& q, const std::vector<std::pair<std::string, Currency>>& trocas);
+// (qtde, valUn, valAcrecimo, valDesconto, cancelado) holding the values given instead of their own.
+void CarregarConsultaValoresDoItem(TZQuery& q, const std::vector<std::pair<std::string, Variant>>& trocas);
 // The five values, as the items query computes them, of `linhas` rows given by the parameters
 // :qtdeN, :valUnN, :valAcrecimoN, :valDescontoN, :canceladoN and :stMovN (N from 0), in that order.
 void CarregarConsultaValoresDasColunas(TZQuery& q, std::size_t linhas);

@@ -19,6 +19,12 @@ bool AvancarLinha(TZQuery& q, bool& primeira) {
     return !q.Eof();
 }
 
+// A column's value as the itens table holds it: the cancel flag as its text.
+Variant ValorNaTabela(ColunaItem coluna, Currency v) {
+    if (coluna == ColunaItem::cancelado) return Variant(std::string(TextoDoCancelado(v)));
+    return Variant(v);
+}
+
 }  // namespace
 
 FonteMariaDB::FonteMariaDB(TZQuery& reducao, TZQuery& itens, TZQuery& cupons)
@@ -251,8 +257,8 @@ std::optional<std::string> FonteMariaDB::Documentos::Cancelado() {
 
 ValoresDoItem FonteMariaDB::ValoresComTrocas(const Variant& idItem,
                                              const std::vector<std::pair<ColunaItem, Currency>>& trocas) {
-    std::vector<std::pair<std::string, Currency>> porNome;
-    for (const auto& [coluna, valor] : trocas) porNome.emplace_back(NomeDaColuna(coluna), valor);
+    std::vector<std::pair<std::string, Variant>> porNome;
+    for (const auto& [coluna, valor] : trocas) porNome.emplace_back(NomeDaColuna(coluna), ValorNaTabela(coluna, valor));
     CarregarConsultaValoresDoItem(cuponsQ_, porNome);
     cuponsQ_.ParamByName("idItem").Value = idItem;
     cuponsQ_.Open();
@@ -374,9 +380,9 @@ void FonteMariaDB::ReverterGravacao() noexcept { cuponsQ_.Connection().Rollback(
 
 std::uint64_t FonteMariaDB::Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) {
     CarregarGravacaoDeItem(cuponsQ_, NomeDaColuna(coluna));
-    cuponsQ_.ParamByName("novo").Value = Variant(novo);
+    cuponsQ_.ParamByName("novo").Value = ValorNaTabela(coluna, novo);
     cuponsQ_.ParamByName("idItem").Value = idItem;
-    cuponsQ_.ParamByName("antigo").Value = Variant(antigo);
+    cuponsQ_.ParamByName("antigo").Value = ValorNaTabela(coluna, antigo);
     return cuponsQ_.ExecSQL();
 }
 
@@ -396,7 +402,9 @@ std::vector<LinhaDoItem> FonteMariaDB::LerItem(const Variant& idItem, ColunaItem
     TZField& doDia = cuponsQ_.FieldByName("doDia");
     for (cuponsQ_.First(); !cuponsQ_.Eof(); cuponsQ_.Next()) {
         LinhaDoItem l;
-        if (!valor.AsVariant().IsNull()) l.valor = valor.AsCurrency();
+        if (!valor.AsVariant().IsNull())
+            l.valor = coluna == ColunaItem::cancelado ? CanceladoDoTexto(valor.Text())
+                                                      : std::optional<Currency>(valor.AsCurrency());
         l.doDia = doDia.AsInteger() != 0;
         linhas.push_back(l);
     }

@@ -60,15 +60,6 @@ std::string Maiusculas(std::string t) {
     return t;
 }
 
-// A cancellation flag as 1 or 0; none for anything else.
-std::optional<Currency> Sinalizador(const std::optional<std::string>& t, const char* sim, const char* nao) {
-    if (!t) return std::nullopt;
-    const std::string m = Maiusculas(*t);
-    if (m == sim) return Currency::FromCount(10000);
-    if (m == nao) return Currency();
-    return std::nullopt;
-}
-Currency Sinalizador(bool v) { return v ? Currency::FromCount(10000) : Currency(); }
 Currency Numero(std::int64_t n) { return Currency::FromCount(n * 10000); }
 
 struct ItemDoBanco {
@@ -246,9 +237,9 @@ private:
             }
             // Counted by "Filtrar" as a sale (stMov E) or a cancellation (anything else); not counted when not selected.
             const std::optional<Currency> cancelamentoNoBanco =
-                doc->selecionado && doc->estado ? std::optional<Currency>(Sinalizador(Maiusculas(*doc->estado) != "E"))
+                doc->selecionado && doc->estado ? std::optional<Currency>(ValorDoCancelado(Maiusculas(*doc->estado) != "E"))
                                                 : std::nullopt;
-            const Currency cancelamentoNoArquivo = Sinalizador(c.cupom.cancelado);
+            const Currency cancelamentoNoArquivo = ValorDoCancelado(c.cupom.cancelado);
             std::optional<std::size_t> estado;
             if (cancelamentoNoBanco != cancelamentoNoArquivo) {
                 Achado& a = Novo(TipoDeAchado::CancelamentoDoCupom, coo, c.cupom.ccf);
@@ -286,8 +277,8 @@ private:
                 comparar(TipoDeAchado::ValorUnitario, arquivo.valUn, item->valUn);
                 comparar(TipoDeAchado::Desconto, arquivo.valDesconto, item->valDesconto);
                 comparar(TipoDeAchado::Acrescimo, arquivo.valAcrecimo, item->valAcrecimo);
-                comparar(TipoDeAchado::CancelamentoDoItem, Sinalizador(arquivo.cancelado == "S"),
-                         Sinalizador(item->cancelado, "S", "N"));
+                comparar(TipoDeAchado::CancelamentoDoItem, ValorDoCancelado(arquivo.cancelado == "S"),
+                         item->cancelado ? CanceladoDoTexto(*item->cancelado) : std::nullopt);
                 // The item's amounts go with its first finding; an item that differs in nothing but its
                 // coupon's state adds them to the coupon's.
                 std::optional<std::size_t> destino = estado;
@@ -544,7 +535,7 @@ std::string NaoGravado(const Achado& a) {
                     ", banco " + ValorDoAviso(a.banco) + "): ";
     if (NivelDe(a.tipo) != NivelDoAchado::Item) return t + "a correção pelo arquivo grava só valores de itens.";
     if (!a.banco) return t + "o banco não tem um valor a trocar.";
-    return t + "a correção pelo arquivo grava só quantidade, valor unitário, desconto e acréscimo.";
+    return t + "a correção pelo arquivo grava só quantidade, valor unitário, desconto, acréscimo e cancelamento.";
 }
 
 }  // namespace
@@ -579,6 +570,11 @@ PlanoDeCorrecao PlanejarPeloArquivo(FonteDeVendas& fonte, const std::string& ser
             case TipoDeAchado::Acrescimo:
                 coluna = ColunaItem::valAcrecimo;
                 total = kAcres;
+                break;
+            case TipoDeAchado::CancelamentoDoItem:
+                // The row moves between the sales and the cancellations; the record names the latter.
+                coluna = ColunaItem::cancelado;
+                total = kCanc;
                 break;
             default: break;
         }

@@ -106,9 +106,10 @@ Confronto ConfrontarReducoes(FonteDeVendas& fonte, const ArquivoEcf& arquivo, co
 std::string Sha256DoArquivo(const std::filesystem::path& caminho);
 
 // "Corrigir pelo arquivo": the plan of one reduction confronted, whose writes are the file's
-// quantity, unit price, discount and surcharge on the database's item rows where they differ, each
-// with the database's value as the old one. Nothing else is written: the other findings (coupons and
-// items missing on either side, cancellations, the reduction's own) are the plan's warnings,
+// quantity, unit price, discount, surcharge and cancel flag ("S" or "N") on the database's item rows
+// where they differ, each with the database's value as the old one. Nothing else is written: the
+// other findings (coupons and items missing on either side, a coupon's cancellation, the
+// reduction's own, a cancel flag the database holds as neither text) are the plan's warnings,
 // and neither rows nor documents are created or removed. `arquivo` and `sha256` name the file in
 // the correction's record. Reads the mark of the rows the confrontation read: confront and plan in
 // one snapshot, under the printer-day's lock (TravaDoDia), then preview and apply as "Corrigir"

@@ -18,6 +18,14 @@ const char* NomeDoTotal(Total t) {
     return "";
 }
 
+std::string TextoDoValor(ColunaItem c, Currency v) {
+    return c == ColunaItem::cancelado ? TextoDoCancelado(v) : MoedaParaTexto(v);
+}
+
+std::string ValorExato(ColunaItem c, Currency v, char separador) {
+    return c == ColunaItem::cancelado ? TextoDoCancelado(v) : DecimalExato(v, separador);
+}
+
 TravaDoDia::TravaDoDia(FonteDeVendas& fonte, const DiaDeEcf& dia, int segundos) : fonte_(fonte), dia_(dia) {
     if (!fonte_.TravarDia(dia_, segundos)) throw Erro(kOutraCorrecao);
 }
@@ -427,7 +435,7 @@ std::vector<std::string> TabelaDaPrevisao(const PlanoDeCorrecao& plano, const Pr
         for (const Alteracao& a : plano.alteracoes)
             l.push_back(Alinhar(a.idItem.ToString(), 10, false) + Alinhar(std::to_string(a.ccf), 8, true) +
                         Alinhar(std::to_string(a.coo), 8, true) + "  " + Alinhar(NomeDaColuna(a.coluna), 12, false) +
-                        Alinhar(MoedaParaTexto(a.antigo), 12, true) + " → " + Alinhar(MoedaParaTexto(a.novo), 12, false) +
+                        Alinhar(TextoDoValor(a.coluna, a.antigo), 12, true) + " → " + Alinhar(TextoDoValor(a.coluna, a.novo), 12, false) +
                         NomeDoTotal(a.total));
     }
     l.push_back("");

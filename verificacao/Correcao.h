@@ -5,7 +5,7 @@
 
 #include "Verificacao.h"
 
-// One column of one item row to write.
+// One column of one item row to write; the cancel flag as 1 (cancelled) or 0 (ValorDoCancelado).
 struct Alteracao {
     Variant idItem;
     std::int64_t ccf = 0;  // of the item's coupon
@@ -122,6 +122,10 @@ void AplicarCorrecao(FonteDeVendas& fonte, const PlanoDeCorrecao& plano);
 
 // The total's name as the window labels it: "Cancelamentos", "Descontos", "Acréscimos", "Líquido", "VB".
 const char* NomeDoTotal(Total t);
+// A value written to column `c`: money as the window writes it, or its exact decimal with
+// `separador`; the cancel flag as the table's text, "S" or "N".
+std::string TextoDoValor(ColunaItem c, Currency v);
+std::string ValorExato(ColunaItem c, Currency v, char separador);
 
 // The preview's parts: its title (printer, day, rule); the table of writes (item, CCF, COO,
 // column, old → new, total moved), the five totals before and after, and the totals the plan

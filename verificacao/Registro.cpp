@@ -186,8 +186,16 @@ Variant IdItemDe(const json& a) {
                              std::numeric_limits<std::int64_t>::max()));
 }
 
+// A value of column `c` as the record writes it: the cancel flag "S" or "N", the others decimals.
+Currency ValorDe(ColunaItem c, const std::string& t) {
+    if (c != ColunaItem::cancelado) return MoedaDoDecimal(t);
+    if (t != "S" && t != "N") Ilegivel("valor inválido: \"" + t + "\"");
+    return ValorDoCancelado(t == "S");
+}
+
 ColunaItem ColunaDe(const std::string& nome) {
-    for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
+    for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde,
+                         ColunaItem::cancelado})
         if (nome == NomeDaColuna(c)) return c;
     Ilegivel("coluna inválida: \"" + nome + "\"");
 }
@@ -247,8 +255,8 @@ json Imutavel(const RegistroDeCorrecao& r) {
                               {"ccf", a.ccf},
                               {"coo", a.coo},
                               {"coluna", NomeDaColuna(a.coluna)},
-                              {"antigo", Decimal(a.antigo)},
-                              {"novo", Decimal(a.novo)},
+                              {"antigo", ValorExato(a.coluna, a.antigo, '.')},
+                              {"novo", ValorExato(a.coluna, a.novo, '.')},
                               {"total", NomeDoTotal(a.total)}});
     }
     j["alteracoes"] = alteracoes;
@@ -318,8 +326,8 @@ RegistroDeCorrecao RegistroDe(const json& j, const std::string& id) {
         x.ccf = InteiroDe(a, "ccf", 0, kMaior);
         x.coo = InteiroDe(a, "coo", 0, kMaior);
         x.coluna = ColunaDe(TextoDe(a, "coluna"));
-        x.antigo = MoedaDoDecimal(TextoDe(a, "antigo"));
-        x.novo = MoedaDoDecimal(TextoDe(a, "novo"));
+        x.antigo = ValorDe(x.coluna, TextoDe(a, "antigo"));
+        x.novo = ValorDe(x.coluna, TextoDe(a, "novo"));
         const std::string total = TextoDe(a, "total");
         bool achado = false;
         for (Total t : {kCanc, kDesc, kAcres, kLiquido})
@@ -465,8 +473,12 @@ std::string ScriptDeDesfazer(const PlanoDeCorrecao& plano) {
         const std::string coluna = NomeDaColuna(a->coluna);
         const std::string id = a->idItem.tipo() == Variant::Tipo::Integer ? a->idItem.ToString()
                                                                            : "'" + a->idItem.ToString() + "'";
-        sql += "UPDATE itens SET " + coluna + " = " + Decimal(a->antigo) + " WHERE idItem = " + id + " AND " + coluna +
-               " = " + Decimal(a->novo) + ";\n";
+        // The cancel flag is a text column.
+        const auto valor = [&](Currency v) {
+            return a->coluna == ColunaItem::cancelado ? "'" + ValorExato(a->coluna, v, '.') + "'" : Decimal(v);
+        };
+        sql += "UPDATE itens SET " + coluna + " = " + valor(a->antigo) + " WHERE idItem = " + id + " AND " + coluna +
+               " = " + valor(a->novo) + ";\n";
     }
     return sql + "COMMIT;\n";
 }
@@ -619,7 +631,7 @@ std::string TextoDeNadaDesfeito(const RegistroDeCorrecao& r, const Desfazimento&
                         NomeDoEstado(r.estado) + "):";
     for (const Alteracao& a : d.mudadas)
         texto += "\nItem " + a.idItem.ToString() + " (CCF " + std::to_string(a.ccf) + ", COO " + std::to_string(a.coo) +
-                 "), " + NomeDaColuna(a.coluna) + ": não tem " + MoedaParaTexto(a.novo);
+                 "), " + NomeDaColuna(a.coluna) + ": não tem " + TextoDoValor(a.coluna, a.novo);
     return texto;
 }
 

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -170,6 +171,78 @@ TEST_F(Confronto, OArquivoEscolhidoTrazAImpressoraEOPeriodoEOsTresNiveis) {
     EXPECT_EQ(Linhas(janela->tblItens), kItens13);
     EXPECT_EQ(Linhas(janela->tblCupons).size(), 1);
     EXPECT_EQ(janela->lblResumo->text(), QString::fromUtf8("2 reduções confrontadas: 1 conferem, 1 com diferenças; 5 achados."));
+}
+
+// Clicks a row of a table, as a user selects it.
+void Clicar(QTableView* t, int linha) {
+    const QModelIndex i = t->model()->index(linha, 0);
+    ASSERT_TRUE(i.isValid());
+    t->scrollTo(i);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(i).center());
+}
+
+// A reduction selected shows its coupons and items alone, a coupon its items alone, in the order
+// a user clicks them; "Mostrar todos" shows every one again with nothing selected.
+TEST_F(Confronto, UmaReducaoOuUmCupomSelecionadoMostraSoOsSeus) {
+    // Two coupons of 13/01 with a CCF changed: coupon findings of CRZ 5, one of them with items that differ.
+    banco.Executar(std::string("UPDATE movimentacao SET CCF = CCF + 9000 WHERE numFabricacao = '") + DR +
+                   "' AND numNF IN (108, 110)");
+    JanelaConfronto* janela = Abrir();
+    ASSERT_NE(janela, nullptr);
+    Escolher(*janela, Demo(DR));
+    const QStringList cupons = Coluna(janela->tblCupons, aCoo);
+    ASSERT_EQ(cupons, QStringList({"108", "110", "185"}));
+    ASSERT_EQ(Linhas(janela->tblItens), kItens13);
+    EXPECT_FALSE(janela->btnTodos->isEnabled());
+    const int crz5 = static_cast<int>(Coluna(janela->tblReducoes, rCrz).indexOf("5"));
+    const int crz8 = static_cast<int>(Coluna(janela->tblReducoes, rCrz).indexOf("8"));
+    const int crz1 = static_cast<int>(Coluna(janela->tblReducoes, rCrz).indexOf("1"));
+    const struct {
+        const char* caso;
+        QTableView* tabela;
+        std::function<int()> linha;
+        QStringList cupons;
+        QStringList itens;
+        const char *tituloCupons, *tituloItens;
+    } passos[] = {
+        {"the reduction with a missing coupon and no item", janela->tblReducoes, [&] { return crz8; }, {"185"}, {},
+         "Cupons da CRZ 8 (17/01/2017)", "Itens da CRZ 8 (17/01/2017)"},
+        {"the reduction with both", janela->tblReducoes, [&] { return crz5; }, {"108", "110"}, kItens13,
+         "Cupons da CRZ 5 (13/01/2017)", "Itens da CRZ 5 (13/01/2017)"},
+        {"a coupon with two items", janela->tblCupons, [] { return 0; }, {"108", "110"}, {kItens13[1], kItens13[2]},
+         "Cupons da CRZ 5 (13/01/2017)", "Itens do cupom COO 108 (CRZ 5)"},
+        {"a coupon without items", janela->tblCupons, [] { return 1; }, {"108", "110"}, {},
+         "Cupons da CRZ 5 (13/01/2017)", "Itens do cupom COO 110 (CRZ 5)"},
+        {"another reduction, after a coupon", janela->tblReducoes, [&] { return crz8; }, {"185"}, {},
+         "Cupons da CRZ 8 (17/01/2017)", "Itens da CRZ 8 (17/01/2017)"},
+        {"a reduction that agrees", janela->tblReducoes, [&] { return crz1; }, {}, {}, "Cupons da CRZ 1 (09/01/2017)",
+         "Itens da CRZ 1 (09/01/2017)"},
+    };
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.caso);
+        Clicar(p.tabela, p.linha());
+        EXPECT_EQ(Coluna(janela->tblCupons, aCoo), p.cupons);
+        EXPECT_EQ(Linhas(janela->tblItens), p.itens);
+        EXPECT_EQ(janela->lblCupons->text(), QString::fromUtf8(p.tituloCupons));
+        EXPECT_EQ(janela->lblItens->text(), QString::fromUtf8(p.tituloItens));
+        EXPECT_TRUE(janela->btnTodos->isEnabled());
+    }
+
+    // Every one again; a coupon selected then, without a reduction, shows its items alone.
+    janela->btnTodos->click();
+    EXPECT_EQ(Coluna(janela->tblCupons, aCoo), cupons);
+    EXPECT_EQ(Linhas(janela->tblItens), kItens13);
+    EXPECT_EQ(janela->lblCupons->text(), "Cupons");
+    EXPECT_EQ(janela->lblItens->text(), "Itens");
+    EXPECT_FALSE(janela->tblReducoes->currentIndex().isValid());
+    EXPECT_FALSE(janela->btnTodos->isEnabled());
+    EXPECT_FALSE(janela->btnCorrigir->isEnabled());
+    Clicar(janela->tblCupons, 0);
+    EXPECT_EQ(Coluna(janela->tblCupons, aCoo), cupons);
+    EXPECT_EQ(Linhas(janela->tblItens), QStringList({kItens13[1], kItens13[2]}));
+    EXPECT_TRUE(janela->btnTodos->isEnabled());
+    janela->btnTodos->click();
+    EXPECT_EQ(Linhas(janela->tblItens), kItens13);
 }
 
 TEST_F(Confronto, AsTabelasOrdenamNumerosEDinheiroPeloValor) {

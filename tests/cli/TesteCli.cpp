@@ -1147,6 +1147,47 @@ TEST_F(CliCorrecao, RegistrosIlegiveisEAlteradosEIdsRecusados) {
     EXPECT_EQ(ColunasDosItens(banco), antes);
 }
 
+// The record of a cancel flag, as "Corrigir pelo arquivo" writes it: correcoes lists it as any other,
+// and desfazer puts the database's text back where the row still holds the one written.
+TEST_F(CliCorrecao, RegistroDoCancelamentoListadoEDesfeito) {
+    const std::string dia = "2017-01-13";
+    // The first valid item of the day: its idItem, its coupon's CCF and COO.
+    const auto campo = [&](int n) {
+        const char* colunas[] = {"i.idItem", "m.CCF", "m.numNF"};
+        return std::stoll(banco
+                              .Valor(std::string("SELECT ") + colunas[n] +
+                                     " FROM itens i JOIN movimentacao m USING (idMovimentacao) WHERE m.numFabricacao = '" +
+                                     DR + "' AND m.dtMovimento = '" + dia + "' AND i.cancelado = 'N' ORDER BY i.idItem LIMIT 1")
+                              .value_or("0"));
+    };
+    ASSERT_NE(campo(0), 0);
+    const std::optional<ReducaoEncontrada> reducao = fonte.BuscarReducao(DR, Dia(dia));
+    ASSERT_TRUE(reducao);
+    RegistroDeCorrecao r;
+    r.destino = {Servidor().host, Servidor().porta, banco.Nome(), Servidor().usuario};
+    r.plano.dia = {DR, Dia(dia)};
+    r.plano.faixa = reducao->faixa;
+    r.plano.alteracoes = {{Variant(std::int64_t{campo(0)}), campo(1), campo(2), ColunaItem::cancelado,
+                           ValorDoCancelado(false), ValorDoCancelado(true), kCanc, {}}};
+    const std::string linha = "SELECT cancelado FROM itens WHERE idItem = " + std::to_string(campo(0));
+    banco.Executar("UPDATE itens SET cancelado = 'S' WHERE idItem = " + std::to_string(campo(0)));
+    GravarRegistro(Pasta(), r);
+    MarcarRegistro(Pasta(), r, EstadoDoRegistro::Aplicada);
+
+    const Execucao lista = Correcoes("json");
+    ASSERT_EQ(lista.status, 0) << lista.err;
+    const auto l = nlohmann::json::parse(lista.out);
+    ASSERT_EQ(l.size(), 1u) << lista.out;
+    EXPECT_EQ(l[0].at("id"), r.id);
+    EXPECT_EQ(l[0].at("estado"), "aplicada");
+    EXPECT_EQ(l[0].at("alteracoes"), 1);
+    EXPECT_EQ(l[0].at("selado"), true);
+    const Execucao desfazer = ComRegistros({"desfazer", r.id});
+    EXPECT_EQ(desfazer.status, 0) << desfazer.err;
+    EXPECT_EQ(banco.Valor(linha), "N");
+    EXPECT_EQ(LerRegistro(Pasta(), r.id).estado, EstadoDoRegistro::Desfeita);
+}
+
 // A record that cannot be updated after the commit: the correction is applied and said so, with the
 // record's id and file, exit status 3; desfazer then reads the pending record's rows and undoes it.
 TEST_F(CliCorrecao, RegistroNaoAtualizadoDepoisDoCommitSai3) {

@@ -124,8 +124,15 @@ auto& ColunaDe(Item& i, ColunaItem c) {
         case ColunaItem::valDesconto: return i.valDesconto;
         case ColunaItem::valAcrecimo: return i.valAcrecimo;
         case ColunaItem::qtde: return i.qtde;
+        case ColunaItem::cancelado: break;
     }
-    throw std::logic_error("unknown column");
+    throw std::logic_error("not a numeric column");
+}
+
+// The cancel flag of a row as a correction carries it; none for NULL or another text.
+std::optional<Currency> CanceladoDe(const LinhaItem& i) {
+    const std::optional<std::string> t = Char(i.cancelado);
+    return t ? CanceladoDoTexto(*t) : std::nullopt;
 }
 
 // The verification's selection: a fiscal coupon whose state is not "M" (NULL is not selected).
@@ -441,7 +448,12 @@ ValoresDoItem FonteEmMemoria::ValoresComTrocas(const Variant& idItem,
     for (const LinhaItem& i : itens) {
         if (i.idItem != id) continue;
         LinhaItem trocado = i;
-        for (const auto& [coluna, valor] : trocas) ColunaDe(trocado, coluna) = valor;
+        for (const auto& [coluna, valor] : trocas) {
+            if (coluna == ColunaItem::cancelado)
+                trocado.cancelado = TextoDoCancelado(valor);
+            else
+                ColunaDe(trocado, coluna) = valor;
+        }
         return ValoresDaLinha(&trocado, Movimento(i.idMovimentacao)).valores;
     }
     // No row: the values read as NULL, which no number converts from.
@@ -467,6 +479,14 @@ void FonteEmMemoria::ReverterGravacao() noexcept {
 
 std::uint64_t FonteEmMemoria::Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) {
     ++vagaCupons_.geracao;
+    if (coluna == ColunaItem::cancelado) {
+        for (LinhaItem& i : itens) {
+            if (i.idItem != IdDe(idItem) || !i.cancelado || !MesmoTexto(*i.cancelado, TextoDoCancelado(antigo))) continue;
+            i.cancelado = TextoDoCancelado(novo);
+            return 1;
+        }
+        return 0;
+    }
     // valUn keeps four decimals, qtde three, the other two columns two; the server rounds half away from zero.
     const std::int64_t passo = coluna == ColunaItem::valUn ? 1 : coluna == ColunaItem::qtde ? 10 : 100;
     std::int64_t n = novo.Count();
@@ -580,6 +600,7 @@ std::vector<LinhaDoItem> FonteEmMemoria::LerItem(const Variant& idItem, ColunaIt
     const std::int64_t id = IdDe(idItem);
     std::vector<LinhaDoItem> linhas;
     for (LinhaItem& i : itens)
-        if (i.idItem == id) linhas.push_back({ColunaDe(i, coluna), DoDia(i, serie, faixa)});
+        if (i.idItem == id)
+            linhas.push_back({coluna == ColunaItem::cancelado ? CanceladoDe(i) : ColunaDe(i, coluna), DoDia(i, serie, faixa)});
     return linhas;
 }

@@ -1,12 +1,21 @@
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "BancoDeTeste.h"
 #include "Confronto.h"
 #include "FonteEmMemoria.h"
+#include "Registro.h"
+#include "TabelasNoBanco.h"
 
 // The confrontation of the database with the printer's file, on small printer-days of the
 // in-memory source: one per kind of finding, each with the amounts it moves in the five totals.
@@ -289,6 +298,118 @@ TEST(Confronto, CorrigirPeloArquivoGravaOsValoresDoArquivo) {
     const Confronto corrigido = Confrontar(c.banco, c.arquivo, c.filtro);
     for (const Achado& a : corrigido.dias.at(0).achados) depois.push_back(Linha(a));
     EXPECT_EQ(depois, std::vector<std::string>{"item falta no banco coo 12 item 2: - | - [7 7 0 0 0]"});
+}
+
+}  // namespace
+
+namespace {
+
+// "Corrigir pelo arquivo" of a day whose items differ in their cancel flag alone, on the test server
+// and on the in-memory source alike: the file's flag is written as the table's "S" or "N" through
+// the preview, transaction and record of "Corrigir"; "Filtrar" then shows all five totals equal;
+// the record reads back with the flag's texts, and undoing it puts the database's flag back.
+TEST(ConfrontoNoBanco, CorrigirPeloArquivoGravaOCancelamentoDoItem) {
+    const struct {
+        const char* caso;
+        std::function<void(Caso&)> mudar;
+        // The reduction on both sides: cancellations and net sales (gross 37,49, discounts 0,50).
+        const char *canc, *liquido;
+        std::function<std::string(const Caso&)> escrita;
+    } casos[] = {
+        {"cancelled in the file, sold in the database",
+         [](Caso& c) { c.arquivo.dias[0].documentos.cupons[0].itens[0].cancelamento = 'S'; }, "27", "9.99",
+         [](const Caso& c) { return std::to_string(c.item11a) + " cancelado 0 -> 1 Cancelamentos"; }},
+        {"sold in the file, cancelled in the database",
+         [](Caso& c) { c.arquivo.dias[0].documentos.cupons[1].itens[1].cancelamento = 'N'; }, "0", "36.99",
+         [](const Caso& c) { return std::to_string(c.item12b) + " cancelado 1 -> 0 Cancelamentos"; }},
+    };
+    for (const auto& caso : casos)
+        for (const bool servidor : {false, true}) {
+            SCOPED_TRACE(std::string(caso.caso) + (servidor ? ", on the server" : ", in memory"));
+            Caso c;
+            caso.mudar(c);
+            c.banco.DefinirTotais(c.reducao, Moeda(caso.canc), Moeda("0.5"), Moeda("0"), Moeda(caso.liquido));
+            for (RegistroE13& t : c.arquivo.dias[0].totalizadores) {
+                if (t.totalizador == "Can-T") t.valor = Moeda(caso.canc);
+                if (t.totalizador == "01T1800") t.valor = Moeda(caso.liquido);
+            }
+            std::unique_ptr<BancoDeTeste> banco;
+            std::unique_ptr<FonteConectada> conectada;
+            FonteDeVendas* fonte = &c.banco;
+            Destino destino{"memoria", 0, "pdv", "caixa"};
+            if (servidor) {
+                banco = std::make_unique<BancoDeTeste>();
+                banco->CriarTabelas();
+                CarregarTabelas(*banco, c.banco);
+                conectada = std::make_unique<FonteConectada>(Servidor().Dados(banco->Nome()));
+                fonte = &conectada->fonte;
+                destino = Servidor().Dados(banco->Nome()).destino;
+            }
+            const auto bandeiras = [&] {
+                if (banco) return banco->Linhas("SELECT idItem, cancelado FROM itens ORDER BY idItem");
+                std::vector<std::string> l;
+                for (const LinhaItem& i : c.banco.itens) l.push_back(std::to_string(i.idItem) + "|" + i.cancelado.value_or("NULL"));
+                return l;
+            };
+            const std::vector<std::string> original = bandeiras();
+            char modelo[] = "/tmp/verificaecf-cancelado.XXXXXX";
+            ASSERT_NE(mkdtemp(modelo), nullptr);
+            const std::string pasta = std::string(modelo) + "/correcoes";
+            const DiaDeEcf dia{kSerie, Dia(13)};
+            ASSERT_FALSE(Verificar(*fonte, Pedido{dia}).TodosIguais());
+
+            // The flag the database holds and the file's, as the table writes them.
+            const std::string de = caso.escrita(c).find(" 0 -> 1 ") != std::string::npos ? "N" : "S";
+            const std::string para = de == "S" ? "N" : "S";
+            RegistroDeCorrecao registro;
+            {
+                const TravaDoDia trava(*fonte, dia);
+                const Confronto antes = Confrontar(*fonte, c.arquivo, c.filtro);
+                ASSERT_EQ(antes.dias.size(), 1u);
+                registro.plano = PlanejarPeloArquivo(*fonte, kSerie, antes.dias[0], "f.txt", "abc");
+                std::vector<std::string> escritas;
+                for (const Alteracao& a : registro.plano.alteracoes)
+                    escritas.push_back(a.idItem.ToString() + " " + NomeDaColuna(a.coluna) + " " + Texto(a.antigo) +
+                                       " -> " + Texto(a.novo) + " " + NomeDoTotal(a.total));
+                EXPECT_EQ(escritas, std::vector<std::string>{caso.escrita(c)});
+                EXPECT_EQ(registro.plano.avisos, std::vector<std::string>{});
+                const PrevisaoDeCorrecao previsao = PreverCorrecao(*fonte, registro.plano);
+                EXPECT_EQ(Texto(previsao.depois), Texto(registro.plano.reducao));
+                const std::vector<std::string> linhas = LinhasDaPrevisao(registro.plano, previsao);
+                EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [&](const std::string& l) {
+                    return l.find("cancelado") != std::string::npos && l.find(" " + de + " → " + para + " ") != std::string::npos;
+                })) << ::testing::PrintToString(linhas);
+                EXPECT_EQ(AplicarComRegistro(*fonte, pasta, destino, registro), "");
+            }
+            EXPECT_TRUE(Verificar(*fonte, Pedido{dia}).TodosIguais());
+            EXPECT_TRUE(Confrontar(*fonte, c.arquivo, c.filtro).dias.at(0).achados.empty());
+            std::vector<std::string> corrigidas = original;
+            const std::string id = registro.plano.alteracoes.at(0).idItem.ToString();
+            for (std::string& l : corrigidas)
+                if (l.starts_with(id + "|")) l = id + "|" + para;
+            EXPECT_EQ(bandeiras(), corrigidas);
+
+            // The record holds the flag's texts, sealed, and is undone as a numeric one is.
+            std::ifstream arquivo(pasta + "/" + registro.id + ".json");
+            std::stringstream texto;
+            texto << arquivo.rdbuf();
+            for (const std::string& campo : {std::string("\"coluna\": \"cancelado\""), "\"antigo\": \"" + de + "\"",
+                                             "\"novo\": \"" + para + "\"",
+                                             "UPDATE itens SET cancelado = '" + de + "' WHERE idItem = " + id +
+                                                 " AND cancelado = '" + para + "';"})
+                EXPECT_NE(texto.str().find(campo), std::string::npos) << campo << "\n" << texto.str();
+            RegistroDeCorrecao lido = LerRegistro(pasta, registro.id);
+            ASSERT_EQ(lido.plano.alteracoes.size(), 1u);
+            EXPECT_EQ(lido.plano.alteracoes[0].coluna, ColunaItem::cancelado);
+            EXPECT_EQ(lido.plano.alteracoes[0].antigo, registro.plano.alteracoes[0].antigo);
+            EXPECT_EQ(lido.plano.alteracoes[0].novo, registro.plano.alteracoes[0].novo);
+            EXPECT_EQ(lido.estado, EstadoDoRegistro::Aplicada);
+            const Desfazimento d = Desfazer(*fonte, pasta, destino, lido);
+            EXPECT_TRUE(d.feito);
+            EXPECT_EQ(bandeiras(), original);
+            EXPECT_FALSE(Verificar(*fonte, Pedido{dia}).TodosIguais());
+            std::filesystem::remove_all(modelo);
+        }
 }
 
 }  // namespace

@@ -163,7 +163,9 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
                 for (const auto& trocas : {std::vector<std::pair<ColunaItem, Currency>>{},
                                            {{ColunaItem::valUn, Moeda("1.2345")}},
                                            {{ColunaItem::valDesconto, Moeda("0.5")}, {ColunaItem::valAcrecimo, Moeda("0.0001")}},
-                                           {{ColunaItem::qtde, Moeda("2.5")}, {ColunaItem::valUn, Moeda("0.3333")}}})
+                                           {{ColunaItem::qtde, Moeda("2.5")}, {ColunaItem::valUn, Moeda("0.3333")}},
+                                           {{ColunaItem::cancelado, ValorDoCancelado(true)}},
+                                           {{ColunaItem::cancelado, ValorDoCancelado(false)}, {ColunaItem::valUn, Moeda("2")}}})
                     for (double v : f.ValoresComTrocas(Variant(docs.IdItem()), trocas)) s += " " + Numero(v);
             }
             l.push_back(s);
@@ -183,8 +185,9 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
         const LinhasDoItem contagem = f.ContarLinhasDoItem(Variant(id));
         std::string s = "linhas do item " + std::to_string(id) + ": " + std::to_string(contagem.linhas) +
                         (contagem.iguais ? " iguais" : " diferentes");
-        for (const LinhaDoItem& li : f.LerItem(Variant(id), ColunaItem::valDesconto, "BE01", {10, 99}))
-            s += " " + Opcional(li.valor) + (li.doDia ? " do dia" : " de fora");
+        for (ColunaItem c : {ColunaItem::valDesconto, ColunaItem::cancelado})
+            for (const LinhaDoItem& li : f.LerItem(Variant(id), c, "BE01", {10, 99}))
+                s += " " + Opcional(li.valor) + (li.doDia ? " do dia" : " de fora");
         l.push_back(s);
     }
     // The reductions by CRZ or by day, each with its range and totals.
@@ -235,7 +238,7 @@ std::vector<std::string> Gravar(FonteDeVendas& f) {
             std::string s = "  " + std::to_string(d.IdItem());
             for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
                 s += " " + Opcional(d.Coluna(c));
-            l.push_back(s);
+            l.push_back(s + " [" + d.Cancelado().value_or("NULL") + "]");
         }
     };
     f.IniciarGravacao();
@@ -257,6 +260,9 @@ std::vector<std::string> Gravar(FonteDeVendas& f) {
     gravar(14, ColunaItem::qtde, "2.5", "3.1415");  // rounded to the column's three decimals
     gravar(14, ColunaItem::qtde, "3.142", "1000000000");
     gravar(5, ColunaItem::qtde, "0", "1");  // NULL never equals
+    // The cancel flag, as its text: "N" to "S", then no longer "N".
+    gravar(1, ColunaItem::cancelado, "0", "1");
+    gravar(1, ColunaItem::cancelado, "0", "1");
     f.ConfirmarGravacao();
     ler();
     return l;

@@ -114,8 +114,17 @@ TEST_F(ArquivosDeRegistro, ArquivoAdulteradoERecusadoComSeuNome) {
         {"a port past 32 bits", editado([](json& j) { j["porta"] = 4294970602ULL; }), false, "\"porta\" não é"},
         {"a coupon number that is not whole", editado([](json& j) { j["alteracoes"][1]["ccf"] = 1.5; }), false,
          "\"ccf\" não é"},
-        {"an unknown column", editado([](json& j) { j["alteracoes"][1]["coluna"] = "cancelado"; }), false,
+        {"an unknown column", editado([](json& j) { j["alteracoes"][1]["coluna"] = "subTotal"; }), false,
          "coluna inválida"},
+        {"a cancel flag written as a number", editado([](json& j) { j["alteracoes"][1]["coluna"] = "cancelado"; }), false,
+         "valor inválido: \"10.00\""},
+        {"a cancel flag neither S nor N",
+         editado([](json& j) {
+             j["alteracoes"][1]["coluna"] = "cancelado";
+             j["alteracoes"][1]["antigo"] = "s";
+             j["alteracoes"][1]["novo"] = "N";
+         }),
+         false, "valor inválido: \"s\""},
         {"an unknown state", editado([](json& j) { j["estado"] = "feita"; }), false, "estado inválido"},
         {"not an object", "[1, 2, 3]", false, "esperava um objeto"},
         {"a field missing", editado([](json& j) { j.erase("alteracoes"); }), false, "falta \"alteracoes\""},

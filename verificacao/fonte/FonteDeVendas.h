@@ -53,8 +53,9 @@ public:
     virtual std::string_view Texto(Total) { return {}; }
 };
 
-// The columns a correction writes: "Corrigir" the first three, "Corrigir pelo arquivo" the quantity too.
-enum class ColunaItem { valUn, valDesconto, valAcrecimo, qtde };
+// The columns a correction writes: "Corrigir" the first three, "Corrigir pelo arquivo" the quantity
+// and the cancel flag too.
+enum class ColunaItem { valUn, valDesconto, valAcrecimo, qtde, cancelado };
 // The column's name in the itens table, as the plans, the records and the undo script write it.
 inline const char* NomeDaColuna(ColunaItem c) {
     switch (c) {
@@ -62,8 +63,20 @@ inline const char* NomeDaColuna(ColunaItem c) {
         case ColunaItem::valDesconto: return "valDesconto";
         case ColunaItem::valAcrecimo: return "valAcrecimo";
         case ColunaItem::qtde: return "qtde";
+        case ColunaItem::cancelado: return "cancelado";
     }
     return "";
+}
+
+// The cancel flag as a correction carries it, in the money type of the other columns: 1 a cancelled
+// line, 0 a valid one. The itens table writes them "S" and "N", and the server compares them
+// ignoring case, as "Filtrar" reads them.
+inline Currency ValorDoCancelado(bool cancelado) { return cancelado ? Currency::FromCount(10000) : Currency(); }
+inline const char* TextoDoCancelado(Currency v) { return v == Currency() ? "N" : "S"; }
+inline std::optional<Currency> CanceladoDoTexto(const std::string& t) {
+    if (t == "S" || t == "s") return ValorDoCancelado(true);
+    if (t == "N" || t == "n") return ValorDoCancelado(false);
+    return std::nullopt;
 }
 
 // Every document of the printer inside a COO range, selected or not, row by row: one row per item,
@@ -97,6 +110,7 @@ public:
     // The item's own columns, exactly as stored; nothing for NULL.
     virtual std::int64_t IdProduto() = 0;
     virtual std::optional<Currency> Quantidade() = 0;
+    // One of the four numeric columns; the cancel flag is Cancelado().
     virtual std::optional<Currency> Coluna(ColunaItem c) = 0;
     virtual std::optional<std::string> Cancelado() = 0;
     // The document's stored total (valTotal) and the item's number within it (numItem).
@@ -199,7 +213,8 @@ public:
     virtual CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) = 0;
     // Every document of the printer inside the range with its items, selected or not.
     virtual CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa) = 0;
-    // An item's five values with some of its columns holding other values.
+    // An item's five values with some of its columns holding other values (the cancel flag as a
+    // correction carries it).
     virtual ValoresDoItem ValoresComTrocas(const Variant& idItem,
                                            const std::vector<std::pair<ColunaItem, Currency>>& trocas) = 0;
     // The five values of rows that hold the columns given, as the items query computes them, in
@@ -249,12 +264,14 @@ public:
     virtual void ConfirmarGravacao() = 0;
     virtual void ReverterGravacao() noexcept = 0;
     // Sets one column of one item row to `novo` where it still holds `antigo`, one row at most (a
-    // table without a key may hold equal rows); the rows it changed.
+    // table without a key may hold equal rows); the rows it changed. The cancel flag is written and
+    // compared as its text.
     virtual std::uint64_t Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) = 0;
     // Connects again with the same settings, within the connect timeout, so that the rows can be read
     // after a confirmation whose outcome only the server knows.
     virtual void Reconectar() = 0;
-    // Every row of the item `idItem`, with its column `coluna` (none when there is no such item).
+    // Every row of the item `idItem`, with its column `coluna` (none when there is no such item; a
+    // cancel flag that is neither text reads as none).
     virtual std::vector<LinhaDoItem> LerItem(const Variant& idItem, ColunaItem coluna, const std::string& serie,
                                              FaixaCoo faixa) = 0;
 };
