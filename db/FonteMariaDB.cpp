@@ -162,7 +162,13 @@ void FonteMariaDB::Itens::Abrir() {
     primeira_ = true;
 }
 
-bool FonteMariaDB::Itens::Proxima() { return AvancarLinha(q_, primeira_); }
+bool FonteMariaDB::Itens::Proxima() {
+    if (!q_.Active()) return false;
+    if (AvancarLinha(q_, primeira_)) return true;
+    // Past the last row its stored rows go, before the coupon list is stored on another query.
+    q_.Close();
+    return false;
+}
 
 std::int64_t FonteMariaDB::Itens::Ccf() {
     // Found by name at its first read, after the first row's values, and then kept.

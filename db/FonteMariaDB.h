@@ -62,6 +62,7 @@ private:
         void Abrir();
         bool Proxima() override;
         double Valor(Total k) override { return valores_[k]->AsDouble(); }
+        std::string_view Texto(Total k) override { return valores_[k]->TextoDecimal(); }
         std::int64_t Ccf() override;
 
     private:

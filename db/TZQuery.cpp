@@ -156,6 +156,14 @@ double TZField::AsDouble() const {
 
 std::string TZField::Text() const { return q_->Valor(Coluna()).ToString(); }
 
+std::string_view TZField::TextoDecimal() const {
+    const TZQuery::Coluna& c = q_->colunas_[Coluna()];
+    if ((c.tipo != TZQuery::Tipo::Decimal && c.tipo != TZQuery::Tipo::DecimalInteiro) || q_->linhas_ == 0 || c.nulo ||
+        !q_->gravados_.empty())
+        return {};
+    return {c.texto.data(), c.comprimento};
+}
+
 void TZField::SetValue(const Variant& v) {
     const std::size_t i = Coluna();
     if (!q_->editando_) throw Erro(q_->nome_ + ": Dataset not in edit or insert mode");

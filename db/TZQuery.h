@@ -35,6 +35,9 @@ public:
     double AsDouble() const;
     // NULL gives the empty text.
     std::string Text() const;
+    // A DECIMAL column's value as the server's exact text, valid until the query moves; empty for
+    // NULL, for other kinds of column and for a row with a posted change.
+    std::string_view TextoDecimal() const;
     // Only between Edit and Post.
     void SetValue(const Variant& v);
 

@@ -1,10 +1,13 @@
 #include <clocale>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "BancoDeTeste.h"
 #include "ConsultasVendas.h"
+#include "FonteMariaDB.h"
 #include "Erro.h"
 #include "TZConnection.h"
 #include "TZQuery.h"
@@ -108,6 +111,11 @@ TEST_F(Consultas, LeiturasDeCamposPorTipo) {
     EXPECT_EQ(q.FieldByName("Inteiro").AsVariant().Inteiro(), 42);
     EXPECT_EQ(q.FieldByName("Meio").AsInteger(), 0);
     EXPECT_EQ(q.FieldByName("Meio").AsCurrency().Count(), -1250);
+    // The server's own text of a decimal, nothing for NULL or another kind of column.
+    for (const auto& [campo, texto] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"Dinheiro", "1234.5678"}, {"Meio", "-0.125"}, {"DecimalInteiro", "7"}, {"DinheiroNulo", ""},
+             {"Nada", ""}, {"Texto", ""}, {"TextoNumero", ""}, {"Duplo", ""}, {"Inteiro", ""}})
+        EXPECT_EQ(q.FieldByName(campo).TextoDecimal(), texto) << campo;
     EXPECT_EQ(ErroDe([&] { q.FieldByName("naoexiste"); }), "ZQuery1: Field 'naoexiste' not found");
 }
 
@@ -225,8 +233,11 @@ TEST_F(Consultas, PostGravaSoAColunaMudadaPelaChave) {
     banco.Executar("UPDATE itens SET valDesconto = 3 WHERE idItem = 1");
     q.Edit();
     q.FieldByName("valUn").SetValue(Variant(Currency::FromCount(123456)));
+    EXPECT_EQ(q.FieldByName("valUn").TextoDecimal(), "10.0000");
     q.Post();
     EXPECT_EQ(q.FieldByName("valUn").AsCurrency().Count(), 123456);
+    // The text fetched is no longer the row's value: none is given, so a reader takes the posted one.
+    EXPECT_EQ(q.FieldByName("valUn").TextoDecimal(), "");
     EXPECT_EQ(banco.Linhas("SELECT idItem, valUn, valDesconto, subTotal FROM itens ORDER BY idItem"),
               (std::vector<std::string>{"1|12.3456|3.00|10.00", "2|10.0000|1.00|10.00"}));
     // Writing the value already there is no error.
@@ -235,6 +246,26 @@ TEST_F(Consultas, PostGravaSoAColunaMudadaPelaChave) {
     q.Post();
     EXPECT_EQ(ErroDe([&] { q.FieldByName("valUn").SetValue(Variant(1.0)); }),
               "ZQuery1: Dataset not in edit or insert mode");
+}
+
+// The items' cursor gives each value's exact text with its number, and lets its stored rows go past the
+// last row, so that they are not held while the coupon list is stored.
+TEST_F(Consultas, CursorDeItensDaOTextoELiberaAsLinhasNoFim) {
+    banco.Executar("INSERT INTO movimentacao (tpNota, numFabricacao, numNF, CCF, stMov) VALUES ('CF', 'A', 1, 1, 'E');"
+                   "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado) VALUES "
+                   "(1, 1.5, 2.0049, 0, 0.25, 3, 'N')");
+    conexao.Connect();
+    TZQuery reducao{"ZQuery2", conexao}, cupons{"ZQuery3", conexao};
+    FonteMariaDB fonte(reducao, q, cupons);
+    CursorDeItens& itens = fonte.AbrirItens("A", {1, 1});
+    ASSERT_TRUE(itens.Proxima());
+    EXPECT_EQ(itens.Texto(kVB), "3.0073500");
+    EXPECT_EQ(itens.Valor(kVB), 3.00735);
+    EXPECT_EQ(itens.Texto(kLiquido), "2.7573500");
+    EXPECT_EQ(itens.Texto(kCanc), "0.0000000");
+    EXPECT_FALSE(itens.Proxima());
+    EXPECT_FALSE(q.Active());
+    EXPECT_FALSE(itens.Proxima());
 }
 
 TEST_F(Consultas, PostSemChaveMudaUmaSoDeDuasLinhasIguais) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Currency.h"
@@ -47,6 +48,9 @@ class CursorDeItens : public CursorDeCupons {
 public:
     // The row's share of total k, as the server computes it from the item's columns.
     virtual double Valor(Total k) = 0;
+    // The same as the source's exact decimal text, valid until the cursor moves; empty when the
+    // source has only the number.
+    virtual std::string_view Texto(Total) { return {}; }
 };
 
 // The columns a correction writes: "Corrigir" the first three, "Corrigir pelo arquivo" the quantity
