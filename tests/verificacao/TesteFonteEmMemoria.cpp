@@ -307,7 +307,7 @@ TEST_F(FonteEmMemoriaComoOServidor, GravacoesCondicionaisEmTransacao) {
 std::string MarcaDosDocumentos(FonteDeVendas& f, FaixaCoo faixa) {
     std::int64_t linhas = 0;
     std::uint64_t soma = 0;
-    CursorDeDocumentos& d = f.AbrirDocumentos("BE01", faixa);
+    CursorDeDocumentos& d = f.AbrirDocumentos("BE01", faixa, QuaisDocumentos::Todos);
     while (d.Proxima())
         if (const std::optional<std::uint32_t> m = d.Marca()) {
             ++linhas;
