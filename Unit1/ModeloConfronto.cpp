@@ -11,8 +11,6 @@
 
 namespace {
 
-const char* const kTotaisCurtos[kTotais] = {"VB", "Canc.", "Desc.", "Acrés.", "Líquido"};
-
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString Dinheiro(Currency c) { return Q(DecimalExato(c)); }
 QString Faixa(FaixaCoo f) { return QString("%1 a %2").arg(f.cooInicial).arg(f.cooFinal); }
@@ -146,7 +144,7 @@ QVariant ModeloReducoesConfrontadas::headerData(int secao, Qt::Orientation o, in
         case rNaoSoma: return QString::fromUtf8("Não somam");
     }
     // Two lines, so that the column is as narrow as its amounts.
-    return QString::fromUtf8("Dif.\n") + QString::fromUtf8(kTotaisCurtos[secao - rDiferenca]);
+    return QString::fromUtf8("Dif.\n") + QString::fromUtf8(RotuloDoTotal(static_cast<Total>(secao - rDiferenca)));
 }
 
 void ModeloAchados::Mostrar(const Confronto* c) {
@@ -218,5 +216,5 @@ QVariant ModeloAchados::headerData(int secao, Qt::Orientation o, int papel) cons
         case aArquivo: return "No arquivo";
         case aBanco: return "No banco";
     }
-    return QString::fromUtf8(kTotaisCurtos[secao - aEfeito]);
+    return QString::fromUtf8(RotuloDoTotal(static_cast<Total>(secao - aEfeito)));
 }

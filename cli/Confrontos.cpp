@@ -9,8 +9,6 @@
 
 namespace {
 
-const char* const kRotulos[kTotais] = {"VB", "Canc.", "Desc.", "Acrés.", "Líquido"};
-
 std::string Faixa(FaixaCoo f) { return std::to_string(f.cooInicial) + " a " + std::to_string(f.cooFinal); }
 
 void Texto(const std::string& arquivo, const Confronto& c, std::ostream& out) {
@@ -30,7 +28,7 @@ void Texto(const std::string& arquivo, const Confronto& c, std::ostream& out) {
         out << '\n';
         std::string t = "  " + Alinhar("Achado", 30) + Alinhar("COO", 7, true) + Alinhar("CCF", 7, true) +
                         Alinhar("Item", 5, true) + Alinhar("Arquivo", 14, true) + Alinhar("Banco", 14, true);
-        for (const char* r : kRotulos) t += Alinhar(r, 9, true);
+        for (int k = 0; k < kTotais; ++k) t += Alinhar(RotuloDoTotal(static_cast<Total>(k)), 9, true);
         out << (d.achados.empty() ? "  Nenhum achado: o arquivo e o banco têm a mesma redução, os mesmos cupons e itens.\n"
                                   : t + '\n');
         const auto totais = [](const Totais& v) {

@@ -5,12 +5,6 @@
 #include "Relatorio.h"
 #include "Textos.h"
 
-namespace {
-
-const char* const kRotulos[kTotais] = {"VB", "Canc.", "Desc.", "Acrés.", "Líquido"};
-
-}  // namespace
-
 const char* NomeDoNivel(NivelDoAchado n) {
     switch (n) {
         case NivelDoAchado::Reducao: return "redução";
@@ -22,7 +16,7 @@ const char* NomeDoNivel(NivelDoAchado n) {
 
 std::string NomeCompletoDoAchado(const Achado& a) {
     std::string n = NomeDoAchado(a.tipo);
-    if (a.total) n += std::string(" (") + kRotulos[*a.total] + ")";
+    if (a.total) n += std::string(" (") + RotuloDoTotal(*a.total) + ")";
     return n;
 }
 
