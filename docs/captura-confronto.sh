@@ -6,10 +6,6 @@ cd "$(dirname "$0")/.."
 [ "${1:-}" = --no-xvfb ] || exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" --no-xvfb
 
 . docs/demo-em-xvfb.sh
-if [ -n "$porta" ]; then
-  xdotool mousemove --window "$janela" 690 33 click --repeat 3 1
-  xdotool type --delay 30 "$porta"
-fi
 # "Arquivo da impressora…", left of "Detalhes…"; then the same button in the window it opens (Alt+A).
 xdotool mousemove --window "$janela" 100 250 click 1
 until confronto=$(procurar "Confronto com o arquivo da impressora") && [ -n "$confronto" ]; do sleep 0.5; done

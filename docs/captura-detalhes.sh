@@ -6,10 +6,6 @@ cd "$(dirname "$0")/.."
 [ "${1:-}" = --no-xvfb ] || exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" --no-xvfb
 
 . docs/demo-em-xvfb.sh
-if [ -n "$porta" ]; then
-  xdotool mousemove --window "$janela" 690 33 click --repeat 3 1
-  xdotool type --delay 30 "$porta"
-fi
 # The serial number, "Truncamento", "Cupons Faltando", then "Filtrar", at their places in the window.
 xdotool mousemove --window "$janela" 219 86 click 1
 xdotool type --delay 30 BE091310100011207412

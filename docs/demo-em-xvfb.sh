@@ -1,6 +1,6 @@
 # Sourced by the capture scripts, under Xvfb: starts the window of scripts/run.sh on freshly loaded
 # demo data, with settings and records of corrections in folders of this run, and waits for it.
-# Sets $janela (the window's id) and $porta (the port to type when 3306 was taken, else empty);
+# Sets $janela (the window's id) and types the server's port into "Porta" when 3306 was taken;
 # closing the window at exit makes scripts/run.sh stop its server.
 
 procurar() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
@@ -27,3 +27,8 @@ sleep 1
 porta=$(grep -o 'type [0-9]* in "Porta"' "$saida" | grep -o '[0-9]*' || true)
 # With no window manager, the window takes keys only once it has the input focus.
 xdotool windowfocus --sync "$janela"
+# The window opens with port 3306: the port the demo server took instead, over it.
+if [ -n "$porta" ]; then
+  xdotool mousemove --window "$janela" 690 33 click --repeat 3 1
+  xdotool type --delay 30 "$porta"
+fi
