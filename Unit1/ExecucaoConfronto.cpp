@@ -114,8 +114,13 @@ void ExecucaoDoConfronto::Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c
             if (cancelado_) throw Cancelamento{};
             Avisar(1, feitos, total);
         };
-        c.confronto = alcance == Alcance::Tudo ? Confrontar(f.fonte, arquivo, c.filtro, std::nullopt, avanco)
-                                               : ConfrontarReducoes(f.fonte, arquivo, c.filtro);
+        if (alcance == Alcance::Tudo) {
+            // On a second connection too, as the period: the server reads one reduction's documents while another is compared.
+            FonteConectada g(conexao);
+            c.confronto = Confrontar({&f.fonte, &g.fonte}, arquivo, c.filtro, std::nullopt, avanco);
+        } else {
+            c.confronto = ConfrontarReducoes(f.fonte, arquivo, c.filtro);
+        }
         if (cancelado_) throw Cancelamento{};
         QMetaObject::invokeMethod(this, [this, c = std::move(c)] { emit pronto(c); }, Qt::QueuedConnection);
     } catch (const Cancelamento&) {

@@ -233,9 +233,11 @@ int DesfazerCorrecao(const Opcoes& o) {
 // The file is read whole before the password is asked: a file that cannot be read asks for none.
 int Confrontar(const Opcoes& o) {
     const ArquivoEcf arquivo = LerArquivoEcf(o.arquivoEcf, o.filtroEcf);
-    Banco banco({o.conexao, LerSenha(o.senhaArquivo)});
+    const DadosDeConexao dados{o.conexao, LerSenha(o.senhaArquivo)};
+    // On two connections, as the period: the server reads one reduction's documents while another is compared.
+    Banco banco(dados), segundo(dados);
     Progresso progresso;
-    const Confronto c = ::Confrontar(banco.fonte, arquivo, o.filtroEcf, std::nullopt,
+    const Confronto c = ::Confrontar({&banco.fonte, &segundo.fonte}, arquivo, o.filtroEcf, std::nullopt,
                                      [&](int feitos, int total) { progresso.Mostrar(feitos, total); });
     progresso.Limpar();
     EscreverConfronto(o.formato, o.arquivoEcf, c, std::cout);

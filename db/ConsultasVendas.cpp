@@ -165,11 +165,16 @@ void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabrica
         selecionado += std::string(selecionado.empty() ? "" : " AND ") + "COALESCE(m." + c.teste + ", FALSE)";
     }
     q.SQL.Add("(" + selecionado + ") AS selecionado,");
-    q.SQL.Add("i.idItem, i.numItem, i.subTotal, i.idProduto, i.qtde, i.valUn, i.valAcrecimo, i.valDesconto, i.cancelado,");
-    q.SQL.Add("(" + kBruto + " - i.valDesconto) AS valorDoItem,");
-    q.SQL.Add("IF(" + kCancelamento + ", 'C', IF(" + kVenda + ", 'V', '')) AS contaComo,");
-    // The mark leaves out documents without a type, as its reading by the types found does.
-    q.SQL.Add("IF(m.tpNota IS NULL, NULL, " + kMarcaDaLinha + ") AS marca,");
+    q.SQL.Add("i.idItem, i.numItem, i.qtde, i.valUn, i.valAcrecimo, i.valDesconto, i.cancelado,");
+    // The fiscal coupons are the confrontation's, which compares none of these: the checksum alone
+    // costs the server a fourth of the query.
+    if (!soTipoSelecionado) {
+        q.SQL.Add("i.subTotal, i.idProduto,");
+        q.SQL.Add("(" + kBruto + " - i.valDesconto) AS valorDoItem,");
+        q.SQL.Add("IF(" + kCancelamento + ", 'C', IF(" + kVenda + ", 'V', '')) AS contaComo,");
+        // The mark leaves out documents without a type, as its reading by the types found does.
+        q.SQL.Add("IF(m.tpNota IS NULL, NULL, " + kMarcaDaLinha + ") AS marca,");
+    }
     ExpressoesDosTotais(q);
     q.SQL.Add("FROM movimentacao m");
     q.SQL.Add("LEFT JOIN itens i ON(i.idMovimentacao = m.idMovimentacao)");

@@ -32,7 +32,9 @@ void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int coo
 // quantity x unit value + surcharge - discount, the item's own columns, and how the verification counts it ('C' a
 // cancellation, 'V' a sale, '' neither), and its checksum in the mark of the data ("marca"). By
 // CCF and document; a document's items in no promised order.
-// With `soTipoSelecionado`, the documents of the selected type alone, found by the printer's index.
+// With `soTipoSelecionado`, the documents of the selected type alone, found by the printer's index,
+// without the subtotal, the product, quantity x unit value + surcharge - discount, how it counts and
+// the checksum.
 void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal,
                                        bool soTipoSelecionado);
 // The coupon numbers of the selected coupons, items or not.

@@ -1,6 +1,7 @@
 #include "FonteMariaDB.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "ConsultasVendas.h"
 #include "Erro.h"
@@ -190,13 +191,15 @@ void FonteMariaDB::Cupons::Abrir() {
 bool FonteMariaDB::Cupons::Proxima() { return AvancarLinha(q_, primeira_); }
 
 CursorDeDocumentos& FonteMariaDB::AbrirDocumentos(const std::string& serie, FaixaCoo faixa, QuaisDocumentos quais) {
-    CarregarConsultaDocumentosDaFaixa(itensQ_, serie, faixa.cooInicial, faixa.cooFinal, quais == QuaisDocumentos::CuponsFiscais);
-    documentos_.Abrir();
+    const bool fiscais = quais == QuaisDocumentos::CuponsFiscais;
+    CarregarConsultaDocumentosDaFaixa(itensQ_, serie, faixa.cooInicial, faixa.cooFinal, fiscais);
+    documentos_.Abrir(!fiscais);
     return documentos_;
 }
 
-void FonteMariaDB::Documentos::Abrir() {
+void FonteMariaDB::Documentos::Abrir(bool todas) {
     q_.Open();
+    c_ = {};
     c_.idMovimentacao = &q_.FieldByName("idMovimentacao");
     c_.ccf = &q_.FieldByName("CCF");
     c_.coo = &q_.FieldByName("numNF");
@@ -206,15 +209,17 @@ void FonteMariaDB::Documentos::Abrir() {
     c_.tipoSelecionado = &q_.FieldByName("tipoSelecionado");
     c_.estadoSelecionado = &q_.FieldByName("estadoSelecionado");
     c_.idItem = &q_.FieldByName("idItem");
-    c_.subTotal = &q_.FieldByName("subTotal");
-    c_.valorDoItem = &q_.FieldByName("valorDoItem");
-    c_.contaComo = &q_.FieldByName("contaComo");
-    c_.idProduto = &q_.FieldByName("idProduto");
+    if (todas) {
+        c_.subTotal = &q_.FieldByName("subTotal");
+        c_.valorDoItem = &q_.FieldByName("valorDoItem");
+        c_.contaComo = &q_.FieldByName("contaComo");
+        c_.idProduto = &q_.FieldByName("idProduto");
+        c_.marca = &q_.FieldByName("marca");
+    }
     c_.qtde = &q_.FieldByName("qtde");
     c_.cancelado = &q_.FieldByName("cancelado");
     c_.valTotal = &q_.FieldByName("valTotal");
     c_.numItem = &q_.FieldByName("numItem");
-    c_.marca = &q_.FieldByName("marca");
     for (ColunaItem k : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
         c_.colunas[static_cast<int>(k)] = &q_.FieldByName(NomeDaColuna(k));
     const char* campos[kTotais] = {"TotalBruto", "TotalCancelamento", "TotalDesconto", "TotalAcrescimo",
@@ -232,21 +237,26 @@ std::optional<std::string> FonteMariaDB::Documentos::Estado() {
     return v.ToString();
 }
 
+TZField& FonteMariaDB::Documentos::Lida(TZField* f) {
+    if (!f) throw std::logic_error("a column the fiscal coupons' listing does not read");
+    return *f;
+}
+
 char FonteMariaDB::Documentos::ContaComo() {
-    const std::string t = c_.contaComo->Text();
+    const std::string t = Lida(c_.contaComo).Text();
     return t.empty() ? '\0' : t[0];
 }
 
-std::optional<Currency> FonteMariaDB::Documentos::SubTotal() { return Exato(*c_.subTotal); }
+std::optional<Currency> FonteMariaDB::Documentos::SubTotal() { return Exato(Lida(c_.subTotal)); }
 
 std::optional<double> FonteMariaDB::Documentos::ValorDoItem() {
-    const Variant v = c_.valorDoItem->AsVariant();
+    const Variant v = Lida(c_.valorDoItem).AsVariant();
     if (v.IsNull()) return std::nullopt;
     return v.ToDouble();
 }
 
 std::optional<std::uint32_t> FonteMariaDB::Documentos::Marca() {
-    const Variant v = c_.marca->AsVariant();
+    const Variant v = Lida(c_.marca).AsVariant();
     if (v.IsNull()) return std::nullopt;
     return static_cast<std::uint32_t>(v.Inteiro());
 }

@@ -85,7 +85,8 @@ private:
     class Documentos : public CursorDeDocumentos {
     public:
         explicit Documentos(TZQuery& q) : q_(q) {}
-        void Abrir();
+        // `todas`: the query has every column, not only the confrontation's.
+        void Abrir(bool todas);
         bool Proxima() override;
         std::int64_t IdMovimentacao() override { return c_.idMovimentacao->AsInteger(); }
         std::int64_t Ccf() override { return c_.ccf->AsInteger(); }
@@ -101,7 +102,7 @@ private:
         char ContaComo() override;
         std::optional<Currency> SubTotal() override;
         std::optional<double> ValorDoItem() override;
-        std::int64_t IdProduto() override { return c_.idProduto->AsInteger(); }
+        std::int64_t IdProduto() override { return Lida(c_.idProduto).AsInteger(); }
         std::optional<Currency> Quantidade() override { return Exato(*c_.qtde); }
         std::optional<Currency> Coluna(ColunaItem c) override { return Exato(*c_.colunas[static_cast<int>(c)]); }
         std::optional<std::string> Cancelado() override;
@@ -110,6 +111,8 @@ private:
         std::optional<std::uint32_t> Marca() override;
 
     private:
+        // A column of the query; raises where the query does not read it.
+        static TZField& Lida(TZField* f);
         TZQuery& q_;
         bool primeira_ = true;
         struct {

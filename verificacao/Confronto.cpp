@@ -1,9 +1,13 @@
 #include "Confronto.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include <openssl/evp.h>
 
@@ -426,11 +430,17 @@ std::size_t Confronto::Achados() const {
 
 namespace {
 
-Confronto ConfrontarEm(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const FiltroEcf& filtro, std::optional<Regra> regra,
-                       const std::function<void(int, int)>& progresso, bool soReducoes) {
-    Confronto c;
-    c.serie = arquivo.identificacao.numeroFabricacao;
-    if (arquivo.dias.empty() && !(filtro.de && filtro.ate)) return c;
+// What the reductions are confronted by, read once before the first: the file's and the
+// database's reductions by CRZ, and the CRZs to confront, in order.
+struct Reducoes {
+    std::map<int, ReducaoDoBanco> banco;
+    std::map<int, const DiaEcf*> doArquivo;
+    std::vector<int> crzs;
+};
+
+Reducoes LerReducoes(FonteDeVendas& fonte, const std::string& serie, const ArquivoEcf& arquivo, const FiltroEcf& filtro) {
+    Reducoes r;
+    if (arquivo.dias.empty() && !(filtro.de && filtro.ate)) return r;
     int crzDe = 0, crzAte = -1;
     std::chrono::year_month_day de = filtro.de.value_or(std::chrono::year_month_day{}),
                                 ate = filtro.ate.value_or(std::chrono::year_month_day{});
@@ -445,42 +455,126 @@ Confronto ConfrontarEm(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const Fi
         }
     }
     // One CRZ before the first, to know whether the database holds the reduction before it.
-    std::map<int, ReducaoDoBanco> banco;
-    for (const ReducaoDoBanco& r : fonte.ReducoesPorCrz(c.serie, crzDe - 1, crzAte, de, ate)) banco.emplace(r.crz, r);
+    for (const ReducaoDoBanco& b : fonte.ReducoesPorCrz(serie, crzDe - 1, crzAte, de, ate)) r.banco.emplace(b.crz, b);
+    for (const DiaEcf& d : arquivo.dias) r.doArquivo.emplace(d.reducao.crz, &d);
+    for (const auto& [crz, d] : r.doArquivo) r.crzs.push_back(crz);
+    for (const auto& [crz, b] : r.banco)
+        if (!r.doArquivo.count(crz) && ((crz >= crzDe && crz <= crzAte) || (b.dia >= de && b.dia <= ate))) r.crzs.push_back(crz);
+    std::sort(r.crzs.begin(), r.crzs.end());
+    return r;
+}
 
-    std::map<int, const DiaEcf*> doArquivo;
-    for (const DiaEcf& d : arquivo.dias) doArquivo.emplace(d.reducao.crz, &d);
-    std::vector<int> crzs;
-    for (const auto& [crz, d] : doArquivo) crzs.push_back(crz);
-    for (const auto& [crz, r] : banco)
-        if (!doArquivo.count(crz) && ((crz >= crzDe && crz <= crzAte) || (r.dia >= de && r.dia <= ate))) crzs.push_back(crz);
-    std::sort(crzs.begin(), crzs.end());
+void ConfrontarReducao(FonteDeVendas& fonte, const std::string& serie, const Reducoes& reducoes, std::optional<Regra> regra,
+                       bool soReducoes, DiaConfrontado& dia) {
+    const auto noBanco = reducoes.banco.find(dia.crz);
+    const auto noArquivo = reducoes.doArquivo.find(dia.crz);
+    if (noArquivo == reducoes.doArquivo.end()) {
+        dia.noBanco = true;
+        dia.dia = noBanco->second.dia;
+        dia.faixaBanco = noBanco->second.faixa;
+        dia.totaisBanco = noBanco->second.totais;
+        Achado a;
+        a.tipo = TipoDeAchado::ReducaoFaltaNoArquivo;
+        a.crz = dia.crz;
+        dia.achados.push_back(a);
+        dia.naoSoma = "o arquivo não tem esta redução";
+        return;
+    }
+    const DiaEcf& d = *noArquivo->second;
+    dia.dia = d.reducao.dataMovimento;
+    dia.regra = regra.value_or(RegraDoArquivo(d));
+    std::optional<ReducaoDoBanco> r;
+    if (noBanco != reducoes.banco.end()) r = noBanco->second;
+    DiaAConfrontar(fonte, serie, dia).Confrontar(d, r, reducoes.banco.count(dia.crz - 1) > 0, soReducoes);
+}
 
-    int feitos = 0;
-    for (int crz : crzs) {
-        DiaConfrontado& dia = c.dias.emplace_back();
-        dia.crz = crz;
-        const auto noBanco = banco.find(crz);
-        const auto noArquivo = doArquivo.find(crz);
-        if (noArquivo == doArquivo.end()) {
-            dia.noBanco = true;
-            dia.dia = noBanco->second.dia;
-            dia.faixaBanco = noBanco->second.faixa;
-            dia.totaisBanco = noBanco->second.totais;
-            Achado a;
-            a.tipo = TipoDeAchado::ReducaoFaltaNoArquivo;
-            a.crz = crz;
-            dia.achados.push_back(a);
-            dia.naoSoma = "o arquivo não tem esta redução";
-        } else {
-            const DiaEcf& d = *noArquivo->second;
-            dia.dia = d.reducao.dataMovimento;
-            dia.regra = regra.value_or(RegraDoArquivo(d));
-            std::optional<ReducaoDoBanco> r;
-            if (noBanco != banco.end()) r = noBanco->second;
-            DiaAConfrontar(fonte, c.serie, dia).Confrontar(d, r, banco.count(crz - 1) > 0, soReducoes);
+// The reductions confronted on several sources at once, one thread each: each thread takes the
+// next reduction not started. The calling thread waits for them in order and tells `progresso`.
+// An error ends the confrontation: no thread starts another reduction, and the first error in
+// order is raised, once the reductions before it are done, as one source would raise it.
+class Fios {
+public:
+    explicit Fios(std::size_t n) : prontos_(n), erros_(n) {}
+
+    void Trabalhar(const std::function<void(std::size_t)>& confrontar) {
+        for (;;) {
+            std::size_t i;
+            {
+                std::lock_guard l(m_);
+                if (parar_ || proximo_ >= prontos_.size()) return;
+                i = proximo_++;
+            }
+            std::exception_ptr erro;
+            try {
+                confrontar(i);
+            } catch (...) {
+                erro = std::current_exception();
+            }
+            {
+                std::lock_guard l(m_);
+                prontos_[i] = true;
+                erros_[i] = erro;
+                if (erro) parar_ = true;
+            }
+            cv_.notify_all();
         }
-        if (progresso) progresso(++feitos, static_cast<int>(crzs.size()));
+    }
+
+    // Waits for reduction i, which a thread has taken or will: every reduction before a failed one
+    // was taken before it.
+    void Esperar(std::size_t i) {
+        std::unique_lock l(m_);
+        cv_.wait(l, [&] { return prontos_[i]; });
+        if (erros_[i]) std::rethrow_exception(erros_[i]);
+    }
+
+    void Parar() {
+        std::lock_guard l(m_);
+        parar_ = true;
+    }
+
+private:
+    std::vector<bool> prontos_;
+    std::vector<std::exception_ptr> erros_;
+    std::size_t proximo_ = 0;
+    bool parar_ = false;
+    std::mutex m_;
+    std::condition_variable cv_;
+};
+
+Confronto ConfrontarEm(const std::vector<FonteDeVendas*>& fontes, const ArquivoEcf& arquivo, const FiltroEcf& filtro,
+                       std::optional<Regra> regra, const std::function<void(int, int)>& progresso, bool soReducoes) {
+    Confronto c;
+    c.serie = arquivo.identificacao.numeroFabricacao;
+    const Reducoes reducoes = LerReducoes(*fontes.front(), c.serie, arquivo, filtro);
+    c.dias.resize(reducoes.crzs.size());
+    for (std::size_t i = 0; i < c.dias.size(); ++i) c.dias[i].crz = reducoes.crzs[i];
+    const int total = static_cast<int>(c.dias.size());
+    if (fontes.size() == 1 || c.dias.size() < 2) {
+        for (std::size_t i = 0; i < c.dias.size(); ++i) {
+            ConfrontarReducao(*fontes.front(), c.serie, reducoes, regra, soReducoes, c.dias[i]);
+            if (progresso) progresso(static_cast<int>(i + 1), total);
+        }
+        return c;
+    }
+    Fios fios(c.dias.size());
+    std::vector<std::jthread> threads;
+    // However the loop below ends, the threads stop before the reductions they share go away.
+    struct Parada {
+        Fios& fios;
+        std::vector<std::jthread>& threads;
+        ~Parada() {
+            fios.Parar();
+            threads.clear();
+        }
+    } parada{fios, threads};
+    for (FonteDeVendas* f : fontes)
+        threads.emplace_back([&, f] {
+            fios.Trabalhar([&](std::size_t i) { ConfrontarReducao(*f, c.serie, reducoes, regra, soReducoes, c.dias[i]); });
+        });
+    for (std::size_t i = 0; i < c.dias.size(); ++i) {
+        fios.Esperar(i);
+        if (progresso) progresso(static_cast<int>(i + 1), total);
     }
     return c;
 }
@@ -489,11 +583,16 @@ Confronto ConfrontarEm(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const Fi
 
 Confronto Confrontar(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const FiltroEcf& filtro, std::optional<Regra> regra,
                      const std::function<void(int, int)>& progresso) {
-    return ConfrontarEm(fonte, arquivo, filtro, regra, progresso, false);
+    return ConfrontarEm({&fonte}, arquivo, filtro, regra, progresso, false);
+}
+
+Confronto Confrontar(const std::vector<FonteDeVendas*>& fontes, const ArquivoEcf& arquivo, const FiltroEcf& filtro,
+                     std::optional<Regra> regra, const std::function<void(int, int)>& progresso) {
+    return ConfrontarEm(fontes, arquivo, filtro, regra, progresso, false);
 }
 
 Confronto ConfrontarReducoes(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const FiltroEcf& filtro) {
-    return ConfrontarEm(fonte, arquivo, filtro, std::nullopt, {}, true);
+    return ConfrontarEm({&fonte}, arquivo, filtro, std::nullopt, {}, true);
 }
 
 std::string Sha256DoArquivo(const std::filesystem::path& caminho) {

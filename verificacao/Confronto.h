@@ -97,6 +97,13 @@ struct Confronto {
 Confronto Confrontar(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const FiltroEcf& filtro,
                      std::optional<Regra> regra = std::nullopt,
                      const std::function<void(int feitos, int total)>& progresso = {});
+// The same on several sources at once, one thread each, so that the server reads one reduction's
+// documents while another is compared: the same reductions in the same order with the same
+// findings, `progresso` told on the calling thread in order. The first source also reads the
+// reductions. An error of any source ends it with that error, as on one source; nothing is returned.
+Confronto Confrontar(const std::vector<FonteDeVendas*>& fontes, const ArquivoEcf& arquivo, const FiltroEcf& filtro,
+                     std::optional<Regra> regra = std::nullopt,
+                     const std::function<void(int feitos, int total)>& progresso = {});
 
 // The reductions alone, as Confrontar finds them (missing on either side, their five totals, their
 // COO range), without reading a document of the database: cheap enough for a whole period.

@@ -379,6 +379,11 @@ const FonteEmMemoria::Linha& FonteEmMemoria::Cursor::Atual() const {
     return linhas_[proxima_ - 1];
 }
 
+const FonteEmMemoria::Linha& FonteEmMemoria::Cursor::Todas() const {
+    if (!todas_) throw std::logic_error("a column the fiscal coupons' listing does not read");
+    return Atual();
+}
+
 CursorDeItens& FonteEmMemoria::AbrirItens(const std::string& serie, FaixaCoo faixa) {
     const std::vector<const LinhaMovimentacao*> faixaDocs = DocumentosDaFaixa(serie, faixa);
     std::vector<Linha> linhas;
@@ -463,7 +468,7 @@ CursorDeDocumentos& FonteEmMemoria::AbrirDocumentos(const std::string& serie, Fa
             linhas.push_back(l);
         }
     }
-    documentosAbertos_.emplace(vagaItens_, std::move(linhas));
+    documentosAbertos_.emplace(vagaItens_, std::move(linhas), quais == QuaisDocumentos::Todos);
     return *documentosAbertos_;
 }
 

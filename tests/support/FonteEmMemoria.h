@@ -159,7 +159,9 @@ private:
     };
     class Cursor : public CursorDeItens, public CursorDeDocumentos {
     public:
-        Cursor(Vaga& vaga, std::vector<Linha> linhas) : vaga_(&vaga), geracao_(++vaga.geracao), linhas_(std::move(linhas)) {}
+        // `todas`: every column is read, not only the confrontation's (QuaisDocumentos::CuponsFiscais).
+        Cursor(Vaga& vaga, std::vector<Linha> linhas, bool todas = true)
+            : vaga_(&vaga), geracao_(++vaga.geracao), linhas_(std::move(linhas)), todas_(todas) {}
         bool Proxima() override;
         std::int64_t Ccf() override { return Atual().ccf; }
         double Valor(Total k) override { return Atual().valores[k]; }
@@ -172,22 +174,25 @@ private:
         bool EstadoSelecionado() override { return Atual().estadoSelecionado; }
         bool TemItem() override { return Atual().temItem; }
         std::int64_t IdItem() override { return Atual().idItem; }
-        char ContaComo() override { return Atual().contaComo; }
-        std::optional<Currency> SubTotal() override { return Atual().subTotal; }
-        std::optional<double> ValorDoItem() override { return Atual().valorDoItem; }
-        std::int64_t IdProduto() override { return Atual().idProduto; }
+        char ContaComo() override { return Todas().contaComo; }
+        std::optional<Currency> SubTotal() override { return Todas().subTotal; }
+        std::optional<double> ValorDoItem() override { return Todas().valorDoItem; }
+        std::int64_t IdProduto() override { return Todas().idProduto; }
         std::optional<Currency> Quantidade() override { return Atual().qtde; }
         std::optional<Currency> Coluna(ColunaItem c) override { return Atual().colunas[static_cast<int>(c)]; }
         std::optional<std::string> Cancelado() override { return Atual().cancelado; }
         Currency TotalDoDocumento() override { return Atual().valTotal; }
         std::int64_t NumItem() override { return Atual().numItem; }
-        std::optional<std::uint32_t> Marca() override { return Atual().marca; }
+        std::optional<std::uint32_t> Marca() override { return Todas().marca; }
         const Linha& Atual() const;
+        // The current row, for a column the confrontation's listing does not read.
+        const Linha& Todas() const;
 
     private:
         Vaga* vaga_;
         std::uint64_t geracao_;
         std::vector<Linha> linhas_;
+        bool todas_;
         std::size_t proxima_ = 0;
     };
     const LinhaMovimentacao& Movimento(std::int64_t idMovimentacao) const;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -410,6 +411,134 @@ TEST(ConfrontoNoBanco, CorrigirPeloArquivoGravaOCancelamentoDoItem) {
             EXPECT_FALSE(Verificar(*fonte, Pedido{dia}).TodosIguais());
             std::filesystem::remove_all(modelo);
         }
+}
+
+}  // namespace
+
+namespace {
+
+// Ten days of the printer, CRZ 5 to 14 of 13/01 to 22/01, each as Caso's day (COO 10 d + 11 and
+// 10 d + 12, CCF 2 d + 1 and 2 d + 2), the file's and the database's, with one difference of its own
+// on each day but the first and the last, and a reduction of the database that the file lacks.
+struct Mes {
+    FonteEmMemoria banco;
+    ArquivoEcf arquivo;
+    FiltroEcf filtro{kSerie, Dia(13), Dia(23)};
+    std::vector<int> reducoes, cupons1, cupons2, itens1;
+
+    Mes() {
+        banco.AdicionarReducao(kSerie, Dia(12), 4, 9, Moeda("10"));
+        arquivo.identificacao.numeroFabricacao = kSerie;
+        for (int d = 0; d < 10; ++d) {
+            const int base = 10 + 10 * d;
+            const auto dia = Dia(static_cast<unsigned>(13 + d));
+            reducoes.push_back(banco.AdicionarReducao(kSerie, dia, 5 + d, base + 9, Moeda("37.49"), Moeda("7"), Moeda("0.5"), Moeda("0")));
+            cupons1.push_back(banco.AdicionarDocumento({0, "CF", kSerie, base + 1, 2 * d + 1, "E", dia, Moeda("25")}));
+            cupons2.push_back(banco.AdicionarDocumento({0, "CF", kSerie, base + 2, 2 * d + 2, "E", dia, Moeda("4.99")}));
+            itens1.push_back(banco.AdicionarItem({0, cupons1.back(), Moeda("2"), Moeda("10"), Moeda("0"), Moeda("0"), Moeda("20"), "N", 1, 1}));
+            banco.AdicionarItem({0, cupons1.back(), Moeda("1"), Moeda("5.5"), Moeda("0"), Moeda("0.5"), Moeda("5.5"), "N", 2, 2});
+            banco.AdicionarItem({0, cupons2.back(), Moeda("1.25"), Moeda("3.99"), Moeda("0"), Moeda("0"), Moeda("4.99"), "N", 3, 1});
+            banco.AdicionarItem({0, cupons2.back(), Moeda("1"), Moeda("7"), Moeda("0"), Moeda("0"), Moeda("7"), "S", 4, 2});
+
+            DiaEcf& e = arquivo.dias.emplace_back();
+            e.reducao.crz = 5 + d;
+            e.reducao.coo = base + 10;
+            e.reducao.dataMovimento = dia;
+            e.reducao.vendaBruta = Moeda("37.49");
+            e.cooReducaoAnterior = base;
+            for (const auto& [codigo, valor] : {std::pair<const char*, const char*>{"01T1800", "29.99"},
+                                                {"AT", "0"}, {"Can-T", "7"}, {"DT", "0.5"}})
+                e.totalizadores.push_back({1, 5 + d, codigo, Moeda(valor)});
+            const int c1 = 2 * d + 1, c2 = 2 * d + 2;
+            e.documentos.cupons.push_back(Caso::Cupom(base + 1, c1, "25", {Caso::Item(base + 1, c1, 1, {2000, 3}, {1000, 2}, "0", 'N'),
+                                                                           Caso::Item(base + 1, c1, 2, {1000, 3}, {550, 2}, "0.5", 'N')}));
+            e.documentos.cupons.push_back(Caso::Cupom(base + 2, c2, "4.99", {Caso::Item(base + 2, c2, 1, {1250, 3}, {399, 2}, "0", 'N'),
+                                                                             Caso::Item(base + 2, c2, 2, {1000, 3}, {700, 2}, "0", 'S')}));
+        }
+        banco.AdicionarReducao(kSerie, Dia(23), 15, 119, Moeda("0"));
+        banco.Item(itens1[1]).qtde = Moeda("3");
+        std::erase_if(banco.itens, [&](const LinhaItem& i) { return i.idMovimentacao == cupons2[2]; });
+        std::erase_if(banco.movimentacao, [&](const LinhaMovimentacao& m) { return m.idMovimentacao == cupons2[2]; });
+        const int extra = banco.AdicionarDocumento({0, "CF", kSerie, 43, 99, "E", Dia(16), Moeda("2")});
+        banco.AdicionarItem({0, extra, Moeda("1"), Moeda("2"), Moeda("0"), Moeda("0"), Moeda("2"), "N", 5, 1});
+        Documento(cupons1[4]).stMov = "C";
+        Documento(cupons2[5]).CCF = 77;
+        // The reduction CRZ 11 never reached the database: CRZ 12's range starts at CRZ 10's.
+        std::erase_if(banco.totalizadores, [&](const LinhaTotalizador& t) { return t.idReducao == reducoes[6]; });
+        std::erase_if(banco.reducoes, [&](const LinhaReducao& r) { return r.idReducao == reducoes[6]; });
+        banco.DefinirTotais(reducoes[8], Moeda("7"), Moeda("0.8"), Moeda("0"), Moeda("29.69"));
+        arquivo.dias[7].documentos.cupons[0].itens[1].cancelamento = 'S';
+    }
+    LinhaMovimentacao& Documento(int id) {
+        for (LinhaMovimentacao& m : banco.movimentacao)
+            if (m.idMovimentacao == id) return m;
+        throw std::logic_error("no document");
+    }
+};
+
+// Every fact of a confrontation, a line per reduction and per finding.
+std::vector<std::string> Linhas(const Confronto& c) {
+    std::vector<std::string> l;
+    for (const DiaConfrontado& d : c.dias) {
+        l.push_back("CRZ " + std::to_string(d.crz) + " " + std::to_string(d.noArquivo) + std::to_string(d.noBanco) + " " +
+                    std::to_string(d.faixaArquivo.cooInicial) + "-" + std::to_string(d.faixaArquivo.cooFinal) + " " +
+                    std::to_string(d.faixaBanco.cooInicial) + "-" + std::to_string(d.faixaBanco.cooFinal) + " [" +
+                    Texto(d.totaisBanco) + "] [" + Texto(d.itensBanco) + "] " + d.naoSoma);
+        for (const Achado& a : d.achados) l.push_back("  " + Linha(a));
+    }
+    return l;
+}
+
+// The confrontation on two connections, one thread each, is the one of one connection, which is
+// the in-memory source's: the same reductions, findings and amounts, in the same order, told in
+// order. An error of either thread ends it with that error, and no result comes.
+TEST(ConfrontoNoBanco, DuasConexoesDaoOsMesmosAchadosNaMesmaOrdem) {
+    Mes m;
+    BancoDeTeste banco;
+    banco.CriarTabelas();
+    CarregarTabelas(banco, m.banco);
+    FonteDoBanco uma(banco), outra(banco);
+
+    const std::vector<std::string> esperado = Linhas(Confrontar(m.banco, m.arquivo, m.filtro));
+    // Eleven reductions, and a finding on each day that has one of its own.
+    ASSERT_EQ(std::count_if(esperado.begin(), esperado.end(), [](const std::string& l) { return l.starts_with("CRZ "); }), 11);
+    ASSERT_GE(esperado.size(), 11u + 9u);
+    EXPECT_EQ(Linhas(Confrontar(uma.fonte, m.arquivo, m.filtro)), esperado);
+    std::vector<int> avisos;
+    const Confronto duas = Confrontar({&uma.fonte, &outra.fonte}, m.arquivo, m.filtro, std::nullopt, [&](int feitos, int total) {
+        avisos.push_back(feitos);
+        EXPECT_EQ(total, 11);
+    });
+    EXPECT_EQ(Linhas(duas), esperado);
+    EXPECT_EQ(avisos, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+
+    // Stopped by whoever is told the progress (the window's "Cancelar"): its exception, once the
+    // threads are stopped.
+    int feitos = 0;
+    EXPECT_THROW(Confrontar({&uma.fonte, &outra.fonte}, m.arquivo, m.filtro, std::nullopt,
+                            [&](int, int) {
+                                if (++feitos == 3) throw std::runtime_error("cancelado");
+                            }),
+                 std::runtime_error);
+    EXPECT_EQ(feitos, 3);
+
+    // Either connection killed: the connection's error, never a result.
+    BancoDeTeste root;
+    for (FonteDoBanco* morta : {&outra, &uma}) {
+        SCOPED_TRACE(morta == &uma ? "the first connection" : "the second connection");
+        root.Executar("KILL CONNECTION " + std::to_string(mysql_thread_id(morta->conexao.Handle())));
+        feitos = 0;
+        try {
+            Confrontar({&uma.fonte, &outra.fonte}, m.arquivo, m.filtro, std::nullopt, [&](int, int) { ++feitos; });
+            ADD_FAILURE() << "no error";
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.Tipo(), TipoErro::Conexao) << e.Texto();
+        }
+        EXPECT_LT(feitos, 11);
+        morta->conexao.Disconnect();
+        morta->conexao.Connect();
+    }
+    EXPECT_EQ(Linhas(Confrontar({&uma.fonte, &outra.fonte}, m.arquivo, m.filtro)), esperado);
 }
 
 }  // namespace

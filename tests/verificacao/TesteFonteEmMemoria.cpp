@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -142,7 +143,8 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
         CursorDeCupons& cupons = f.AbrirCupons(serie, faixa);
         while (cupons.Proxima()) l.push_back("cupom " + std::to_string(cupons.Ccf()));
 
-        // Every document, then the fiscal coupons alone: the same rows less the other types'.
+        // Every document, then the fiscal coupons alone: the same rows less the other types', less
+        // the columns the confrontation does not compare, which both sources refuse.
         for (QuaisDocumentos quais : {QuaisDocumentos::Todos, QuaisDocumentos::CuponsFiscais}) {
             CursorDeDocumentos& docs = f.AbrirDocumentos(serie, faixa, quais);
             while (docs.Proxima()) {
@@ -154,11 +156,20 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
                 s += "total " + Numero(docs.TotalDoDocumento()) + " ";
                 s += docs.TemItem() ? "item " + std::to_string(docs.IdItem()) + " n " + std::to_string(docs.NumItem()) : "no item";
                 for (int k = 0; k < kTotais; ++k) s += " " + Numero(docs.Valor(static_cast<Total>(k)));
-                s += std::string(" [") + (docs.ContaComo() ? std::string(1, docs.ContaComo()) : "") + "] ";
-                s += docs.SubTotal() ? Numero(*docs.SubTotal()) : "NULL";
-                s += " " + (docs.ValorDoItem() ? Numero(*docs.ValorDoItem()) : "NULL");
+                if (quais == QuaisDocumentos::Todos) {
+                    s += std::string(" [") + (docs.ContaComo() ? std::string(1, docs.ContaComo()) : "") + "] ";
+                    s += docs.SubTotal() ? Numero(*docs.SubTotal()) : "NULL";
+                    s += " " + (docs.ValorDoItem() ? Numero(*docs.ValorDoItem()) : "NULL");
+                } else {
+                    EXPECT_THROW(docs.ContaComo(), std::logic_error);
+                    EXPECT_THROW(docs.SubTotal(), std::logic_error);
+                    EXPECT_THROW(docs.ValorDoItem(), std::logic_error);
+                    EXPECT_THROW(docs.IdProduto(), std::logic_error);
+                    EXPECT_THROW(docs.Marca(), std::logic_error);
+                }
                 if (docs.TemItem()) {
-                    s += " produto " + std::to_string(docs.IdProduto()) + " " + Opcional(docs.Quantidade());
+                    s += (quais == QuaisDocumentos::Todos ? " produto " + std::to_string(docs.IdProduto()) : std::string(" produto")) +
+                         " " + Opcional(docs.Quantidade());
                     for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
                         s += " " + Opcional(docs.Coluna(c));
                     s += " [" + docs.Cancelado().value_or("NULL") + "]";

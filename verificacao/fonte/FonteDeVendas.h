@@ -57,7 +57,10 @@ public:
 // and the cancel flag too.
 enum class ColunaItem { valUn, valDesconto, valAcrecimo, qtde, cancelado };
 
-// Which documents of a range FonteDeVendas::AbrirDocumentos reads.
+// Which documents of a range FonteDeVendas::AbrirDocumentos reads. CuponsFiscais is the
+// confrontation's read: it gives only what the confrontation compares, and the cursor's ContaComo,
+// SubTotal, ValorDoItem, IdProduto and Marca are not read (asking for them is a fault of the caller,
+// which the sources raise as std::logic_error).
 enum class QuaisDocumentos { Todos, CuponsFiscais };
 // The column's name in the itens table, as the plans, the records and the undo script write it.
 inline const char* NomeDaColuna(ColunaItem c) {
@@ -227,7 +230,8 @@ public:
     virtual CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) = 0;
     // Every document of the printer inside the range with its items, selected or not; with
     // QuaisDocumentos::CuponsFiscais those of the selected type alone (the printer's fiscal coupons,
-    // whatever their state), which the server finds by the printer's index without the others.
+    // whatever their state), which the server finds by the printer's index without the others, with
+    // the columns the confrontation compares alone.
     virtual CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa, QuaisDocumentos quais) = 0;
     // An item's five values with some of its columns holding other values (the cancel flag as a
     // correction carries it).
