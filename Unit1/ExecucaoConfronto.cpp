@@ -115,7 +115,8 @@ void ExecucaoDoConfronto::Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c
             Avisar(1, feitos, total);
         };
         if (alcance == Alcance::Tudo) {
-            // On a second connection too, as the period: the server reads one reduction's documents while another is compared.
+            // On a second connection too, as the period: the server reads one reduction's documents
+            // while another is compared.
             FonteConectada g(conexao);
             c.confronto = Confrontar({&f.fonte, &g.fonte}, arquivo, c.filtro, std::nullopt, avanco);
         } else {

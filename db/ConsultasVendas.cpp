@@ -166,8 +166,8 @@ void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabrica
     }
     q.SQL.Add("(" + selecionado + ") AS selecionado,");
     q.SQL.Add("i.idItem, i.numItem, i.qtde, i.valUn, i.valAcrecimo, i.valDesconto, i.cancelado,");
-    // The fiscal coupons are the confrontation's, which compares none of these: the checksum alone
-    // costs the server a fourth of the query.
+    // The fiscal coupons are the confrontation's, which compares none of these: computed and sent,
+    // they are about a fifth of the server's work on the query.
     if (!soTipoSelecionado) {
         q.SQL.Add("i.subTotal, i.idProduto,");
         q.SQL.Add("(" + kBruto + " - i.valDesconto) AS valorDoItem,");
