@@ -148,6 +148,8 @@ std::vector<ValoresDoItem> FonteMariaDB::ValoresDasColunas(const std::vector<Col
 }
 
 CursorDeItens& FonteMariaDB::AbrirItens(const std::string& serie, FaixaCoo faixa) {
+    // Read once from the first row to the last: as the server sends them.
+    itensQ_.SoParaFrente(true);
     CarregarConsultaItens(itensQ_, serie, faixa.cooInicial, faixa.cooFinal);
     itens_.Abrir();
     return itens_;
@@ -165,7 +167,7 @@ void FonteMariaDB::Itens::Abrir() {
 bool FonteMariaDB::Itens::Proxima() {
     if (!q_.Active()) return false;
     if (AvancarLinha(q_, primeira_)) return true;
-    // Past the last row its stored rows go, before the coupon list is stored on another query.
+    // Past the last row the statement goes, before the coupon list is read on another query.
     q_.Close();
     return false;
 }
@@ -190,6 +192,7 @@ void FonteMariaDB::Cupons::Abrir() {
 bool FonteMariaDB::Cupons::Proxima() { return AvancarLinha(q_, primeira_); }
 
 CursorDeDocumentos& FonteMariaDB::AbrirDocumentos(const std::string& serie, FaixaCoo faixa, QuaisDocumentos quais) {
+    itensQ_.SoParaFrente(true);
     CarregarConsultaDocumentosDaFaixa(itensQ_, serie, faixa.cooInicial, faixa.cooFinal, quais == QuaisDocumentos::CuponsFiscais);
     documentos_.Abrir();
     return documentos_;

@@ -8,9 +8,10 @@
 #include "TZQuery.h"
 
 // The sales data of the point-of-sale database, through three queries of one connection: the
-// reduction stays open on the first, the items, the documents and the editable items use the
-// second, the coupon list and every other read or write the third (the cursor slots that
-// FonteDeVendas describes).
+// reduction stays open on the first, the items and the documents use the second, forward-only,
+// the coupon list and every other read or write the third (the cursor slots that FonteDeVendas
+// describes). While the second's rows still arrive, any other read or write lets them go and the
+// items' or the documents' cursor then raises at its next row.
 class FonteMariaDB : public FonteDeVendas {
 public:
     FonteMariaDB(TZQuery& reducao, TZQuery& itens, TZQuery& cupons);

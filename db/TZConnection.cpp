@@ -37,6 +37,7 @@ void TZConnection::Connect() {
 
 void TZConnection::ExecSQL(const std::string& sql) {
     if (!conexao_) Falha();
+    Liberar(nullptr);
     if (mysql_real_query(conexao_.get(), sql.data(), sql.size())) Falha();
 }
 
@@ -45,7 +46,9 @@ void TZConnection::StartTransaction() { ExecSQL("START TRANSACTION"); }
 void TZConnection::Commit() { ExecSQL("COMMIT"); }
 
 void TZConnection::Rollback() noexcept {
-    if (conexao_) mysql_real_query(conexao_.get(), "ROLLBACK", 8);
+    if (!conexao_) return;
+    Liberar(nullptr);
+    mysql_real_query(conexao_.get(), "ROLLBACK", 8);
 }
 
 void TZConnection::Disconnect() {
@@ -74,6 +77,7 @@ const std::vector<std::string>& TZConnection::ChavePrimaria(const std::string& b
         "SELECT COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = '" +
         escapar(banco) + "' AND TABLE_NAME = '" + escapar(tabela) +
         "' AND CONSTRAINT_NAME = 'PRIMARY' ORDER BY ORDINAL_POSITION";
+    Liberar(nullptr);
     if (mysql_real_query(conexao_.get(), sql.data(), sql.size())) Falha();
     mysql::Resultado r(mysql_store_result(conexao_.get()));
     if (!r) Falha();
@@ -84,4 +88,14 @@ const std::vector<std::string>& TZConnection::ChavePrimaria(const std::string& b
 
 void TZConnection::Registrar(TZQuery* q) { consultas_.push_back(q); }
 
-void TZConnection::Esquecer(TZQuery* q) { std::erase(consultas_, q); }
+void TZConnection::Esquecer(TZQuery* q) {
+    std::erase(consultas_, q);
+    if (chegando_ == q) chegando_ = nullptr;
+}
+
+void TZConnection::Liberar(const TZQuery* quem) noexcept {
+    if (!chegando_ || chegando_ == quem) return;
+    TZQuery* q = chegando_;
+    chegando_ = nullptr;
+    q->Interromper();
+}

@@ -43,8 +43,13 @@ private:
     friend class TZQuery;
     void Registrar(TZQuery* q);
     void Esquecer(TZQuery* q);
+    // Before any statement: the server sends nothing else while a forward-only query's rows are
+    // still arriving, so such a query of another owner lets them go and raises at its next move.
+    void Liberar(const TZQuery* quem) noexcept;
 
     mysql::Conexao conexao_;
     std::vector<TZQuery*> consultas_;
+    // The forward-only query whose rows are still arriving, if any.
+    TZQuery* chegando_ = nullptr;
     std::map<std::string, std::vector<std::string>> chaves_;
 };

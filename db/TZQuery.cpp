@@ -228,7 +228,33 @@ void TZQuery::FalhaDoComando() const {
     FalhaSql(mysql_stmt_errno(comando_.get()), mysql_stmt_error(comando_.get()));
 }
 
+void TZQuery::SoParaFrente(bool sim) {
+    if (sim == paraFrente_) return;
+    Close();
+    paraFrente_ = sim;
+}
+
+void TZQuery::SoltarLinhas() noexcept {
+    chegando_ = false;
+    if (connection_ && connection_->chegando_ == this) connection_->chegando_ = nullptr;
+    // Reads and drops what the server still sends, so that the connection is in step again.
+    if (comando_) mysql_stmt_free_result(comando_.get());
+}
+
+void TZQuery::Interromper() noexcept {
+    SoltarLinhas();
+    interrompida_ = true;
+}
+
+void TZQuery::FalharSeInterrompida() const {
+    if (interrompida_)
+        throw Erro(nome_ + ": the rows still to come were let go when another statement ran on the connection",
+                   TipoErro::Sql);
+}
+
 void TZQuery::Close() {
+    if (chegando_) SoltarLinhas();
+    interrompida_ = false;
     ativa_ = false;
     eof_ = true;
     linhas_ = atual_ = 0;
@@ -244,6 +270,7 @@ void TZQuery::Close() {
 void TZQuery::Open() {
     if (ativa_) return;
     if (!connection_ || !connection_->Connected()) FalhaSql(TipoErro::Conexao, "not connected to the database");
+    connection_->Liberar(this);
     if (!comando_) {
         comando_.reset(mysql_stmt_init(connection_->Handle()));
         if (!comando_) connection_->Falha();
@@ -305,6 +332,7 @@ TZConnection& TZQuery::Connection() const {
 std::uint64_t TZQuery::ExecSQL() {
     Close();
     if (!connection_ || !connection_->Connected()) FalhaSql(TipoErro::Conexao, "not connected to the database");
+    connection_->Liberar(this);
     comando_.reset(mysql_stmt_init(connection_->Handle()));
     if (!comando_) connection_->Falha();
     if (mysql_stmt_prepare(comando_.get(), sqlServidor_.data(), sqlServidor_.size())) FalhaDoComando();
@@ -318,14 +346,25 @@ std::uint64_t TZQuery::ExecSQL() {
 }
 
 void TZQuery::Executar() {
+    connection_->Liberar(this);
+    if (chegando_) SoltarLinhas();
+    interrompida_ = false;
     Valores valores(marcadores_.size());
     for (std::size_t i = 0; i < marcadores_.size(); ++i) valores.Definir(i, ParamByName(marcadores_[i]).Value);
     mysql_stmt_free_result(comando_.get());
     if (!marcadores_.empty() && mysql_stmt_bind_param(comando_.get(), valores.ligacoes.data())) FalhaDoComando();
     if (mysql_stmt_execute(comando_.get())) FalhaDoComando();
+    gravados_.clear();
+    atual_ = 0;
+    if (paraFrente_) {
+        linhas_ = 0;
+        Ligar();
+        chegando_ = true;
+        connection_->chegando_ = this;
+        return;
+    }
     if (mysql_stmt_store_result(comando_.get())) FalhaDoComando();
     linhas_ = mysql_stmt_num_rows(comando_.get());
-    gravados_.clear();
     Ligar();
 }
 
@@ -347,8 +386,11 @@ void TZQuery::Ligar() {
             b.buffer_type = MYSQL_TYPE_DOUBLE;
             b.buffer = &c.real;
         } else {
-            // Decimals come as the server's exact text, never through the C runtime's locale.
-            const std::size_t maior = f ? f[i].max_length : 0;
+            // Decimals come as the server's exact text, never through the C runtime's locale. Without
+            // a stored result there is no longest value: a longer one than the declared length
+            // allows for is read again into a larger buffer.
+            constexpr std::size_t kAntesDeAmpliar = 256;
+            const std::size_t maior = !f ? 0 : paraFrente_ ? std::min<std::size_t>(f[i].length, kAntesDeAmpliar) : f[i].max_length;
             if (c.texto.size() < maior + 1) c.texto.resize(maior + 1);
             b.buffer_type = MYSQL_TYPE_STRING;
             b.buffer = c.texto.data();
@@ -362,19 +404,64 @@ void TZQuery::LerLinha() {
     const int r = mysql_stmt_fetch(comando_.get());
     if (r == MYSQL_NO_DATA) {
         eof_ = true;
+        if (chegando_) SoltarLinhas();
         return;
     }
-    if (r == 1) FalhaDoComando();
-    if (r == MYSQL_DATA_TRUNCATED) FalhaSql(TipoErro::Dados, "a value did not fit its buffer");
+    if (r == 1) {
+        // A failure amid the rows is the connection's: the library leaves the statement's own empty.
+        MYSQL* m = connection_->Handle();
+        const bool doComando = mysql_stmt_errno(comando_.get()) != 0;
+        const unsigned codigo = doComando ? mysql_stmt_errno(comando_.get()) : mysql_errno(m);
+        const std::string texto = doComando ? mysql_stmt_error(comando_.get()) : mysql_error(m);
+        // It ends them: the next move raises too, never a shorter result.
+        if (chegando_) Interromper();
+        FalhaSql(codigo, texto);
+    }
+    if (r == MYSQL_DATA_TRUNCATED) AmpliarTruncadas();
     eof_ = false;
 }
 
-int TZQuery::RecordCount() const { return ativa_ ? static_cast<int>(linhas_) : 0; }
+void TZQuery::AmpliarTruncadas() {
+    for (std::size_t i = 0; i < colunas_.size(); ++i) {
+        Coluna& c = colunas_[i];
+        if (!c.erro) continue;
+        if (!paraFrente_ || c.tipo == Tipo::Inteiro || c.tipo == Tipo::Real) {
+            if (chegando_) Interromper();
+            FalhaSql(TipoErro::Dados, "a value did not fit its buffer");
+        }
+        c.texto.resize(c.comprimento + 1);
+        MYSQL_BIND& b = ligacoes_[i];
+        b.buffer = c.texto.data();
+        b.buffer_length = c.texto.size();
+        if (mysql_stmt_fetch_column(comando_.get(), &b, static_cast<unsigned>(i), 0)) FalhaDoComando();
+        c.erro = 0;
+    }
+    // The larger buffers stay for the rows after.
+    if (mysql_stmt_bind_result(comando_.get(), ligacoes_.data())) FalhaDoComando();
+}
+
+int TZQuery::RecordCount() const {
+    if (ativa_ && paraFrente_) throw Erro(nome_ + ": a forward-only query does not know its number of rows");
+    return ativa_ ? static_cast<int>(linhas_) : 0;
+}
 
 void TZQuery::First() {
     if (!ativa_) throw Erro(nome_ + ": Cannot perform this operation on a closed dataset");
+    FalharSeInterrompida();
     editando_ = false;
     pendentes_.clear();
+    if (paraFrente_) {
+        if (linhas_ == 0 && chegando_) {
+            LerLinha();
+            if (!eof_) linhas_ = 1;
+        } else if (linhas_ > 1) {
+            throw Erro(nome_ + ": a forward-only query cannot go back to its first row");
+        } else {
+            eof_ = linhas_ == 0;
+        }
+        atual_ = 0;
+        return;
+    }
     atual_ = 0;
     if (linhas_ == 0) {
         eof_ = true;
@@ -386,9 +473,19 @@ void TZQuery::First() {
 
 void TZQuery::Next() {
     if (!ativa_) throw Erro(nome_ + ": Cannot perform this operation on a closed dataset");
+    FalharSeInterrompida();
     editando_ = false;
     pendentes_.clear();
     if (eof_) return;
+    if (paraFrente_) {
+        if (!chegando_) {
+            eof_ = true;
+            return;
+        }
+        LerLinha();
+        if (!eof_) atual_ = linhas_++;
+        return;
+    }
     if (atual_ + 1 >= linhas_) {
         eof_ = true;
         return;
@@ -458,7 +555,7 @@ void TZQuery::Refresh() {
     }
     // The row to come back to, by its key values when the result carries them.
     std::vector<std::pair<std::size_t, std::string>> chave;
-    if (linhas_ > 1 && !eof_ && !colunas_.empty() && !colunas_[0].tabela.empty()) {
+    if (!paraFrente_ && linhas_ > 1 && !eof_ && !colunas_.empty() && !colunas_[0].tabela.empty()) {
         for (const std::string& k : connection_->ChavePrimaria(colunas_[0].banco, colunas_[0].tabela)) {
             auto it = std::find_if(colunas_.begin(), colunas_.end(),
                                    [&](const Coluna& c) { return MesmoNome(c.origem, k); });
@@ -488,6 +585,7 @@ void TZQuery::Localizar(const std::vector<std::pair<std::size_t, std::string>>& 
 
 void TZQuery::Edit() {
     if (!ativa_) throw Erro(nome_ + ": Cannot perform this operation on a closed dataset");
+    if (paraFrente_) throw Erro(nome_ + ": a forward-only query cannot be edited");
     if (eof_ && linhas_ == 0) throw Erro(nome_ + ": Cannot perform this operation on an empty dataset");
     editando_ = true;
     pendentes_.clear();
@@ -564,6 +662,7 @@ void TZQuery::Post() {
     // Without a key, identical rows would all match: a post changes one row at most.
     sql += " LIMIT 1";
 
+    connection_->Liberar(this);
     mysql::Comando cmd(mysql_stmt_init(connection_->Handle()));
     if (!cmd) connection_->Falha();
     auto falha = [&] { FalhaSql(mysql_stmt_errno(cmd.get()), mysql_stmt_error(cmd.get())); };

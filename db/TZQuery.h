@@ -54,7 +54,8 @@ private:
 };
 
 // A query text with named parameters, run as a server-side prepared statement. Opening it
-// fetches every row into the client library; a field is converted only when it is read.
+// fetches every row into the client library, or, forward-only, reads each row from the connection
+// as the server sends it; a field is converted only when it is read.
 class TZQuery {
 public:
     TZQuery(std::string nome, TZConnection& conexao);
@@ -81,6 +82,14 @@ public:
     Linhas SQL{*this};
 
     TZParam& ParamByName(std::string_view nome);
+
+    // Forward-only: the rows are read as they arrive, never kept, so that the client works while the
+    // server still produces them. First goes only to the first row before Next leaves it;
+    // RecordCount and Edit raise. Until its last row has been read, nothing else can run on the
+    // connection: a statement of another query first lets its unread rows go, and this one then
+    // raises at its next move instead of ending early. Changing the mode closes the query.
+    void SoParaFrente(bool sim);
+    bool SoParaFrente() const { return paraFrente_; }
 
     void Open();
     // Runs a text that returns no rows with the parameters' values; the rows it matched.
@@ -119,6 +128,13 @@ private:
     void TextoMudou();
     void Executar();
     void LerLinha();
+    // Called by the connection before another statement runs while this query's rows still arrive.
+    void Interromper() noexcept;
+    // Lets the rows still arriving go, so that the connection can run something else.
+    void SoltarLinhas() noexcept;
+    void FalharSeInterrompida() const;
+    // Forward-only: MYSQL_DATA_TRUNCATED from a fetch; reads the longer values again into larger buffers.
+    void AmpliarTruncadas();
     void Ligar();
     [[noreturn]] void FalhaDoComando() const;
     // The position of the column of this name; raises "Field not found" when there is none.
@@ -142,6 +158,12 @@ private:
     std::vector<MYSQL_BIND> ligacoes_;
     bool ativa_ = false;
     bool eof_ = true;
+    bool paraFrente_ = false;
+    // Forward-only: rows still arrive from the server.
+    bool chegando_ = false;
+    // Forward-only: the rest of the rows was let go (another statement, a failed fetch); every move raises.
+    bool interrompida_ = false;
+    // The rows of the result; forward-only, the rows read so far.
     std::uint64_t linhas_ = 0;
     std::uint64_t atual_ = 0;
     bool editando_ = false;

@@ -284,6 +284,7 @@ ReducaoDoBanco FonteEmMemoria::DaReducao(const LinhaReducao& achada) const {
 
 std::optional<ReducaoEncontrada> FonteEmMemoria::BuscarReducao(const std::string& serie,
                                                                std::chrono::year_month_day dia) {
+    SoltarItens();
     totaisAtuais_ = Totais{};
     const LinhaReducao* achada = nullptr;
     for (const LinhaReducao& r : reducoes)
@@ -297,6 +298,7 @@ std::optional<ReducaoEncontrada> FonteEmMemoria::BuscarReducao(const std::string
 
 std::vector<ReducaoDoBanco> FonteEmMemoria::ReducoesPorCrz(const std::string& serie, int crzDe, int crzAte,
                                                          std::chrono::year_month_day de, std::chrono::year_month_day ate) {
+    SoltarItens();
     ++vagaCupons_.geracao;
     std::vector<const LinhaReducao*> achadas;
     for (const LinhaReducao& r : reducoes)
@@ -311,6 +313,7 @@ std::vector<ReducaoDoBanco> FonteEmMemoria::ReducoesPorCrz(const std::string& se
 }
 
 std::vector<ValoresDoItem> FonteEmMemoria::ValoresDasColunas(const std::vector<ColunasDoItem>& linhas) {
+    SoltarItens();
     ++vagaCupons_.geracao;
     std::vector<ValoresDoItem> valores;
     for (const ColunasDoItem& c : linhas) {
@@ -324,6 +327,7 @@ std::vector<ValoresDoItem> FonteEmMemoria::ValoresDasColunas(const std::vector<C
 
 std::vector<DiaDeEcf> FonteEmMemoria::ReducoesDoPeriodo(std::chrono::year_month_day de,
                                                        std::chrono::year_month_day ate) {
+    SoltarItens();
     ++vagaCupons_.geracao;
     std::vector<const LinhaReducao*> achadas;
     for (const LinhaReducao& r : reducoes)
@@ -339,6 +343,7 @@ std::vector<DiaDeEcf> FonteEmMemoria::ReducoesDoPeriodo(std::chrono::year_month_
 }
 
 std::vector<std::string> FonteEmMemoria::NumerosDeFabricacao() {
+    SoltarItens();
     ++vagaCupons_.geracao;
     std::vector<std::string> numeros;
     for (const LinhaReducao& r : reducoes) numeros.push_back(r.numFabricacao);
@@ -348,6 +353,7 @@ std::vector<std::string> FonteEmMemoria::NumerosDeFabricacao() {
 }
 
 bool FonteEmMemoria::DocumentosNoDia(const std::string& serie, std::chrono::year_month_day dia) {
+    SoltarItens();
     ++vagaCupons_.geracao;
     // The COO after the printer's last reduction before the day and before its first one after it.
     int depoisDe = -1, antesDe = 2147483647;
@@ -370,7 +376,9 @@ Totais FonteEmMemoria::TotaisDaReducao() {
 bool FonteEmMemoria::Cursor::Proxima() {
     if (vaga_->geracao != geracao_) throw std::logic_error("a cursor read after a later read invalidated it");
     if (proxima_ <= linhas_.size()) ++proxima_;
-    return proxima_ <= linhas_.size();
+    if (proxima_ <= linhas_.size()) return true;
+    vaga_->chegando = false;
+    return false;
 }
 
 const FonteEmMemoria::Linha& FonteEmMemoria::Cursor::Atual() const {
@@ -398,6 +406,7 @@ CursorDeItens& FonteEmMemoria::AbrirItens(const std::string& serie, FaixaCoo fai
     std::vector<Linha> ordenadas;
     for (std::size_t k : ordem) ordenadas.push_back(linhas[k]);
     itensAbertos_.emplace(vagaItens_, std::move(ordenadas));
+    vagaItens_.chegando = true;
     return *itensAbertos_;
 }
 
@@ -413,6 +422,7 @@ CursorDeCupons& FonteEmMemoria::AbrirCupons(const std::string& serie, FaixaCoo f
         l.ccf = m->CCF.value_or(0);
         linhas.push_back(l);
     }
+    SoltarItens();
     cuponsAbertos_.emplace(vagaCupons_, std::move(linhas));
     return *cuponsAbertos_;
 }
@@ -464,11 +474,13 @@ CursorDeDocumentos& FonteEmMemoria::AbrirDocumentos(const std::string& serie, Fa
         }
     }
     documentosAbertos_.emplace(vagaItens_, std::move(linhas));
+    vagaItens_.chegando = true;
     return *documentosAbertos_;
 }
 
 ValoresDoItem FonteEmMemoria::ValoresComTrocas(const Variant& idItem,
                                                const std::vector<std::pair<ColunaItem, Currency>>& trocas) {
+    SoltarItens();
     ++vagaCupons_.geracao;
     const std::int64_t id = IdDe(idItem);
     for (const LinhaItem& i : itens) {
@@ -494,22 +506,29 @@ std::vector<ValoresDoItem> FonteEmMemoria::ValoresDosItens(const std::vector<Ite
 }
 
 bool FonteEmMemoria::ItensTransacionais() {
+    SoltarItens();
     ++vagaCupons_.geracao;
     return transacional;
 }
 
 void FonteEmMemoria::IniciarGravacao() {
+    SoltarItens();
     if (transacional) antesDaGravacao_ = itens;
 }
 
-void FonteEmMemoria::ConfirmarGravacao() { antesDaGravacao_.reset(); }
+void FonteEmMemoria::ConfirmarGravacao() {
+    SoltarItens();
+    antesDaGravacao_.reset();
+}
 
 void FonteEmMemoria::ReverterGravacao() noexcept {
+    SoltarItens();
     if (antesDaGravacao_) itens = std::move(*antesDaGravacao_);
     antesDaGravacao_.reset();
 }
 
 std::uint64_t FonteEmMemoria::Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) {
+    SoltarItens();
     ++vagaCupons_.geracao;
     if (coluna == ColunaItem::cancelado) {
         for (LinhaItem& i : itens) {
@@ -540,6 +559,7 @@ std::uint64_t FonteEmMemoria::Gravar(const Variant& idItem, ColunaItem coluna, C
 std::vector<PrecoVisto> FonteEmMemoria::PrecosAnteriores(const std::string& serie, std::chrono::year_month_day dia,
                                                          int dias, int cooAntes,
                                                          const std::vector<std::int64_t>& produtos) {
+    SoltarItens();
     ++vagaCupons_.geracao;
     const std::chrono::year_month_day inicio{std::chrono::sys_days(dia) - std::chrono::days(dias)};
     // The COO after the printer's last reduction before the first day.
@@ -566,6 +586,7 @@ std::vector<PrecoVisto> FonteEmMemoria::PrecosAnteriores(const std::string& seri
 std::string FonteEmMemoria::TravarDadosDoDia(const DiaDeEcf& dia, FaixaCoo faixa) { return MarcaDosDados(dia.serie, faixa); }
 
 std::string FonteEmMemoria::MarcaDosDados(const std::string& serie, FaixaCoo faixa) {
+    SoltarItens();
     ++vagaCupons_.geracao;
     std::int64_t linhas = 0;
     std::uint64_t soma = 0;
@@ -586,6 +607,7 @@ std::string FonteEmMemoria::MarcaDosDados(const std::string& serie, FaixaCoo fai
 }
 
 LinhasDoItem FonteEmMemoria::ContarLinhasDoItem(const Variant& idItem) {
+    SoltarItens();
     ++vagaCupons_.geracao;
     const std::int64_t id = IdDe(idItem);
     LinhasDoItem l;
@@ -605,15 +627,25 @@ LinhasDoItem FonteEmMemoria::ContarLinhasDoItem(const Variant& idItem) {
 }
 
 bool FonteEmMemoria::TravarDia(const DiaDeEcf&, int) {
+    SoltarItens();
     ++vagaCupons_.geracao;
     return !diasTravadosPorOutra;
 }
 
-void FonteEmMemoria::LiberarDia(const DiaDeEcf&) noexcept { ++vagaCupons_.geracao; }
+void FonteEmMemoria::LiberarDia(const DiaDeEcf&) noexcept {
+    SoltarItens();
+    ++vagaCupons_.geracao;
+}
 
-void FonteEmMemoria::IniciarLeitura() {}
+void FonteEmMemoria::SoltarItens() noexcept {
+    if (!vagaItens_.chegando) return;
+    vagaItens_.chegando = false;
+    ++vagaItens_.geracao;
+}
 
-void FonteEmMemoria::Reconectar() {}
+void FonteEmMemoria::IniciarLeitura() { SoltarItens(); }
+
+void FonteEmMemoria::Reconectar() { SoltarItens(); }
 
 bool FonteEmMemoria::DoDia(const LinhaItem& i, const std::string& serie, FaixaCoo faixa) const {
     const LinhaMovimentacao& m = Movimento(i.idMovimentacao);
@@ -623,6 +655,7 @@ bool FonteEmMemoria::DoDia(const LinhaItem& i, const std::string& serie, FaixaCo
 
 std::vector<LinhaDoItem> FonteEmMemoria::LerItem(const Variant& idItem, ColunaItem coluna, const std::string& serie,
                                                  FaixaCoo faixa) {
+    SoltarItens();
     ++vagaCupons_.geracao;
     const std::int64_t id = IdDe(idItem);
     std::vector<LinhaDoItem> linhas;

@@ -66,7 +66,8 @@ struct LinhaItem {
 // - a write matches only where the column holds the old value exactly, rounds the new value to
 //   the column's decimals, and raises as the server does when it does not fit;
 // - every cursor is fetched whole when opened, and reading a cursor that a later read invalidated
-//   (see FonteDeVendas) raises std::logic_error;
+//   (see FonteDeVendas) raises std::logic_error: an items' or documents' cursor not yet read past
+//   its last row is invalidated by every other read or write but TotaisDaReducao;
 // - one connection alone: a read-only transaction sees what the tables hold, reconnecting changes
 //   nothing, and the lock of a printer-day is always free unless diasTravadosPorOutra says not.
 class FonteEmMemoria : public FonteDeVendas {
@@ -157,6 +158,8 @@ private:
     // A cursor slot: opening a cursor in it invalidates the cursor opened before.
     struct Vaga {
         std::uint64_t geracao = 0;
+        // The items' slot: its cursor has not been read past its last row.
+        bool chegando = false;
     };
     class Cursor : public CursorDeItens, public CursorDeDocumentos {
     public:
@@ -197,6 +200,9 @@ private:
     ReducaoDoBanco DaReducao(const LinhaReducao& r) const;
     // Whether the item belongs to a selected coupon of the printer inside the range.
     bool DoDia(const LinhaItem& i, const std::string& serie, FaixaCoo faixa) const;
+
+    // Before any read or write but the items' slot's own: its cursor, if unfinished, is invalidated.
+    void SoltarItens() noexcept;
 
     Vaga vagaItens_, vagaCupons_;
     std::optional<Cursor> itensAbertos_, cuponsAbertos_, documentosAbertos_;

@@ -155,6 +155,7 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
         // Every document, then the fiscal coupons alone: the same rows less the other types'.
         for (QuaisDocumentos quais : {QuaisDocumentos::Todos, QuaisDocumentos::CuponsFiscais}) {
             CursorDeDocumentos& docs = f.AbrirDocumentos(serie, faixa, quais);
+            std::vector<std::pair<std::size_t, std::int64_t>> comItem;
             while (docs.Proxima()) {
                 std::string s = std::string(quais == QuaisDocumentos::Todos ? "" : "fiscal ") + "documento " +
                                 std::to_string(docs.IdMovimentacao()) + " " + std::to_string(docs.Ccf()) +
@@ -172,13 +173,15 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
                     for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
                         s += " " + Opcional(docs.Coluna(c));
                     s += " [" + docs.Cancelado().value_or("NULL") + "]";
-                    // The values of the row with each column replaced, read while the rows are walked.
-                    for (const auto& trocas : kTrocas)
-                        for (double v : f.ValoresComTrocas(Variant(docs.IdItem()), trocas)) s += " " + Numero(v);
+                    comItem.emplace_back(l.size(), docs.IdItem());
                     if (quais == QuaisDocumentos::Todos) ids.push_back(docs.IdItem());
                 }
                 l.push_back(s);
             }
+            // The values of each item row with each column replaced, read once the rows are walked.
+            for (const auto& [linha, idItem] : comItem)
+                for (const auto& trocas : kTrocas)
+                    for (double v : f.ValoresComTrocas(Variant(idItem), trocas)) l[linha] += " " + Numero(v);
         }
     }
     // Many items' values in one read, more than one query takes, each with other columns replaced:
@@ -421,8 +424,8 @@ TEST(FonteEmMemoria, CursorInvalidadoLevanta) {
     FonteEmMemoria f;
     Tabelas(f);
     const FaixaCoo faixa{10, 99};
-    CursorDeItens& itens = f.AbrirItens("BE01", faixa);
     CursorDeCupons& cupons = f.AbrirCupons("BE01", faixa);
+    CursorDeItens& itens = f.AbrirItens("BE01", faixa);
     ASSERT_TRUE(itens.Proxima());
     ASSERT_TRUE(cupons.Proxima());
     f.AbrirDocumentos("BE01", faixa, QuaisDocumentos::Todos);
@@ -430,11 +433,30 @@ TEST(FonteEmMemoria, CursorInvalidadoLevanta) {
     EXPECT_THROW(itens.Ccf(), std::logic_error);
     EXPECT_NO_THROW(cupons.Ccf());
 
+    // Items or documents not yet read to their end: any other read but the reduction's totals
+    // invalidates them; read to their end, they are done and the other reads go on.
+    f.BuscarReducao("BE01", Dia(13));
     CursorDeDocumentos& documentos = f.AbrirDocumentos("BE01", faixa, QuaisDocumentos::CuponsFiscais);
     ASSERT_TRUE(documentos.Proxima());
-    f.ValoresComTrocas(Variant(documentos.IdItem()), {});
+    const Variant idItem(documentos.IdItem());
+    f.TotaisDaReducao();
+    EXPECT_NO_THROW(documentos.IdItem());
+    f.ValoresComTrocas(idItem, {});
     EXPECT_THROW(cupons.Proxima(), std::logic_error);
-    EXPECT_NO_THROW(documentos.Proxima());
+    EXPECT_THROW(documentos.Proxima(), std::logic_error);
+    CursorDeItens& ate = f.AbrirItens("BE01", faixa);
+    while (ate.Proxima()) {
+    }
+    f.ValoresComTrocas(idItem, {});
+    EXPECT_FALSE(ate.Proxima());
+    for (const std::function<void()>& outra :
+         std::vector<std::function<void()>>{[&] { f.AbrirCupons("BE01", faixa); }, [&] { f.BuscarReducao("BE01", Dia(13)); },
+                                            [&] { f.IniciarLeitura(); }, [&] { f.ConfirmarGravacao(); }}) {
+        CursorDeItens& i = f.AbrirItens("BE01", faixa);
+        ASSERT_TRUE(i.Proxima());
+        outra();
+        EXPECT_THROW(i.Proxima(), std::logic_error);
+    }
     for (const std::function<void()>& outra :
          std::vector<std::function<void()>>{[&] { f.ReducoesDoPeriodo(Dia(1), Dia(31)); }, [&] { f.NumerosDeFabricacao(); },
                                             [&] { f.ItensTransacionais(); }, [&] { f.MarcaDosDados("BE01", faixa); },

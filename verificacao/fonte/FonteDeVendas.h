@@ -192,14 +192,18 @@ inline constexpr const char* kLinhasOcupadas =
 //   time; work on two threads at once takes two sources.
 // - A cursor lives inside the source and stays valid until one of these reads invalidates it:
 //   * AbrirItens and AbrirDocumentos share one cursor slot: opening either invalidates the cursor
-//     either handed out before.
+//     either handed out before. Their rows may come as the database sends them, so until such a
+//     cursor's Proxima has returned false, every other read or write of the source but
+//     TotaisDaReducao invalidates it too.
 //   * AbrirCupons and every other read or write but the reduction's share another: each
 //     invalidates the cursor AbrirCupons handed out.
 //   * BuscarReducao and TotaisDaReducao use a third one that no cursor shares.
-//   So the coupon list can be walked while the items are, and ValoresComTrocas or PrecosAnteriores
-//   can be asked while the documents are walked, but not the items while the documents are.
+//   So the items or the documents are walked to their end before anything else is read (the
+//   coupon list, ValoresComTrocas, PrecosAnteriores, a mark), while the coupon list can be walked
+//   while the items are opened and walked after it.
 //   Reading an invalidated cursor is a fault of the caller: a database source may read rows of
-//   another query from it, and the tests' source raises std::logic_error.
+//   another query from it, or raise Erro where it let the rest of the rows go, and the tests'
+//   source raises std::logic_error.
 // - Every read and write raises Erro on failure: TipoErro::Conexao when the connection is lost
 //   or cannot be made (nothing more can be read from the source), TipoErro::Sql when the server
 //   refuses a query (a missing table or column), TipoErro::Dados for a value the program cannot
