@@ -426,6 +426,8 @@ void Relatar(const Medidas& r, std::int64_t itens) {
     const double mb = r.memoria[kArredondamento] > 0 ? static_cast<double>(r.memoria[kArredondamento]) : 0;
     const double mc = r.memoria[kTruncamento] > 0 ? static_cast<double>(r.memoria[kTruncamento]) : 0;
     const double ma = static_cast<double>(std::max(1L, r.memoria[kPiso]));
+    std::printf("\nb and c read the item rows as the server sends them, nothing stored: their conversions overlap the "
+                "server's work, which a and a' wait for before their first row.\n");
     std::printf("\n| ratio | value |\n|---|---|\n");
     // "Filtrar" against its floors: tighter at 1 000 000 rows, where the fixed costs weigh less.
     const bool milhao = itens >= 1000000;

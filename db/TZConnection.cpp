@@ -1,5 +1,7 @@
 #include "TZConnection.h"
 
+#include <string_view>
+
 #include <algorithm>
 
 #include "ErroSql.h"
@@ -32,6 +34,11 @@ void TZConnection::Connect() {
     // Every posted change is committed by itself unless a transaction is started. An UPDATE
     // reports the rows it matched (CLIENT_FOUND_ROWS), so a write of an unchanged value counts.
     if (mysql_autocommit(m.get(), 1)) FalhaSql(mysql_errno(m.get()), mysql_error(m.get()));
+    // A forward-only read leaves the server waiting while the window shows a box between two rows:
+    // past its usual minute of waiting it would end the query under a person still reading the box.
+    static constexpr std::string_view kEsperaDaEscrita = "SET SESSION net_write_timeout = 28800";
+    if (mysql_real_query(m.get(), kEsperaDaEscrita.data(), kEsperaDaEscrita.size()))
+        FalhaSql(mysql_errno(m.get()), mysql_error(m.get()));
     conexao_ = std::move(m);
 }
 

@@ -390,7 +390,9 @@ void TZQuery::Ligar() {
             // a stored result there is no longest value: a longer one than the declared length
             // allows for is read again into a larger buffer.
             constexpr std::size_t kAntesDeAmpliar = 256;
-            const std::size_t maior = !f ? 0 : paraFrente_ ? std::min<std::size_t>(f[i].length, kAntesDeAmpliar) : f[i].max_length;
+            const std::size_t maior = !f           ? 0
+                                      : paraFrente_ ? std::min<std::size_t>(f[i].length, kAntesDeAmpliar)
+                                                    : f[i].max_length;
             if (c.texto.size() < maior + 1) c.texto.resize(maior + 1);
             b.buffer_type = MYSQL_TYPE_STRING;
             b.buffer = c.texto.data();
@@ -413,7 +415,7 @@ void TZQuery::LerLinha() {
         const bool doComando = mysql_stmt_errno(comando_.get()) != 0;
         const unsigned codigo = doComando ? mysql_stmt_errno(comando_.get()) : mysql_errno(m);
         const std::string texto = doComando ? mysql_stmt_error(comando_.get()) : mysql_error(m);
-        // It ends them: the next move raises too, never a shorter result.
+        // The rows end with it: the next move raises too, never a shorter result.
         if (chegando_) Interromper();
         FalhaSql(codigo, texto);
     }

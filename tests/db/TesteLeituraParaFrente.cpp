@@ -1,7 +1,9 @@
 #include <charconv>
+#include <chrono>
 #include <clocale>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -216,6 +218,36 @@ TEST_F(ParaFrente, ConsultaMortaNoMeioLevantaOErroDoServidor) {
         } else {
             conexao.Disconnect();
         }
+    }
+}
+
+// A pause between two rows, as a box of the window makes, longer than the server's usual wait for
+// its client: the connection's own wait holds the rows; a session that waits less loses them and
+// raises, never a shorter result.
+TEST_F(ParaFrente, PausaEntreLinhasNaoPerdeAsLinhas) {
+    banco.Executar("SET GLOBAL net_write_timeout = 1");
+    struct Restaurar {
+        BancoDeTeste& b;
+        ~Restaurar() { b.Executar("SET GLOBAL net_write_timeout = DEFAULT"); }
+    } restaurar{banco};
+    conexao.Disconnect();
+    conexao.Connect();
+    for (const bool curta : {false, true}) {
+        if (curta) conexao.ExecSQL("SET SESSION net_write_timeout = 1");
+        Abrir(q, "SELECT seq, REPEAT('x', 100) AS t FROM seq_1_to_1000000");
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        std::int64_t linhas = 1;
+        const Erro e = ErroDe([&] {
+            for (q.Next(); !q.Eof(); q.Next()) ++linhas;
+        });
+        if (!curta) {
+            EXPECT_EQ(linhas, 1000000);
+            EXPECT_EQ(e.Texto(), "no error");
+        } else {
+            EXPECT_LT(linhas, 1000000);
+            EXPECT_EQ(e.Tipo(), TipoErro::Conexao) << e.Texto();
+        }
+        q.Close();
     }
 }
 
