@@ -187,23 +187,34 @@ void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabrica
     q.SQL.Add("ORDER BY m.CCF, m.idMovimentacao");
 }
 
-void CarregarConsultaValoresDoItem(TZQuery& q, const std::vector<std::pair<std::string, Variant>>& trocas) {
+void CarregarConsultaValoresDosItens(TZQuery& q,
+                                     const std::vector<std::pair<Variant, std::vector<std::pair<std::string, Variant>>>>& itens) {
     q.SQL.Clear();
-    q.SQL.Add("SELECT");
-    ExpressoesDosTotais(q);
-    q.SQL.Add("FROM (SELECT idMovimentacao");
-    for (const char* coluna : {"qtde", "valUn", "valAcrecimo", "valDesconto", "cancelado"}) {
-        auto troca = std::find_if(trocas.begin(), trocas.end(), [&](const auto& t) { return t.first == coluna; });
-        const std::string tipo = std::string_view(coluna) == "cancelado" ? "CHAR(1)" : "DECIMAL(30,4)";
-        if (troca == trocas.end())
-            q.SQL.Add(std::string(", ") + coluna);
-        else
-            q.SQL.Add(std::string(", CAST(:") + coluna + " AS " + tipo + ") AS " + coluna);
+    // Each item computed on its own, as alone; the union meets only the numbers computed.
+    for (std::size_t n = 0; n < itens.size(); ++n) {
+        const std::string k = std::to_string(n);
+        const auto& trocas = itens[n].second;
+        q.SQL.Add(std::string(n ? "UNION ALL " : "") + "(SELECT " + k + " AS n,");
+        ExpressoesDosTotais(q);
+        q.SQL.Add("FROM (SELECT idMovimentacao");
+        for (const char* coluna : {"qtde", "valUn", "valAcrecimo", "valDesconto", "cancelado"}) {
+            auto troca = std::find_if(trocas.begin(), trocas.end(), [&](const auto& t) { return t.first == coluna; });
+            const std::string tipo = std::string_view(coluna) == "cancelado" ? "CHAR(1)" : "DECIMAL(30,4)";
+            if (troca == trocas.end())
+                q.SQL.Add(std::string(", ") + coluna);
+            else
+                q.SQL.Add(std::string(", CAST(:") + coluna + k + " AS " + tipo + ") AS " + coluna);
+        }
+        q.SQL.Add("FROM itens WHERE idItem = :idItem" + k + ") AS i");
+        q.SQL.Add("JOIN movimentacao m ON(m.idMovimentacao = i.idMovimentacao)");
+        q.SQL.Add("LIMIT 1)");
     }
-    q.SQL.Add("FROM itens WHERE idItem = :idItem) AS i");
-    q.SQL.Add("JOIN movimentacao m ON(m.idMovimentacao = i.idMovimentacao)");
-    q.SQL.Add("LIMIT 1");
-    for (const auto& [coluna, valor] : trocas) q.ParamByName(coluna).Value = valor;
+    q.SQL.Add("ORDER BY n");
+    for (std::size_t n = 0; n < itens.size(); ++n) {
+        const std::string k = std::to_string(n);
+        q.ParamByName("idItem" + k).Value = itens[n].first;
+        for (const auto& [coluna, valor] : itens[n].second) q.ParamByName(coluna + k).Value = valor;
+    }
 }
 
 void CarregarConsultaValoresDasColunas(TZQuery& q, std::size_t linhas) {

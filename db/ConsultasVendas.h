@@ -39,9 +39,11 @@ void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabrica
                                        bool soTipoSelecionado);
 // The coupon numbers of the selected coupons, items or not.
 void CarregarConsultaCupons(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
-// The five values of the item :idItem as the items query computes them, with the columns named
-// (qtde, valUn, valAcrecimo, valDesconto, cancelado) holding the values given instead of their own.
-void CarregarConsultaValoresDoItem(TZQuery& q, const std::vector<std::pair<std::string, Variant>>& trocas);
+// The five values of each item as the items query computes them, with the columns named (qtde,
+// valUn, valAcrecimo, valDesconto, cancelado) holding the values given instead of their own: one
+// row per item that exists, in the order given, its position in the column n.
+void CarregarConsultaValoresDosItens(TZQuery& q,
+                                     const std::vector<std::pair<Variant, std::vector<std::pair<std::string, Variant>>>>& itens);
 // The five values, as the items query computes them, of `linhas` rows given by the parameters
 // :qtdeN, :valUnN, :valAcrecimoN, :valDescontoN, :canceladoN and :stMovN (N from 0), in that order.
 void CarregarConsultaValoresDasColunas(TZQuery& q, std::size_t linhas);

@@ -278,17 +278,37 @@ std::optional<std::string> FonteMariaDB::Documentos::Cancelado() {
 
 ValoresDoItem FonteMariaDB::ValoresComTrocas(const Variant& idItem,
                                              const std::vector<std::pair<ColunaItem, Currency>>& trocas) {
-    std::vector<std::pair<std::string, Variant>> porNome;
-    for (const auto& [coluna, valor] : trocas) porNome.emplace_back(NomeDaColuna(coluna), ValorNaTabela(coluna, valor));
-    CarregarConsultaValoresDoItem(cuponsQ_, porNome);
-    cuponsQ_.ParamByName("idItem").Value = idItem;
-    cuponsQ_.Open();
-    ValoresDoItem v{};
+    return ValoresDosItens({{idItem, trocas}}).front();
+}
+
+std::vector<ValoresDoItem> FonteMariaDB::ValoresDosItens(const std::vector<ItemComTrocas>& itens) {
+    // A bounded number of items per query, so that no query text grows with a day's candidates.
+    constexpr std::size_t kPorConsulta = 100;
     const char* campos[kTotais] = {"TotalBruto", "TotalCancelamento", "TotalDesconto", "TotalAcrescimo",
                                    "TotalLiquido"};
-    for (int k = 0; k < kTotais; ++k) v[k] = cuponsQ_.FieldByName(campos[k]).AsDouble();
-    cuponsQ_.Close();
-    return v;
+    std::vector<ValoresDoItem> valores;
+    for (std::size_t inicio = 0; inicio < itens.size(); inicio += kPorConsulta) {
+        const std::size_t n = std::min(kPorConsulta, itens.size() - inicio);
+        std::vector<std::pair<Variant, std::vector<std::pair<std::string, Variant>>>> porNome;
+        for (std::size_t k = inicio; k < inicio + n; ++k) {
+            porNome.emplace_back(itens[k].idItem, std::vector<std::pair<std::string, Variant>>{});
+            for (const auto& [coluna, valor] : itens[k].trocas)
+                porNome.back().second.emplace_back(NomeDaColuna(coluna), ValorNaTabela(coluna, valor));
+        }
+        CarregarConsultaValoresDosItens(cuponsQ_, porNome);
+        cuponsQ_.Open();
+        TZField& posicao = cuponsQ_.FieldByName("n");
+        for (cuponsQ_.First(); !cuponsQ_.Eof(); cuponsQ_.Next()) {
+            // An item that is not there gives no row: its values read as NULL, which no number converts from.
+            if (posicao.AsInteger() != static_cast<int>(valores.size() - inicio)) break;
+            ValoresDoItem v{};
+            for (int k = 0; k < kTotais; ++k) v[k] = cuponsQ_.FieldByName(campos[k]).AsDouble();
+            valores.push_back(v);
+        }
+        cuponsQ_.Close();
+        if (valores.size() != inicio + n) Variant().ToDouble();
+    }
+    return valores;
 }
 
 bool FonteMariaDB::ItensTransacionais() {

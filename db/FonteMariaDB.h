@@ -26,6 +26,7 @@ public:
     CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa, QuaisDocumentos quais) override;
     ValoresDoItem ValoresComTrocas(const Variant& idItem,
                                    const std::vector<std::pair<ColunaItem, Currency>>& trocas) override;
+    std::vector<ValoresDoItem> ValoresDosItens(const std::vector<ItemComTrocas>& itens) override;
     std::vector<ValoresDoItem> ValoresDasColunas(const std::vector<ColunasDoItem>& itens) override;
     std::vector<ReducaoDoBanco> ReducoesPorCrz(const std::string& serie, int crzDe, int crzAte,
                                                std::chrono::year_month_day de, std::chrono::year_month_day ate) override;
@@ -100,6 +101,7 @@ private:
         bool TemItem() override { return !c_.idItem->AsVariant().IsNull(); }
         std::int64_t IdItem() override { return c_.idItem->AsInteger(); }
         double Valor(Total k) override { return c_.valores[k]->AsDouble(); }
+        std::string_view Texto(Total k) override { return c_.valores[k]->TextoDecimal(); }
         char ContaComo() override;
         std::optional<Currency> SubTotal() override;
         std::optional<double> ValorDoItem() override;

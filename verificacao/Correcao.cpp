@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 #include "Detalhes.h"
 #include "Erro.h"
@@ -138,7 +139,8 @@ void RegraDosPrimeiros(const std::vector<const LinhaDoDia*>& linhas, const Curre
 // The item totals with the writes applied, each changed row's share read again by the source.
 Totais TotaisComAlteracoes(FonteDeVendas& fonte, const Totais& antes, const std::vector<Alteracao>& alteracoes,
                            Regra regra) {
-    Totais depois = antes;
+    // Each changed item as it is and with all its writes, all in one read.
+    std::vector<ItemComTrocas> itens;
     std::vector<const Alteracao*> vistos;
     for (const Alteracao& a : alteracoes) {
         if (std::any_of(vistos.begin(), vistos.end(), [&](const Alteracao* v) { return MesmoValor(v->idItem, a.idItem); }))
@@ -147,10 +149,15 @@ Totais TotaisComAlteracoes(FonteDeVendas& fonte, const Totais& antes, const std:
         std::vector<std::pair<ColunaItem, Currency>> trocas;
         for (const Alteracao& b : alteracoes)
             if (MesmoValor(b.idItem, a.idItem)) trocas.emplace_back(b.coluna, b.novo);
-        const ValoresDoItem agora = fonte.ValoresComTrocas(a.idItem, {});
-        const ValoresDoItem novos = fonte.ValoresComTrocas(a.idItem, trocas);
-        for (int k = 0; k < kTotais; ++k) depois[k] = depois[k] - DuasCasas(agora[k], regra) + DuasCasas(novos[k], regra);
+        itens.push_back({a.idItem, {}});
+        itens.push_back({a.idItem, std::move(trocas)});
     }
+    Totais depois = antes;
+    if (itens.empty()) return depois;
+    const std::vector<ValoresDoItem> valores = fonte.ValoresDosItens(itens);
+    for (std::size_t i = 0; i < valores.size(); i += 2)
+        for (int k = 0; k < kTotais; ++k)
+            depois[k] = depois[k] - DuasCasas(valores[i][k], regra) + DuasCasas(valores[i + 1][k], regra);
     return depois;
 }
 
@@ -252,13 +259,25 @@ PlanoDeCorrecao PlanejarCorrecao(FonteDeVendas& fonte, const Resultado& r) {
     plano.outraRegraConfere = outra;
 
     // The seed's order: by quantity (NULL first), then by id.
-    std::vector<const LinhaDoDia*> linhas;
-    linhas.reserve(d.linhas.size());
-    for (const LinhaDoDia& l : d.linhas) linhas.push_back(&l);
-    std::stable_sort(linhas.begin(), linhas.end(), [](const LinhaDoDia* a, const LinhaDoDia* b) {
-        if (a->qtde != b->qtde) return !a->qtde || (b->qtde && *a->qtde < *b->qtde);
-        return a->idItem < b->idItem;
+    // Sorted by keys side by side rather than through the rows, which a large day scatters over memory;
+    // the position last, so that rows of equal keys keep their order.
+    struct Chave {
+        bool comQtde;
+        std::int64_t qtde, idItem;
+        std::size_t posicao;
+    };
+    std::vector<Chave> chaves;
+    chaves.reserve(d.linhas.size());
+    for (std::size_t i = 0; i < d.linhas.size(); ++i) {
+        const LinhaDoDia& l = d.linhas[i];
+        chaves.push_back({l.qtde.has_value(), l.qtde ? l.qtde->Count() : 0, l.idItem, i});
+    }
+    std::sort(chaves.begin(), chaves.end(), [](const Chave& a, const Chave& b) {
+        return std::tie(a.comQtde, a.qtde, a.idItem, a.posicao) < std::tie(b.comQtde, b.qtde, b.idItem, b.posicao);
     });
+    std::vector<const LinhaDoDia*> linhas;
+    linhas.reserve(chaves.size());
+    for (const Chave& c : chaves) linhas.push_back(&d.linhas[c.posicao]);
 
     Currency diferenca[4];
     bool pendente[4];

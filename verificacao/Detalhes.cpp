@@ -228,7 +228,6 @@ struct Contagem {
 };
 struct PrecosDoProduto {
     std::int64_t linhas = 0;
-    std::map<Currency, std::int64_t> porPreco;
     std::array<Contagem, 3> maiores{};
 };
 
@@ -243,42 +242,46 @@ std::optional<PrecoHabitual> Habitual(const PrecosDoProduto& p, std::optional<Cu
     return PrecoHabitual{c[0].valUn, outras, doDia};
 }
 
-void Ordenar(PrecosDoProduto& p) {
-    for (const auto& [valUn, linhas] : p.porPreco) {
-        Contagem x{valUn, linhas};
+// Each product's rows and three most frequent prices, from prices seen in any order: sorted side
+// by side, not counted in a map per product, as a day may hold a price of its own on every row.
+std::unordered_map<std::int64_t, PrecosDoProduto> ContarPrecos(std::vector<PrecoVisto> vistos) {
+    std::sort(vistos.begin(), vistos.end(), [](const PrecoVisto& a, const PrecoVisto& b) {
+        return std::pair(a.idProduto, a.valUn) < std::pair(b.idProduto, b.valUn);
+    });
+    std::unordered_map<std::int64_t, PrecosDoProduto> produtos;
+    for (std::size_t i = 0; i < vistos.size();) {
+        const std::int64_t produto = vistos[i].idProduto;
+        PrecosDoProduto& p = produtos[produto];
+        // By price within the product, so that of prices as frequent the lowest come first.
+        Contagem x{vistos[i].valUn, 0};
+        for (; i < vistos.size() && vistos[i].idProduto == produto && vistos[i].valUn == x.valUn; ++i)
+            x.linhas += vistos[i].linhas;
+        p.linhas += x.linhas;
         for (Contagem& m : p.maiores)
             if (x.linhas > m.linhas) std::swap(x, m);
     }
+    return produtos;
 }
 
 // Up to this many rows off their usual price are named, each with what its usual price would add.
 constexpr std::size_t kMaximoDePrecos = 40;
 
 void AcharPrecosForaDoPadrao(FonteDeVendas& fonte, Detalhes& d) {
-    std::map<std::int64_t, PrecosDoProduto> doDia;
-    for (const LinhaDoDia& l : d.linhas) {
-        const std::optional<Currency>& valUn = l.Coluna(ColunaItem::valUn);
-        if (!valUn) continue;
-        PrecosDoProduto& p = doDia[l.idProduto];
-        ++p.linhas;
-        ++p.porPreco[*valUn];
-    }
+    std::vector<PrecoVisto> vistos;
+    vistos.reserve(d.linhas.size());
+    for (const LinhaDoDia& l : d.linhas)
+        if (const std::optional<Currency>& valUn = l.Coluna(ColunaItem::valUn)) vistos.push_back({l.idProduto, *valUn, 1});
+    const std::unordered_map<std::int64_t, PrecosDoProduto> doDia = ContarPrecos(std::move(vistos));
     std::vector<std::int64_t> poucos;
-    for (auto& [produto, p] : doDia) {
-        Ordenar(p);
+    for (const auto& [produto, p] : doDia)
         if (p.linhas - 1 < 3) poucos.push_back(produto);
-    }
+    std::sort(poucos.begin(), poucos.end());
     // Products with too few rows of their own that day take their usual price from the days before.
-    std::map<std::int64_t, PrecosDoProduto> antes;
+    std::unordered_map<std::int64_t, PrecosDoProduto> antes;
     if (!poucos.empty() && d.faixa.cooInicial > 0)
-        for (const PrecoVisto& v : fonte.PrecosAnteriores(d.dia.serie, d.dia.dia, kDiasDePrecos, d.faixa.cooInicial, poucos)) {
-            PrecosDoProduto& p = antes[v.idProduto];
-            p.linhas += v.linhas;
-            p.porPreco[v.valUn] += v.linhas;
-        }
-    for (auto& [produto, p] : antes) Ordenar(p);
+        antes = ContarPrecos(fonte.PrecosAnteriores(d.dia.serie, d.dia.dia, kDiasDePrecos, d.faixa.cooInicial, poucos));
     const auto habitual = [&](std::int64_t produto, std::optional<Currency> proprio) -> std::optional<PrecoHabitual> {
-        const PrecosDoProduto& p = doDia[produto];
+        const PrecosDoProduto& p = doDia.at(produto);
         if (p.linhas - (proprio ? 1 : 0) >= 3) return Habitual(p, proprio, true);
         const auto a = antes.find(produto);
         if (a == antes.end() || a->second.linhas < 3) return std::nullopt;
@@ -286,16 +289,22 @@ void AcharPrecosForaDoPadrao(FonteDeVendas& fonte, Detalhes& d) {
     };
     for (const auto& [produto, p] : doDia)
         if (const auto h = habitual(produto, std::nullopt)) d.habituais.emplace(produto, *h);
+    // Each row's values as it is and at its usual price, all in one read.
+    std::vector<ItemComTrocas> trocas;
     for (const LinhaDoDia& l : d.linhas) {
         const std::optional<Currency>& valUn = l.Coluna(ColunaItem::valUn);
         if (!valUn || d.precos.size() == kMaximoDePrecos) continue;
         const std::optional<PrecoHabitual> h = habitual(l.idProduto, valUn);
         if (!h || h->valUn == *valUn) continue;
-        PrecoForaDoPadrao f{l.idItem, l.ccf, l.coo, l.idProduto, l.Cancelada(), *valUn, *h, {}};
-        const ValoresDoItem agora = fonte.ValoresComTrocas(Variant(l.idItem), {});
-        const ValoresDoItem depois = fonte.ValoresComTrocas(Variant(l.idItem), {{ColunaItem::valUn, h->valUn}});
-        for (int k = 0; k < kTotais; ++k) f.efeito[k] = DuasCasas(depois[k], d.regra) - DuasCasas(agora[k], d.regra);
-        d.precos.push_back(f);
+        d.precos.push_back({l.idItem, l.ccf, l.coo, l.idProduto, l.Cancelada(), *valUn, *h, {}});
+        trocas.push_back({Variant(l.idItem), {}});
+        trocas.push_back({Variant(l.idItem), {{ColunaItem::valUn, h->valUn}}});
+    }
+    const std::vector<ValoresDoItem> valores = fonte.ValoresDosItens(trocas);
+    for (std::size_t i = 0; i < d.precos.size(); ++i) {
+        const ValoresDoItem &agora = valores[2 * i], &depois = valores[2 * i + 1];
+        for (int k = 0; k < kTotais; ++k)
+            d.precos[i].efeito[k] = DuasCasas(depois[k], d.regra) - DuasCasas(agora[k], d.regra);
     }
 }
 
@@ -369,9 +378,9 @@ Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r) {
         if (!docs.TemItem()) continue;
         Totais valores{}, valoresOutra{};
         for (int k = 0; k < kTotais; ++k) {
-            const double v = docs.Valor(static_cast<Total>(k));
-            valores[k] = DuasCasas(v, r.regra);
-            if (selecionado) valoresOutra[k] = DuasCasas(v, outra);
+            ValorDaLinha v(docs, static_cast<Total>(k));
+            valores[k] = v.DuasCasas(r.regra);
+            if (selecionado) valoresOutra[k] = v.DuasCasas(outra);
         }
         if (!selecionado) {
             DocumentoFora& f = d.fora.back();
@@ -390,7 +399,8 @@ Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r) {
         linha.qtde = docs.Quantidade();
         for (ColunaItem k : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo})
             linha.colunas[static_cast<int>(k)] = docs.Coluna(k);
-        linha.cancelado = docs.Cancelado();
+        const std::optional<std::string> cancelado = docs.Cancelado();
+        linha.cancelado = cancelado == "S" ? 'S' : cancelado == "N" ? 'N' : '\0';
         linha.emitido = emitido;
         d.linhas.push_back(std::move(linha));
         ++c.itens;

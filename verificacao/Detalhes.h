@@ -83,11 +83,13 @@ struct LinhaDoDia {
     std::int64_t idProduto = 0;
     std::optional<Currency> qtde;
     std::optional<Currency> colunas[3];  // by ColunaItem; nothing for NULL
-    std::optional<std::string> cancelado;
+    // The cancel flag where it is "S" or "N"; '\0' for NULL and any other text. A character, not
+    // the text: a day keeps one of these for every item row.
+    char cancelado = '\0';
     bool emitido = false;  // the coupon's status is "E"
     const std::optional<Currency>& Coluna(ColunaItem c) const { return colunas[static_cast<int>(c)]; }
-    bool Cancelada() const { return cancelado && *cancelado == "S"; }
-    bool Valida() const { return cancelado && *cancelado == "N"; }
+    bool Cancelada() const { return cancelado == 'S'; }
+    bool Valida() const { return cancelado == 'N'; }
 };
 
 // A product's usual unit price: the most frequent one of its other item rows of the day, or, where

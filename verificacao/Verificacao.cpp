@@ -1,6 +1,5 @@
 #include "Verificacao.h"
 
-#include "DuasCasasExatas.h"
 #include "Erro.h"
 #include "TCalculo.h"
 
@@ -33,30 +32,6 @@ Currency DuasCasas(double valor, Regra regra) {
     return v.ToCurrency();
 }
 
-namespace {
-
-// One value of the current item row, brought to two decimals by either rule: from the digits of
-// its exact text where they decide the rule, else from the double, which is read only then.
-class ValorDoItem {
-public:
-    ValorDoItem(CursorDeItens& itens, Total k) : itens_(itens), k_(k), curto_(LerDecimalCurto(itens.Texto(k))) {}
-
-    Currency DuasCasas(Regra regra) {
-        if (curto_) {
-            if (regra == Regra::Truncamento) return TruncamentoExato(*curto_);
-            if (const std::optional<Currency> c = ArredondamentoExato(*curto_)) return *c;
-        }
-        return ::DuasCasas(itens_.Valor(k_), regra);
-    }
-
-private:
-    CursorDeItens& itens_;
-    Total k_;
-    std::optional<DecimalCurto> curto_;
-};
-
-}  // namespace
-
 void Verificar(FonteDeVendas& fonte, const Pedido& pedido, Resultado& r, Observador& obs) {
     r.dia = pedido.dia;
     r.regra = pedido.regra;
@@ -84,7 +59,7 @@ void Verificar(FonteDeVendas& fonte, const Pedido& pedido, Resultado& r, Observa
         // The rule is asked once per row: no event is handled between two values of a row.
         const Regra regra = obs.RegraDaLinha(pedido.regra);
         for (int k = 0; k < kTotais; ++k) {
-            ValorDoItem valor(itens, static_cast<Total>(k));
+            ValorDaLinha valor(itens, static_cast<Total>(k));
             r.totaisItens[k] = r.totaisItens[k] + valor.DuasCasas(regra);
             if (!somarOutra) continue;
             try {

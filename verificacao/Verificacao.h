@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DuasCasasExatas.h"
 #include "FonteDeVendas.h"
 
 // The printer's rule for bringing each item value to two decimals (its IAT).
@@ -90,6 +91,28 @@ struct Resultado {
 
 // A value of an item brought to two decimals by the rule, as money.
 Currency DuasCasas(double valor, Regra regra);
+
+// One value of the current row of a cursor of item rows (CursorDeItens, CursorDeDocumentos), brought
+// to two decimals by either rule: from the digits of its exact text where they decide the rule, else
+// from the double, which is read only then.
+template <class Cursor>
+class ValorDaLinha {
+public:
+    ValorDaLinha(Cursor& linhas, Total k) : linhas_(linhas), k_(k), curto_(LerDecimalCurto(linhas.Texto(k))) {}
+
+    Currency DuasCasas(Regra regra) {
+        if (curto_) {
+            if (regra == Regra::Truncamento) return TruncamentoExato(*curto_);
+            if (const std::optional<Currency> c = ArredondamentoExato(*curto_)) return *c;
+        }
+        return ::DuasCasas(linhas_.Valor(k_), regra);
+    }
+
+private:
+    Cursor& linhas_;
+    Total k_;
+    std::optional<DecimalCurto> curto_;
+};
 
 // Finds the reduction, adds its items by the rule, compares, and with `cupons` looks for missing
 // coupons. `r` keeps the item totals it had when no reduction is found.

@@ -75,6 +75,9 @@ public:
     ValoresDoItem ValoresComTrocas(const Variant& id, const std::vector<std::pair<ColunaItem, Currency>>& t) override {
         return f_.ValoresComTrocas(id, t);
     }
+    std::vector<ValoresDoItem> ValoresDosItens(const std::vector<ItemComTrocas>& i) override {
+        return f_.ValoresDosItens(i);
+    }
     std::vector<ValoresDoItem> ValoresDasColunas(const std::vector<ColunasDoItem>& i) override {
         return f_.ValoresDasColunas(i);
     }

@@ -504,6 +504,12 @@ ValoresDoItem FonteEmMemoria::ValoresComTrocas(const Variant& idItem,
     return {};
 }
 
+std::vector<ValoresDoItem> FonteEmMemoria::ValoresDosItens(const std::vector<ItemComTrocas>& pedidos) {
+    std::vector<ValoresDoItem> valores;
+    for (const ItemComTrocas& i : pedidos) valores.push_back(ValoresComTrocas(i.idItem, i.trocas));
+    return valores;
+}
+
 bool FonteEmMemoria::ItensTransacionais() {
     SoltarItens();
     ++vagaCupons_.geracao;

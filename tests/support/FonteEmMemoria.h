@@ -112,6 +112,7 @@ public:
     CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa, QuaisDocumentos quais) override;
     ValoresDoItem ValoresComTrocas(const Variant& idItem,
                                    const std::vector<std::pair<ColunaItem, Currency>>& trocas) override;
+    std::vector<ValoresDoItem> ValoresDosItens(const std::vector<ItemComTrocas>& pedidos) override;
     std::vector<ValoresDoItem> ValoresDasColunas(const std::vector<ColunasDoItem>& linhas) override;
     std::vector<ReducaoDoBanco> ReducoesPorCrz(const std::string& serie, int crzDe, int crzAte,
                                                std::chrono::year_month_day de, std::chrono::year_month_day ate) override;

@@ -96,9 +96,19 @@ std::string DiaIso(year_month_day d) {
            std::to_string(static_cast<unsigned>(d.day()));
 }
 
+// Columns replaced in an item: none, each column, several at once.
+const std::vector<std::pair<ColunaItem, Currency>> kTrocas[] = {
+    {},
+    {{ColunaItem::valUn, Moeda("1.2345")}},
+    {{ColunaItem::valDesconto, Moeda("0.5")}, {ColunaItem::valAcrecimo, Moeda("0.0001")}},
+    {{ColunaItem::qtde, Moeda("2.5")}, {ColunaItem::valUn, Moeda("0.3333")}},
+    {{ColunaItem::cancelado, ValorDoCancelado(true)}},
+    {{ColunaItem::cancelado, ValorDoCancelado(false)}, {ColunaItem::valUn, Moeda("2")}}};
+
 // Everything the interface reads of the tables, as lines.
 std::vector<std::string> Ler(FonteDeVendas& f) {
     std::vector<std::string> l;
+    std::vector<std::int64_t> ids;
     auto totais = [&](const char* nome) {
         std::string t = nome;
         for (Currency c : f.TotaisDaReducao()) t += " " + Numero(c);
@@ -175,20 +185,29 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
                         s += " " + Opcional(docs.Coluna(c));
                     s += " [" + docs.Cancelado().value_or("NULL") + "]";
                     comItem.emplace_back(l.size(), docs.IdItem());
+                    if (quais == QuaisDocumentos::Todos) ids.push_back(docs.IdItem());
                 }
                 l.push_back(s);
             }
             // The values of each item row with each column replaced, read once the rows are walked.
             for (const auto& [linha, idItem] : comItem)
-                for (const auto& trocas : {std::vector<std::pair<ColunaItem, Currency>>{},
-                                           {{ColunaItem::valUn, Moeda("1.2345")}},
-                                           {{ColunaItem::valDesconto, Moeda("0.5")}, {ColunaItem::valAcrecimo, Moeda("0.0001")}},
-                                           {{ColunaItem::qtde, Moeda("2.5")}, {ColunaItem::valUn, Moeda("0.3333")}},
-                                           {{ColunaItem::cancelado, ValorDoCancelado(true)}},
-                                           {{ColunaItem::cancelado, ValorDoCancelado(false)}, {ColunaItem::valUn, Moeda("2")}}})
+                for (const auto& trocas : kTrocas)
                     for (double v : f.ValoresComTrocas(Variant(idItem), trocas)) l[linha] += " " + Numero(v);
         }
     }
+    // Many items' values in one read, more than one query takes, each with other columns replaced:
+    // in the order asked, each as asked alone.
+    std::vector<ItemComTrocas> itens;
+    for (std::size_t n = 0; itens.size() < 250; ++n)
+        for (std::int64_t id : ids) itens.push_back({Variant(id), kTrocas[(n + static_cast<std::size_t>(id)) % std::size(kTrocas)]});
+    const std::vector<ValoresDoItem> dosItens = f.ValoresDosItens(itens);
+    EXPECT_EQ(dosItens.size(), itens.size());
+    std::string juntos;
+    for (std::size_t i = 0; i < dosItens.size() && i < itens.size(); ++i) {
+        EXPECT_EQ(dosItens[i], f.ValoresComTrocas(itens[i].idItem, itens[i].trocas)) << "item " << i;
+        for (double v : dosItens[i]) juntos += " " + Numero(v);
+    }
+    l.push_back("valores dos itens" + juntos);
     // The prices before the day: from the COO after the reduction before the first day, or from the
     // first document when there is none; the server groups in no set order.
     for (int dias : {0, 31}) {
@@ -393,6 +412,19 @@ TEST_F(FonteEmMemoriaComoOServidor, ItemQueNaoExisteETotaisSemBusca) {
         } catch (const Erro& e) {
             EXPECT_EQ(e.Texto(), "Could not convert variant of type (Null) into type (Double)");
         }
+        // Among others, first, in the middle or last, alone or in a second query.
+        for (std::size_t onde : {0u, 1u, 2u, 150u}) {
+            std::vector<ItemComTrocas> itens(151, ItemComTrocas{Variant(1), {}});
+            itens[onde].idItem = Variant(12345);
+            itens.resize(std::max<std::size_t>(onde + 1, 3));
+            try {
+                f->ValoresDosItens(itens);
+                ADD_FAILURE() << "no error with the missing item at " << onde;
+            } catch (const Erro& e) {
+                EXPECT_EQ(e.Texto(), "Could not convert variant of type (Null) into type (Double)");
+            }
+        }
+        EXPECT_TRUE(f->ValoresDosItens({}).empty());
         EXPECT_THROW(f->TotaisDaReducao(), Erro);
     }
 }

@@ -107,8 +107,9 @@ public:
     // False on the row of a document without items; the item columns below are then empty.
     virtual bool TemItem() = 0;
     virtual std::int64_t IdItem() = 0;
-    // The item's share of total k, as CursorDeItens gives it.
+    // The item's share of total k, as CursorDeItens gives it, and its exact text as CursorDeItens::Texto.
     virtual double Valor(Total k) = 0;
+    virtual std::string_view Texto(Total) { return {}; }
     // 'C' when the item counts as a cancellation, 'V' as a sale, '\0' as neither.
     virtual char ContaComo() = 0;
     // The stored subtotal, and quantity x unit value + surcharge - discount; nothing for NULL.
@@ -156,6 +157,12 @@ struct LinhaDoItem {
 
 // An item's five values (as the items query computes them).
 using ValoresDoItem = std::array<double, kTotais>;
+
+// An item and the columns whose values replace its own, as FonteDeVendas::ValoresComTrocas takes them.
+struct ItemComTrocas {
+    Variant idItem;
+    std::vector<std::pair<ColunaItem, Currency>> trocas;
+};
 
 // A reduction of a printer as the database holds it: its own COO, the COO range the verification
 // gives it (from the COO after the printer's reduction before it) and its five totals.
@@ -241,6 +248,8 @@ public:
     // correction carries it).
     virtual ValoresDoItem ValoresComTrocas(const Variant& idItem,
                                            const std::vector<std::pair<ColunaItem, Currency>>& trocas) = 0;
+    // ValoresComTrocas of each item, in the order given, in one read (none for none).
+    virtual std::vector<ValoresDoItem> ValoresDosItens(const std::vector<ItemComTrocas>& itens) = 0;
     // The five values of rows that hold the columns given, as the items query computes them, in
     // the order given: the rule applied to values that are not (or not yet) in the database.
     virtual std::vector<ValoresDoItem> ValoresDasColunas(const std::vector<ColunasDoItem>& itens) = 0;
