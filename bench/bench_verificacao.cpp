@@ -95,7 +95,7 @@ Dia LerDia(const std::string& banco, bool completo) {
     d.linhasItens = BuscarTudo(m.get(), d.sqlItens, kNumeroBench);
     d.linhasCupons = BuscarTudo(m.get(), d.sqlCupons, kNumeroBench);
 
-    CarregarConsultaDocumentosDaFaixa(q, kNumeroBench, d.cooInicial, d.cooFinal, false);
+    CarregarConsultaDocumentosDaFaixa(q, kNumeroBench, d.cooInicial, d.cooFinal, QuaisDocumentos::Todos);
     d.linhasVisitadas = BuscarTudo(m.get(), TextoDoServidor(q), kNumeroBench);
 
     mysql::Conexao root = ConectarRoot(banco);

@@ -155,7 +155,8 @@ void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int coo
 }
 
 void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal,
-                                       bool soTipoSelecionado) {
+                                       QuaisDocumentos quais) {
+    const bool soTipoSelecionado = quais == QuaisDocumentos::CuponsFiscais;
     q.SQL.Clear();
     q.SQL.Add("SELECT");
     q.SQL.Add("m.idMovimentacao, m.tpNota, m.CCF, m.numNF, m.stMov, m.valTotal,");
@@ -172,9 +173,11 @@ void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabrica
         q.SQL.Add("i.subTotal, i.idProduto,");
         q.SQL.Add("(" + kBruto + " - i.valDesconto) AS valorDoItem,");
         q.SQL.Add("IF(" + kCancelamento + ", 'C', IF(" + kVenda + ", 'V', '')) AS contaComo,");
-        // The mark leaves out documents without a type, as its reading by the types found does.
-        q.SQL.Add("IF(m.tpNota IS NULL, NULL, " + kMarcaDaLinha + ") AS marca,");
     }
+    // The rows' checksums, about a fifth of the server's work on the query, only for a plan's mark;
+    // the mark leaves out documents without a type, as its reading by the types found does.
+    if (quais == QuaisDocumentos::TodosComMarca)
+        q.SQL.Add("IF(m.tpNota IS NULL, NULL, " + kMarcaDaLinha + ") AS marca,");
     ExpressoesDosTotais(q);
     q.SQL.Add("FROM movimentacao m");
     q.SQL.Add("LEFT JOIN itens i ON(i.idMovimentacao = m.idMovimentacao)");

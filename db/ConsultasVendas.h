@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Currency.h"
+#include "FonteDeVendas.h"
 #include "Variant.h"
 
 class TZQuery;
@@ -36,7 +37,7 @@ void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int coo
 // without the subtotal, the product, quantity x unit value + surcharge - discount, how it counts and
 // the checksum.
 void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal,
-                                       bool soTipoSelecionado);
+                                       QuaisDocumentos quais);
 // The coupon numbers of the selected coupons, items or not.
 void CarregarConsultaCupons(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
 // The five values of each item as the items query computes them, with the columns named (qtde,

@@ -193,14 +193,14 @@ void FonteMariaDB::Cupons::Abrir() {
 bool FonteMariaDB::Cupons::Proxima() { return AvancarLinha(q_, primeira_); }
 
 CursorDeDocumentos& FonteMariaDB::AbrirDocumentos(const std::string& serie, FaixaCoo faixa, QuaisDocumentos quais) {
-    const bool fiscais = quais == QuaisDocumentos::CuponsFiscais;
     itensQ_.SoParaFrente(true);
-    CarregarConsultaDocumentosDaFaixa(itensQ_, serie, faixa.cooInicial, faixa.cooFinal, fiscais);
-    documentos_.Abrir(!fiscais);
+    CarregarConsultaDocumentosDaFaixa(itensQ_, serie, faixa.cooInicial, faixa.cooFinal, quais);
+    documentos_.Abrir(quais);
     return documentos_;
 }
 
-void FonteMariaDB::Documentos::Abrir(bool todas) {
+void FonteMariaDB::Documentos::Abrir(QuaisDocumentos quais) {
+    const bool todas = quais != QuaisDocumentos::CuponsFiscais;
     q_.Open();
     c_ = {};
     c_.idMovimentacao = &q_.FieldByName("idMovimentacao");
@@ -217,8 +217,8 @@ void FonteMariaDB::Documentos::Abrir(bool todas) {
         c_.valorDoItem = &q_.FieldByName("valorDoItem");
         c_.contaComo = &q_.FieldByName("contaComo");
         c_.idProduto = &q_.FieldByName("idProduto");
-        c_.marca = &q_.FieldByName("marca");
     }
+    if (quais == QuaisDocumentos::TodosComMarca) c_.marca = &q_.FieldByName("marca");
     c_.qtde = &q_.FieldByName("qtde");
     c_.cancelado = &q_.FieldByName("cancelado");
     c_.valTotal = &q_.FieldByName("valTotal");
@@ -259,7 +259,8 @@ std::optional<double> FonteMariaDB::Documentos::ValorDoItem() {
 }
 
 std::optional<std::uint32_t> FonteMariaDB::Documentos::Marca() {
-    const Variant v = Lida(c_.marca).AsVariant();
+    if (!c_.marca) throw std::logic_error("a checksum the documents' read did not compute");
+    const Variant v = c_.marca->AsVariant();
     if (v.IsNull()) return std::nullopt;
     return static_cast<std::uint32_t>(v.Inteiro());
 }

@@ -87,8 +87,8 @@ private:
     class Documentos : public CursorDeDocumentos {
     public:
         explicit Documentos(TZQuery& q) : q_(q) {}
-        // `todas`: the query has every column, not only the confrontation's.
-        void Abrir(bool todas);
+        // The columns of the read `quais`; the others stay unread.
+        void Abrir(QuaisDocumentos quais);
         bool Proxima() override;
         std::int64_t IdMovimentacao() override { return c_.idMovimentacao->AsInteger(); }
         std::int64_t Ccf() override { return c_.ccf->AsInteger(); }

@@ -248,7 +248,7 @@ PlanoDeCorrecao PlanejarCorrecao(FonteDeVendas& fonte, const Resultado& r) {
         if (!reducao || reducao->faixa.cooInicial != plano.faixa.cooInicial ||
             reducao->faixa.cooFinal != plano.faixa.cooFinal || fonte.TotaisDaReducao() != r.totaisReducao)
             throw Erro(kDadosMudaram);
-        d = ExplicarDia(fonte, r);
+        d = ExplicarDia(fonte, r, /*comMarca=*/true);
         if (d.dadosMudaram) throw Erro(kDadosMudaram);
         // The mark of the rows the details were read from, made in the same pass.
         plano.marca = d.marca;

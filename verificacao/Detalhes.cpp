@@ -310,7 +310,7 @@ void AcharPrecosForaDoPadrao(FonteDeVendas& fonte, Detalhes& d) {
 
 }  // namespace
 
-Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r) {
+Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r, bool comMarca) {
     if (!r.reducao) throw Erro("Nenhuma redução verificada: use Filtrar antes dos detalhes");
     Detalhes d;
     d.dia = r.dia;
@@ -341,9 +341,10 @@ Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r) {
         inicioLinhas = d.linhas.size();
         inicioSubtotais = d.subtotais.size();
     };
-    CursorDeDocumentos& docs = fonte.AbrirDocumentos(r.dia.serie, d.faixa, QuaisDocumentos::Todos);
+    CursorDeDocumentos& docs =
+        fonte.AbrirDocumentos(r.dia.serie, d.faixa, comMarca ? QuaisDocumentos::TodosComMarca : QuaisDocumentos::Todos);
     while (docs.Proxima()) {
-        if (const std::optional<std::uint32_t> m = docs.Marca()) {
+        if (const std::optional<std::uint32_t> m = comMarca ? docs.Marca() : std::nullopt) {
             ++linhasDaMarca;
             somaDaMarca += *m;
         }
@@ -424,7 +425,7 @@ Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r) {
     }
 
     ordenarDocumento();
-    d.marca = TextoDaMarca(linhasDaMarca, somaDaMarca);
+    if (comMarca) d.marca = TextoDaMarca(linhasDaMarca, somaDaMarca);
     for (const CupomDetalhado& c : d.cupons) {
         d.totaisItens = Somar(d.totaisItens, c.totais);
         d.totaisOutraRegra = Somar(d.totaisOutraRegra, c.totaisOutraRegra);

@@ -146,7 +146,8 @@ struct Detalhes {
     std::map<std::int64_t, PrecoHabitual> habituais;
     // Every item row of the selected coupons, in the order read.
     std::vector<LinhaDoDia> linhas;
-    // The mark of the rows read, as FonteDeVendas::MarcaDosDados gives it of the same data.
+    // With ExplicarDia's comMarca, the mark of the rows read, as FonteDeVendas::MarcaDosDados gives it
+    // of the same data; empty without.
     std::string marca;
 
     Currency Diferenca(Total k) const { return totaisReducao[k] - totaisItens[k]; }
@@ -156,8 +157,9 @@ struct Detalhes {
 };
 
 // The details of the printer-day, reduction and rule of `r`, read through `fonte` in one pass over
-// the documents of its COO range. Raises Erro when `r` found no reduction.
-Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r);
+// the documents of its COO range; with `comMarca`, the mark of the rows read too (Detalhes::marca),
+// which a correction's plan needs and the details alone do not. Raises Erro when `r` found no reduction.
+Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r, bool comMarca = false);
 
 // A row off its usual price as the sections name it: "item 480, CCF 12, COO 30, produto 1005: 4,69,
 // habitual 3,79 (37 outros itens do dia)".

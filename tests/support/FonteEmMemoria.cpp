@@ -388,8 +388,13 @@ const FonteEmMemoria::Linha& FonteEmMemoria::Cursor::Atual() const {
 }
 
 const FonteEmMemoria::Linha& FonteEmMemoria::Cursor::Todas() const {
-    if (!todas_) throw std::logic_error("a column the fiscal coupons' listing does not read");
+    if (quais_ == QuaisDocumentos::CuponsFiscais) throw std::logic_error("a column the fiscal coupons' listing does not read");
     return Atual();
+}
+
+std::optional<std::uint32_t> FonteEmMemoria::Cursor::Marca() {
+    if (quais_ != QuaisDocumentos::TodosComMarca) throw std::logic_error("a checksum the documents' read did not compute");
+    return Atual().marca;
 }
 
 CursorDeItens& FonteEmMemoria::AbrirItens(const std::string& serie, FaixaCoo faixa) {
@@ -478,7 +483,7 @@ CursorDeDocumentos& FonteEmMemoria::AbrirDocumentos(const std::string& serie, Fa
             linhas.push_back(l);
         }
     }
-    documentosAbertos_.emplace(vagaItens_, std::move(linhas), quais == QuaisDocumentos::Todos);
+    documentosAbertos_.emplace(vagaItens_, std::move(linhas), quais);
     vagaItens_.chegando = true;
     return *documentosAbertos_;
 }

@@ -163,9 +163,9 @@ private:
     };
     class Cursor : public CursorDeItens, public CursorDeDocumentos {
     public:
-        // `todas`: every column is read, not only the confrontation's (QuaisDocumentos::CuponsFiscais).
-        Cursor(Vaga& vaga, std::vector<Linha> linhas, bool todas = true)
-            : vaga_(&vaga), geracao_(++vaga.geracao), linhas_(std::move(linhas)), todas_(todas) {}
+        // `quais`: which columns a documents read gives (the items cursor reads none of the others).
+        Cursor(Vaga& vaga, std::vector<Linha> linhas, QuaisDocumentos quais = QuaisDocumentos::TodosComMarca)
+            : vaga_(&vaga), geracao_(++vaga.geracao), linhas_(std::move(linhas)), quais_(quais) {}
         bool Proxima() override;
         std::int64_t Ccf() override { return Atual().ccf; }
         double Valor(Total k) override { return Atual().valores[k]; }
@@ -187,7 +187,7 @@ private:
         std::optional<std::string> Cancelado() override { return Atual().cancelado; }
         Currency TotalDoDocumento() override { return Atual().valTotal; }
         std::int64_t NumItem() override { return Atual().numItem; }
-        std::optional<std::uint32_t> Marca() override { return Todas().marca; }
+        std::optional<std::uint32_t> Marca() override;
         const Linha& Atual() const;
         // The current row, for a column the confrontation's listing does not read.
         const Linha& Todas() const;
@@ -196,7 +196,7 @@ private:
         Vaga* vaga_;
         std::uint64_t geracao_;
         std::vector<Linha> linhas_;
-        bool todas_;
+        QuaisDocumentos quais_;
         std::size_t proxima_ = 0;
     };
     const LinhaMovimentacao& Movimento(std::int64_t idMovimentacao) const;

@@ -182,6 +182,8 @@ TEST_F(Correcao, DadosMudadosEntreOPlanoEAEscritaNaoGravamNada) {
     Dia(banco, [] { auto v = Base({}); v[3].falha.valUn = "2.5"; return v; }(), 5);
     const PlanoDeCorrecao plano = Planejar();
     ASSERT_FALSE(plano.alteracoes.empty());
+    // The plan carries the mark of the rows it was read from, which the write compares.
+    EXPECT_EQ(plano.marca, Fonte().fonte.MarcaDosDados("PX01", plano.faixa));
     banco.Executar("UPDATE itens SET valUn = 2.25 WHERE idItem = 2");
     try {
         AplicarCorrecao(Fonte().fonte, plano);

@@ -171,6 +171,8 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
                     s += std::string(" [") + (docs.ContaComo() ? std::string(1, docs.ContaComo()) : "") + "] ";
                     s += docs.SubTotal() ? Numero(*docs.SubTotal()) : "NULL";
                     s += " " + (docs.ValorDoItem() ? Numero(*docs.ValorDoItem()) : "NULL");
+                    // The rows' checksums are a plan's alone (QuaisDocumentos::TodosComMarca).
+                    EXPECT_THROW(docs.Marca(), std::logic_error);
                 } else {
                     EXPECT_THROW(docs.ContaComo(), std::logic_error);
                     EXPECT_THROW(docs.SubTotal(), std::logic_error);
@@ -340,7 +342,7 @@ TEST_F(FonteEmMemoriaComoOServidor, GravacoesCondicionaisEmTransacao) {
 std::string MarcaDosDocumentos(FonteDeVendas& f, FaixaCoo faixa) {
     std::int64_t linhas = 0;
     std::uint64_t soma = 0;
-    CursorDeDocumentos& d = f.AbrirDocumentos("BE01", faixa, QuaisDocumentos::Todos);
+    CursorDeDocumentos& d = f.AbrirDocumentos("BE01", faixa, QuaisDocumentos::TodosComMarca);
     while (d.Proxima())
         if (const std::optional<std::uint32_t> m = d.Marca()) {
             ++linhas;
