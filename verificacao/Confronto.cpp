@@ -1,17 +1,14 @@
 #include "Confronto.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <exception>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include <openssl/evp.h>
 
 #include "Erro.h"
+#include "FilaOrdenada.h"
 #include "Hexadecimal.h"
 #include "Textos.h"
 
@@ -488,60 +485,6 @@ void ConfrontarReducao(FonteDeVendas& fonte, const std::string& serie, const Red
     DiaAConfrontar(fonte, serie, dia).Confrontar(d, r, reducoes.banco.count(dia.crz - 1) > 0, soReducoes);
 }
 
-// The reductions confronted on several sources at once, one thread each: each thread takes the
-// next reduction not started. The calling thread waits for them in order and tells `progresso`.
-// An error ends the confrontation: no thread starts another reduction, and the first error in
-// order is raised, once the reductions before it are done, as one source would raise it.
-class Fios {
-public:
-    explicit Fios(std::size_t n) : prontos_(n), erros_(n) {}
-
-    void Trabalhar(const std::function<void(std::size_t)>& confrontar) {
-        for (;;) {
-            std::size_t i;
-            {
-                std::lock_guard l(m_);
-                if (parar_ || proximo_ >= prontos_.size()) return;
-                i = proximo_++;
-            }
-            std::exception_ptr erro;
-            try {
-                confrontar(i);
-            } catch (...) {
-                erro = std::current_exception();
-            }
-            {
-                std::lock_guard l(m_);
-                prontos_[i] = true;
-                erros_[i] = erro;
-                if (erro) parar_ = true;
-            }
-            cv_.notify_all();
-        }
-    }
-
-    // Waits for reduction i, which a thread has taken or will: every reduction before a failed one
-    // was taken before it.
-    void Esperar(std::size_t i) {
-        std::unique_lock l(m_);
-        cv_.wait(l, [&] { return prontos_[i]; });
-        if (erros_[i]) std::rethrow_exception(erros_[i]);
-    }
-
-    void Parar() {
-        std::lock_guard l(m_);
-        parar_ = true;
-    }
-
-private:
-    std::vector<bool> prontos_;
-    std::vector<std::exception_ptr> erros_;
-    std::size_t proximo_ = 0;
-    bool parar_ = false;
-    std::mutex m_;
-    std::condition_variable cv_;
-};
-
 Confronto ConfrontarEm(const std::vector<FonteDeVendas*>& fontes, const ArquivoEcf& arquivo, const FiltroEcf& filtro,
                        std::optional<Regra> regra, const std::function<void(int, int)>& progresso, bool soReducoes) {
     Confronto c;
@@ -557,23 +500,14 @@ Confronto ConfrontarEm(const std::vector<FonteDeVendas*>& fontes, const ArquivoE
         }
         return c;
     }
-    Fios fios(c.dias.size());
-    std::vector<std::jthread> threads;
-    // However the loop below ends, the threads stop before the reductions they share go away.
-    struct Parada {
-        Fios& fios;
-        std::vector<std::jthread>& threads;
-        ~Parada() {
-            fios.Parar();
-            threads.clear();
-        }
-    } parada{fios, threads};
-    for (FonteDeVendas* f : fontes)
-        threads.emplace_back([&, f] {
-            fios.Trabalhar([&](std::size_t i) { ConfrontarReducao(*f, c.serie, reducoes, regra, soReducoes, c.dias[i]); });
-        });
+    // The reductions confronted on all sources at once, one thread each, and told in order; an
+    // error is raised once the reductions before it are done, as one source would raise it.
+    FilaOrdenada fila(c.dias.size(), c.dias.size());
+    fila.Iniciar(fontes.size(), [&](std::size_t fio, std::size_t i) {
+        ConfrontarReducao(*fontes[fio], c.serie, reducoes, regra, soReducoes, c.dias[i]);
+    });
     for (std::size_t i = 0; i < c.dias.size(); ++i) {
-        fios.Esperar(i);
+        fila.Esperar(i);
         if (progresso) progresso(static_cast<int>(i + 1), total);
     }
     return c;

@@ -1,12 +1,10 @@
 #include "Periodo.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
-#include <thread>
 
 #include "Erro.h"
+#include "FilaOrdenada.h"
 
 const char* NomeDaRegraEncontrada(RegraEncontrada r) {
     switch (r) {
@@ -175,98 +173,15 @@ void VerificarPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido, const
         entrega.Pronto(i);
     }
 }
-namespace {
-
-// The printer-days shared by the threads of a period: each takes the next one not started, and
-// none runs more than a few days ahead of the one handed on.
-class Fila {
-public:
-    Fila(std::vector<DiaDoPeriodo>& dias, std::size_t adiante) : dias_(dias), prontos_(dias.size()), erros_(dias.size()), adiante_(adiante) {}
-
-    void Trabalhar(FonteDeVendas& fonte, const PedidoDePeriodo& pedido) {
-        for (;;) {
-            std::size_t i;
-            {
-                std::unique_lock l(m_);
-                cv_.wait(l, [&] { return parar_ || proximo_ >= dias_.size() || proximo_ < entregue_ + adiante_; });
-                if (parar_ || proximo_ >= dias_.size()) return;
-                i = proximo_++;
-            }
-            std::exception_ptr erro;
-            try {
-                VerificarDiaDoPeriodo(fonte, pedido, dias_[i]);
-            } catch (...) {
-                erro = std::current_exception();
-            }
-            {
-                std::lock_guard l(m_);
-                prontos_[i] = true;
-                erros_[i] = erro;
-                // A lost connection ends the period: no thread starts another day.
-                if (erro) parar_ = true;
-            }
-            cv_.notify_all();
-        }
-    }
-
-    // Waits for day i; false when `cancelar` says so first.
-    bool Esperar(std::size_t i, const std::function<bool()>& cancelar) {
-        std::unique_lock l(m_);
-        while (!prontos_[i]) {
-            if (cancelar && cancelar()) return false;
-            cv_.wait_for(l, std::chrono::milliseconds(50));
-        }
-        if (erros_[i]) std::rethrow_exception(erros_[i]);
-        return true;
-    }
-
-    void Entregue(std::size_t i) {
-        {
-            std::lock_guard l(m_);
-            entregue_ = i + 1;
-        }
-        cv_.notify_all();
-    }
-
-    void Parar() {
-        {
-            std::lock_guard l(m_);
-            parar_ = true;
-        }
-        cv_.notify_all();
-    }
-
-private:
-    std::vector<DiaDoPeriodo>& dias_;
-    std::vector<bool> prontos_;
-    std::vector<std::exception_ptr> erros_;
-    const std::size_t adiante_;
-    std::size_t proximo_ = 0, entregue_ = 0;
-    bool parar_ = false;
-    std::mutex m_;
-    std::condition_variable cv_;
-};
-
-}  // namespace
-
 void VerificarPeriodo(const std::vector<FonteDeVendas*>& fontes, const PedidoDePeriodo& pedido,
                       const AoVerificar& aoVerificar, const std::function<bool()>& cancelar) {
     if (fontes.size() == 1) return VerificarPeriodo(*fontes.front(), pedido, aoVerificar, cancelar);
     std::vector<DiaDoPeriodo> dias = DiasDoPeriodo(*fontes.front(), pedido);
-    Fila fila(dias, 2 * fontes.size());
-    std::vector<std::jthread> fios;
-    // However the loop below ends, the threads stop before the days they share go away.
-    struct Parada {
-        Fila& fila;
-        std::vector<std::jthread>& fios;
-        void operator()() {
-            fila.Parar();
-            fios.clear();
-        }
-        ~Parada() { (*this)(); }
-    } parada{fila, fios};
     Entrega entrega(dias, pedido, aoVerificar);
-    for (FonteDeVendas* f : fontes) fios.emplace_back([&fila, f, &pedido] { fila.Trabalhar(*f, pedido); });
+    // Declared after the days: its threads stop before the days they share go away. None runs more
+    // than a few days ahead of the one handed on.
+    FilaOrdenada fila(dias.size(), 2 * fontes.size());
+    fila.Iniciar(fontes.size(), [&](std::size_t fio, std::size_t i) { VerificarDiaDoPeriodo(*fontes[fio], pedido, dias[i]); });
     for (std::size_t i = 0; i < dias.size(); ++i) {
         bool pronto = false;
         if (!cancelar || !cancelar()) {
@@ -279,7 +194,7 @@ void VerificarPeriodo(const std::vector<FonteDeVendas*>& fontes, const PedidoDeP
         }
         if (!pronto) {
             // No thread may still be checking a day that is handed on as not checked.
-            parada();
+            fila.Encerrar();
             return entrega.Cancelada(i);
         }
         fila.Entregue(i);
