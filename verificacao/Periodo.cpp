@@ -1,7 +1,6 @@
 #include "Periodo.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "Erro.h"
 #include "FilaOrdenada.h"
