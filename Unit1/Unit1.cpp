@@ -601,7 +601,10 @@ void TForm1::Button2Click() {
     std::optional<DiaDeEcf> dia;
     if (resultado_.reducao) dia = resultado_.dia;
     bool gravou = false;
-    Corrigir(dia, [this] { return PlanejarCorrecao(fonte_, resultado_); }, gravou);
+    Corrigir(dia, [this] {
+        const FontesDoDia fontes(fonte_, ZConnection1.dados, FontesUteis(resultado_.Faixa()));
+        return PlanejarCorrecao(fontes.Todas(), resultado_);
+    }, gravou);
 }
 
 bool TForm1::CorrigirPeloArquivo(const QString& caminho, const DiaDeEcf& dia, Regra regra) {
@@ -683,7 +686,8 @@ void TForm1::Corrigir(const std::optional<DiaDeEcf>& travar, const std::function
 }
 
 void TForm1::AbrirDetalhes() {
-    Detalhes d = ExplicarDia(fonte_, resultado_);
+    const FontesDoDia fontes(fonte_, ZConnection1.dados, FontesUteis(resultado_.Faixa()));
+    Detalhes d = ExplicarDia(fontes.Todas(), resultado_);
     if (!janelaDetalhes_) janelaDetalhes_ = new JanelaDetalhes(this);
     janelaDetalhes_->Mostrar(std::move(d));
     janelaDetalhes_->show();

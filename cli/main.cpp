@@ -84,7 +84,10 @@ int Verificar(const Opcoes& o, Banco& banco) {
     if (d.automatico == RegraEncontrada::Nenhuma) AdotarRegraProvavel(d, RegraProvavelAntes(banco.fonte, d.dia));
     // Read before anything is written, so that an error leaves stdout empty.
     std::optional<Detalhes> detalhes;
-    if (o.detalhes && TemTotais(d)) detalhes = ExplicarDia(banco.fonte, d.resultado);
+    if (o.detalhes && TemTotais(d)) {
+        const FontesDoDia fontes(banco.fonte, banco.conexao.dados, FontesUteis(d.resultado.Faixa()));
+        detalhes = ExplicarDia(fontes.Todas(), d.resultado);
+    }
     if (o.detalhes && o.formato == Formato::Json) {
         // One JSON document: the details nested in the printer-day's object.
         nlohmann::ordered_json j = JsonDoDia(d);
@@ -180,7 +183,10 @@ int Corrigir(const Opcoes& o, Banco& banco) {
     const TravaDoDia trava(banco.fonte, {o.pedido.series.front(), o.pedido.de});
     const Resultado r = ::Verificar(banco.fonte, pedido);
     RegistroDeCorrecao registro;
-    registro.plano = PlanejarCorrecao(banco.fonte, r);
+    {
+        const FontesDoDia fontes(banco.fonte, banco.conexao.dados, FontesUteis(r.Faixa()));
+        registro.plano = PlanejarCorrecao(fontes.Todas(), r);
+    }
     if (o.forcar) registro.plano = Forcado(registro.plano);
     return MostrarOuGravar(o, banco, registro, r.reducao.has_value());
 }

@@ -36,6 +36,14 @@ FonteConectada::FonteConectada(const DadosDeConexao& dados) {
     conexao.Connect();
 }
 
+FontesDoDia::FontesDoDia(FonteDeVendas& principal, const DadosDeConexao& dados, std::size_t quantas) {
+    fontes_.push_back(&principal);
+    while (fontes_.size() < quantas) {
+        ajudantes_.push_back(std::make_unique<FonteConectada>(dados));
+        fontes_.push_back(&ajudantes_.back()->fonte);
+    }
+}
+
 std::optional<ReducaoEncontrada> FonteMariaDB::BuscarReducao(const std::string& serie,
                                                              std::chrono::year_month_day dia) {
     CarregarConsultaReducao(reducao_, serie, dia);

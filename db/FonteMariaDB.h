@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "FonteDeVendas.h"
@@ -144,4 +145,16 @@ struct FonteConectada {
     TZConnection conexao;
     TZQuery q1{"ZQuery1", conexao}, q2{"ZQuery2", conexao}, q3{"ZQuery3", conexao};
     FonteMariaDB fonte{q2, q1, q3};
+};
+
+// The sources a large printer-day is read with at once: the program's own and, for each further
+// one, a source on a connection of its own with the same settings, connected when made.
+class FontesDoDia {
+public:
+    FontesDoDia(FonteDeVendas& principal, const DadosDeConexao& dados, std::size_t quantas);
+    const std::vector<FonteDeVendas*>& Todas() const { return fontes_; }
+
+private:
+    std::vector<std::unique_ptr<FonteConectada>> ajudantes_;
+    std::vector<FonteDeVendas*> fontes_;
 };

@@ -226,6 +226,11 @@ std::optional<std::vector<Alteracao>> PlanoPelosPrecos(FonteDeVendas& fonte, con
 }  // namespace
 
 PlanoDeCorrecao PlanejarCorrecao(FonteDeVendas& fonte, const Resultado& r) {
+    return PlanejarCorrecao(std::vector<FonteDeVendas*>{&fonte}, r);
+}
+
+PlanoDeCorrecao PlanejarCorrecao(const std::vector<FonteDeVendas*>& fontes, const Resultado& r) {
+    FonteDeVendas& fonte = *fontes.front();
     PlanoDeCorrecao plano;
     plano.dia = r.dia;
     plano.regra = r.regra;
@@ -248,7 +253,7 @@ PlanoDeCorrecao PlanejarCorrecao(FonteDeVendas& fonte, const Resultado& r) {
         if (!reducao || reducao->faixa.cooInicial != plano.faixa.cooInicial ||
             reducao->faixa.cooFinal != plano.faixa.cooFinal || fonte.TotaisDaReducao() != r.totaisReducao)
             throw Erro(kDadosMudaram);
-        d = ExplicarDia(fonte, r, /*comMarca=*/true);
+        d = ExplicarDia(fontes, r, /*comMarca=*/true);
         if (d.dadosMudaram) throw Erro(kDadosMudaram);
         // The mark of the rows the details were read from, made in the same pass.
         plano.marca = d.marca;

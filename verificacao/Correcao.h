@@ -100,6 +100,9 @@ private:
 // a later decision seeing the values planned before it. Nothing is planned unless `r` added every
 // item of a reduction. Raises on an error; writes nothing. Take the TravaDoDia first.
 PlanoDeCorrecao PlanejarCorrecao(FonteDeVendas& fonte, const Resultado& r);
+// The same with the documents of a large range read in parts, each through a source of its own
+// (ExplicarDia); the first source takes the lock and reads the rest.
+PlanoDeCorrecao PlanejarCorrecao(const std::vector<FonteDeVendas*>& fontes, const Resultado& r);
 
 // What the plan would leave, for a user to confirm it.
 struct PrevisaoDeCorrecao {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <map>
 #include <set>
+#include <thread>
 #include <unordered_map>
 
 #include "Correcao.h"
@@ -310,43 +311,47 @@ void AcharPrecosForaDoPadrao(FonteDeVendas& fonte, Detalhes& d) {
 
 }  // namespace
 
-Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r, bool comMarca) {
-    if (!r.reducao) throw Erro("Nenhuma redução verificada: use Filtrar antes dos detalhes");
-    Detalhes d;
-    d.dia = r.dia;
-    d.regra = r.regra;
-    d.crz = r.reducao->crz;
-    d.faixa = r.Faixa();
-    d.totaisReducao = r.totaisReducao;
-    const Regra outra = OutraRegra(r.regra);
+namespace {
 
-    Lacunas lacunasItens, lacunasCupons;
-    std::set<std::int64_t> ccfsSelecionados;
-    std::map<std::int64_t, std::string> ccfsFora;
+// What one part of the range's documents gives, in the order it was read: its coupons, each with
+// its item rows and divergent subtotals, its documents left out of the selection, and its share
+// of the mark.
+struct Parte {
+    std::vector<CupomDetalhado> cupons;
+    // Where each coupon's rows and subtotals start in linhas and subtotais.
+    std::vector<std::size_t> inicioLinhas, inicioSubtotais;
+    std::vector<LinhaDoDia> linhas;
+    std::vector<SubtotalDivergente> subtotais;
+    std::vector<DocumentoFora> fora;
+    std::int64_t linhasDaMarca = 0;
+    std::uint64_t somaDaMarca = 0;
+};
+
+Parte LerParte(FonteDeVendas& fonte, const std::string& serie, FaixaCoo faixa, Regra regra, bool comMarca) {
+    const Regra outra = OutraRegra(regra);
+    Parte p;
     std::int64_t documento = -1;
     // Whether the selected document being read is completed ("E").
     bool emitido = false;
-    std::int64_t linhasDaMarca = 0;
-    std::uint64_t somaDaMarca = 0;
     // A document's items come in no promised order: each document's rows and divergent subtotals
     // are put by item once it is read, as the rules read them.
     std::size_t inicioLinhas = 0, inicioSubtotais = 0;
     const auto ordenarDocumento = [&] {
         const auto porItem = [](const auto& a, const auto& b) { return a.idItem < b.idItem; };
-        const auto linhas = d.linhas.begin() + static_cast<std::ptrdiff_t>(inicioLinhas);
-        if (!std::is_sorted(linhas, d.linhas.end(), porItem)) std::stable_sort(linhas, d.linhas.end(), porItem);
-        const auto subtotais = d.subtotais.begin() + static_cast<std::ptrdiff_t>(inicioSubtotais);
-        if (!std::is_sorted(subtotais, d.subtotais.end(), porItem))
-            std::stable_sort(subtotais, d.subtotais.end(), porItem);
-        inicioLinhas = d.linhas.size();
-        inicioSubtotais = d.subtotais.size();
+        const auto linhas = p.linhas.begin() + static_cast<std::ptrdiff_t>(inicioLinhas);
+        if (!std::is_sorted(linhas, p.linhas.end(), porItem)) std::stable_sort(linhas, p.linhas.end(), porItem);
+        const auto subtotais = p.subtotais.begin() + static_cast<std::ptrdiff_t>(inicioSubtotais);
+        if (!std::is_sorted(subtotais, p.subtotais.end(), porItem))
+            std::stable_sort(subtotais, p.subtotais.end(), porItem);
+        inicioLinhas = p.linhas.size();
+        inicioSubtotais = p.subtotais.size();
     };
     CursorDeDocumentos& docs =
-        fonte.AbrirDocumentos(r.dia.serie, d.faixa, comMarca ? QuaisDocumentos::TodosComMarca : QuaisDocumentos::Todos);
+        fonte.AbrirDocumentos(serie, faixa, comMarca ? QuaisDocumentos::TodosComMarca : QuaisDocumentos::Todos);
     while (docs.Proxima()) {
         if (const std::optional<std::uint32_t> m = comMarca ? docs.Marca() : std::nullopt) {
-            ++linhasDaMarca;
-            somaDaMarca += *m;
+            ++p.linhasDaMarca;
+            p.somaDaMarca += *m;
         }
         const bool novo = docs.IdMovimentacao() != documento;
         documento = docs.IdMovimentacao();
@@ -361,9 +366,9 @@ Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r, bool comMarca) {
                 const std::optional<std::string> estado = docs.Estado();
                 c.estado = estado.value_or("");
                 emitido = estado == std::optional<std::string>("E");
-                d.cupons.push_back(std::move(c));
-                ccfsSelecionados.insert(docs.Ccf());
-                if (const auto f = lacunasCupons.Seguinte(docs.Ccf())) d.faltandoCupons.push_back(*f);
+                p.cupons.push_back(std::move(c));
+                p.inicioLinhas.push_back(p.linhas.size());
+                p.inicioSubtotais.push_back(p.subtotais.size());
             } else {
                 DocumentoFora f;
                 f.idMovimentacao = documento;
@@ -372,25 +377,24 @@ Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r, bool comMarca) {
                 f.tpNota = docs.TipoNota();
                 f.estado = docs.Estado();
                 f.motivo = Motivo(f.tpNota, f.estado, docs.TipoSelecionado(), docs.EstadoSelecionado());
-                if (f.ccf) ccfsFora.emplace(f.ccf, f.motivo);
-                d.fora.push_back(std::move(f));
+                p.fora.push_back(std::move(f));
             }
         }
         if (!docs.TemItem()) continue;
         Totais valores{}, valoresOutra{};
         for (int k = 0; k < kTotais; ++k) {
             ValorDaLinha v(docs, static_cast<Total>(k));
-            valores[k] = v.DuasCasas(r.regra);
+            valores[k] = v.DuasCasas(regra);
             if (selecionado) valoresOutra[k] = v.DuasCasas(outra);
         }
         if (!selecionado) {
-            DocumentoFora& f = d.fora.back();
+            DocumentoFora& f = p.fora.back();
             ++f.itens;
             f.soma = Somar(f.soma, valores);
             continue;
         }
         // The document's columns as its first row gave them to its coupon.
-        CupomDetalhado& c = d.cupons.back();
+        CupomDetalhado& c = p.cupons.back();
         LinhaDoDia linha;
         linha.idItem = docs.IdItem();
         linha.idMovimentacao = documento;
@@ -403,29 +407,156 @@ Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r, bool comMarca) {
         const std::optional<std::string> cancelado = docs.Cancelado();
         linha.cancelado = cancelado == "S" ? 'S' : cancelado == "N" ? 'N' : '\0';
         linha.emitido = emitido;
-        d.linhas.push_back(std::move(linha));
+        p.linhas.push_back(std::move(linha));
         ++c.itens;
         c.totais = Somar(c.totais, valores);
         c.totaisOutraRegra = Somar(c.totaisOutraRegra, valoresOutra);
-        if (const auto f = lacunasItens.Seguinte(c.ccf)) d.faltandoItens.push_back(*f);
         const std::optional<Currency> subTotal = docs.SubTotal();
         const std::optional<double> valorDoItem = docs.ValorDoItem();
         if (subTotal && valorDoItem) {
-            const Currency calculado = DuasCasas(*valorDoItem, r.regra);
+            const Currency calculado = DuasCasas(*valorDoItem, regra);
             if (*subTotal != calculado) {
-                SubtotalDivergente s{d.linhas.back().idItem, documento, c.ccf, c.coo, *subTotal, calculado, {}};
+                SubtotalDivergente s{p.linhas.back().idItem, documento, c.ccf, c.coo, *subTotal, calculado, {}};
                 const Currency dif = s.Diferenca();
                 s.efeito[kVB] = dif;
                 const char conta = docs.ContaComo();
                 if (conta == 'C') s.efeito[kCanc] = dif;
                 if (conta == 'V') s.efeito[kLiquido] = dif;
-                d.subtotais.push_back(s);
+                p.subtotais.push_back(s);
             }
         }
     }
-
     ordenarDocumento();
+    return p;
+}
+
+// Parts of the range smaller than this many COOs are not worth a connection of their own.
+constexpr int kCoosPorParte = 1000;
+
+// The range cut into at most `partes` consecutive parts of about as many COOs each.
+std::vector<FaixaCoo> Partes(FaixaCoo faixa, std::size_t partes) {
+    const std::int64_t coos = std::int64_t{faixa.cooFinal} - faixa.cooInicial + 1;
+    const std::int64_t n = std::clamp<std::int64_t>(coos / kCoosPorParte, 1, static_cast<std::int64_t>(partes));
+    std::vector<FaixaCoo> v;
+    for (std::int64_t i = 0; i < n; ++i)
+        v.push_back({static_cast<int>(faixa.cooInicial + coos * i / n),
+                     static_cast<int>(faixa.cooInicial + coos * (i + 1) / n - 1)});
+    if (n == 1) v.front() = faixa;
+    return v;
+}
+
+// The parts' coupons put together by CCF and document, as one read of the whole range orders
+// them, each with its rows and subtotals; the parts' documents left out and marks after them.
+void Juntar(std::vector<Parte>& partes, Detalhes& d, std::int64_t& linhasDaMarca, std::uint64_t& somaDaMarca) {
+    std::size_t linhas = 0;
+    for (const Parte& p : partes) linhas += p.linhas.size();
+    d.linhas.reserve(linhas);
+    std::vector<std::size_t> proximo(partes.size(), 0);
+    const auto chave = [&](std::size_t k) {
+        const CupomDetalhado& c = partes[k].cupons[proximo[k]];
+        return std::pair(c.ccf, c.idMovimentacao);
+    };
+    for (;;) {
+        std::optional<std::size_t> escolhida;
+        for (std::size_t k = 0; k < partes.size(); ++k)
+            if (proximo[k] < partes[k].cupons.size() && (!escolhida || chave(k) < chave(*escolhida))) escolhida = k;
+        if (!escolhida) break;
+        Parte& p = partes[*escolhida];
+        const std::size_t i = proximo[*escolhida]++;
+        // The coupon's own stretch of a vector of the part, moved to the end of the day's.
+        const auto mover = [i](auto& de, const std::vector<std::size_t>& inicios, auto& para) {
+            const auto inicio = de.begin() + static_cast<std::ptrdiff_t>(inicios[i]);
+            const auto fim = i + 1 < inicios.size() ? de.begin() + static_cast<std::ptrdiff_t>(inicios[i + 1]) : de.end();
+            para.insert(para.end(), std::make_move_iterator(inicio), std::make_move_iterator(fim));
+        };
+        mover(p.linhas, p.inicioLinhas, d.linhas);
+        mover(p.subtotais, p.inicioSubtotais, d.subtotais);
+        d.cupons.push_back(std::move(p.cupons[i]));
+    }
+    for (Parte& p : partes) {
+        d.fora.insert(d.fora.end(), std::make_move_iterator(p.fora.begin()), std::make_move_iterator(p.fora.end()));
+        linhasDaMarca += p.linhasDaMarca;
+        somaDaMarca += p.somaDaMarca;
+    }
+}
+
+}  // namespace
+
+std::size_t FontesUteis(FaixaCoo faixa) { return Partes(faixa, kFontesDoDia).size(); }
+
+Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r, bool comMarca) {
+    return ExplicarDia(std::vector<FonteDeVendas*>{&fonte}, r, comMarca);
+}
+
+Detalhes ExplicarDia(const std::vector<FonteDeVendas*>& fontes, const Resultado& r, bool comMarca) {
+    if (!r.reducao) throw Erro("Nenhuma redução verificada: use Filtrar antes dos detalhes");
+    FonteDeVendas& fonte = *fontes.front();
+    Detalhes d;
+    d.dia = r.dia;
+    d.regra = r.regra;
+    d.crz = r.reducao->crz;
+    d.faixa = r.Faixa();
+    d.totaisReducao = r.totaisReducao;
+
+    // Each part of the range on a source of its own, the first on this thread, the others each on
+    // one of their own; every thread is joined before any error is raised.
+    const std::vector<FaixaCoo> faixas = Partes(d.faixa, fontes.size());
+    std::vector<Parte> partes(faixas.size());
+    std::vector<std::exception_ptr> erros(faixas.size());
+    {
+        std::vector<std::jthread> fios;
+        for (std::size_t k = 1; k < faixas.size(); ++k)
+            fios.emplace_back([&, k] {
+                try {
+                    partes[k] = LerParte(*fontes[k], r.dia.serie, faixas[k], r.regra, comMarca);
+                } catch (...) {
+                    erros[k] = std::current_exception();
+                }
+            });
+        try {
+            partes[0] = LerParte(fonte, r.dia.serie, faixas[0], r.regra, comMarca);
+        } catch (...) {
+            erros[0] = std::current_exception();
+        }
+    }
+    for (const std::exception_ptr& e : erros)
+        if (e) std::rethrow_exception(e);
+    std::int64_t linhasDaMarca = 0;
+    std::uint64_t somaDaMarca = 0;
+    Juntar(partes, d, linhasDaMarca, somaDaMarca);
     if (comMarca) d.marca = TextoDaMarca(linhasDaMarca, somaDaMarca);
+
+    // Both passes of the missing coupons over the coupons in order: the items' pass sees the
+    // coupons that have items, the coupon list every one.
+    Lacunas lacunasItens, lacunasCupons;
+    std::set<std::int64_t> ccfsSelecionados;
+    for (const CupomDetalhado& c : d.cupons) {
+        ccfsSelecionados.insert(c.ccf);
+        if (const auto f = lacunasCupons.Seguinte(c.ccf)) d.faltandoCupons.push_back(*f);
+        if (c.itens == 0) continue;
+        if (const auto f = lacunasItens.Seguinte(c.ccf)) d.faltandoItens.push_back(*f);
+    }
+    // Of the documents left out under one CCF, the first read names why.
+    std::map<std::int64_t, const DocumentoFora*> ccfsFora;
+    for (const DocumentoFora& f : d.fora) {
+        if (!f.ccf) continue;
+        const DocumentoFora*& primeiro = ccfsFora[f.ccf];
+        if (!primeiro || f.idMovimentacao < primeiro->idMovimentacao) primeiro = &f;
+    }
+    std::map<std::int64_t, CupomFaltando> faltando;
+    for (std::int64_t ccf : d.faltandoItens) faltando[ccf].passoItens = true;
+    for (std::int64_t ccf : d.faltandoCupons) faltando[ccf].passoCupons = true;
+    for (auto& [ccf, f] : faltando) {
+        f.ccf = ccf;
+        if (ccfsSelecionados.count(ccf)) {
+            f.situacao = CupomFaltando::Situacao::SemItens;
+        } else if (const auto fora = ccfsFora.find(ccf); fora != ccfsFora.end()) {
+            f.situacao = CupomFaltando::Situacao::ForaDaSelecao;
+            f.motivo = fora->second->motivo;
+        }
+        d.faltando.push_back(f);
+    }
+
     for (const CupomDetalhado& c : d.cupons) {
         d.totaisItens = Somar(d.totaisItens, c.totais);
         d.totaisOutraRegra = Somar(d.totaisOutraRegra, c.totaisOutraRegra);
@@ -440,20 +571,6 @@ Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r, bool comMarca) {
         f.conferiria = Conferiria(d, f.soma);
     }
     d.foraConferiria = Conferiria(d, d.somaFora);
-
-    std::map<std::int64_t, CupomFaltando> faltando;
-    for (std::int64_t ccf : d.faltandoItens) faltando[ccf].passoItens = true;
-    for (std::int64_t ccf : d.faltandoCupons) faltando[ccf].passoCupons = true;
-    for (auto& [ccf, f] : faltando) {
-        f.ccf = ccf;
-        if (ccfsSelecionados.count(ccf)) {
-            f.situacao = CupomFaltando::Situacao::SemItens;
-        } else if (const auto fora = ccfsFora.find(ccf); fora != ccfsFora.end()) {
-            f.situacao = CupomFaltando::Situacao::ForaDaSelecao;
-            f.motivo = fora->second;
-        }
-        d.faltando.push_back(f);
-    }
 
     AcharPrecosForaDoPadrao(fonte, d);
     Ler(d);

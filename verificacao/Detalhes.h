@@ -160,6 +160,14 @@ struct Detalhes {
 // the documents of its COO range; with `comMarca`, the mark of the rows read too (Detalhes::marca),
 // which a correction's plan needs and the details alone do not. Raises Erro when `r` found no reduction.
 Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r, bool comMarca = false);
+// The same with a large range cut into consecutive parts, each read through a source of its own on
+// a thread of its own (the first on the calling thread), so that the server reads them at once: the
+// same details as one pass over the whole range. The first source reads what the parts need after.
+Detalhes ExplicarDia(const std::vector<FonteDeVendas*>& fontes, const Resultado& r, bool comMarca = false);
+// How many sources the read of a range is worth: one per part of it, at most kFontesDoDia. A
+// program hands ExplicarDia and PlanejarCorrecao that many, the first its own.
+inline constexpr std::size_t kFontesDoDia = 3;
+std::size_t FontesUteis(FaixaCoo faixa);
 
 // A row off its usual price as the sections name it: "item 480, CCF 12, COO 30, produto 1005: 4,69,
 // habitual 3,79 (37 outros itens do dia)".

@@ -2,9 +2,11 @@
 
 #include "BancoDeTeste.h"
 #include "ConferirDetalhes.h"
+#include "DiaEmPartes.h"
 #include "Detalhes.h"
 #include "FonteMariaDB.h"
 #include "Separador.h"
+#include "TabelasNoBanco.h"
 
 // The details of a printer-day against a real server, where the values' types and NULLs are the
 // server's: the coupon table adds up to the check's totals by both rules. The readings of each
@@ -60,6 +62,27 @@ INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTot
         EXPECT_EQ(d.cupons[0].itens, 5);
         ConferirComAVerificacao(d, resultado);
     }
+}
+
+// A large day read in parts on three connections at once gives what one connection's read gives,
+// and the mark the server gives of the same rows.
+TEST_F(Detalhar, EmPartesEmTresConexoesComoEmUma) {
+    FonteEmMemoria tabelas;
+    CarregarDiaEmPartes(tabelas);
+    CarregarTabelas(banco, tabelas);
+    Pedido p;
+    p.dia = {kSerieEmPartes, kDiaEmPartes};
+    p.cupons = p.outraRegra = true;
+    resultado = Verificar(fonte, p);
+    const FontesDoDia fontes(fonte, Servidor().Dados(banco.Nome()), FontesUteis(resultado.Faixa()));
+    ASSERT_EQ(fontes.Todas().size(), 3u);
+    const Detalhes um = ExplicarDia(fonte, resultado, true);
+    const Detalhes tres = ExplicarDia(fontes.Todas(), resultado, true);
+    EXPECT_EQ(RetratoDosDetalhes(tres), RetratoDosDetalhes(um));
+    EXPECT_EQ(tres.marca, fonte.MarcaDosDados(kSerieEmPartes, resultado.Faixa()));
+    ConferirComAVerificacao(tres, resultado);
+    EXPECT_EQ(tres.faltando.size(), 7u);
+    EXPECT_EQ(RetratoDoPlano(PlanejarCorrecao(fontes.Todas(), resultado)), RetratoDoPlano(PlanejarCorrecao(fonte, resultado)));
 }
 
 }  // namespace
