@@ -663,7 +663,8 @@ void TForm1::Corrigir(const std::optional<DiaDeEcf>& travar, const std::function
             }
             RegistroDeCorrecao registro;
             registro.plano = std::move(plano);
-            registroNaoAtualizado = AplicarComRegistro(fonte_, PastaDeCorrecoes(), DestinoAtual(), registro);
+            const FontesDoDia fontes(fonte_, ZConnection1.dados, FontesUteis(registro.plano.faixa));
+            registroNaoAtualizado = AplicarComRegistro(fontes.Todas(), PastaDeCorrecoes(), DestinoAtual(), registro);
             gravou = true;
             Informar(QString::fromUtf8("Correção aplicada; registro %1 (Correções… para desfazê-la).")
                          .arg(QString::fromStdString(registro.id)));

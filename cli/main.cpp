@@ -163,7 +163,8 @@ int MostrarOuGravar(const Opcoes& o, Banco& banco, RegistroDeCorrecao& registro,
     }
     std::string registroNaoAtualizado;
     try {
-        registroNaoAtualizado = AplicarComRegistro(banco.fonte, PastaDeCorrecoes(), o.conexao, registro);
+        const FontesDoDia fontes(banco.fonte, banco.conexao.dados, FontesUteis(registro.plano.faixa));
+        registroNaoAtualizado = AplicarComRegistro(fontes.Todas(), PastaDeCorrecoes(), o.conexao, registro);
     } catch (...) {
         DizerOErro(std::current_exception(), o.conexao);
         DizerORegistro(registro);

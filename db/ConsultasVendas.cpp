@@ -35,6 +35,22 @@ void FiltroFaixa(TZQuery& q, const std::string& inicio, const std::string& prefi
     FiltroFaixa(q, inicio, prefixo, numFabricacao, std::to_string(cooInicial), std::to_string(cooFinal));
 }
 
+// The documents of the printer inside any of the COO ranges: one range as FiltroFaixa has it.
+void FiltroFaixas(TZQuery& q, const std::string& prefixo, const std::string& numFabricacao,
+                  const std::vector<FaixaCoo>& faixas) {
+    if (faixas.size() == 1) {
+        FiltroFaixa(q, "WHERE ", prefixo, numFabricacao, faixas.front().cooInicial, faixas.front().cooFinal);
+        return;
+    }
+    std::string coos;
+    for (const FaixaCoo& f : faixas)
+        coos += (coos.empty() ? "" : " OR ") + prefixo + "numNF BETWEEN " + std::to_string(f.cooInicial) + " AND " +
+                std::to_string(f.cooFinal);
+    q.SQL.Add("WHERE " + prefixo + "numFabricacao = :numFabricacao");
+    q.SQL.Add("AND (" + (coos.empty() ? std::string("FALSE") : coos) + ")");
+    q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
+}
+
 // The selected coupons. Every query on the day's coupons filters with these same lines.
 void FiltroCupons(TZQuery& q, const std::string& prefixo, const std::string& numFabricacao,
                   const std::string& cooInicial, const std::string& cooFinal) {
@@ -63,9 +79,10 @@ const std::string kVenda = Venda("m.");
 
 // A checksum of one row of a document (alias m) joined with one of its items (alias i, NULL
 // columns where it has none): the mark of the data adds these up, and the documents query gives
-// each row's, so that a pass over the documents makes the same mark.
+// each row's, so that a pass over the documents makes the same mark. The COO is in it so that a
+// row cannot go from one part of a day locked in parts to another unseen.
 const std::string kMarcaDaLinha =
-    "CRC32(CONCAT_WS('|', m.idMovimentacao, m.tpNota, COALESCE(m.CCF, '-'), COALESCE(m.stMov, '-'), "
+    "CRC32(CONCAT_WS('|', m.idMovimentacao, m.numNF, m.tpNota, COALESCE(m.CCF, '-'), COALESCE(m.stMov, '-'), "
     "COALESCE(i.idItem, '-'), COALESCE(i.qtde, '-'), COALESCE(i.valUn, '-'), COALESCE(i.valAcrecimo, '-'), "
     "COALESCE(i.valDesconto, '-'), COALESCE(i.cancelado, '-')))";
 
@@ -94,6 +111,11 @@ void ColunasDaReducao(TZQuery& q) {
     q.SQL.Add(SomaTotalizador('A') + " AS acrescimos,");
     q.SQL.Add(SomaTotalizador('D') + " AS descontos");
 }
+
+// The indexes of the schema that the mark's reads go by: the printer's documents by type and COO,
+// and the items by document.
+constexpr const char* kIndiceDosDocumentos = "ecf_coo";
+constexpr const char* kIndiceDosItens = "idMovimentacao";
 
 // A day as the program writes it into a query text: 'yyyymmdd'.
 std::string TextoDoDia(std::chrono::year_month_day data) {
@@ -309,22 +331,31 @@ void CarregarTiposDaFaixa(TZQuery& q, const std::string& numFabricacao, int cooI
     FiltroFaixa(q, "WHERE ", "m.", numFabricacao, cooInicial, cooFinal);
 }
 
-void CarregarMarcaDosDados(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal,
-                           const std::vector<std::string>& tipos, bool pelaChave, bool travar) {
+void CarregarMarcaDosDados(TZQuery& q, const std::string& numFabricacao, const std::vector<FaixaCoo>& faixas,
+                           const std::vector<std::string>& tipos, bool pelaChave, TravaDaMarca trava) {
     q.SQL.Clear();
     q.SQL.Add("SELECT COUNT(*) AS linhas, COALESCE(SUM(" + kMarcaDaLinha + "), 0) AS soma");
     // One range of the index by printer, type and COO for each type, and each document's items by
     // its index: left to itself the server may read every document of the printer, or every row of
     // a small table, and a locking read locks every row it reads.
-    q.SQL.Add(pelaChave ? "FROM movimentacao m FORCE INDEX (ecf_coo)" : "FROM movimentacao m");
-    q.SQL.Add(std::string("LEFT JOIN itens i") + (pelaChave ? " FORCE INDEX (idMovimentacao)" : "") +
+    q.SQL.Add(pelaChave ? std::string("FROM movimentacao m FORCE INDEX (") + kIndiceDosDocumentos + ")"
+                        : std::string("FROM movimentacao m"));
+    q.SQL.Add(std::string("LEFT JOIN itens i") + (pelaChave ? std::string(" FORCE INDEX (") + kIndiceDosItens + ")" : "") +
               " ON(i.idMovimentacao = m.idMovimentacao)");
-    FiltroFaixa(q, "WHERE ", "m.", numFabricacao, cooInicial, cooFinal);
+    FiltroFaixas(q, "m.", numFabricacao, faixas);
     std::string lista;
     for (std::size_t k = 0; k < tipos.size(); ++k) lista += (k == 0 ? ":tipo" : ", :tipo") + std::to_string(k);
     q.SQL.Add("AND m.tpNota IN (" + (lista.empty() ? std::string("NULL") : lista) + ")");
-    if (travar) q.SQL.Add("FOR UPDATE");
+    if (trava == TravaDaMarca::Exclusiva) q.SQL.Add("FOR UPDATE");
+    if (trava == TravaDaMarca::Compartilhada) q.SQL.Add("LOCK IN SHARE MODE");
     for (std::size_t k = 0; k < tipos.size(); ++k) q.ParamByName("tipo" + std::to_string(k)).Value = Variant(tipos[k]);
+}
+
+void CarregarIndicesDaMarca(TZQuery& q) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT COUNT(DISTINCT TABLE_NAME) AS tabelas FROM information_schema.STATISTICS");
+    q.SQL.Add(std::string("WHERE TABLE_SCHEMA = DATABASE() AND ((TABLE_NAME = 'movimentacao' AND INDEX_NAME = '") +
+              kIndiceDosDocumentos + "') OR (TABLE_NAME = 'itens' AND INDEX_NAME = '" + kIndiceDosItens + "'))");
 }
 
 void CarregarTravaDaReducao(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day dia,

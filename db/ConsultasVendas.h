@@ -72,14 +72,18 @@ void CarregarConsultaPrecosAnteriores(TZQuery& q, const std::string& numFabricac
                                       int dias, int cooAntes, const std::vector<std::int64_t>& produtos);
 // The types (tpNota) of the printer's documents inside the COO range, once each.
 void CarregarTiposDaFaixa(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
-// The count and a checksum of every document of the range whose type is one of `tipos`, and of its
-// item rows; with `pelaChave`, read along the schema's indexes (of the printer's documents by type
-// and COO, of the items by document), which a table may lack. With `travar`, a locking read of
-// them: the latest committed rows, locked for update until the transaction ends (along those
-// indexes, only the range's documents of those types and their items, and none can come into the
-// range meanwhile).
-void CarregarMarcaDosDados(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal,
-                           const std::vector<std::string>& tipos, bool pelaChave, bool travar);
+// How the mark's rows are read: as a snapshot holds them, or the latest committed, locked until the
+// transaction ends for update or shared.
+enum class TravaDaMarca { Nenhuma, Exclusiva, Compartilhada };
+// The count and a checksum of every document inside the COO ranges whose type is one of `tipos`,
+// and of its item rows; with `pelaChave`, read along the schema's indexes (of the printer's
+// documents by type and COO, of the items by document), which a table may lack. A locking read
+// along those indexes locks only the ranges' documents of those types and their items, and none
+// can come into the ranges meanwhile.
+void CarregarMarcaDosDados(TZQuery& q, const std::string& numFabricacao, const std::vector<FaixaCoo>& faixas,
+                           const std::vector<std::string>& tipos, bool pelaChave, TravaDaMarca trava);
+// Whether the tables have the two indexes that a read of the mark `pelaChave` names.
+void CarregarIndicesDaMarca(TZQuery& q);
 // The rows of the printer-day's reduction and of its totalizers, read with shared locks held until
 // the transaction ends; with `pelaChave`, along the schema's indexes, so that no other row is locked.
 void CarregarTravaDaReducao(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day dia,

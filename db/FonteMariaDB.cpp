@@ -342,20 +342,30 @@ std::vector<PrecoVisto> FonteMariaDB::PrecosAnteriores(const std::string& serie,
     return precos;
 }
 
-std::string FonteMariaDB::Marca(const std::string& serie, FaixaCoo faixa, bool travar) {
+std::vector<std::string> FonteMariaDB::Tipos(const std::string& serie, FaixaCoo faixa) {
     CarregarTiposDaFaixa(cuponsQ_, serie, faixa.cooInicial, faixa.cooFinal);
     cuponsQ_.Open();
     std::vector<std::string> tipos;
     TZField& tipo = cuponsQ_.FieldByName("tpNota");
     for (cuponsQ_.First(); !cuponsQ_.Eof(); cuponsQ_.Next()) tipos.push_back(tipo.Text());
     cuponsQ_.Close();
-    AbrirPelaChave([&](bool pelaChave) {
-        CarregarMarcaDosDados(cuponsQ_, serie, faixa.cooInicial, faixa.cooFinal, tipos, pelaChave, travar);
-    });
-    const std::string marca = TextoDaMarca(cuponsQ_.FieldByName("linhas").AsVariant().Inteiro(),
-                                           static_cast<std::uint64_t>(cuponsQ_.FieldByName("soma").AsVariant().Inteiro()));
+    return tipos;
+}
+
+ParteDaMarca FonteMariaDB::Marca(const std::string& serie, const std::vector<FaixaCoo>& faixas,
+                                 const std::vector<std::string>& tipos, TravaDaMarca trava) {
+    const auto carregar = [&](bool pelaChave) { CarregarMarcaDosDados(cuponsQ_, serie, faixas, tipos, pelaChave, trava); };
+    // Locked in parts, no other row may be read: the indexes are there (TravaEmPartes).
+    if (trava == TravaDaMarca::Compartilhada) {
+        carregar(true);
+        cuponsQ_.Open();
+    } else {
+        AbrirPelaChave(carregar);
+    }
+    const ParteDaMarca parte{cuponsQ_.FieldByName("linhas").AsVariant().Inteiro(),
+                             static_cast<std::uint64_t>(cuponsQ_.FieldByName("soma").AsVariant().Inteiro())};
     cuponsQ_.Close();
-    return marca;
+    return parte;
 }
 
 void FonteMariaDB::AbrirPelaChave(const std::function<void(bool pelaChave)>& carregar) {
@@ -371,20 +381,50 @@ void FonteMariaDB::AbrirPelaChave(const std::function<void(bool pelaChave)>& car
     }
 }
 
-std::string FonteMariaDB::MarcaDosDados(const std::string& serie, FaixaCoo faixa) { return Marca(serie, faixa, false); }
+std::string FonteMariaDB::MarcaDosDados(const std::string& serie, FaixaCoo faixa) {
+    const ParteDaMarca m = Marca(serie, {faixa}, Tipos(serie, faixa), TravaDaMarca::Nenhuma);
+    return TextoDaMarca(m.linhas, m.soma);
+}
 
-std::string FonteMariaDB::TravarDadosDoDia(const DiaDeEcf& dia, FaixaCoo faixa) {
+template <class Ler>
+auto FonteMariaDB::ComLinhasOcupadas(Ler ler) -> decltype(ler()) {
     try {
-        // The reduction first: the transaction's snapshot, which starts at the first plain read (the
-        // types of the range's documents), then holds it as last committed for the reads after.
-        AbrirPelaChave([&](bool pelaChave) { CarregarTravaDaReducao(cuponsQ_, dia.serie, dia.dia, pelaChave); });
-        cuponsQ_.Close();
-        return Marca(dia.serie, faixa, true);
+        return ler();
     } catch (const Erro& e) {
         // 1205: the lock wait timed out; 1213: the server broke a deadlock by rolling this one back.
         if (e.Codigo() == 1205 || e.Codigo() == 1213) throw Erro(kLinhasOcupadas, TipoErro::Dados, e.Codigo());
         throw;
     }
+}
+
+std::vector<std::string> FonteMariaDB::TravarReducao(const DiaDeEcf& dia, FaixaCoo faixa) {
+    return ComLinhasOcupadas([&] {
+        // The reduction first: the transaction's snapshot, which starts at the first plain read (the
+        // types of the range's documents), then holds it as last committed for the reads after.
+        AbrirPelaChave([&](bool pelaChave) { CarregarTravaDaReducao(cuponsQ_, dia.serie, dia.dia, pelaChave); });
+        cuponsQ_.Close();
+        return Tipos(dia.serie, faixa);
+    });
+}
+
+std::string FonteMariaDB::TravarDadosDoDia(const DiaDeEcf& dia, FaixaCoo faixa) {
+    const std::vector<std::string> tipos = TravarReducao(dia, faixa);
+    const ParteDaMarca m = ComLinhasOcupadas([&] { return Marca(dia.serie, {faixa}, tipos, TravaDaMarca::Exclusiva); });
+    return TextoDaMarca(m.linhas, m.soma);
+}
+
+bool FonteMariaDB::TravaEmPartes() {
+    CarregarIndicesDaMarca(cuponsQ_);
+    cuponsQ_.Open();
+    const bool ambos = cuponsQ_.FieldByName("tabelas").AsInteger() == 2;
+    cuponsQ_.Close();
+    return ambos;
+}
+
+ParteDaMarca FonteMariaDB::TravarDocumentos(const std::string& serie, const std::vector<FaixaCoo>& faixas,
+                                            const std::vector<std::string>& tipos) {
+    // Shared: the parts of one day, and the transaction that writes, lock side by side.
+    return ComLinhasOcupadas([&] { return Marca(serie, faixas, tipos, TravaDaMarca::Compartilhada); });
 }
 
 LinhasDoItem FonteMariaDB::ContarLinhasDoItem(const Variant& idItem) {

@@ -8,6 +8,8 @@
 #include "TZConnection.h"
 #include "TZQuery.h"
 
+enum class TravaDaMarca;
+
 // The sales data of the point-of-sale database, through three queries of one connection: the
 // reduction stays open on the first, the items and the documents use the second, forward-only,
 // the coupon list and every other read or write the third (the cursor slots that FonteDeVendas
@@ -35,6 +37,10 @@ public:
                                              int cooAntes, const std::vector<std::int64_t>& produtos) override;
     std::string MarcaDosDados(const std::string& serie, FaixaCoo faixa) override;
     std::string TravarDadosDoDia(const DiaDeEcf& dia, FaixaCoo faixa) override;
+    bool TravaEmPartes() override;
+    std::vector<std::string> TravarReducao(const DiaDeEcf& dia, FaixaCoo faixa) override;
+    ParteDaMarca TravarDocumentos(const std::string& serie, const std::vector<FaixaCoo>& faixas,
+                                  const std::vector<std::string>& tipos) override;
     LinhasDoItem ContarLinhasDoItem(const Variant& idItem) override;
     bool TravarDia(const DiaDeEcf& dia, int segundos) override;
     void LiberarDia(const DiaDeEcf& dia) noexcept override;
@@ -49,9 +55,14 @@ public:
                                      FaixaCoo faixa) override;
 
 private:
-    // The mark of the range's documents of every type found in it, and their items; with
-    // `travar`, read with locks.
-    std::string Marca(const std::string& serie, FaixaCoo faixa, bool travar);
+    // The types of the range's documents, once each.
+    std::vector<std::string> Tipos(const std::string& serie, FaixaCoo faixa);
+    // The mark of the ranges' documents of the types given, and their items, read with `trava`.
+    ParteDaMarca Marca(const std::string& serie, const std::vector<FaixaCoo>& faixas, const std::vector<std::string>& tipos,
+                       TravaDaMarca trava);
+    // Raises a lock that could not be had in the program's words.
+    template <class Ler>
+    static auto ComLinhasOcupadas(Ler ler) -> decltype(ler());
     // Opens in cuponsQ_ the query that `carregar` loads along the schema's indexes or, where a table
     // lacks one of them, as the server finds the rows.
     void AbrirPelaChave(const std::function<void(bool pelaChave)>& carregar);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <set>
+#include <thread>
 #include <tuple>
 
 #include "Detalhes.h"
@@ -417,7 +420,71 @@ PrevisaoDeCorrecao PreverCorrecao(FonteDeVendas& fonte, const PlanoDeCorrecao& p
     return p;
 }
 
+namespace {
+
+// The COO ranges each source locks of a day locked in parts: the first, which writes, its part of
+// the range and the COO of every document it writes; each other one its part without those COOs,
+// so that no transaction of the correction but the writing one holds a lock on a row it writes.
+std::vector<std::vector<FaixaCoo>> PartesDaTrava(FaixaCoo faixa, std::size_t fontes, const std::vector<Alteracao>& alteracoes) {
+    const std::vector<FaixaCoo> partes = PartesDaFaixa(faixa, fontes);
+    std::set<int> escritos;
+    for (const Alteracao& a : alteracoes)
+        if (a.coo >= faixa.cooInicial && a.coo <= faixa.cooFinal) escritos.insert(static_cast<int>(a.coo));
+    std::vector<std::vector<FaixaCoo>> v(partes.size());
+    v[0].push_back(partes[0]);
+    for (const int coo : escritos)
+        if (coo < partes[0].cooInicial || coo > partes[0].cooFinal) v[0].push_back({coo, coo});
+    for (std::size_t k = 1; k < partes.size(); ++k) {
+        int inicio = partes[k].cooInicial;
+        for (auto coo = escritos.lower_bound(inicio); coo != escritos.end() && *coo <= partes[k].cooFinal; ++coo) {
+            if (*coo > inicio) v[k].push_back({inicio, *coo - 1});
+            inicio = *coo + 1;
+        }
+        if (inicio <= partes[k].cooFinal) v[k].push_back({inicio, partes[k].cooFinal});
+    }
+    return v;
+}
+
+// The reduction and the day's rows locked by the writing transaction of the first source and, for
+// the other parts, by `outras`, one transaction each on the other sources, all at once; the mark of
+// every part together.
+std::string TravarEmPartes(const std::vector<FonteDeVendas*>& fontes, const std::vector<std::vector<FaixaCoo>>& partes,
+                           const PlanoDeCorrecao& plano, std::vector<std::unique_ptr<Transacao>>& outras) {
+    const std::vector<std::string> tipos = fontes.front()->TravarReducao(plano.dia, plano.faixa);
+    std::vector<ParteDaMarca> marcas(partes.size());
+    std::vector<std::exception_ptr> erros(partes.size());
+    {
+        std::vector<std::jthread> fios;
+        const auto travar = [&](std::size_t k) {
+            try {
+                if (!partes[k].empty()) marcas[k] = fontes[k]->TravarDocumentos(plano.dia.serie, partes[k], tipos);
+            } catch (...) {
+                erros[k] = std::current_exception();
+            }
+        };
+        for (std::size_t k = 1; k < partes.size(); ++k) {
+            outras.push_back(std::make_unique<Transacao>(*fontes[k], Transacao::Modo::Gravacao));
+            fios.emplace_back(travar, k);
+        }
+        travar(0);
+    }
+    ParteDaMarca todas;
+    for (std::size_t k = 0; k < partes.size(); ++k) {
+        if (erros[k]) std::rethrow_exception(erros[k]);
+        todas.linhas += marcas[k].linhas;
+        todas.soma += marcas[k].soma;
+    }
+    return TextoDaMarca(todas.linhas, todas.soma);
+}
+
+}  // namespace
+
 void AplicarCorrecao(FonteDeVendas& fonte, const PlanoDeCorrecao& plano) {
+    AplicarCorrecao(std::vector<FonteDeVendas*>{&fonte}, plano);
+}
+
+void AplicarCorrecao(const std::vector<FonteDeVendas*>& fontes, const PlanoDeCorrecao& plano) {
+    FonteDeVendas& fonte = *fontes.front();
     if (plano.alteracoes.empty()) return;
     for (const Alteracao& a : plano.alteracoes)
         for (const Variant& id : plano.naoUnicos)
@@ -425,11 +492,18 @@ void AplicarCorrecao(FonteDeVendas& fonte, const PlanoDeCorrecao& plano) {
                 throw Erro("O item " + a.idItem.ToString() +
                                " não é único na tabela itens, que não tem chave primária: nada foi gravado",
                            TipoErro::Dados);
+    // Asked before the transaction, whose snapshot starts at its first plain read.
+    const std::vector<std::vector<FaixaCoo>> partes =
+        fontes.size() > 1 && fonte.TravaEmPartes() ? PartesDaTrava(plano.faixa, fontes.size(), plano.alteracoes)
+                                                   : std::vector<std::vector<FaixaCoo>>{};
+    // The other parts' transactions end after the writing one, whatever its outcome.
+    std::vector<std::unique_ptr<Transacao>> outras;
     // What the plan was read from, locked until the commit and read again as last committed
     // before the first write: a writer that does not take the day's lock cannot change it
     // between this check and the writes.
     Transacao gravacao(fonte, Transacao::Modo::Gravacao);
-    const std::string marca = fonte.TravarDadosDoDia(plano.dia, plano.faixa);
+    const std::string marca = partes.size() > 1 ? TravarEmPartes(fontes, partes, plano, outras)
+                                                : fonte.TravarDadosDoDia(plano.dia, plano.faixa);
     const std::optional<ReducaoEncontrada> reducao = fonte.BuscarReducao(plano.dia.serie, plano.dia.dia);
     if (!reducao || reducao->faixa.cooInicial != plano.faixa.cooInicial ||
         reducao->faixa.cooFinal != plano.faixa.cooFinal || fonte.TotaisDaReducao() != plano.reducao ||

@@ -122,6 +122,10 @@ PrevisaoDeCorrecao PreverCorrecao(FonteDeVendas& fonte, const PlanoDeCorrecao& p
 // transaction keeps them locked): a row that no longer holds the value read, or any error, rolls
 // every write back and raises.
 void AplicarCorrecao(FonteDeVendas& fonte, const PlanoDeCorrecao& plano);
+// The same with the day's rows locked and read again in parts at once, each on a source of its
+// own in a transaction of its own held until the writes are committed (where the tables have the
+// indexes for it): the first source writes, and locks its part with every document it writes.
+void AplicarCorrecao(const std::vector<FonteDeVendas*>& fontes, const PlanoDeCorrecao& plano);
 
 // The total's name as the window labels it: "Cancelamentos", "Descontos", "Acréscimos", "Líquido", "VB".
 const char* NomeDoTotal(Total t);

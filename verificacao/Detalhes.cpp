@@ -430,21 +430,6 @@ Parte LerParte(FonteDeVendas& fonte, const std::string& serie, FaixaCoo faixa, R
     return p;
 }
 
-// Parts of the range smaller than this many COOs are not worth a connection of their own.
-constexpr int kCoosPorParte = 1000;
-
-// The range cut into at most `partes` consecutive parts of about as many COOs each.
-std::vector<FaixaCoo> Partes(FaixaCoo faixa, std::size_t partes) {
-    const std::int64_t coos = std::int64_t{faixa.cooFinal} - faixa.cooInicial + 1;
-    const std::int64_t n = std::clamp<std::int64_t>(coos / kCoosPorParte, 1, static_cast<std::int64_t>(partes));
-    std::vector<FaixaCoo> v;
-    for (std::int64_t i = 0; i < n; ++i)
-        v.push_back({static_cast<int>(faixa.cooInicial + coos * i / n),
-                     static_cast<int>(faixa.cooInicial + coos * (i + 1) / n - 1)});
-    if (n == 1) v.front() = faixa;
-    return v;
-}
-
 // The parts' coupons put together by CCF and document, as one read of the whole range orders
 // them, each with its rows and subtotals; the parts' documents left out and marks after them.
 void Juntar(std::vector<Parte>& partes, Detalhes& d, std::int64_t& linhasDaMarca, std::uint64_t& somaDaMarca) {
@@ -482,7 +467,20 @@ void Juntar(std::vector<Parte>& partes, Detalhes& d, std::int64_t& linhasDaMarca
 
 }  // namespace
 
-std::size_t FontesUteis(FaixaCoo faixa) { return Partes(faixa, kFontesDoDia).size(); }
+// Parts of the range smaller than this many COOs are not worth a connection of their own.
+constexpr int kCoosPorParte = 1000;
+
+std::vector<FaixaCoo> PartesDaFaixa(FaixaCoo faixa, std::size_t partes) {
+    const std::int64_t coos = std::int64_t{faixa.cooFinal} - faixa.cooInicial + 1;
+    const std::int64_t n = std::clamp<std::int64_t>(coos / kCoosPorParte, 1, static_cast<std::int64_t>(partes));
+    std::vector<FaixaCoo> v;
+    for (std::int64_t i = 0; i < n; ++i)
+        v.push_back({static_cast<int>(faixa.cooInicial + coos * i / n),
+                     static_cast<int>(faixa.cooInicial + coos * (i + 1) / n - 1)});
+    return v;
+}
+
+std::size_t FontesUteis(FaixaCoo faixa) { return PartesDaFaixa(faixa, kFontesDoDia).size(); }
 
 Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r, bool comMarca) {
     return ExplicarDia(std::vector<FonteDeVendas*>{&fonte}, r, comMarca);
@@ -500,7 +498,7 @@ Detalhes ExplicarDia(const std::vector<FonteDeVendas*>& fontes, const Resultado&
 
     // Each part of the range on a source of its own, the first on this thread, the others each on
     // one of their own; every thread is joined before any error is raised.
-    const std::vector<FaixaCoo> faixas = Partes(d.faixa, fontes.size());
+    const std::vector<FaixaCoo> faixas = PartesDaFaixa(d.faixa, fontes.size());
     std::vector<Parte> partes(faixas.size());
     std::vector<std::exception_ptr> erros(faixas.size());
     {

@@ -168,6 +168,9 @@ Detalhes ExplicarDia(const std::vector<FonteDeVendas*>& fontes, const Resultado&
 // program hands ExplicarDia and PlanejarCorrecao that many, the first its own.
 inline constexpr std::size_t kFontesDoDia = 3;
 std::size_t FontesUteis(FaixaCoo faixa);
+// The range cut into at most `partes` consecutive parts of about as many COOs each, none of fewer
+// than a thousand COOs but where the range is smaller.
+std::vector<FaixaCoo> PartesDaFaixa(FaixaCoo faixa, std::size_t partes);
 
 // A row off its usual price as the sections name it: "item 480, CCF 12, COO 30, produto 1005: 4,69,
 // habitual 3,79 (37 outros itens do dia)".

@@ -569,6 +569,12 @@ std::vector<RegistroDeCorrecao> ListarRegistros(const std::string& pasta) { retu
 
 std::string AplicarComRegistro(FonteDeVendas& fonte, const std::string& pasta, const Destino& destino,
                                RegistroDeCorrecao& registro) {
+    return AplicarComRegistro(std::vector<FonteDeVendas*>{&fonte}, pasta, destino, registro);
+}
+
+std::string AplicarComRegistro(const std::vector<FonteDeVendas*>& fontes, const std::string& pasta, const Destino& destino,
+                               RegistroDeCorrecao& registro) {
+    FonteDeVendas& fonte = *fontes.front();
     registro.destino = destino;
     registro.estado = EstadoDoRegistro::Pendente;
     try {
@@ -581,7 +587,7 @@ std::string AplicarComRegistro(FonteDeVendas& fonte, const std::string& pasta, c
     bool transacional = true;
     try {
         transacional = fonte.ItensTransacionais();
-        AplicarCorrecao(fonte, registro.plano);
+        AplicarCorrecao(fontes, registro.plano);
     } catch (const Erro& e) {
         if (e.Tipo() != TipoErro::Incerto) {
             // Rolled back, unless the table cannot roll back: then what was written is not known.

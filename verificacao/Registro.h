@@ -80,6 +80,10 @@ std::vector<RegistroDeCorrecao> ListarRegistros(const std::string& pasta);
 // the commit ("" when nothing did).
 [[nodiscard]] std::string AplicarComRegistro(FonteDeVendas& fonte, const std::string& pasta, const Destino& destino,
                                              RegistroDeCorrecao& registro);
+// The same with the day's rows locked in parts on the sources given (AplicarCorrecao), the first
+// the one that writes.
+[[nodiscard]] std::string AplicarComRegistro(const std::vector<FonteDeVendas*>& fontes, const std::string& pasta,
+                                             const Destino& destino, RegistroDeCorrecao& registro);
 
 // Raises, with the reason, when the record cannot be undone at `atual`: it has no digest, it
 // belongs to another server or database, or it is not applied nor of an unknown outcome. Needs no

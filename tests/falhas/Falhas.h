@@ -41,8 +41,12 @@ public:
     explicit FonteInterceptada(FonteDeVendas& real) : f_(real) {}
     // Replaces ConfirmarGravacao when set.
     std::function<void()> confirmar;
-    // Runs after TravarDadosDoDia, while the transaction holds the rows it locked.
+    // Runs after TravarDadosDoDia or TravarDocumentos, while the transaction holds the rows it locked.
     std::function<void()> depoisDeTravar;
+    // Runs before each Gravar: the rows of every part of the day are locked by then.
+    std::function<void()> antesDeGravar;
+    // How many times this source locked a part of a day (TravarDocumentos).
+    int partesTravadas = 0;
 
     std::optional<ReducaoEncontrada> BuscarReducao(const std::string& s, std::chrono::year_month_day d) override {
         return f_.BuscarReducao(s, d);
@@ -67,6 +71,15 @@ public:
         std::string marca = f_.TravarDadosDoDia(d, x);
         if (depoisDeTravar) depoisDeTravar();
         return marca;
+    }
+    bool TravaEmPartes() override { return f_.TravaEmPartes(); }
+    std::vector<std::string> TravarReducao(const DiaDeEcf& d, FaixaCoo x) override { return f_.TravarReducao(d, x); }
+    ParteDaMarca TravarDocumentos(const std::string& s, const std::vector<FaixaCoo>& x,
+                                  const std::vector<std::string>& t) override {
+        ++partesTravadas;
+        ParteDaMarca parte = f_.TravarDocumentos(s, x, t);
+        if (depoisDeTravar) depoisDeTravar();
+        return parte;
     }
     LinhasDoItem ContarLinhasDoItem(const Variant& id) override { return f_.ContarLinhasDoItem(id); }
     bool TravarDia(const DiaDeEcf& d, int segundos) override { return f_.TravarDia(d, segundos); }
@@ -95,6 +108,7 @@ public:
     }
     void ReverterGravacao() noexcept override { f_.ReverterGravacao(); }
     std::uint64_t Gravar(const Variant& id, ColunaItem c, Currency antigo, Currency novo) override {
+        if (antesDeGravar) antesDeGravar();
         return f_.Gravar(id, c, antigo, novo);
     }
     void Reconectar() override { f_.Reconectar(); }

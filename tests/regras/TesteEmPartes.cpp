@@ -15,15 +15,21 @@
 
 namespace {
 
-// The in-memory source, noting the ranges its documents are read for, or failing there.
+// The in-memory source, noting the ranges its documents are read for, or failing there or where
+// it locks its part of the day.
 class FonteDeUmaParte : public FonteEmMemoria {
 public:
     std::vector<FaixaCoo> lidas;
-    std::optional<Erro> falha;
+    std::optional<Erro> falha, falhaNaTrava;
     CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa, QuaisDocumentos quais) override {
         lidas.push_back(faixa);
         if (falha) throw *falha;
         return FonteEmMemoria::AbrirDocumentos(serie, faixa, quais);
+    }
+    ParteDaMarca TravarDocumentos(const std::string& serie, const std::vector<FaixaCoo>& faixas,
+                                  const std::vector<std::string>& tipos) override {
+        if (falhaNaTrava) throw *falhaNaTrava;
+        return FonteEmMemoria::TravarDocumentos(serie, faixas, tipos);
     }
 };
 
@@ -94,6 +100,20 @@ TEST_F(DiaEmPartes, DetalhesEPlanoIguaisAosDeUmaLeitura) {
     EXPECT_EQ(RetratoDoPlano(tres), RetratoDoPlano(um));
 }
 
+// The plan put back the unit price off its product's usual one; applied with the day locked in
+// parts, the first source writes it and every total agrees.
+TEST_F(DiaEmPartes, AplicadoEmPartesTodosOsTotaisConferem) {
+    const PlanoDeCorrecao plano = PlanejarCorrecao(Todas(), resultado);
+    ASSERT_EQ(plano.alteracoes.size(), 1u);
+    EXPECT_EQ(plano.alteracoes[0].coo, 1500);
+    AplicarCorrecao(Todas(), plano);
+    Pedido p;
+    p.dia = {kSerieEmPartes, kDiaEmPartes};
+    EXPECT_TRUE(Verificar(*fontes[0], p).TodosIguais());
+    // Planned again from what the first source now holds, the day needs nothing.
+    EXPECT_TRUE(PlanejarCorrecao(*fontes[0], Verificar(*fontes[0], p)).dadosOk);
+}
+
 TEST_F(DiaEmPartes, ErroDeUmaParteChegaAoChamador) {
     const struct {
         const char* caso;
@@ -117,6 +137,20 @@ TEST_F(DiaEmPartes, ErroDeUmaParteChegaAoChamador) {
         }
         EXPECT_THROW(PlanejarCorrecao(Todas(), resultado), Erro);
     }
+}
+
+// A part that cannot be locked: nothing is written, and the error is the part's.
+TEST_F(DiaEmPartes, ParteQueNaoSeTravaNaoGravaNada) {
+    const PlanoDeCorrecao plano = PlanejarCorrecao(Todas(), resultado);
+    ASSERT_EQ(plano.alteracoes.size(), 1u);
+    fontes[2]->falhaNaTrava = Erro(kLinhasOcupadas, TipoErro::Dados);
+    try {
+        AplicarCorrecao(Todas(), plano);
+        ADD_FAILURE() << "applied without every part locked";
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.Texto(), kLinhasOcupadas);
+    }
+    EXPECT_EQ(fontes[0]->Item(2978).valUn, Moeda("2.4"));
 }
 
 TEST(FontesUteis, UmaFontePorMilCoosAteTres) {

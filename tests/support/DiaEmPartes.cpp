@@ -62,8 +62,9 @@ void CarregarDiaEmPartes(FonteEmMemoria& fonte) {
     Pedido p;
     p.dia = {kSerieEmPartes, kDiaEmPartes};
     const Resultado r = Verificar(fonte, p);
+    // The printer sold that item at its usual price.
     fonte.DefinirTotais(reducao, r.totaisItens[kCanc], r.totaisItens[kDesc], r.totaisItens[kAcres],
-                        r.totaisItens[kLiquido] - Moeda("1"));
+                        r.totaisItens[kLiquido] - Moeda("0.9"));
 }
 
 std::string RetratoDosDetalhes(const Detalhes& d) {

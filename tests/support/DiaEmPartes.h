@@ -13,8 +13,8 @@
 // missing coupon's number, documents marked "M" and without a state, a cancelled coupon and a
 // cancelled line, a coupon number read out of its COO's order, a document whose items were added
 // after later documents', a subtotal that is not its item's value, and a unit price off its
-// product's usual one. Its reduction is the items' totals by "Arredondamento", but net sales one
-// real below them.
+// product's usual one. Its reduction is the items' totals by "Arredondamento" with that item at its
+// usual price, which a correction's plan puts back.
 inline constexpr std::chrono::year_month_day kDiaEmPartes = std::chrono::year(2017) / 1 / 13;
 inline constexpr const char* kSerieEmPartes = "PT01";
 void CarregarDiaEmPartes(FonteEmMemoria& fonte);

@@ -51,7 +51,8 @@ std::uint32_t MarcaDaLinha(const LinhaMovimentacao& m, const LinhaItem* i) {
         else
             return std::to_string(v->Count());
     };
-    std::string t = std::to_string(m.idMovimentacao) + "|" + m.tpNota + "|" + (m.CCF ? std::to_string(*m.CCF) : "-") +
+    std::string t = std::to_string(m.idMovimentacao) + "|" + std::to_string(m.numNF) + "|" + m.tpNota + "|" +
+                    (m.CCF ? std::to_string(*m.CCF) : "-") +
                     "|" + texto(m.stMov);
     if (i)
         t += "|" + std::to_string(i->idItem) + "|" + texto(i->qtde) + "|" + texto(i->valUn) + "|" +
@@ -596,24 +597,42 @@ std::vector<PrecoVisto> FonteEmMemoria::PrecosAnteriores(const std::string& seri
 std::string FonteEmMemoria::TravarDadosDoDia(const DiaDeEcf& dia, FaixaCoo faixa) { return MarcaDosDados(dia.serie, faixa); }
 
 std::string FonteEmMemoria::MarcaDosDados(const std::string& serie, FaixaCoo faixa) {
+    const ParteDaMarca m = TravarDocumentos(serie, {faixa}, TravarReducao({serie, {}}, faixa));
+    return TextoDaMarca(m.linhas, m.soma);
+}
+
+std::vector<std::string> FonteEmMemoria::TravarReducao(const DiaDeEcf& dia, FaixaCoo faixa) {
     SoltarItens();
     ++vagaCupons_.geracao;
-    std::int64_t linhas = 0;
-    std::uint64_t soma = 0;
-    for (const LinhaMovimentacao* m : DocumentosDaFaixa(serie, faixa)) {
-        bool comItem = false;
-        for (const LinhaItem& i : itens)
-            if (i.idMovimentacao == m->idMovimentacao) {
-                comItem = true;
-                ++linhas;
-                soma += MarcaDaLinha(*m, &i);
+    std::vector<std::string> tipos;
+    for (const LinhaMovimentacao* m : DocumentosDaFaixa(dia.serie, faixa))
+        if (std::none_of(tipos.begin(), tipos.end(), [&](const std::string& t) { return Chave(t) == Chave(m->tpNota); }))
+            tipos.push_back(m->tpNota);
+    return tipos;
+}
+
+ParteDaMarca FonteEmMemoria::TravarDocumentos(const std::string& serie, const std::vector<FaixaCoo>& faixas,
+                                              const std::vector<std::string>& tipos) {
+    SoltarItens();
+    ++vagaCupons_.geracao;
+    ParteDaMarca p;
+    for (const FaixaCoo& faixa : faixas)
+        for (const LinhaMovimentacao* m : DocumentosDaFaixa(serie, faixa)) {
+            if (std::none_of(tipos.begin(), tipos.end(), [&](const std::string& t) { return Chave(t) == Chave(m->tpNota); }))
+                continue;
+            bool comItem = false;
+            for (const LinhaItem& i : itens)
+                if (i.idMovimentacao == m->idMovimentacao) {
+                    comItem = true;
+                    ++p.linhas;
+                    p.soma += MarcaDaLinha(*m, &i);
+                }
+            if (!comItem) {
+                ++p.linhas;
+                p.soma += MarcaDaLinha(*m, nullptr);
             }
-        if (!comItem) {
-            ++linhas;
-            soma += MarcaDaLinha(*m, nullptr);
         }
-    }
-    return TextoDaMarca(linhas, soma);
+    return p;
 }
 
 LinhasDoItem FonteEmMemoria::ContarLinhasDoItem(const Variant& idItem) {

@@ -121,6 +121,10 @@ public:
     std::string MarcaDosDados(const std::string& serie, FaixaCoo faixa) override;
     // Nothing else writes here: the rows need no lock, and their mark is read as now.
     std::string TravarDadosDoDia(const DiaDeEcf& dia, FaixaCoo faixa) override;
+    bool TravaEmPartes() override { return true; }
+    std::vector<std::string> TravarReducao(const DiaDeEcf& dia, FaixaCoo faixa) override;
+    ParteDaMarca TravarDocumentos(const std::string& serie, const std::vector<FaixaCoo>& faixas,
+                                  const std::vector<std::string>& tipos) override;
     LinhasDoItem ContarLinhasDoItem(const Variant& idItem) override;
     bool TravarDia(const DiaDeEcf& dia, int segundos) override;
     void LiberarDia(const DiaDeEcf& dia) noexcept override;

@@ -34,27 +34,56 @@ std::string Dia(std::chrono::year_month_day d) {
 
 std::string Inteiro(const std::optional<std::int64_t>& n) { return n ? std::to_string(*n) : "NULL"; }
 
+// Rows of one table a few hundred to a statement, all of them in one transaction: a large day
+// loads in a moment.
+class Insercao {
+public:
+    Insercao(BancoDeTeste& banco, std::string inicio) : banco_(banco), inicio_(std::move(inicio)) {}
+    void Linha(const std::string& valores) {
+        lote_ += (lote_.empty() ? inicio_ + " VALUES (" : std::string(", (")) + valores + ")";
+        if (++linhas_ == 500) Fim();
+    }
+    // Sends the rows not yet sent.
+    void Fim() {
+        if (!lote_.empty()) banco_.Executar(lote_);
+        lote_.clear();
+        linhas_ = 0;
+    }
+
+private:
+    BancoDeTeste& banco_;
+    std::string inicio_, lote_;
+    int linhas_ = 0;
+};
+
 }  // namespace
 
 void CarregarTabelas(BancoDeTeste& banco, const FonteEmMemoria& fonte) {
+    banco.Executar("START TRANSACTION");
+    Insercao reducoes(banco, "INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial)");
     for (const LinhaReducao& r : fonte.reducoes)
-        banco.Executar("INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) "
-                       "VALUES (" + std::to_string(r.idReducao) + ", " + std::to_string(r.idEcf) + ", " +
-                       Texto(r.numFabricacao) + ", " + Dia(r.dtMovimento) + ", " + std::to_string(r.CRZ) + ", " +
-                       std::to_string(r.COO) + ", " + Numero(r.gt) + ", " + Numero(r.gtInicial) + ")");
+        reducoes.Linha(std::to_string(r.idReducao) + ", " + std::to_string(r.idEcf) + ", " + Texto(r.numFabricacao) + ", " +
+                       Dia(r.dtMovimento) + ", " + std::to_string(r.CRZ) + ", " + std::to_string(r.COO) + ", " +
+                       Numero(r.gt) + ", " + Numero(r.gtInicial));
+    reducoes.Fim();
+    Insercao totalizadores(banco, "INSERT INTO totalizadores (idReducao, codTotalizador, valor)");
     for (const LinhaTotalizador& t : fonte.totalizadores)
-        banco.Executar("INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES (" +
-                       std::to_string(t.idReducao) + ", " + Texto(t.codTotalizador) + ", " + Numero(t.valor) + ")");
+        totalizadores.Linha(std::to_string(t.idReducao) + ", " + Texto(t.codTotalizador) + ", " + Numero(t.valor));
+    totalizadores.Fim();
+    Insercao movimentacao(banco, "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov, "
+                                 "dtMovimento, valTotal)");
     for (const LinhaMovimentacao& m : fonte.movimentacao)
-        banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov, dtMovimento, "
-                       "valTotal) VALUES (" +
-                       std::to_string(m.idMovimentacao) + ", " + Texto(m.tpNota) + ", " + Texto(m.numFabricacao) + ", " +
-                       std::to_string(m.numNF) + ", " + Inteiro(m.CCF) + ", " + Texto(m.stMov) + ", " +
-                       Dia(m.dtMovimento) + ", " + Numero(m.valTotal) + ")");
+        movimentacao.Linha(std::to_string(m.idMovimentacao) + ", " + Texto(m.tpNota) + ", " + Texto(m.numFabricacao) + ", " +
+                           std::to_string(m.numNF) + ", " + Inteiro(m.CCF) + ", " + Texto(m.stMov) + ", " +
+                           Dia(m.dtMovimento) + ", " + Numero(m.valTotal));
+    movimentacao.Fim();
+    Insercao itens(banco, "INSERT INTO itens (idItem, idMovimentacao, numItem, idProduto, qtde, valUn, valAcrecimo, "
+                          "valDesconto, subTotal, cancelado)");
     for (const LinhaItem& i : fonte.itens)
-        banco.Executar("INSERT INTO itens (idItem, idMovimentacao, numItem, idProduto, qtde, valUn, valAcrecimo, valDesconto, "
-                       "subTotal, cancelado) VALUES (" + std::to_string(i.idItem) + ", " + std::to_string(i.idMovimentacao) +
-                       ", " + std::to_string(i.numItem) +
-                       ", " + std::to_string(i.idProduto) + ", " + Numero(i.qtde) + ", " + Numero(i.valUn) + ", " + Numero(i.valAcrecimo) + ", " +
-                       Numero(i.valDesconto) + ", " + Numero(i.subTotal) + ", " + Texto(i.cancelado) + ")");
+        itens.Linha(std::to_string(i.idItem) + ", " + std::to_string(i.idMovimentacao) + ", " + std::to_string(i.numItem) +
+                    ", " + std::to_string(i.idProduto) + ", " + Numero(i.qtde) + ", " + Numero(i.valUn) + ", " +
+                    Numero(i.valAcrecimo) + ", " + Numero(i.valDesconto) + ", " + Numero(i.subTotal) + ", " +
+                    Texto(i.cancelado));
+    itens.Fim();
+    banco.Executar("COMMIT");
 }

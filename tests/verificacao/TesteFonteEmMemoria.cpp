@@ -351,6 +351,19 @@ std::string MarcaDosDocumentos(FonteDeVendas& f, FaixaCoo faixa) {
     return TextoDaMarca(linhas, soma);
 }
 
+// The same mark locked in two parts by two transactions of the source, one after the other: the
+// first the range's start and COO 17, the second the rest of the range.
+std::string MarcaEmPartes(FonteDeVendas& f) {
+    f.IniciarGravacao();
+    const std::vector<std::string> tipos = f.TravarReducao({"BE01", Dia(13)}, {10, 99});
+    const ParteDaMarca a = f.TravarDocumentos("BE01", {{10, 14}, {17, 17}}, tipos);
+    f.ReverterGravacao();
+    f.IniciarGravacao();
+    const ParteDaMarca b = f.TravarDocumentos("BE01", {{15, 16}, {18, 99}}, tipos);
+    f.ReverterGravacao();
+    return TextoDaMarca(a.linhas + b.linhas, a.soma + b.soma);
+}
+
 // The mark of a printer-day's rows, by each source's own checksums: equal while the rows are,
 // another one when any column the totals come from changes, in a document or an item of the range,
 // or a row comes or goes; the locking read of a correction and a pass over the documents (which
@@ -376,6 +389,8 @@ TEST_F(FonteEmMemoriaComoOServidor, MarcaMudaComAsLinhasDaFaixa) {
          [](FonteEmMemoria& m) { m.movimentacao[0].stMov = "C"; }, true},
         {"a document's coupon number", "UPDATE movimentacao SET CCF = 5 WHERE idMovimentacao = 7",
          [](FonteEmMemoria& m) { m.movimentacao[6].CCF = 5; }, true},
+        {"a document moved to another COO of the range", "UPDATE movimentacao SET numNF = 30 WHERE idMovimentacao = 1",
+         [](FonteEmMemoria& m) { m.movimentacao[0].numNF = 30; }, true},
         {"an item moved to a document without items", "UPDATE itens SET idMovimentacao = 8 WHERE idItem = 5",
          [](FonteEmMemoria& m) { m.Item(5).idMovimentacao = 8; }, true},
         {"an item deleted", "DELETE FROM itens WHERE idItem = 6",
@@ -392,6 +407,7 @@ TEST_F(FonteEmMemoriaComoOServidor, MarcaMudaComAsLinhasDaFaixa) {
             f->IniciarGravacao();
             EXPECT_EQ(f->TravarDadosDoDia({"BE01", Dia(13)}, {10, 99}), antes);
             f->ReverterGravacao();
+            EXPECT_EQ(MarcaEmPartes(*f), antes);
             if (f == &memoria)
                 c.mudar(memoria);
             else
@@ -402,6 +418,7 @@ TEST_F(FonteEmMemoriaComoOServidor, MarcaMudaComAsLinhasDaFaixa) {
             f->IniciarGravacao();
             EXPECT_EQ(f->TravarDadosDoDia({"BE01", Dia(13)}, {10, 99}), depois);
             f->ReverterGravacao();
+            EXPECT_EQ(MarcaEmPartes(*f), depois);
         }
     }
 }

@@ -138,6 +138,12 @@ inline std::string TextoDaMarca(std::int64_t linhas, std::uint64_t soma) {
     return std::to_string(linhas) + "/" + std::to_string(soma);
 }
 
+// A part of a mark: how many of its rows a part of the range holds and the sum of their checksums.
+struct ParteDaMarca {
+    std::int64_t linhas = 0;
+    std::uint64_t soma = 0;
+};
+
 // A unit price of a product and how many item rows hold it.
 struct PrecoVisto {
     std::int64_t idProduto = 0;
@@ -279,6 +285,22 @@ public:
     // committed too. Rows of other days and printers stay free. Raises kLinhasOcupadas
     // (TipoErro::Dados) when a lock is not had.
     virtual std::string TravarDadosDoDia(const DiaDeEcf& dia, FaixaCoo faixa) = 0;
+    // TravarDadosDoDia in parts, for a day locked by several transactions at once, each on a source
+    // of its own. Whether the tables have the indexes TravarDocumentos reads them by, so that it
+    // locks the rows of its ranges and no others: only then may the parts be locked at once.
+    virtual bool TravaEmPartes() = 0;
+    // Inside a writing transaction, before its first write: locks the reduction's row and its
+    // totalizers (shared) and gives the types of the range's documents, which the parts lock.
+    virtual std::vector<std::string> TravarReducao(const DiaDeEcf& dia, FaixaCoo faixa) = 0;
+    // Inside a transaction: locks shared until it ends the printer's documents of types `tipos`
+    // inside the COO ranges given, with their item rows, waiting for a transaction that holds one
+    // of them changed, so that nothing changes them and no document of those types comes into the
+    // ranges; gives their part of the mark, read as last committed. Two transactions locking
+    // parts of one day do not wait for each other, and a row outside every range given (a row one
+    // part leaves to the transaction that writes it) takes no lock of this one. Raises
+    // kLinhasOcupadas as TravarDadosDoDia does.
+    virtual ParteDaMarca TravarDocumentos(const std::string& serie, const std::vector<FaixaCoo>& faixas,
+                                          const std::vector<std::string>& tipos) = 0;
     // The rows of the itens table under one idItem, and whether they are equal in every column.
     virtual LinhasDoItem ContarLinhasDoItem(const Variant& idItem) = 0;
 
