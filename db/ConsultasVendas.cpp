@@ -179,27 +179,27 @@ void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int coo
 void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal,
                                        QuaisDocumentos quais) {
     const bool soTipoSelecionado = quais == QuaisDocumentos::CuponsFiscais;
+    const bool plano = quais == QuaisDocumentos::DoPlano;
     q.SQL.Clear();
     q.SQL.Add("SELECT");
-    q.SQL.Add("m.idMovimentacao, m.tpNota, m.CCF, m.numNF, m.stMov, m.valTotal,");
+    q.SQL.Add(std::string("m.idMovimentacao, m.tpNota, m.CCF, m.numNF, m.stMov,") + (plano ? "" : " m.valTotal,"));
     std::string selecionado;
     for (const CondicaoDeSelecao& c : kSelecao) {
         q.SQL.Add(std::string("COALESCE(m.") + c.teste + ", FALSE) AS " + c.coluna + ",");
         selecionado += std::string(selecionado.empty() ? "" : " AND ") + "COALESCE(m." + c.teste + ", FALSE)";
     }
     q.SQL.Add("(" + selecionado + ") AS selecionado,");
-    q.SQL.Add("i.idItem, i.numItem, i.qtde, i.valUn, i.valAcrecimo, i.valDesconto, i.cancelado,");
+    q.SQL.Add(std::string("i.idItem,") + (plano ? "" : " i.numItem,") + " i.qtde, i.valUn, i.valAcrecimo, i.valDesconto, i.cancelado,");
     // The fiscal coupons are the confrontation's, which compares none of these: computed and sent,
-    // they are about a fifth of the server's work on the query.
-    if (!soTipoSelecionado) {
-        q.SQL.Add("i.subTotal, i.idProduto,");
+    // they are about a fifth of the server's work on the query. A plan reads no stored subtotal.
+    if (!soTipoSelecionado) q.SQL.Add(plano ? "i.idProduto," : "i.subTotal, i.idProduto,");
+    if (quais == QuaisDocumentos::Todos) {
         q.SQL.Add("(" + kBruto + " - i.valDesconto) AS valorDoItem,");
         q.SQL.Add("IF(" + kCancelamento + ", 'C', IF(" + kVenda + ", 'V', '')) AS contaComo,");
     }
     // The rows' checksums, about a fifth of the server's work on the query, only for a plan's mark;
     // the mark leaves out documents without a type, as its reading by the types found does.
-    if (quais == QuaisDocumentos::TodosComMarca)
-        q.SQL.Add("IF(m.tpNota IS NULL, NULL, " + kMarcaDaLinha + ") AS marca,");
+    if (plano) q.SQL.Add("IF(m.tpNota IS NULL, NULL, " + kMarcaDaLinha + ") AS marca,");
     ExpressoesDosTotais(q);
     q.SQL.Add("FROM movimentacao m");
     q.SQL.Add("LEFT JOIN itens i ON(i.idMovimentacao = m.idMovimentacao)");

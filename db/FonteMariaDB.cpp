@@ -220,17 +220,20 @@ void FonteMariaDB::Documentos::Abrir(QuaisDocumentos quais) {
     c_.tipoSelecionado = &q_.FieldByName("tipoSelecionado");
     c_.estadoSelecionado = &q_.FieldByName("estadoSelecionado");
     c_.idItem = &q_.FieldByName("idItem");
-    if (todas) {
+    if (todas) c_.idProduto = &q_.FieldByName("idProduto");
+    if (quais == QuaisDocumentos::Todos) {
         c_.subTotal = &q_.FieldByName("subTotal");
         c_.valorDoItem = &q_.FieldByName("valorDoItem");
         c_.contaComo = &q_.FieldByName("contaComo");
-        c_.idProduto = &q_.FieldByName("idProduto");
     }
-    if (quais == QuaisDocumentos::TodosComMarca) c_.marca = &q_.FieldByName("marca");
+    if (quais == QuaisDocumentos::DoPlano) {
+        c_.marca = &q_.FieldByName("marca");
+    } else {
+        c_.valTotal = &q_.FieldByName("valTotal");
+        c_.numItem = &q_.FieldByName("numItem");
+    }
     c_.qtde = &q_.FieldByName("qtde");
     c_.cancelado = &q_.FieldByName("cancelado");
-    c_.valTotal = &q_.FieldByName("valTotal");
-    c_.numItem = &q_.FieldByName("numItem");
     for (ColunaItem k : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
         c_.colunas[static_cast<int>(k)] = &q_.FieldByName(NomeDaColuna(k));
     const char* campos[kTotais] = {"TotalBruto", "TotalCancelamento", "TotalDesconto", "TotalAcrescimo",
@@ -249,7 +252,7 @@ std::optional<std::string> FonteMariaDB::Documentos::Estado() {
 }
 
 TZField& FonteMariaDB::Documentos::Lida(TZField* f) {
-    if (!f) throw std::logic_error("a column the fiscal coupons' listing does not read");
+    if (!f) throw std::logic_error("a column the documents' read does not give");
     return *f;
 }
 

@@ -121,8 +121,8 @@ private:
         std::optional<Currency> Quantidade() override { return Exato(*c_.qtde); }
         std::optional<Currency> Coluna(ColunaItem c) override { return Exato(*c_.colunas[static_cast<int>(c)]); }
         std::optional<std::string> Cancelado() override;
-        Currency TotalDoDocumento() override { return c_.valTotal->AsCurrency(); }
-        std::int64_t NumItem() override { return c_.numItem->AsInteger(); }
+        Currency TotalDoDocumento() override { return Lida(c_.valTotal).AsCurrency(); }
+        std::int64_t NumItem() override { return Lida(c_.numItem).AsInteger(); }
         std::optional<std::uint32_t> Marca() override;
 
     private:

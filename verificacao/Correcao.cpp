@@ -256,7 +256,7 @@ PlanoDeCorrecao PlanejarCorrecao(const std::vector<FonteDeVendas*>& fontes, cons
         if (!reducao || reducao->faixa.cooInicial != plano.faixa.cooInicial ||
             reducao->faixa.cooFinal != plano.faixa.cooFinal || fonte.TotaisDaReducao() != r.totaisReducao)
             throw Erro(kDadosMudaram);
-        d = ExplicarDia(fontes, r, /*comMarca=*/true);
+        d = ExplicarDia(fontes, r, /*doPlano=*/true);
         if (d.dadosMudaram) throw Erro(kDadosMudaram);
         // The mark of the rows the details were read from, made in the same pass.
         plano.marca = d.marca;

@@ -327,7 +327,7 @@ struct Parte {
     std::uint64_t somaDaMarca = 0;
 };
 
-Parte LerParte(FonteDeVendas& fonte, const std::string& serie, FaixaCoo faixa, Regra regra, bool comMarca) {
+Parte LerParte(FonteDeVendas& fonte, const std::string& serie, FaixaCoo faixa, Regra regra, bool doPlano) {
     const Regra outra = OutraRegra(regra);
     Parte p;
     std::int64_t documento = -1;
@@ -347,9 +347,9 @@ Parte LerParte(FonteDeVendas& fonte, const std::string& serie, FaixaCoo faixa, R
         inicioSubtotais = p.subtotais.size();
     };
     CursorDeDocumentos& docs =
-        fonte.AbrirDocumentos(serie, faixa, comMarca ? QuaisDocumentos::TodosComMarca : QuaisDocumentos::Todos);
+        fonte.AbrirDocumentos(serie, faixa, doPlano ? QuaisDocumentos::DoPlano : QuaisDocumentos::Todos);
     while (docs.Proxima()) {
-        if (const std::optional<std::uint32_t> m = comMarca ? docs.Marca() : std::nullopt) {
+        if (const std::optional<std::uint32_t> m = doPlano ? docs.Marca() : std::nullopt) {
             ++p.linhasDaMarca;
             p.somaDaMarca += *m;
         }
@@ -411,6 +411,7 @@ Parte LerParte(FonteDeVendas& fonte, const std::string& serie, FaixaCoo faixa, R
         ++c.itens;
         c.totais = Somar(c.totais, valores);
         c.totaisOutraRegra = Somar(c.totaisOutraRegra, valoresOutra);
+        if (doPlano) continue;
         const std::optional<Currency> subTotal = docs.SubTotal();
         const std::optional<double> valorDoItem = docs.ValorDoItem();
         if (subTotal && valorDoItem) {
@@ -482,11 +483,11 @@ std::vector<FaixaCoo> PartesDaFaixa(FaixaCoo faixa, std::size_t partes) {
 
 std::size_t FontesUteis(FaixaCoo faixa) { return PartesDaFaixa(faixa, kFontesDoDia).size(); }
 
-Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r, bool comMarca) {
-    return ExplicarDia(std::vector<FonteDeVendas*>{&fonte}, r, comMarca);
+Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r, bool doPlano) {
+    return ExplicarDia(std::vector<FonteDeVendas*>{&fonte}, r, doPlano);
 }
 
-Detalhes ExplicarDia(const std::vector<FonteDeVendas*>& fontes, const Resultado& r, bool comMarca) {
+Detalhes ExplicarDia(const std::vector<FonteDeVendas*>& fontes, const Resultado& r, bool doPlano) {
     if (!r.reducao) throw Erro("Nenhuma redução verificada: use Filtrar antes dos detalhes");
     FonteDeVendas& fonte = *fontes.front();
     Detalhes d;
@@ -506,13 +507,13 @@ Detalhes ExplicarDia(const std::vector<FonteDeVendas*>& fontes, const Resultado&
         for (std::size_t k = 1; k < faixas.size(); ++k)
             fios.emplace_back([&, k] {
                 try {
-                    partes[k] = LerParte(*fontes[k], r.dia.serie, faixas[k], r.regra, comMarca);
+                    partes[k] = LerParte(*fontes[k], r.dia.serie, faixas[k], r.regra, doPlano);
                 } catch (...) {
                     erros[k] = std::current_exception();
                 }
             });
         try {
-            partes[0] = LerParte(fonte, r.dia.serie, faixas[0], r.regra, comMarca);
+            partes[0] = LerParte(fonte, r.dia.serie, faixas[0], r.regra, doPlano);
         } catch (...) {
             erros[0] = std::current_exception();
         }
@@ -522,7 +523,7 @@ Detalhes ExplicarDia(const std::vector<FonteDeVendas*>& fontes, const Resultado&
     std::int64_t linhasDaMarca = 0;
     std::uint64_t somaDaMarca = 0;
     Juntar(partes, d, linhasDaMarca, somaDaMarca);
-    if (comMarca) d.marca = TextoDaMarca(linhasDaMarca, somaDaMarca);
+    if (doPlano) d.marca = TextoDaMarca(linhasDaMarca, somaDaMarca);
 
     // Both passes of the missing coupons over the coupons in order: the items' pass sees the
     // coupons that have items, the coupon list every one.

@@ -146,7 +146,7 @@ struct Detalhes {
     std::map<std::int64_t, PrecoHabitual> habituais;
     // Every item row of the selected coupons, in the order read.
     std::vector<LinhaDoDia> linhas;
-    // With ExplicarDia's comMarca, the mark of the rows read, as FonteDeVendas::MarcaDosDados gives it
+    // With ExplicarDia's doPlano, the mark of the rows read, as FonteDeVendas::MarcaDosDados gives it
     // of the same data; empty without.
     std::string marca;
 
@@ -157,13 +157,15 @@ struct Detalhes {
 };
 
 // The details of the printer-day, reduction and rule of `r`, read through `fonte` in one pass over
-// the documents of its COO range; with `comMarca`, the mark of the rows read too (Detalhes::marca),
-// which a correction's plan needs and the details alone do not. Raises Erro when `r` found no reduction.
-Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r, bool comMarca = false);
+// the documents of its COO range. With `doPlano`, the read a correction's plan makes: with the mark
+// of the rows read (Detalhes::marca), which the details alone do not need, and without the stored
+// subtotals, which a plan does not use (Detalhes::subtotais stays empty). Raises Erro when `r` found
+// no reduction.
+Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r, bool doPlano = false);
 // The same with a large range cut into consecutive parts, each read through a source of its own on
 // a thread of its own (the first on the calling thread), so that the server reads them at once: the
 // same details as one pass over the whole range. The first source reads what the parts need after.
-Detalhes ExplicarDia(const std::vector<FonteDeVendas*>& fontes, const Resultado& r, bool comMarca = false);
+Detalhes ExplicarDia(const std::vector<FonteDeVendas*>& fontes, const Resultado& r, bool doPlano = false);
 // How many sources the read of a range is worth: one per part of it, at most kFontesDoDia. A
 // program hands ExplicarDia and PlanejarCorrecao that many, the first its own.
 inline constexpr std::size_t kFontesDoDia = 3;

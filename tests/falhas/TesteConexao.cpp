@@ -143,7 +143,8 @@ TEST_F(Conexao, TabelaOuColunaFaltandoDaErroClaroENaoGrava) {
         {"sem coluna CCF", "ALTER TABLE movimentacao DROP COLUMN CCF", false, "Unknown column 'm.CCF'"},
         {"sem coluna valDesconto", "ALTER TABLE itens CHANGE valDesconto valDesc DECIMAL(12,2)", false,
          "Unknown column 'i.valDesconto'"},
-        {"sem coluna subTotal", "ALTER TABLE itens DROP COLUMN subTotal", true, "Unknown column 'i.subTotal'"},
+        // A plan reads no subtotal; the count of an item's equal rows in a table without a key does.
+        {"sem coluna subTotal", "ALTER TABLE itens DROP COLUMN subTotal", true, "Unknown column 'subTotal'"},
         {"sem coluna idProduto", "ALTER TABLE itens DROP COLUMN idProduto", true, "Unknown column 'i.idProduto'"},
     };
     BancoDeTeste bom("_bom");

@@ -54,12 +54,12 @@ struct DiaEmPartes : ::testing::Test {
 
 TEST_F(DiaEmPartes, DetalhesEPlanoIguaisAosDeUmaLeitura) {
     ASSERT_EQ(FontesUteis(resultado.Faixa()), 3u);
-    for (const bool comMarca : {false, true}) {
-        SCOPED_TRACE(comMarca ? "com a marca" : "sem a marca");
-        const Detalhes um = ExplicarDia(*fontes[0], resultado, comMarca);
-        const Detalhes tres = ExplicarDia(Todas(), resultado, comMarca);
+    for (const bool doPlano : {false, true}) {
+        SCOPED_TRACE(doPlano ? "a plan's read" : "the details' read");
+        const Detalhes um = ExplicarDia(*fontes[0], resultado, doPlano);
+        const Detalhes tres = ExplicarDia(Todas(), resultado, doPlano);
         EXPECT_EQ(RetratoDosDetalhes(tres), RetratoDosDetalhes(um));
-        if (comMarca) {
+        if (doPlano) {
             EXPECT_EQ(tres.marca, fontes[0]->MarcaDosDados(kSerieEmPartes, resultado.Faixa()));
         }
     }

@@ -393,8 +393,18 @@ const FonteEmMemoria::Linha& FonteEmMemoria::Cursor::Todas() const {
     return Atual();
 }
 
+const FonteEmMemoria::Linha& FonteEmMemoria::Cursor::DosSubtotais() const {
+    if (quais_ != QuaisDocumentos::Todos) throw std::logic_error("a column of the subtotals the documents' read does not give");
+    return Atual();
+}
+
+const FonteEmMemoria::Linha& FonteEmMemoria::Cursor::ForaDoPlano() const {
+    if (quais_ == QuaisDocumentos::DoPlano) throw std::logic_error("a column a plan's read does not give");
+    return Atual();
+}
+
 std::optional<std::uint32_t> FonteEmMemoria::Cursor::Marca() {
-    if (quais_ != QuaisDocumentos::TodosComMarca) throw std::logic_error("a checksum the documents' read did not compute");
+    if (quais_ != QuaisDocumentos::DoPlano) throw std::logic_error("a checksum the documents' read did not compute");
     return Atual().marca;
 }
 

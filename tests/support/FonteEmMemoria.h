@@ -168,7 +168,7 @@ private:
     class Cursor : public CursorDeItens, public CursorDeDocumentos {
     public:
         // `quais`: which columns a documents read gives (the items cursor reads none of the others).
-        Cursor(Vaga& vaga, std::vector<Linha> linhas, QuaisDocumentos quais = QuaisDocumentos::TodosComMarca)
+        Cursor(Vaga& vaga, std::vector<Linha> linhas, QuaisDocumentos quais = QuaisDocumentos::Todos)
             : vaga_(&vaga), geracao_(++vaga.geracao), linhas_(std::move(linhas)), quais_(quais) {}
         bool Proxima() override;
         std::int64_t Ccf() override { return Atual().ccf; }
@@ -182,19 +182,22 @@ private:
         bool EstadoSelecionado() override { return Atual().estadoSelecionado; }
         bool TemItem() override { return Atual().temItem; }
         std::int64_t IdItem() override { return Atual().idItem; }
-        char ContaComo() override { return Todas().contaComo; }
-        std::optional<Currency> SubTotal() override { return Todas().subTotal; }
-        std::optional<double> ValorDoItem() override { return Todas().valorDoItem; }
+        char ContaComo() override { return DosSubtotais().contaComo; }
+        std::optional<Currency> SubTotal() override { return DosSubtotais().subTotal; }
+        std::optional<double> ValorDoItem() override { return DosSubtotais().valorDoItem; }
         std::int64_t IdProduto() override { return Todas().idProduto; }
         std::optional<Currency> Quantidade() override { return Atual().qtde; }
         std::optional<Currency> Coluna(ColunaItem c) override { return Atual().colunas[static_cast<int>(c)]; }
         std::optional<std::string> Cancelado() override { return Atual().cancelado; }
-        Currency TotalDoDocumento() override { return Atual().valTotal; }
-        std::int64_t NumItem() override { return Atual().numItem; }
+        Currency TotalDoDocumento() override { return ForaDoPlano().valTotal; }
+        std::int64_t NumItem() override { return ForaDoPlano().numItem; }
         std::optional<std::uint32_t> Marca() override;
         const Linha& Atual() const;
-        // The current row, for a column the confrontation's listing does not read.
+        // The current row, for a column the confrontation's listing does not read; for the columns
+        // of the stored subtotals, which only Todos reads; for those a plan's read does not give.
         const Linha& Todas() const;
+        const Linha& DosSubtotais() const;
+        const Linha& ForaDoPlano() const;
 
     private:
         Vaga* vaga_;

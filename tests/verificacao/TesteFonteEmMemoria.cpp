@@ -153,41 +153,50 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
         CursorDeCupons& cupons = f.AbrirCupons(serie, faixa);
         while (cupons.Proxima()) l.push_back("cupom " + std::to_string(cupons.Ccf()));
 
-        // Every document, then the fiscal coupons alone: the same rows less the other types', less
-        // the columns the confrontation does not compare, which both sources refuse.
-        for (QuaisDocumentos quais : {QuaisDocumentos::Todos, QuaisDocumentos::CuponsFiscais}) {
+        // Every document, then as a plan reads them, then the fiscal coupons alone: the same rows
+        // less the other types', each read less the columns it does not give, which both sources refuse.
+        for (QuaisDocumentos quais : {QuaisDocumentos::Todos, QuaisDocumentos::DoPlano, QuaisDocumentos::CuponsFiscais}) {
+            const bool todas = quais == QuaisDocumentos::Todos, plano = quais == QuaisDocumentos::DoPlano;
             CursorDeDocumentos& docs = f.AbrirDocumentos(serie, faixa, quais);
             std::vector<std::pair<std::size_t, std::int64_t>> comItem;
             while (docs.Proxima()) {
-                std::string s = std::string(quais == QuaisDocumentos::Todos ? "" : "fiscal ") + "documento " +
+                std::string s = std::string(todas ? "" : plano ? "plano " : "fiscal ") + "documento " +
                                 std::to_string(docs.IdMovimentacao()) + " " + std::to_string(docs.Ccf()) +
                                 " " + std::to_string(docs.Coo()) + " [" + docs.TipoNota() + "] [" +
                                 docs.Estado().value_or("NULL") + "] " + std::to_string(docs.Selecionado()) +
                                 std::to_string(docs.TipoSelecionado()) + std::to_string(docs.EstadoSelecionado()) + " ";
-                s += "total " + Numero(docs.TotalDoDocumento()) + " ";
-                s += docs.TemItem() ? "item " + std::to_string(docs.IdItem()) + " n " + std::to_string(docs.NumItem()) : "no item";
+                if (plano) {
+                    EXPECT_THROW(docs.TotalDoDocumento(), std::logic_error);
+                    EXPECT_THROW(docs.NumItem(), std::logic_error);
+                    // Each source's own checksums: only whether the row has one is compared.
+                    s += docs.Marca() ? "marca " : "sem marca ";
+                    s += docs.TemItem() ? "item " + std::to_string(docs.IdItem()) : "no item";
+                } else {
+                    s += "total " + Numero(docs.TotalDoDocumento()) + " ";
+                    s += docs.TemItem() ? "item " + std::to_string(docs.IdItem()) + " n " + std::to_string(docs.NumItem()) : "no item";
+                    EXPECT_THROW(docs.Marca(), std::logic_error);
+                }
                 for (int k = 0; k < kTotais; ++k) s += " " + Numero(docs.Valor(static_cast<Total>(k)));
-                if (quais == QuaisDocumentos::Todos) {
+                if (todas) {
                     s += std::string(" [") + (docs.ContaComo() ? std::string(1, docs.ContaComo()) : "") + "] ";
                     s += docs.SubTotal() ? Numero(*docs.SubTotal()) : "NULL";
                     s += " " + (docs.ValorDoItem() ? Numero(*docs.ValorDoItem()) : "NULL");
-                    // The rows' checksums are a plan's alone (QuaisDocumentos::TodosComMarca).
-                    EXPECT_THROW(docs.Marca(), std::logic_error);
                 } else {
                     EXPECT_THROW(docs.ContaComo(), std::logic_error);
                     EXPECT_THROW(docs.SubTotal(), std::logic_error);
                     EXPECT_THROW(docs.ValorDoItem(), std::logic_error);
+                }
+                if (quais == QuaisDocumentos::CuponsFiscais) {
                     EXPECT_THROW(docs.IdProduto(), std::logic_error);
-                    EXPECT_THROW(docs.Marca(), std::logic_error);
                 }
                 if (docs.TemItem()) {
-                    s += (quais == QuaisDocumentos::Todos ? " produto " + std::to_string(docs.IdProduto()) : std::string(" produto")) +
+                    s += (quais != QuaisDocumentos::CuponsFiscais ? " produto " + std::to_string(docs.IdProduto()) : std::string(" produto")) +
                          " " + Opcional(docs.Quantidade());
                     for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
                         s += " " + Opcional(docs.Coluna(c));
                     s += " [" + docs.Cancelado().value_or("NULL") + "]";
                     comItem.emplace_back(l.size(), docs.IdItem());
-                    if (quais == QuaisDocumentos::Todos) ids.push_back(docs.IdItem());
+                    if (todas) ids.push_back(docs.IdItem());
                 }
                 l.push_back(s);
             }
@@ -342,7 +351,7 @@ TEST_F(FonteEmMemoriaComoOServidor, GravacoesCondicionaisEmTransacao) {
 std::string MarcaDosDocumentos(FonteDeVendas& f, FaixaCoo faixa) {
     std::int64_t linhas = 0;
     std::uint64_t soma = 0;
-    CursorDeDocumentos& d = f.AbrirDocumentos("BE01", faixa, QuaisDocumentos::TodosComMarca);
+    CursorDeDocumentos& d = f.AbrirDocumentos("BE01", faixa, QuaisDocumentos::DoPlano);
     while (d.Proxima())
         if (const std::optional<std::uint32_t> m = d.Marca()) {
             ++linhas;

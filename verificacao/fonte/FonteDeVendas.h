@@ -57,13 +57,14 @@ public:
 // and the cancel flag too.
 enum class ColunaItem { valUn, valDesconto, valAcrecimo, qtde, cancelado };
 
-// Which documents of a range FonteDeVendas::AbrirDocumentos reads. Todos gives every column but
-// the rows' checksums (Marca), which only TodosComMarca computes: a correction's plan needs them,
-// the details do not. CuponsFiscais is the confrontation's read: it gives only what the
-// confrontation compares, and the cursor's ContaComo, SubTotal, ValorDoItem, IdProduto and Marca
-// are not read. Asking for a column a read does not give is a fault of the caller, which the
-// sources raise as std::logic_error.
-enum class QuaisDocumentos { Todos, TodosComMarca, CuponsFiscais };
+// Which documents of a range FonteDeVendas::AbrirDocumentos reads, and which of their columns.
+// Todos gives every column but the rows' checksums (Marca). DoPlano is a correction's plan's read:
+// it gives the checksums, and not the columns of the stored subtotals (SubTotal, ValorDoItem,
+// ContaComo), the document's total nor the item's number. CuponsFiscais is the confrontation's
+// read: it gives only what the confrontation compares, and the cursor's ContaComo, SubTotal,
+// ValorDoItem, IdProduto and Marca are not read. Asking for a column a read does not give is a
+// fault of the caller, which the sources raise as std::logic_error.
+enum class QuaisDocumentos { Todos, DoPlano, CuponsFiscais };
 // The column's name in the itens table, as the plans, the records and the undo script write it.
 inline const char* NomeDaColuna(ColunaItem c) {
     switch (c) {
@@ -274,7 +275,7 @@ public:
                                                      int dias, int cooAntes,
                                                      const std::vector<std::int64_t>& produtos) = 0;
     // A mark of every row the printer-day's totals come from (the range's documents and their
-    // items): equal marks, equal rows. A pass over AbrirDocumentos(TodosComMarca) makes the same mark.
+    // items): equal marks, equal rows. A pass over AbrirDocumentos(DoPlano) makes the same mark.
     virtual std::string MarcaDosDados(const std::string& serie, FaixaCoo faixa) = 0;
     // Inside a writing transaction, before its first write: locks until the transaction ends what
     // a correction's plan of the printer-day depends on, the reduction's row and its totalizers
