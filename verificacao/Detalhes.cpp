@@ -243,23 +243,44 @@ std::optional<PrecoHabitual> Habitual(const PrecosDoProduto& p, std::optional<Cu
     return PrecoHabitual{c[0].valUn, outras, doDia};
 }
 
-// Each product's rows and three most frequent prices, from prices seen in any order: sorted side
-// by side, not counted in a map per product, as a day may hold a price of its own on every row.
-std::unordered_map<std::int64_t, PrecosDoProduto> ContarPrecos(std::vector<PrecoVisto> vistos) {
-    std::sort(vistos.begin(), vistos.end(), [](const PrecoVisto& a, const PrecoVisto& b) {
-        return std::pair(a.idProduto, a.valUn) < std::pair(b.idProduto, b.valUn);
-    });
+// Prices seen sorted by product and price, each pair once with its rows: sorted side by side, not
+// counted in a map per product, as a day may hold a price of its own on every row.
+bool AntesNoPreco(const PrecoVisto& a, const PrecoVisto& b) {
+    return std::pair(a.idProduto, a.valUn) < std::pair(b.idProduto, b.valUn);
+}
+std::vector<PrecoVisto> Agrupados(std::vector<PrecoVisto> vistos) {
+    if (!std::is_sorted(vistos.begin(), vistos.end(), AntesNoPreco)) std::sort(vistos.begin(), vistos.end(), AntesNoPreco);
+    std::vector<PrecoVisto> g;
+    for (const PrecoVisto& v : vistos) {
+        if (!g.empty() && g.back().idProduto == v.idProduto && g.back().valUn == v.valUn)
+            g.back().linhas += v.linhas;
+        else
+            g.push_back(v);
+    }
+    return g;
+}
+// The unit prices of a part's rows, grouped.
+std::vector<PrecoVisto> PrecosDasLinhas(const std::vector<LinhaDoDia>& linhas) {
+    std::vector<PrecoVisto> vistos;
+    vistos.reserve(linhas.size());
+    for (const LinhaDoDia& l : linhas)
+        if (const std::optional<Currency>& valUn = l.Coluna(ColunaItem::valUn)) vistos.push_back({l.idProduto, *valUn, 1});
+    return Agrupados(std::move(vistos));
+}
+
+// Each product's rows and three most frequent prices, from the prices grouped.
+std::unordered_map<std::int64_t, PrecosDoProduto> ContarPrecos(const std::vector<PrecoVisto>& vistos) {
     std::unordered_map<std::int64_t, PrecosDoProduto> produtos;
     for (std::size_t i = 0; i < vistos.size();) {
         const std::int64_t produto = vistos[i].idProduto;
         PrecosDoProduto& p = produtos[produto];
         // By price within the product, so that of prices as frequent the lowest come first.
-        Contagem x{vistos[i].valUn, 0};
-        for (; i < vistos.size() && vistos[i].idProduto == produto && vistos[i].valUn == x.valUn; ++i)
-            x.linhas += vistos[i].linhas;
-        p.linhas += x.linhas;
-        for (Contagem& m : p.maiores)
-            if (x.linhas > m.linhas) std::swap(x, m);
+        for (; i < vistos.size() && vistos[i].idProduto == produto; ++i) {
+            Contagem x{vistos[i].valUn, vistos[i].linhas};
+            p.linhas += x.linhas;
+            for (Contagem& m : p.maiores)
+                if (x.linhas > m.linhas) std::swap(x, m);
+        }
     }
     return produtos;
 }
@@ -267,12 +288,9 @@ std::unordered_map<std::int64_t, PrecosDoProduto> ContarPrecos(std::vector<Preco
 // Up to this many rows off their usual price are named, each with what its usual price would add.
 constexpr std::size_t kMaximoDePrecos = 40;
 
-void AcharPrecosForaDoPadrao(FonteDeVendas& fonte, Detalhes& d) {
-    std::vector<PrecoVisto> vistos;
-    vistos.reserve(d.linhas.size());
-    for (const LinhaDoDia& l : d.linhas)
-        if (const std::optional<Currency>& valUn = l.Coluna(ColunaItem::valUn)) vistos.push_back({l.idProduto, *valUn, 1});
-    const std::unordered_map<std::int64_t, PrecosDoProduto> doDia = ContarPrecos(std::move(vistos));
+// `vistos`: the unit prices of the day's rows, grouped.
+void AcharPrecosForaDoPadrao(FonteDeVendas& fonte, Detalhes& d, const std::vector<PrecoVisto>& vistos) {
+    const std::unordered_map<std::int64_t, PrecosDoProduto> doDia = ContarPrecos(vistos);
     std::vector<std::int64_t> poucos;
     for (const auto& [produto, p] : doDia)
         if (p.linhas - 1 < 3) poucos.push_back(produto);
@@ -280,7 +298,7 @@ void AcharPrecosForaDoPadrao(FonteDeVendas& fonte, Detalhes& d) {
     // Products with too few rows of their own that day take their usual price from the days before.
     std::unordered_map<std::int64_t, PrecosDoProduto> antes;
     if (!poucos.empty() && d.faixa.cooInicial > 0)
-        antes = ContarPrecos(fonte.PrecosAnteriores(d.dia.serie, d.dia.dia, kDiasDePrecos, d.faixa.cooInicial, poucos));
+        antes = ContarPrecos(Agrupados(fonte.PrecosAnteriores(d.dia.serie, d.dia.dia, kDiasDePrecos, d.faixa.cooInicial, poucos)));
     const auto habitual = [&](std::int64_t produto, std::optional<Currency> proprio) -> std::optional<PrecoHabitual> {
         const PrecosDoProduto& p = doDia.at(produto);
         if (p.linhas - (proprio ? 1 : 0) >= 3) return Habitual(p, proprio, true);
@@ -323,6 +341,8 @@ struct Parte {
     std::vector<LinhaDoDia> linhas;
     std::vector<SubtotalDivergente> subtotais;
     std::vector<DocumentoFora> fora;
+    // The unit prices of its rows, grouped.
+    std::vector<PrecoVisto> precos;
     std::int64_t linhasDaMarca = 0;
     std::uint64_t somaDaMarca = 0;
 };
@@ -428,12 +448,14 @@ Parte LerParte(FonteDeVendas& fonte, const std::string& serie, FaixaCoo faixa, R
         }
     }
     ordenarDocumento();
+    p.precos = PrecosDasLinhas(p.linhas);
     return p;
 }
 
 // The parts' coupons put together by CCF and document, as one read of the whole range orders
 // them, each with its rows and subtotals; the parts' documents left out and marks after them.
-void Juntar(std::vector<Parte>& partes, Detalhes& d, std::int64_t& linhasDaMarca, std::uint64_t& somaDaMarca) {
+void Juntar(std::vector<Parte>& partes, Detalhes& d, std::int64_t& linhasDaMarca, std::uint64_t& somaDaMarca,
+            std::vector<PrecoVisto>& precos) {
     std::size_t linhas = 0;
     for (const Parte& p : partes) linhas += p.linhas.size();
     d.linhas.reserve(linhas);
@@ -463,6 +485,10 @@ void Juntar(std::vector<Parte>& partes, Detalhes& d, std::int64_t& linhasDaMarca
         d.fora.insert(d.fora.end(), std::make_move_iterator(p.fora.begin()), std::make_move_iterator(p.fora.end()));
         linhasDaMarca += p.linhasDaMarca;
         somaDaMarca += p.somaDaMarca;
+        std::vector<PrecoVisto> juntos;
+        juntos.reserve(precos.size() + p.precos.size());
+        std::merge(precos.begin(), precos.end(), p.precos.begin(), p.precos.end(), std::back_inserter(juntos), AntesNoPreco);
+        precos = Agrupados(std::move(juntos));
     }
 }
 
@@ -522,7 +548,8 @@ Detalhes ExplicarDia(const std::vector<FonteDeVendas*>& fontes, const Resultado&
         if (e) std::rethrow_exception(e);
     std::int64_t linhasDaMarca = 0;
     std::uint64_t somaDaMarca = 0;
-    Juntar(partes, d, linhasDaMarca, somaDaMarca);
+    std::vector<PrecoVisto> precos;
+    Juntar(partes, d, linhasDaMarca, somaDaMarca, precos);
     if (doPlano) d.marca = TextoDaMarca(linhasDaMarca, somaDaMarca);
 
     // Both passes of the missing coupons over the coupons in order: the items' pass sees the
@@ -571,8 +598,9 @@ Detalhes ExplicarDia(const std::vector<FonteDeVendas*>& fontes, const Resultado&
     }
     d.foraConferiria = Conferiria(d, d.somaFora);
 
-    AcharPrecosForaDoPadrao(fonte, d);
-    Ler(d);
+    AcharPrecosForaDoPadrao(fonte, d, precos);
+    // A plan takes the facts, not their readings.
+    if (!doPlano) Ler(d);
     return d;
 }
 
