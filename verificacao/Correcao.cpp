@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "Detalhes.h"
+#include "EmPartes.h"
 #include "Erro.h"
 #include "Textos.h"
 
@@ -280,7 +281,7 @@ PlanoDeCorrecao PlanejarCorrecao(const std::vector<FonteDeVendas*>& fontes, cons
         const LinhaDoDia& l = d.linhas[i];
         chaves.push_back({l.qtde.has_value(), l.qtde ? l.qtde->Count() : 0, l.idItem, i});
     }
-    std::sort(chaves.begin(), chaves.end(), [](const Chave& a, const Chave& b) {
+    OrdenarEmPartes(chaves, [](const Chave& a, const Chave& b) {
         return std::tie(a.comQtde, a.qtde, a.idItem, a.posicao) < std::tie(b.comQtde, b.qtde, b.idItem, b.posicao);
     });
     std::vector<const LinhaDoDia*> linhas;

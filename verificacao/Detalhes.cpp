@@ -456,40 +456,70 @@ Parte LerParte(FonteDeVendas& fonte, const std::string& serie, FaixaCoo faixa, R
 // them, each with its rows and subtotals; the parts' documents left out and marks after them.
 void Juntar(std::vector<Parte>& partes, Detalhes& d, std::int64_t& linhasDaMarca, std::uint64_t& somaDaMarca,
             std::vector<PrecoVisto>& precos) {
-    std::size_t linhas = 0;
-    for (const Parte& p : partes) linhas += p.linhas.size();
+    std::size_t linhas = 0, cupons = 0;
+    for (const Parte& p : partes) {
+        linhas += p.linhas.size();
+        cupons += p.cupons.size();
+    }
     d.linhas.reserve(linhas);
+    d.cupons.reserve(cupons);
     std::vector<std::size_t> proximo(partes.size(), 0);
     const auto chave = [&](std::size_t k) {
         const CupomDetalhado& c = partes[k].cupons[proximo[k]];
         return std::pair(c.ccf, c.idMovimentacao);
     };
-    for (;;) {
-        std::optional<std::size_t> escolhida;
-        for (std::size_t k = 0; k < partes.size(); ++k)
-            if (proximo[k] < partes[k].cupons.size() && (!escolhida || chave(k) < chave(*escolhida))) escolhida = k;
-        if (!escolhida) break;
-        Parte& p = partes[*escolhida];
-        const std::size_t i = proximo[*escolhida]++;
-        // The coupon's own stretch of a vector of the part, moved to the end of the day's.
-        const auto mover = [i](auto& de, const std::vector<std::size_t>& inicios, auto& para) {
-            const auto inicio = de.begin() + static_cast<std::ptrdiff_t>(inicios[i]);
-            const auto fim = i + 1 < inicios.size() ? de.begin() + static_cast<std::ptrdiff_t>(inicios[i + 1]) : de.end();
-            para.insert(para.end(), std::make_move_iterator(inicio), std::make_move_iterator(fim));
+    // The coupons from `de` up to `ate` of a part, with their stretches of its vectors, moved to the
+    // ends of the day's.
+    const auto mover = [&](Parte& p, std::size_t de, std::size_t ate) {
+        const auto trecho = [&](auto& origem, const std::vector<std::size_t>& inicios, auto& destino) {
+            const auto inicio = origem.begin() + static_cast<std::ptrdiff_t>(inicios[de]);
+            const auto fim = ate < inicios.size() ? origem.begin() + static_cast<std::ptrdiff_t>(inicios[ate]) : origem.end();
+            destino.insert(destino.end(), std::make_move_iterator(inicio), std::make_move_iterator(fim));
         };
-        mover(p.linhas, p.inicioLinhas, d.linhas);
-        mover(p.subtotais, p.inicioSubtotais, d.subtotais);
-        d.cupons.push_back(std::move(p.cupons[i]));
+        trecho(p.linhas, p.inicioLinhas, d.linhas);
+        trecho(p.subtotais, p.inicioSubtotais, d.subtotais);
+        d.cupons.insert(d.cupons.end(), std::make_move_iterator(p.cupons.begin() + static_cast<std::ptrdiff_t>(de)),
+                        std::make_move_iterator(p.cupons.begin() + static_cast<std::ptrdiff_t>(ate)));
+    };
+    for (;;) {
+        std::optional<std::size_t> escolhida, seguinte;
+        for (std::size_t k = 0; k < partes.size(); ++k) {
+            if (proximo[k] == partes[k].cupons.size()) continue;
+            if (!escolhida || chave(k) < chave(*escolhida)) {
+                seguinte = escolhida;
+                escolhida = k;
+            } else if (!seguinte || chave(k) < chave(*seguinte)) {
+                seguinte = k;
+            }
+        }
+        if (!escolhida) break;
+        // The part's coupons before the next part's first go together.
+        Parte& p = partes[*escolhida];
+        const std::size_t de = proximo[*escolhida];
+        std::size_t& ate = proximo[*escolhida];
+        do {
+            ++ate;
+        } while (ate < p.cupons.size() && (!seguinte || chave(*escolhida) < chave(*seguinte)));
+        mover(p, de, ate);
+        // A part taken whole goes, so that the day's rows and the parts' are not all held at once.
+        if (ate == p.cupons.size()) std::vector<LinhaDoDia>().swap(p.linhas);
     }
+    std::size_t todos = 0;
     for (Parte& p : partes) {
         d.fora.insert(d.fora.end(), std::make_move_iterator(p.fora.begin()), std::make_move_iterator(p.fora.end()));
         linhasDaMarca += p.linhasDaMarca;
         somaDaMarca += p.somaDaMarca;
-        std::vector<PrecoVisto> juntos;
-        juntos.reserve(precos.size() + p.precos.size());
-        std::merge(precos.begin(), precos.end(), p.precos.begin(), p.precos.end(), std::back_inserter(juntos), AntesNoPreco);
-        precos = Agrupados(std::move(juntos));
+        todos += p.precos.size();
     }
+    // The parts' grouped prices, each sorted, merged in place and grouped again.
+    std::vector<PrecoVisto> juntos;
+    juntos.reserve(todos);
+    for (Parte& p : partes) {
+        const std::size_t meio = juntos.size();
+        juntos.insert(juntos.end(), p.precos.begin(), p.precos.end());
+        std::inplace_merge(juntos.begin(), juntos.begin() + static_cast<std::ptrdiff_t>(meio), juntos.end(), AntesNoPreco);
+    }
+    precos = Agrupados(std::move(juntos));
 }
 
 }  // namespace

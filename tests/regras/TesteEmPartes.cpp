@@ -6,6 +6,7 @@
 
 #include "Correcao.h"
 #include "DiaEmPartes.h"
+#include "EmPartes.h"
 #include "Erro.h"
 #include "FonteEmMemoria.h"
 #include "Separador.h"
@@ -160,6 +161,24 @@ TEST(FontesUteis, UmaFontePorMilCoosAteTres) {
     } casos[] = {{{10, 99}, 1}, {{10, 9}, 1}, {{0, 1998}, 1}, {{0, 1999}, 2}, {{10, 3009}, 3}, {{1, 2000000}, 3}};
     for (const auto& c : casos)
         EXPECT_EQ(FontesUteis(c.faixa), c.fontes) << c.faixa.cooInicial << " a " << c.faixa.cooFinal;
+}
+
+// Vectors of every size around the parts' limits, many equal keys among them: the same order as
+// one sort.
+TEST(OrdenarEmPartes, MesmaOrdemQueUmaOrdenacao) {
+    for (const std::size_t n : {0u, 1u, 24999u, 25000u, 49999u, 50000u, 75001u, 100000u, 250003u}) {
+        SCOPED_TRACE(n);
+        std::vector<std::pair<int, std::size_t>> v(n);
+        unsigned x = 12345;
+        for (std::size_t i = 0; i < n; ++i) {
+            x = x * 1103515245u + 12345u;
+            v[i] = {static_cast<int>(x >> 20) % 97, i};
+        }
+        std::vector<std::pair<int, std::size_t>> esperado = v;
+        std::sort(esperado.begin(), esperado.end());
+        OrdenarEmPartes(v, [](const auto& a, const auto& b) { return a < b; });
+        EXPECT_EQ(v, esperado);
+    }
 }
 
 }  // namespace
