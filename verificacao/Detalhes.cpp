@@ -250,14 +250,16 @@ bool AntesNoPreco(const PrecoVisto& a, const PrecoVisto& b) {
 }
 std::vector<PrecoVisto> Agrupados(std::vector<PrecoVisto> vistos) {
     if (!std::is_sorted(vistos.begin(), vistos.end(), AntesNoPreco)) std::sort(vistos.begin(), vistos.end(), AntesNoPreco);
-    std::vector<PrecoVisto> g;
-    for (const PrecoVisto& v : vistos) {
-        if (!g.empty() && g.back().idProduto == v.idProduto && g.back().valUn == v.valUn)
-            g.back().linhas += v.linhas;
+    // In place: the first of each pair's run takes the rows of the others.
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < vistos.size(); ++i) {
+        if (n > 0 && vistos[n - 1].idProduto == vistos[i].idProduto && vistos[n - 1].valUn == vistos[i].valUn)
+            vistos[n - 1].linhas += vistos[i].linhas;
         else
-            g.push_back(v);
+            vistos[n++] = vistos[i];
     }
-    return g;
+    vistos.resize(n);
+    return vistos;
 }
 // The unit prices of a part's rows, grouped.
 std::vector<PrecoVisto> PrecosDasLinhas(const std::vector<LinhaDoDia>& linhas) {
@@ -517,6 +519,7 @@ void Juntar(std::vector<Parte>& partes, Detalhes& d, std::int64_t& linhasDaMarca
     for (Parte& p : partes) {
         const std::size_t meio = juntos.size();
         juntos.insert(juntos.end(), p.precos.begin(), p.precos.end());
+        std::vector<PrecoVisto>().swap(p.precos);
         std::inplace_merge(juntos.begin(), juntos.begin() + static_cast<std::ptrdiff_t>(meio), juntos.end(), AntesNoPreco);
     }
     precos = Agrupados(std::move(juntos));
