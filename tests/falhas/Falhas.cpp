@@ -61,6 +61,30 @@ bool EsperarTravaDeLinha(Sessao& vigia, unsigned long id, const std::function<bo
     return false;
 }
 
+EscritaEmEspera::EscritaEmEspera(Sessao& escritor, Sessao& vigia)
+    : escritor_(escritor), vigia_(vigia), id_(std::stoul(escritor.Linhas("SELECT CONNECTION_ID()").at(0))) {}
+
+EscritaEmEspera::~EscritaEmEspera() {
+    if (fio_.joinable()) fio_.join();
+}
+
+bool EscritaEmEspera::Iniciar(const std::string& sql) {
+    fio_ = std::thread([this, sql] {
+        try {
+            escritor_.Executar(sql);
+        } catch (const std::exception& e) {
+            erro_ = e.what();
+        }
+        terminou_ = true;
+    });
+    return EsperarTravaDeLinha(vigia_, id_, [this] { return terminou_.load(); });
+}
+
+std::string EscritaEmEspera::Terminar() {
+    if (fio_.joinable()) fio_.join();
+    return erro_;
+}
+
 ServidorProprio::ServidorProprio() {
     char modelo[] = "/tmp/verificaecf-falhas.XXXXXX";
     if (!mkdtemp(modelo)) throw std::runtime_error("no temporary folder for a server of its own");

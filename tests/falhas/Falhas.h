@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QString>
@@ -33,6 +35,37 @@ private:
 // Waits until the connection `id` waits for a row lock (true), or until `desistir` says to stop
 // looking (false); `vigia` reads the server's transaction table.
 bool EsperarTravaDeLinha(Sessao& vigia, unsigned long id, const std::function<bool()>& desistir);
+
+// A change of a printer-day made by a writer that takes no lock of the program's, and how to see
+// that it was made.
+struct MudancaDoDia {
+    const char* nome;
+    const char* sql;
+    const char* depois;  // what the change leaves, read by `leitura`
+    const char* leitura;
+};
+
+// A writer of another session, run on a thread of its own while the test holds rows locked.
+class EscritaEmEspera {
+public:
+    // `escritor` runs the statement, `vigia` looks for its wait; both of the database under test.
+    EscritaEmEspera(Sessao& escritor, Sessao& vigia);
+    ~EscritaEmEspera();
+    EscritaEmEspera(const EscritaEmEspera&) = delete;
+    EscritaEmEspera& operator=(const EscritaEmEspera&) = delete;
+    // Starts `sql` and returns once it waits for a row lock (true) or has ended without (false).
+    bool Iniciar(const std::string& sql);
+    // Waits for the statement to end and gives its error's text, "" when it had none.
+    std::string Terminar();
+
+private:
+    Sessao& escritor_;
+    Sessao& vigia_;
+    unsigned long id_;
+    std::thread fio_;
+    std::atomic<bool> terminou_{false};
+    std::string erro_;
+};
 
 // The sales data of a real connection, with some of its steps taken over by the test: to lose the
 // server's answer, or the server, at the confirmation, or to act while the day's rows are locked.

@@ -27,13 +27,7 @@ const std::vector<std::string> kAntes{"1|5.0000", "2|10.0000"};
 const std::vector<std::string> kCorrigidos{"1|6.0000", "2|12.0000"};
 
 // Changes of the day that the plan depends on, none of them to a row the plan writes.
-struct Mudanca {
-    const char* nome;
-    const char* sql;
-    const char* depois;  // what the change leaves, read by `leitura`
-    const char* leitura;
-};
-const Mudanca kMudancas[] = {
+const MudancaDoDia kMudancas[] = {
     {"an item the plan does not write", "UPDATE itens SET valUn = 4.5 WHERE idItem = 3", "4.5000",
      "SELECT valUn FROM itens WHERE idItem = 3"},
     {"a document's state", "UPDATE movimentacao SET stMov = 'C' WHERE idMovimentacao = 2", "C",
@@ -78,34 +72,19 @@ Sessao Raiz(const BancoDeTeste& banco) { return Sessao("", 0, "root", "", Servid
 // Between the check and the writes: a writer that tries to change a row of the day waits until
 // the correction commits, so that the writes land on the rows exactly as checked.
 TEST(LinhasTravadas, EscritorEsperaOCommitDaCorrecao) {
-    for (const Mudanca& m : kMudancas) {
+    for (const MudancaDoDia& m : kMudancas) {
         SCOPED_TRACE(m.nome);
         Preparado p;
         ASSERT_EQ(p.registro.plano.alteracoes.size(), 2u);
         Sessao escritor = Raiz(p.banco);
         Sessao vigia = Raiz(p.banco);
-        const unsigned long idEscritor = std::stoul(escritor.Linhas("SELECT CONNECTION_ID()").at(0));
-        std::thread escrita;
-        std::atomic<bool> terminou{false};
-        std::string erro;
+        EscritaEmEspera escrita(escritor, vigia);
         bool esperou = false;
         FonteInterceptada fonte(p.real.fonte);
-        fonte.depoisDeTravar = [&] {
-            escrita = std::thread([&] {
-                try {
-                    escritor.Executar(m.sql);
-                } catch (const std::exception& e) {
-                    erro = e.what();
-                }
-                terminou = true;
-            });
-            esperou = EsperarTravaDeLinha(vigia, idEscritor, [&] { return terminou.load(); });
-        };
+        fonte.depoisDeTravar = [&] { esperou = escrita.Iniciar(m.sql); };
         EXPECT_EQ(AplicarComRegistro(fonte, PastaDeCorrecoes(), p.destino, p.registro), "");
-        ASSERT_TRUE(escrita.joinable());
-        escrita.join();
+        EXPECT_EQ(escrita.Terminar(), "");
         EXPECT_TRUE(esperou) << "the writer was not held back by the correction's locks";
-        EXPECT_EQ(erro, "");
         EXPECT_EQ(p.registro.estado, EstadoDoRegistro::Aplicada);
         EXPECT_EQ(p.Itens(), kCorrigidos);
         EXPECT_EQ(p.banco.Valor(m.leitura), m.depois);
@@ -160,7 +139,7 @@ TEST(LinhasTravadas, OutrosDiasNaoEsperam) {
 
 // A change made and committed between the plan and the writing transaction: nothing is written.
 TEST(LinhasTravadas, MudancaConfirmadaDepoisDoPlanoNaoGravaNada) {
-    for (const Mudanca& m : kMudancas) {
+    for (const MudancaDoDia& m : kMudancas) {
         SCOPED_TRACE(m.nome);
         Preparado p;
         p.banco.Executar(m.sql);
@@ -181,7 +160,7 @@ TEST(LinhasTravadas, MudancaConfirmadaDepoisDoPlanoNaoGravaNada) {
 // the correction goes on with the rows as planned.
 TEST(LinhasTravadas, MudancaPendenteEsperadaEDepoisRecusada) {
     for (const bool confirma : {true, false}) {
-        for (const Mudanca& m : kMudancas) {
+        for (const MudancaDoDia& m : kMudancas) {
             SCOPED_TRACE(std::string(m.nome) + (confirma ? ", committed" : ", rolled back"));
             Preparado p;
             Sessao escritor = Raiz(p.banco);
@@ -220,7 +199,7 @@ TEST(LinhasTravadas, MudancaPendenteEsperadaEDepoisRecusada) {
 // A writer that keeps its change uncommitted past the server's lock wait: the correction says so,
 // in the program's words, and writes nothing; the same in the window, as its error box.
 TEST(LinhasTravadas, EsperaAlemDoLimiteDizQueNadaFoiGravado) {
-    for (const Mudanca& m : kMudancas) {
+    for (const MudancaDoDia& m : kMudancas) {
         SCOPED_TRACE(m.nome);
         Preparado p;
         Sessao escritor = Raiz(p.banco);

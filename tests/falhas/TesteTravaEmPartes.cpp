@@ -1,5 +1,4 @@
 #include <atomic>
-#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -27,13 +26,7 @@ const std::vector<std::string> kAntes{"2978|2.4000"};
 const std::vector<std::string> kCorrigido{"2978|1.5000"};
 
 // Changes of the day that the plan depends on, in each part, none of them to the row it writes.
-struct Mudanca {
-    const char* nome;
-    const char* sql;
-    const char* depois;  // what the change leaves, read by `leitura`
-    const char* leitura;
-};
-const Mudanca kMudancas[] = {
+const MudancaDoDia kMudancas[] = {
     {"an item of the first part", "UPDATE itens SET valUn = 9 WHERE idItem = 5", "9.0000",
      "SELECT valUn FROM itens WHERE idItem = 5"},
     {"the state of the document the plan writes", "UPDATE movimentacao SET stMov = 'C' WHERE idMovimentacao = 1500", "C",
@@ -103,33 +96,18 @@ TEST(TravaEmPartes, PlanoEscreveNaSegundaParte) {
 // Between the locks and the writes: a writer of a row of any part waits until the correction
 // commits, and then its change lands on the corrected day.
 TEST(TravaEmPartes, EscritorDeCadaParteEsperaOCommit) {
-    for (const Mudanca& m : kMudancas) {
+    for (const MudancaDoDia& m : kMudancas) {
         SCOPED_TRACE(m.nome);
         Preparado p;
         Sessao escritor = Raiz(p.banco);
         Sessao vigia = Raiz(p.banco);
-        const unsigned long idEscritor = std::stoul(escritor.Linhas("SELECT CONNECTION_ID()").at(0));
-        std::thread escrita;
-        std::atomic<bool> terminou{false};
-        std::string erro;
+        EscritaEmEspera escrita(escritor, vigia);
         bool esperou = false;
-        p.fonte.antesDeGravar = [&] {
-            escrita = std::thread([&] {
-                try {
-                    escritor.Executar(m.sql);
-                } catch (const std::exception& e) {
-                    erro = e.what();
-                }
-                terminou = true;
-            });
-            esperou = EsperarTravaDeLinha(vigia, idEscritor, [&] { return terminou.load(); });
-        };
+        p.fonte.antesDeGravar = [&] { esperou = escrita.Iniciar(m.sql); };
         EXPECT_EQ(p.Aplicar(), "");
         EXPECT_EQ(p.fonte.partesTravadas, 1);
-        ASSERT_TRUE(escrita.joinable());
-        escrita.join();
+        EXPECT_EQ(escrita.Terminar(), "");
         EXPECT_TRUE(esperou) << "the writer was not held back by the correction's locks";
-        EXPECT_EQ(erro, "");
         EXPECT_EQ(p.registro.estado, EstadoDoRegistro::Aplicada);
         EXPECT_EQ(p.Item(), kCorrigido);
         EXPECT_EQ(p.banco.Valor(m.leitura), m.depois);
@@ -139,7 +117,7 @@ TEST(TravaEmPartes, EscritorDeCadaParteEsperaOCommit) {
 // A change committed between the plan and the writing transaction, in any part: nothing is
 // written, and no part's transaction keeps a lock after it.
 TEST(TravaEmPartes, MudancaConfirmadaEmQualquerParteNaoGravaNada) {
-    for (const Mudanca& m : kMudancas) {
+    for (const MudancaDoDia& m : kMudancas) {
         SCOPED_TRACE(m.nome);
         Preparado p;
         p.banco.Executar(m.sql);
