@@ -166,9 +166,10 @@ Detalhes ExplicarDia(FonteDeVendas& fonte, const Resultado& r, bool doPlano = fa
 // a thread of its own (the first on the calling thread), so that the server reads them at once: the
 // same details as one pass over the whole range. The first source reads what the parts need after.
 Detalhes ExplicarDia(const std::vector<FonteDeVendas*>& fontes, const Resultado& r, bool doPlano = false);
-// How many sources the read of a range is worth: one per part of it, at most kFontesDoDia. A
-// program hands ExplicarDia and PlanejarCorrecao that many, the first its own.
-inline constexpr std::size_t kFontesDoDia = 3;
+// How many sources the read of a range is worth: one per part of it, at most kFontesDoDia (a fourth
+// connection still took a fifth off a large day's read on the bench's server). A program hands
+// ExplicarDia, PlanejarCorrecao and AplicarCorrecao that many, the first its own.
+inline constexpr std::size_t kFontesDoDia = 4;
 std::size_t FontesUteis(FaixaCoo faixa);
 // The range cut into at most `partes` consecutive parts of about as many COOs each, none of fewer
 // than a thousand COOs but where the range is smaller.

@@ -154,11 +154,11 @@ TEST_F(DiaEmPartes, ParteQueNaoSeTravaNaoGravaNada) {
     EXPECT_EQ(fontes[0]->Item(2978).valUn, Moeda("2.4"));
 }
 
-TEST(FontesUteis, UmaFontePorMilCoosAteTres) {
+TEST(FontesUteis, UmaFontePorMilCoosAteQuatro) {
     const struct {
         FaixaCoo faixa;
         std::size_t fontes;
-    } casos[] = {{{10, 99}, 1}, {{10, 9}, 1}, {{0, 1998}, 1}, {{0, 1999}, 2}, {{10, 3009}, 3}, {{1, 2000000}, 3}};
+    } casos[] = {{{10, 99}, 1}, {{10, 9}, 1}, {{0, 1998}, 1}, {{0, 1999}, 2}, {{10, 3009}, 3}, {{1, 4000}, 4}, {{1, 2000000}, 4}};
     for (const auto& c : casos)
         EXPECT_EQ(FontesUteis(c.faixa), c.fontes) << c.faixa.cooInicial << " a " << c.faixa.cooFinal;
 }
