@@ -39,7 +39,14 @@ FonteConectada::FonteConectada(const DadosDeConexao& dados) {
 FontesDoDia::FontesDoDia(FonteDeVendas& principal, const DadosDeConexao& dados, std::size_t quantas) {
     fontes_.push_back(&principal);
     while (fontes_.size() < quantas) {
-        ajudantes_.push_back(std::make_unique<FonteConectada>(dados));
+        try {
+            ajudantes_.push_back(std::make_unique<FonteConectada>(dados));
+        } catch (const Erro& e) {
+            // 1040, 1203, 1226: the server's or the account's limit of connections; the day is read
+            // with the sources it took.
+            if (e.Codigo() == 1040 || e.Codigo() == 1203 || e.Codigo() == 1226) break;
+            throw;
+        }
         fontes_.push_back(&ajudantes_.back()->fonte);
     }
 }

@@ -159,7 +159,8 @@ struct FonteConectada {
 };
 
 // The sources a large printer-day is read with at once: the program's own and, for each further
-// one, a source on a connection of its own with the same settings, connected when made.
+// one, a source on a connection of its own with the same settings, connected when made; fewer
+// where the server's limit of connections refuses one.
 class FontesDoDia {
 public:
     FontesDoDia(FonteDeVendas& principal, const DadosDeConexao& dados, std::size_t quantas);

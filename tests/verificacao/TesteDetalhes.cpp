@@ -85,4 +85,30 @@ TEST_F(Detalhar, EmPartesEmTresConexoesComoEmUma) {
     EXPECT_EQ(RetratoDoPlano(PlanejarCorrecao(fontes.Todas(), resultado)), RetratoDoPlano(PlanejarCorrecao(fonte, resultado)));
 }
 
+// An account the server lets have two connections at a time: the day is read with two sources,
+// with the same details and plan.
+TEST_F(Detalhar, ContaDeDuasConexoesLeEmDuasPartes) {
+    FonteEmMemoria tabelas;
+    CarregarDiaEmPartes(tabelas);
+    CarregarTabelas(banco, tabelas);
+    const std::string usuario = "duas_" + banco.Nome().substr(0, banco.Nome().find('_', banco.Nome().find('_') + 1));
+    banco.Executar("CREATE OR REPLACE USER '" + usuario + "'@'%' IDENTIFIED BY 'duas' WITH MAX_USER_CONNECTIONS 2;"
+                   "GRANT ALL PRIVILEGES ON `" + banco.Nome() + "`.* TO '" + usuario + "'@'%'");
+    const ServidorDeTeste& s = Servidor();
+    const DadosDeConexao dados{{s.host, s.porta, banco.Nome(), usuario}, "duas"};
+    {
+        FonteConectada conta(dados);
+        Pedido p;
+        p.dia = {kSerieEmPartes, kDiaEmPartes};
+        resultado = Verificar(conta.fonte, p);
+        const std::string detalhes = RetratoDosDetalhes(ExplicarDia(conta.fonte, resultado, true));
+        const std::string plano = RetratoDoPlano(PlanejarCorrecao(conta.fonte, resultado));
+        const FontesDoDia fontes(conta.fonte, dados, FontesUteis(resultado.Faixa()));
+        EXPECT_EQ(fontes.Todas().size(), 2u);
+        EXPECT_EQ(RetratoDosDetalhes(ExplicarDia(fontes.Todas(), resultado, true)), detalhes);
+        EXPECT_EQ(RetratoDoPlano(PlanejarCorrecao(fontes.Todas(), resultado)), plano);
+    }
+    banco.Executar("DROP USER '" + usuario + "'@'%'");
+}
+
 }  // namespace
