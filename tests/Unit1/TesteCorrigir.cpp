@@ -13,10 +13,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "DiaEmPartes.h"
 #include "JanelaCorrecoes.h"
 #include "JanelaDeTeste.h"
 #include "Registro.h"
 #include "Separador.h"
+#include "TabelasNoBanco.h"
 
 namespace {
 
@@ -205,6 +207,28 @@ TEST_F(Corrigir, NadaEscritoSemUmaVerificacaoCompleta) {
     EXPECT_EQ(caixas.Erros(), QStringList({"TCalculo.Arredondamento: \rInvalid floating point operation."}));
     EXPECT_EQ(banco.Linhas("SELECT idItem, valUn, valAcrecimo, valDesconto FROM itens WHERE idItem < 4 ORDER BY idItem"),
               (std::vector<std::string>{"1|10|0.00|0.00", "2|10|0.00|0.00", "3|10|1.00|1.00"}));
+}
+
+// A day of more COOs than one part of a read takes: the window plans, locks and writes it in parts,
+// each on a connection of its own, and the final Filtrar shows every total agreeing.
+TEST_F(JanelaComBanco, CorrigirUmDiaEmPartes) {
+    FonteEmMemoria tabelas;
+    CarregarDiaEmPartes(tabelas);
+    CarregarTabelas(banco, tabelas);
+    j.edtNumero->setText(kSerieEmPartes);
+    j.DateTimePicker1->setDate(QDate(2017, 1, 13));
+    j.Button1->click();
+    ASSERT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
+    EXPECT_NE(Cores(j), QStringList({"verde", "verde", "verde", "verde", "verde"}));
+    j.Button2->click();
+    ASSERT_EQ(caixas.Confirmacoes().size(), 1);
+    EXPECT_TRUE(caixas.Confirmacoes()[0].contains(QString::fromUtf8("Item 2978: 2,4 → 1,5")));
+    ASSERT_EQ(caixas.Erros(), QStringList());
+    EXPECT_EQ(banco.Linhas("SELECT valUn FROM itens WHERE idItem = 2978"), (std::vector<std::string>{"1.5000"}));
+    EXPECT_EQ(Cores(j), QStringList({"verde", "verde", "verde", "verde", "verde"}));
+    const std::vector<RegistroDeCorrecao> registros = ListarRegistros(PastaDeCorrecoes());
+    ASSERT_EQ(registros.size(), 1u);
+    EXPECT_EQ(registros.front().estado, EstadoDoRegistro::Aplicada);
 }
 
 // ---- The preview, the record and undoing ----
