@@ -198,7 +198,7 @@ private:
             i.valAcrecimo = c.Coluna(ColunaItem::valAcrecimo);
             i.cancelado = c.Cancelado();
             if (doc->selecionado)
-                for (int k = 0; k < kTotais; ++k) i.valores[k] = DuasCasas(c.Valor(static_cast<Total>(k)), r_.regra);
+                for (int k = 0; k < kTotais; ++k) i.valores[k] = ValorDaLinha(c, static_cast<Total>(k)).DuasCasas(r_.regra);
             doc->itens.push_back(std::move(i));
         }
         // A document's items come in no promised order: by item, as the comparison reads them.
