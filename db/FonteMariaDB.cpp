@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "ConsultasVendas.h"
+#include "DuasCasasExatas.h"
 #include "Erro.h"
 #include "TZConnection.h"
 
@@ -266,6 +267,9 @@ std::optional<std::uint32_t> FonteMariaDB::Documentos::Marca() {
 }
 
 std::optional<Currency> FonteMariaDB::Exato(TZField& f) {
+    // A decimal column of up to four decimals from its digits, without the double.
+    if (const std::optional<DecimalCurto> d = LerDecimalCurto(f.TextoDecimal()))
+        if (const std::optional<Currency> m = MoedaExata(*d)) return m;
     const Variant v = f.AsVariant();
     if (v.IsNull()) return std::nullopt;
     return v.ToCurrency();
