@@ -27,6 +27,24 @@ int Ordem(std::string_view tipo) {
 
 std::string Aspas(std::string_view t) { return "'" + std::string(t) + "'"; }
 
+bool Controle(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// Whether the line has a control character, eight bytes at a time: every byte of the file passes here.
+bool TemControle(std::string_view t) {
+    constexpr std::uint64_t kUns = 0x0101010101010101, kAltos = 0x8080808080808080;
+    std::size_t i = 0;
+    for (; i + 8 <= t.size(); i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, t.data() + i, sizeof x);
+        const std::uint64_t y = x ^ (kUns * 0x7F);  // the bytes 0x7F of x are the zero bytes of y
+        // Some byte of x below 0x20, or zero in y, leaves a high bit set here, and only then.
+        if ((((x - kUns * 0x20) & ~x) | ((y - kUns) & ~y)) & kAltos) return true;
+    }
+    for (; i < t.size(); ++i)
+        if (Controle(static_cast<unsigned char>(t[i]))) return true;
+    return false;
+}
+
 // The fields of one line, by their 1-based position and size, with the error that names each.
 class Campos {
 public:
@@ -192,15 +210,16 @@ bool LeitorEcf::LerLinha() {
             linha_ = linhaVazia_;
             Falhar("linha vazia");
         }
-        for (std::size_t i = 0; i < texto_.size(); ++i) {
-            const auto c = static_cast<unsigned char>(texto_[i]);
-            if (c < 0x20 || c == 0x7F) {
-                char t[8];
-                std::snprintf(t, sizeof t, "0x%02X", c);
-                Falhar(std::string("o caractere ") + t + " na coluna " + std::to_string(i + 1) +
-                       " não é texto: não é o arquivo de texto da impressora");
+        if (TemControle(texto_))
+            for (std::size_t i = 0; i < texto_.size(); ++i) {
+                const auto c = static_cast<unsigned char>(texto_[i]);
+                if (Controle(c)) {
+                    char t[8];
+                    std::snprintf(t, sizeof t, "0x%02X", c);
+                    Falhar(std::string("o caractere ") + t + " na coluna " + std::to_string(i + 1) +
+                           " não é texto: não é o arquivo de texto da impressora");
+                }
             }
-        }
         return true;
     }
 }

@@ -275,6 +275,12 @@ TEST(LeitorEcf, EntradaRuimDaUmaMensagemComArquivoLinhaECampo) {
     serieOutra.replace(3, 20, X("BE091310100011207412", 20));
     std::string indicadorRuim = E14(1, 2);
     indicadorRuim[122] = 'X';
+    // Control characters inside the line and at its last column, where the scan reads whole words
+    // and where it reads the tail byte by byte.
+    std::string controleNoMeio = E15(2, 1, 1);
+    controleNoMeio[79] = '\x1F';
+    std::string controleNoFim = E14(1, 2);
+    controleNoFim[190] = '\x7F';
     const struct {
         std::string texto;
         std::string mensagem;
@@ -311,6 +317,10 @@ TEST(LeitorEcf, EntradaRuimDaUmaMensagemComArquivoLinhaECampo) {
         {Arquivo({kE01, "PK\x03\x04"}), "t.txt, linha 2: o caractere 0x03 na coluna 3 não é texto: não é o arquivo de texto da impressora"},
         {std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10),
          "t.txt, linha 1: o caractere 0x7F na coluna 1 não é texto: não é o arquivo de texto da impressora"},
+        {Arquivo({kE01, E12(1, 10), E14(1, 2), controleNoMeio}),
+         "t.txt, linha 4: o caractere 0x1F na coluna 80 não é texto: não é o arquivo de texto da impressora"},
+        {Arquivo({kE01, controleNoFim}),
+         "t.txt, linha 2: o caractere 0x7F na coluna 191 não é texto: não é o arquivo de texto da impressora"},
         {std::string(5000, 'E'), "t.txt, linha 1: a linha passa de 1024 caracteres: não é o arquivo de texto da impressora"},
         {Arquivo({kE01, "abc"}), "t.txt, linha 2: 'abc' não é um tipo de registro do arquivo da impressora"},
         {Arquivo({kE01, E12(1, 0), E14(1, 2)}),
@@ -321,6 +331,10 @@ TEST(LeitorEcf, EntradaRuimDaUmaMensagemComArquivoLinhaECampo) {
         SCOPED_TRACE(c.texto.substr(0, 80));
         EXPECT_EQ(ErroDe(c.texto, c.filtro), c.mensagem);
     }
+    // Bytes next to the control ones, and those of accented letters in UTF-8 or Latin-1, are text.
+    std::string vizinhos = E15(2, 1, 1);
+    vizinhos.replace(75, 12, " ~\x80\x9F\xA0\xFF\xC3\x87\xE7\x7E! ");
+    EXPECT_EQ(ErroDe(Arquivo({kE01, E12(1, 10), E14(1, 2), vizinhos})), "(no error)");
 
     // Unknown record types, anywhere after the E01, are skipped and counted.
     std::istringstream entrada(Arquivo({kE01, "E02" + std::string(40, ' '), E12(1, 10), "E21" + std::string(103, '0'),
