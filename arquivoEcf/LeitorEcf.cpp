@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -33,6 +34,22 @@ std::string Aspas(std::string_view t) { return "'" + std::string(t) + "'"; }
 
 bool Controle(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
+static_assert(std::endian::native == std::endian::little, "eight bytes read as a word hold the first in its lowest");
+
+// Whether all eight bytes of x are digits: each has 3 in its high half, and still has it plus 6.
+bool OitoDigitos(std::uint64_t x) {
+    constexpr std::uint64_t kAltas = 0xF0F0F0F0F0F0F0F0;
+    return ((x & kAltas) | (((x + 0x0606060606060606) & kAltas) >> 4)) == 0x3333333333333333;
+}
+
+// The number the eight digits of x write: pairs, then fours, then the eight, each step one multiply.
+std::uint64_t ValorDeOito(std::uint64_t x) {
+    x -= 0x3030303030303030;
+    x = x * 10 + (x >> 8);
+    return (((x & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+            (((x >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >> 32;
+}
+
 // Whether the line has a control character, eight bytes at a time: every byte of the file passes here.
 bool TemControle(std::string_view t) {
     constexpr std::uint64_t kUns = 0x0101010101010101, kAltos = 0x8080808080808080;
@@ -60,6 +77,8 @@ public:
     // An alphanumeric field without its blank padding.
     void Texto(std::string& destino, int inicio, int tamanho) const {
         std::string_view v = Bruto(inicio, tamanho);
+        // Eight blanks at a time first: a description is mostly padding.
+        while (v.size() >= 8 && v.substr(v.size() - 8) == "        ") v.remove_suffix(8);
         while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
         destino.assign(v.data(), v.size());
     }
@@ -71,7 +90,15 @@ public:
     std::int64_t Numero(int inicio, int tamanho, const char* campo) const {
         const std::string_view v = Bruto(inicio, tamanho);
         std::int64_t n = 0;
-        for (char c : v) {
+        std::size_t i = 0;
+        // Eight digits at a time while the field has them; a byte that is not one is named below.
+        for (; i + 8 <= v.size(); i += 8) {
+            std::uint64_t x;
+            std::memcpy(&x, v.data() + i, sizeof x);
+            if (!OitoDigitos(x)) break;
+            n = n * 100000000 + ValorDeOito(x);
+        }
+        for (char c : v.substr(i)) {
             if (c < '0' || c > '9') throw leitor_.ErroNoCampo(campo, Aspas(v) + " não é número");
             n = n * 10 + (c - '0');
         }

@@ -281,6 +281,12 @@ TEST(LeitorEcf, EntradaRuimDaUmaMensagemComArquivoLinhaECampo) {
     controleNoMeio[79] = '\x1F';
     std::string controleNoFim = E14(1, 2);
     controleNoFim[190] = '\x7F';
+    // A field of fourteen digits with a letter among its first eight, read a word at a time, and one
+    // among its last six.
+    std::string letraNoInicio = E15(2, 1, 1);
+    letraNoInicio[213] = 'X';
+    std::string letraNoFim = E12(1, 10);
+    letraNoFim[98] = 'Y';
     const struct {
         std::string texto;
         std::string mensagem;
@@ -293,6 +299,9 @@ TEST(LeitorEcf, EntradaRuimDaUmaMensagemComArquivoLinhaECampo) {
         {Arquivo({kE01, E14(1, 2) + " "}), "t.txt, linha 2, registro E14: a linha tem 192 caracteres, e o registro tem 191"},
         {Arquivo({kE01, E12(1, 10), E14(1, 2), quantidadeRuim}),
          "t.txt, linha 4, registro E15, campo quantidade: '0000ABC' não é número"},
+        {Arquivo({kE01, E12(1, 10), E14(1, 2), letraNoInicio}),
+         "t.txt, linha 4, registro E15, campo valor total líquido: '0000X000001000' não é número"},
+        {Arquivo({kE01, letraNoFim}), "t.txt, linha 2, registro E12, campo venda bruta diária: '000000000123Y5' não é número"},
         {Arquivo({kE01, E12(1, 10, "20170230")}),
          "t.txt, linha 2, registro E12, campo data do movimento: '20170230' não é uma data (AAAAMMDD)"},
         {Arquivo({kE01, E12(1, 10, "2017011 ")}),
