@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <bit>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <unordered_map>
@@ -639,46 +642,83 @@ public:
                           const std::optional<std::vector<std::int64_t>>& cortes) {
         LeitorEcf leitor(caminho, filtro);
         Agrupamento grupos;
-        std::optional<LeituraEmPartes> partes;
-        bool comecadas = false;
+        std::error_code ec;
+        const auto tamanho = static_cast<std::int64_t>(std::filesystem::file_size(caminho, ec));
+        LeituraEmPartes partes(cortes ? cortes->size() : ec ? 0 : Cortes(0, tamanho).size());
         while (RegistroEcf* r = leitor.Proximo()) {
             // From the first item on, the file's reductions and coupons are known: the parts may start.
-            if (!comecadas && leitor.ultimoTipo_ >= Ordem("E15")) {
-                comecadas = true;
-                const std::vector<std::int64_t> inicios = Inicios(caminho, leitor.Posicao(), cortes);
-                if (!inicios.empty()) partes.emplace(caminho, leitor, grupos, inicios);
-            }
+            if (!partes.comecadas_ && leitor.ultimoTipo_ >= Ordem("E15")) partes.Comecar(caminho, leitor, grupos, cortes);
             grupos.Guardar(leitor, *r);
         }
-        if (partes && !partes->Juntar(leitor, grupos)) {
-            partes.reset();
+        if (!partes.partes_.empty() && !partes.Juntar(leitor, grupos)) {
             leitor.limite_ = -1;
             while (RegistroEcf* r = leitor.Proximo()) grupos.Guardar(leitor, *r);
         }
         return grupos.Fim(leitor);
     }
 
-    // Starts the parts; the file's reader stops where the first starts.
-    LeituraEmPartes(const std::filesystem::path& caminho, LeitorEcf& leitor, const Agrupamento& grupos,
-                    const std::vector<std::int64_t>& inicios)
-        : partes_(inicios.size()) {
-        leitor.limite_ = inicios.front();
-        for (std::size_t i = 0; i < inicios.size(); ++i) {
-            Parte& p = partes_[i];
+private:
+    struct Parte {
+        std::optional<LeitorEcf> leitor;
+        // The runs of items and the other documents, in the file's order, with where each goes.
+        std::vector<std::pair<Destino, std::variant<std::vector<RegistroE15>, RegistroE16>>> grupos;
+        bool lida = false;  // to its end, every record an item or a later document
+    };
+
+    // The threads start at once and wait for their parts: woken then, each runs where a core is
+    // idle, where a thread started that late would first share the core of the file's reader.
+    explicit LeituraEmPartes(std::size_t fios) {
+        for (std::size_t i = 0; i < fios; ++i) {
             try {
-                p.leitor.emplace(caminho, leitor, inicios[i]);
-                if (i + 1 < inicios.size()) p.leitor->limite_ = inicios[i + 1];
-                fios_.emplace_back([this, &p, &grupos] { LerParte(p, grupos); });
-            } catch (...) {
-                // A part not started is not joined: the file's reader reads on for itself.
+                fios_.emplace_back([this, i] { Esperar(i); });
+            } catch (const std::system_error&) {
+                // Fewer threads, fewer parts.
                 break;
             }
         }
     }
-    // Threads that still read stop at their next record.
-    ~LeituraEmPartes() { parar_ = true; }
+    ~LeituraEmPartes() {
+        {
+            const std::lock_guard l(m_);
+            parar_ = true;
+        }
+        cv_.notify_all();
+    }
     LeituraEmPartes(const LeituraEmPartes&) = delete;
     LeituraEmPartes& operator=(const LeituraEmPartes&) = delete;
+
+    // The parts from the lines that start at or after each cut past the file's reader and before
+    // the file's end, as many as there are threads; the file's reader stops where the first starts.
+    void Comecar(const std::filesystem::path& caminho, LeitorEcf& leitor, const Agrupamento& grupos,
+                 const std::optional<std::vector<std::int64_t>>& cortes) {
+        comecadas_ = true;
+        std::ifstream arquivo(caminho, std::ios::binary | std::ios::ate);
+        const auto tamanho = static_cast<std::int64_t>(arquivo.tellg());
+        std::vector<std::int64_t> inicios;
+        for (const std::int64_t c : cortes ? *cortes : Cortes(leitor.Posicao(), tamanho)) {
+            if (c <= leitor.Posicao() || inicios.size() == fios_.size()) continue;
+            const std::optional<std::int64_t> inicio = InicioDeLinha(arquivo, c);
+            if (inicio && *inicio < tamanho && (inicios.empty() || *inicio > inicios.back())) inicios.push_back(*inicio);
+        }
+        if (inicios.empty()) return;
+        std::vector<Parte> partes(inicios.size());
+        for (std::size_t i = 0; i < inicios.size(); ++i) {
+            try {
+                partes[i].leitor.emplace(caminho, leitor, inicios[i]);
+            } catch (...) {
+                // A part that cannot be read is not joined: the file's reader reads on for itself.
+                break;
+            }
+            if (i + 1 < inicios.size()) partes[i].leitor->limite_ = inicios[i + 1];
+        }
+        leitor.limite_ = inicios.front();
+        {
+            const std::lock_guard l(m_);
+            partes_ = std::move(partes);
+            grupos_ = &grupos;
+        }
+        cv_.notify_all();
+    }
 
     // Once the file's reader stopped at the first part: the parts' records grouped after the
     // reader's, true; false, with nothing grouped, when a part does not go on from where the
@@ -704,33 +744,21 @@ public:
         return true;
     }
 
-private:
-    struct Parte {
-        std::optional<LeitorEcf> leitor;
-        // The runs of items and the other documents, in the file's order, with where each goes.
-        std::vector<std::pair<Destino, std::variant<std::vector<RegistroE15>, RegistroE16>>> grupos;
-        bool lida = false;  // to its end, every record an item or a later document
-    };
-
-    // The lines that start at or after each cut, past the byte `depois` and before the file's end.
-    static std::vector<std::int64_t> Inicios(const std::filesystem::path& caminho, std::int64_t depois,
-                                             const std::optional<std::vector<std::int64_t>>& cortes) {
-        std::ifstream arquivo(caminho, std::ios::binary | std::ios::ate);
-        const auto tamanho = static_cast<std::int64_t>(arquivo.tellg());
-        std::vector<std::int64_t> inicios;
-        for (const std::int64_t c : cortes ? *cortes : Cortes(depois, tamanho)) {
-            if (c <= depois) continue;
-            const std::optional<std::int64_t> inicio = InicioDeLinha(arquivo, c);
-            if (inicio && *inicio < tamanho && (inicios.empty() || *inicio > inicios.back())) inicios.push_back(*inicio);
+    // Thread `i`: its part, once the parts are known, if there is one for it.
+    void Esperar(std::size_t i) {
+        {
+            std::unique_lock l(m_);
+            cv_.wait(l, [&] { return parar_ || grupos_; });
+            if (parar_ || i >= partes_.size() || !partes_[i].leitor) return;
         }
-        return inicios;
+        LerParte(partes_[i]);
     }
 
-    void LerParte(Parte& p, const Agrupamento& grupos) {
+    void LerParte(Parte& p) {
         try {
             std::vector<RegistroE15> itens;
             const auto guardarItens = [&] {
-                if (!itens.empty()) p.grupos.emplace_back(grupos.DestinoDe(*p.leitor, itens.front().coo, true), NoTamanho(itens));
+                if (!itens.empty()) p.grupos.emplace_back(grupos_->DestinoDe(*p.leitor, itens.front().coo, true), NoTamanho(itens));
             };
             while (RegistroEcf* r = p.leitor->Proximo()) {
                 if (parar_) return;
@@ -743,7 +771,7 @@ private:
                 // Reductions, totalizers and coupons come only before the items: the file's reader judges them.
                 RegistroE16* outro = std::get_if<RegistroE16>(r);
                 if (!outro) return;
-                p.grupos.emplace_back(grupos.DestinoDe(*p.leitor, outro->coo, false), std::move(*outro));
+                p.grupos.emplace_back(grupos_->DestinoDe(*p.leitor, outro->coo, false), std::move(*outro));
             }
             guardarItens();
             p.lida = true;
@@ -752,8 +780,12 @@ private:
         }
     }
 
+    bool comecadas_ = false;  // the file's reader's own: the parts were looked for
     std::vector<Parte> partes_;
+    const Agrupamento* grupos_ = nullptr;  // set with the parts, under m_
     std::atomic<bool> parar_{false};
+    std::mutex m_;
+    std::condition_variable cv_;
     std::vector<std::jthread> fios_;  // last: joined before what they read goes
 };
 

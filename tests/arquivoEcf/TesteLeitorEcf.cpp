@@ -539,6 +539,7 @@ TEST(LeitorEcf, EmPartesComoDoInicioAoFim) {
         {"a month", texto(mes), true},
         {"empty lines at the end", texto(mes) + "\r\n\n\r\n", true},
         {"no line end at the end", texto(mes).substr(0, texto(mes).size() - 2), true},
+        {"a coupon's bad date, before any part starts", texto(com(5, E14(9, 9, "20171332"))), false},
         {"an item's bad quantity", texto(com(14, E15(15, 2, 9, "00A1000"))), false},
         {"an empty line among the items", texto(com(14, "")), false},
         {"an empty line before the last line", texto(com(mes.size() - 1, "")), false},
