@@ -159,10 +159,13 @@ void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabrica
     const bool soTipoSelecionado = quais == QuaisDocumentos::CuponsFiscais;
     q.SQL.Clear();
     q.SQL.Add("SELECT");
-    q.SQL.Add("m.idMovimentacao, m.tpNota, m.CCF, m.numNF, m.stMov, m.valTotal,");
+    // The fiscal coupons' listing holds that type alone: neither the type nor the selection's two
+    // conditions apart, which it would send on every row, tell its rows apart.
+    q.SQL.Add(soTipoSelecionado ? "m.idMovimentacao, m.CCF, m.numNF, m.stMov, m.valTotal,"
+                                : "m.idMovimentacao, m.tpNota, m.CCF, m.numNF, m.stMov, m.valTotal,");
     std::string selecionado;
     for (const CondicaoDeSelecao& c : kSelecao) {
-        q.SQL.Add(std::string("COALESCE(m.") + c.teste + ", FALSE) AS " + c.coluna + ",");
+        if (!soTipoSelecionado) q.SQL.Add(std::string("COALESCE(m.") + c.teste + ", FALSE) AS " + c.coluna + ",");
         selecionado += std::string(selecionado.empty() ? "" : " AND ") + "COALESCE(m." + c.teste + ", FALSE)";
     }
     q.SQL.Add("(" + selecionado + ") AS selecionado,");

@@ -207,13 +207,13 @@ void FonteMariaDB::Documentos::Abrir(QuaisDocumentos quais) {
     c_.idMovimentacao = &q_.FieldByName("idMovimentacao");
     c_.ccf = &q_.FieldByName("CCF");
     c_.coo = &q_.FieldByName("numNF");
-    c_.tpNota = &q_.FieldByName("tpNota");
     c_.stMov = &q_.FieldByName("stMov");
     c_.selecionado = &q_.FieldByName("selecionado");
-    c_.tipoSelecionado = &q_.FieldByName("tipoSelecionado");
-    c_.estadoSelecionado = &q_.FieldByName("estadoSelecionado");
     c_.idItem = &q_.FieldByName("idItem");
     if (todas) {
+        c_.tpNota = &q_.FieldByName("tpNota");
+        c_.tipoSelecionado = &q_.FieldByName("tipoSelecionado");
+        c_.estadoSelecionado = &q_.FieldByName("estadoSelecionado");
         c_.subTotal = &q_.FieldByName("subTotal");
         c_.valorDoItem = &q_.FieldByName("valorDoItem");
         c_.contaComo = &q_.FieldByName("contaComo");

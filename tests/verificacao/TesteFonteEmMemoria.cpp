@@ -159,11 +159,13 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
             CursorDeDocumentos& docs = f.AbrirDocumentos(serie, faixa, quais);
             std::vector<std::pair<std::size_t, std::int64_t>> comItem;
             while (docs.Proxima()) {
-                std::string s = std::string(quais == QuaisDocumentos::Todos ? "" : "fiscal ") + "documento " +
-                                std::to_string(docs.IdMovimentacao()) + " " + std::to_string(docs.Ccf()) +
-                                " " + std::to_string(docs.Coo()) + " [" + docs.TipoNota() + "] [" +
-                                docs.Estado().value_or("NULL") + "] " + std::to_string(docs.Selecionado()) +
-                                std::to_string(docs.TipoSelecionado()) + std::to_string(docs.EstadoSelecionado()) + " ";
+                const bool todos = quais == QuaisDocumentos::Todos;
+                // The fiscal coupons' listing gives neither the type nor the state's condition apart.
+                std::string s = std::string(todos ? "" : "fiscal ") + "documento " + std::to_string(docs.IdMovimentacao()) +
+                                " " + std::to_string(docs.Ccf()) + " " + std::to_string(docs.Coo()) + " " +
+                                (todos ? "[" + docs.TipoNota() + "] " : "") + "[" + docs.Estado().value_or("NULL") + "] " +
+                                std::to_string(docs.Selecionado()) + std::to_string(docs.TipoSelecionado()) +
+                                (todos ? std::to_string(docs.EstadoSelecionado()) : "") + " ";
                 s += "total " + Numero(docs.TotalDoDocumento()) + " ";
                 s += docs.TemItem() ? "item " + std::to_string(docs.IdItem()) + " n " + std::to_string(docs.NumItem()) : "no item";
                 for (int k = 0; k < kTotais; ++k) s += " " + Numero(docs.Valor(static_cast<Total>(k)));
@@ -174,6 +176,8 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
                     // The rows' checksums are a plan's alone (QuaisDocumentos::TodosComMarca).
                     EXPECT_THROW(docs.Marca(), std::logic_error);
                 } else {
+                    EXPECT_THROW(docs.TipoNota(), std::logic_error);
+                    EXPECT_THROW(docs.EstadoSelecionado(), std::logic_error);
                     EXPECT_THROW(docs.ContaComo(), std::logic_error);
                     EXPECT_THROW(docs.SubTotal(), std::logic_error);
                     EXPECT_THROW(docs.ValorDoItem(), std::logic_error);

@@ -60,8 +60,8 @@ enum class ColunaItem { valUn, valDesconto, valAcrecimo, qtde, cancelado };
 // Which documents of a range FonteDeVendas::AbrirDocumentos reads. Todos gives every column but
 // the rows' checksums (Marca), which only TodosComMarca computes: a correction's plan needs them,
 // the details do not. CuponsFiscais is the confrontation's read: it gives only what the
-// confrontation compares, and the cursor's ContaComo, SubTotal, ValorDoItem, IdProduto and Marca
-// are not read. Asking for a column a read does not give is a fault of the caller, which the
+// confrontation compares, and the cursor's TipoNota, EstadoSelecionado, ContaComo, SubTotal,
+// ValorDoItem, IdProduto and Marca are not read; TipoSelecionado is true on its every row. Asking for a column a read does not give is a fault of the caller, which the
 // sources raise as std::logic_error.
 enum class QuaisDocumentos { Todos, TodosComMarca, CuponsFiscais };
 // The column's name in the itens table, as the plans, the records and the undo script write it.
