@@ -84,12 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         std::istringstream entrada(texto);
         return LerArquivoEcf(entrada, "f.txt", filtro);
     });
-    static const std::filesystem::path pasta = [] {
-        const auto p = std::filesystem::temp_directory_path() / ("fuzz_LeitorEcf-" + std::to_string(getpid()));
-        std::filesystem::create_directories(p);
-        return p;
-    }();
-    const std::filesystem::path caminho = pasta / "f.txt";
+    // A folder of this process for the file, gone when the process ends.
+    static const struct Pasta {
+        std::filesystem::path p = std::filesystem::temp_directory_path() / ("fuzz_LeitorEcf-" + std::to_string(getpid()));
+        Pasta() { std::filesystem::create_directories(p); }
+        ~Pasta() {
+            std::error_code ec;
+            std::filesystem::remove_all(p, ec);
+        }
+    } pasta;
+    const std::filesystem::path caminho = pasta.p / "f.txt";
     std::ofstream(caminho, std::ios::binary) << texto;
     const auto n = static_cast<std::int64_t>(tamanho);
     for (const std::vector<std::int64_t>& cortes : {std::vector<std::int64_t>{n / 2}, {n / 4, n / 2, 3 * n / 4}})
