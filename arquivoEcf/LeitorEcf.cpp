@@ -1,9 +1,17 @@
 #include "LeitorEcf.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 
@@ -27,6 +35,40 @@ int Ordem(std::string_view tipo) {
 
 std::string Aspas(std::string_view t) { return "'" + std::string(t) + "'"; }
 
+bool Controle(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+static_assert(std::endian::native == std::endian::little, "eight bytes read as a word hold the first in its lowest");
+
+// Whether all eight bytes of x are digits: each has 3 in its high half, and still has it plus 6.
+bool OitoDigitos(std::uint64_t x) {
+    constexpr std::uint64_t kAltas = 0xF0F0F0F0F0F0F0F0;
+    return ((x & kAltas) | (((x + 0x0606060606060606) & kAltas) >> 4)) == 0x3333333333333333;
+}
+
+// The number the eight digits of x write: pairs, then fours, then the eight, each step one multiply.
+std::uint64_t ValorDeOito(std::uint64_t x) {
+    x -= 0x3030303030303030;
+    x = x * 10 + (x >> 8);
+    return (((x & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+            (((x >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >> 32;
+}
+
+// Whether the line has a control character, eight bytes at a time: every byte of the file passes here.
+bool TemControle(std::string_view t) {
+    constexpr std::uint64_t kUns = 0x0101010101010101, kAltos = 0x8080808080808080;
+    std::size_t i = 0;
+    for (; i + 8 <= t.size(); i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, t.data() + i, sizeof x);
+        const std::uint64_t y = x ^ (kUns * 0x7F);  // the bytes 0x7F of x are the zero bytes of y
+        // Some byte of x below 0x20, or zero in y, leaves a high bit set here, and only then.
+        if ((((x - kUns * 0x20) & ~x) | ((y - kUns) & ~y)) & kAltos) return true;
+    }
+    for (; i < t.size(); ++i)
+        if (Controle(static_cast<unsigned char>(t[i]))) return true;
+    return false;
+}
+
 // The fields of one line, by their 1-based position and size, with the error that names each.
 class Campos {
 public:
@@ -38,6 +80,8 @@ public:
     // An alphanumeric field without its blank padding.
     void Texto(std::string& destino, int inicio, int tamanho) const {
         std::string_view v = Bruto(inicio, tamanho);
+        // Eight blanks at a time first: a description is mostly padding.
+        while (v.size() >= 8 && v.substr(v.size() - 8) == "        ") v.remove_suffix(8);
         while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
         destino.assign(v.data(), v.size());
     }
@@ -49,7 +93,15 @@ public:
     std::int64_t Numero(int inicio, int tamanho, const char* campo) const {
         const std::string_view v = Bruto(inicio, tamanho);
         std::int64_t n = 0;
-        for (char c : v) {
+        std::size_t i = 0;
+        // Eight digits at a time while the field has them; a byte that is not one is named below.
+        for (; i + 8 <= v.size(); i += 8) {
+            std::uint64_t x;
+            std::memcpy(&x, v.data() + i, sizeof x);
+            if (!OitoDigitos(x)) break;
+            n = n * 100000000 + ValorDeOito(x);
+        }
+        for (char c : v.substr(i)) {
             if (c < '0' || c > '9') throw leitor_.ErroNoCampo(campo, Aspas(v) + " não é número");
             n = n * 10 + (c - '0');
         }
@@ -137,6 +189,20 @@ LeitorEcf::LeitorEcf(const std::filesystem::path& caminho, FiltroEcf filtro)
 LeitorEcf::LeitorEcf(std::istream& entrada, std::string nome, FiltroEcf filtro)
     : entrada_(entrada), nome_(std::move(nome)), filtro_(std::move(filtro)), buffer_(std::make_unique_for_overwrite<char[]>(kBuffer)) {}
 
+LeitorEcf::LeitorEcf(const std::filesystem::path& caminho, const LeitorEcf& ate, std::int64_t inicio)
+    : LeitorEcf(caminho, ate.filtro_) {
+    arquivo_->seekg(inicio);
+    if (!*arquivo_) Falhar("não foi possível ler o arquivo");
+    base_ = inicio;
+    ultimoTipo_ = ate.ultimoTipo_;
+    temE01_ = ate.temE01_;
+    cooZero_ = ate.cooZero_;
+    e01_ = ate.e01_;
+    reducoes_ = ate.reducoes_;
+    crzPassam_ = ate.crzPassam_;
+    cooForaSemReducao_ = ate.cooForaSemReducao_;
+}
+
 LeitorEcf::~LeitorEcf() = default;
 
 void LeitorEcf::Falhar(const std::string& motivo) const {
@@ -150,6 +216,7 @@ Erro LeitorEcf::ErroNoCampo(const std::string& campo, const std::string& motivo)
 
 bool LeitorEcf::LerLinha() {
     for (;;) {
+        if (limite_ >= 0 && Posicao() >= limite_) return false;
         char* b = buffer_.get();
         const void* nl = std::memchr(b + inicio_, '\n', fim_ - inicio_);
         std::size_t fimLinha = 0;
@@ -166,6 +233,7 @@ bool LeitorEcf::LerLinha() {
                        " caracteres: não é o arquivo de texto da impressora");
             }
             std::memmove(b, b + inicio_, resto);
+            base_ += static_cast<std::int64_t>(inicio_);
             inicio_ = 0;
             fim_ = resto;
             entrada_.read(b + fim_, static_cast<std::streamsize>(kBuffer - fim_));
@@ -192,15 +260,17 @@ bool LeitorEcf::LerLinha() {
             linha_ = linhaVazia_;
             Falhar("linha vazia");
         }
-        for (std::size_t i = 0; i < texto_.size(); ++i) {
-            const auto c = static_cast<unsigned char>(texto_[i]);
-            if (c < 0x20 || c == 0x7F) {
-                char t[8];
-                std::snprintf(t, sizeof t, "0x%02X", c);
-                Falhar(std::string("o caractere ") + t + " na coluna " + std::to_string(i + 1) +
-                       " não é texto: não é o arquivo de texto da impressora");
+        temTexto_ = true;
+        if (TemControle(texto_))
+            for (std::size_t i = 0; i < texto_.size(); ++i) {
+                const auto c = static_cast<unsigned char>(texto_[i]);
+                if (Controle(c)) {
+                    char t[8];
+                    std::snprintf(t, sizeof t, "0x%02X", c);
+                    Falhar(std::string("o caractere ") + t + " na coluna " + std::to_string(i + 1) +
+                           " não é texto: não é o arquivo de texto da impressora");
+                }
             }
-        }
         return true;
     }
 }
@@ -410,6 +480,7 @@ RegistroEcf* LeitorEcf::Proximo() {
         if (ordem < ultimoTipo_)
             Falhar("registro " + std::string(tipo) + " depois de registros de tipo posterior: o arquivo não está na ordem");
         ultimoTipo_ = ordem;
+        if (primeiroTipo_ == 0) primeiroTipo_ = ordem;
         Ler(tipo);
         if (Passa()) return &registro_;
     }
@@ -420,76 +491,315 @@ RegistroEcf* LeitorEcf::Proximo() {
 
 namespace {
 
-ArquivoEcf Agrupar(LeitorEcf& leitor) {
-    ArquivoEcf a;
-    std::unordered_map<int, std::size_t> diaDaCrz;
-    // Where each coupon went, by COO: the documents of its range and its place among them.
-    std::unordered_map<int, std::pair<DocumentosEcf*, std::size_t>> cupomDoCoo;
-    const auto documentos = [&](int coo) -> DocumentosEcf& {
-        if (const RegistroE12* z = leitor.ReducaoDoCoo(coo)) {
-            const auto it = diaDaCrz.find(z->crz);
-            if (it != diaDaCrz.end()) return a.dias[it->second].documentos;
-        }
-        return a.semReducao;
-    };
-    // The items of one coupon come one after another: they wait here and go to their coupon (or to
-    // the items without one) at once, in a vector of their exact size, instead of growing it item by item.
+// Where a run of items or a document goes: the documents of a day of the file (by its place among
+// the days; none: those after the last reduction) and, for items, their coupon among them.
+struct Destino {
+    std::optional<std::size_t> dia;
+    std::optional<std::size_t> cupom;
+};
+
+// The items that wait in `fila` in a vector of their exact size, instead of one grown item by item.
+std::vector<RegistroE15> NoTamanho(std::vector<RegistroE15>& fila) {
     std::vector<RegistroE15> itens;
-    const auto guardarItens = [&] {
-        if (itens.empty()) return;
-        const int coo = itens.front().coo;
-        const auto it = cupomDoCoo.find(coo);
-        std::vector<RegistroE15>& destino =
-            it != cupomDoCoo.end() ? it->second.first->cupons[it->second.second].itens : documentos(coo).itensSemCupom;
-        destino.reserve(destino.size() + itens.size());
-        std::move(itens.begin(), itens.end(), std::back_inserter(destino));
-        itens.clear();
-    };
-    while (RegistroEcf* r = leitor.Proximo()) {
-        if (!std::holds_alternative<RegistroE15>(*r) || (!itens.empty() && std::get<RegistroE15>(*r).coo != itens.front().coo))
-            guardarItens();
+    itens.reserve(fila.size());
+    std::move(fila.begin(), fila.end(), std::back_inserter(itens));
+    fila.clear();
+    return itens;
+}
+
+// What passes the filter grouped by reduction, record by record as a reader gives them.
+class Agrupamento {
+public:
+    void Guardar(const LeitorEcf& leitor, RegistroEcf& r) {
+        // The items of one coupon come one after another: they wait and go to their coupon at once.
+        if (!std::holds_alternative<RegistroE15>(r) || (!itens_.empty() && std::get<RegistroE15>(r).coo != itens_.front().coo))
+            GuardarItens(leitor);
         std::visit(
             [&](auto& v) {
                 using T = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<T, RegistroE01>) {
-                    a.identificacao = std::move(v);
+                    a_.identificacao = std::move(v);
                 } else if constexpr (std::is_same_v<T, RegistroE12>) {
                     const std::vector<RegistroE12>& lidas = leitor.Reducoes();
                     std::optional<int> anterior;
                     if (lidas.size() > 1) anterior = lidas[lidas.size() - 2].coo;
-                    diaDaCrz[v.crz] = a.dias.size();
-                    a.dias.push_back({std::move(v), anterior, {}, {}});
+                    diaDaCrz_[v.crz] = a_.dias.size();
+                    a_.dias.push_back({std::move(v), anterior, {}, {}});
                 } else if constexpr (std::is_same_v<T, RegistroE13>) {
-                    const auto it = diaDaCrz.find(v.crz);
-                    if (it == diaDaCrz.end())
+                    const auto it = diaDaCrz_.find(v.crz);
+                    if (it == diaDaCrz_.end())
                         throw leitor.ErroNoCampo("CRZ", "não há registro E12 da CRZ " + std::to_string(v.crz));
-                    a.dias[it->second].totalizadores.push_back(std::move(v));
+                    a_.dias[it->second].totalizadores.push_back(std::move(v));
                 } else if constexpr (std::is_same_v<T, RegistroE14>) {
-                    DocumentosEcf& d = documentos(v.coo);
-                    cupomDoCoo[v.coo] = {&d, d.cupons.size()};
-                    d.cupons.push_back({std::move(v), {}});
+                    Destino d = DestinoDe(leitor, v.coo, false);
+                    DocumentosEcf& docs = Documentos(d);
+                    d.cupom = docs.cupons.size();
+                    cupomDoCoo_[v.coo] = d;
+                    docs.cupons.push_back({std::move(v), {}});
                 } else if constexpr (std::is_same_v<T, RegistroE15>) {
-                    itens.push_back(std::move(v));
+                    itens_.push_back(std::move(v));
                 } else {
-                    documentos(v.coo).outros.push_back(std::move(v));
+                    Guardar(DestinoDe(leitor, v.coo, false), std::move(v));
                 }
             },
-            *r);
+            r);
     }
-    guardarItens();
-    a.ignorados = leitor.Ignorados();
-    a.linhas = leitor.Linha();
-    return a;
+
+    void GuardarItens(const LeitorEcf& leitor) {
+        if (!itens_.empty()) Guardar(DestinoDe(leitor, itens_.front().coo, true), NoTamanho(itens_));
+    }
+
+    // Where the items (or the other document) of `coo` go, as the reader of the file or of a part of
+    // it finds its reduction: by the reductions and the coupons alone, which no record after the
+    // first item changes, so that the parts' threads may ask it while the file's reader groups.
+    Destino DestinoDe(const LeitorEcf& leitor, int coo, bool itens) const {
+        if (itens)
+            if (const auto it = cupomDoCoo_.find(coo); it != cupomDoCoo_.end()) return it->second;
+        Destino d;
+        if (const RegistroE12* z = leitor.ReducaoDoCoo(coo))
+            if (const auto it = diaDaCrz_.find(z->crz); it != diaDaCrz_.end()) d.dia = it->second;
+        return d;
+    }
+
+    void Guardar(const Destino& d, std::vector<RegistroE15>&& itens) {
+        DocumentosEcf& docs = Documentos(d);
+        std::vector<RegistroE15>& destino = d.cupom ? docs.cupons[*d.cupom].itens : docs.itensSemCupom;
+        if (destino.empty()) {
+            destino = std::move(itens);
+            return;
+        }
+        destino.reserve(destino.size() + itens.size());
+        std::move(itens.begin(), itens.end(), std::back_inserter(destino));
+    }
+
+    void Guardar(const Destino& d, RegistroE16&& outro) { Documentos(d).outros.push_back(std::move(outro)); }
+
+    ArquivoEcf Fim(const LeitorEcf& leitor) {
+        GuardarItens(leitor);
+        for (const auto& [tipo, n] : leitor.Ignorados()) a_.ignorados[tipo] += n;
+        a_.linhas += leitor.Linha();
+        return std::move(a_);
+    }
+
+    // What the parts read, before Fim with the file's reader.
+    void Somar(const LeitorEcf& parte) {
+        for (const auto& [tipo, n] : parte.Ignorados()) a_.ignorados[tipo] += n;
+        a_.linhas += parte.Linha();
+        ++a_.partes;
+    }
+
+private:
+    DocumentosEcf& Documentos(const Destino& d) { return d.dia ? a_.dias[*d.dia].documentos : a_.semReducao; }
+
+    ArquivoEcf a_;
+    std::unordered_map<int, std::size_t> diaDaCrz_;
+    // Where each coupon went, by COO.
+    std::unordered_map<int, Destino> cupomDoCoo_;
+    std::vector<RegistroE15> itens_;
+};
+
+// The number of cores this process may run on.
+unsigned Nucleos() {
+    cpu_set_t cpus;
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) return static_cast<unsigned>(CPU_COUNT(&cpus));
+    return std::max(1U, std::thread::hardware_concurrency());
+}
+
+// The start of the first line that starts at byte `corte` of the file or after it; none past the end.
+std::optional<std::int64_t> InicioDeLinha(std::ifstream& arquivo, std::int64_t corte) {
+    char bloco[kMaiorLinha + 2];
+    arquivo.clear();
+    arquivo.seekg(corte - 1);
+    arquivo.read(bloco, sizeof bloco);
+    const auto lidos = static_cast<std::size_t>(arquivo.gcount());
+    const void* nl = std::memchr(bloco, '\n', lidos);
+    // A line longer than any record is the reader's to refuse: no part starts inside it.
+    if (!nl) return std::nullopt;
+    return corte + (static_cast<const char*>(nl) - bloco);
+}
+
+// Where the parts of the file after the byte `inicio` start, in a file of `tamanho` bytes: as many
+// parts as the cores, up to four, none under 1 MiB.
+std::vector<std::int64_t> Cortes(std::int64_t inicio, std::int64_t tamanho) {
+    constexpr std::int64_t kMenorParte = std::int64_t{1} << 20;
+    const std::int64_t resto = tamanho - inicio;
+    const std::int64_t partes = std::min<std::int64_t>({Nucleos(), 4, resto / kMenorParte});
+    std::vector<std::int64_t> cortes;
+    for (std::int64_t i = 1; i < partes; ++i) cortes.push_back(inicio + resto * i / partes);
+    return cortes;
 }
 
 }  // namespace
 
+// The items and documents after the first item, from each start on, read by readers of their own,
+// one thread each, while the file's reader groups the file up to the first start. A part holds
+// what it read until the file's reader is there; it is grouped only if it goes on from where the
+// reading before it stopped, as one reader would have gone on.
+class LeituraEmPartes {
+public:
+    // The file read and grouped with its parts from `cortes`, or from as many as the cores allow.
+    static ArquivoEcf Ler(const std::filesystem::path& caminho, const FiltroEcf& filtro,
+                          const std::optional<std::vector<std::int64_t>>& cortes) {
+        LeitorEcf leitor(caminho, filtro);
+        Agrupamento grupos;
+        std::error_code ec;
+        const auto tamanho = static_cast<std::int64_t>(std::filesystem::file_size(caminho, ec));
+        LeituraEmPartes partes(cortes ? cortes->size() : ec ? 0 : Cortes(0, tamanho).size());
+        while (RegistroEcf* r = leitor.Proximo()) {
+            // From the first item on, the file's reductions and coupons are known: the parts may start.
+            if (!partes.comecadas_ && leitor.ultimoTipo_ >= Ordem("E15")) partes.Comecar(caminho, leitor, grupos, cortes);
+            grupos.Guardar(leitor, *r);
+        }
+        if (!partes.partes_.empty() && !partes.Juntar(leitor, grupos)) {
+            leitor.limite_ = -1;
+            while (RegistroEcf* r = leitor.Proximo()) grupos.Guardar(leitor, *r);
+        }
+        return grupos.Fim(leitor);
+    }
+
+private:
+    struct Parte {
+        std::optional<LeitorEcf> leitor;
+        // The runs of items and the other documents, in the file's order, with where each goes.
+        std::vector<std::pair<Destino, std::variant<std::vector<RegistroE15>, RegistroE16>>> grupos;
+        bool lida = false;  // to its end, every record an item or a later document
+    };
+
+    // The threads start at once and wait for their parts: woken then, each runs where a core is
+    // idle, where a thread started that late would first share the core of the file's reader.
+    explicit LeituraEmPartes(std::size_t fios) {
+        for (std::size_t i = 0; i < fios; ++i) {
+            try {
+                fios_.emplace_back([this, i] { Esperar(i); });
+            } catch (const std::system_error&) {
+                // Fewer threads, fewer parts.
+                break;
+            }
+        }
+    }
+    ~LeituraEmPartes() {
+        {
+            const std::lock_guard l(m_);
+            parar_ = true;
+        }
+        cv_.notify_all();
+    }
+    LeituraEmPartes(const LeituraEmPartes&) = delete;
+    LeituraEmPartes& operator=(const LeituraEmPartes&) = delete;
+
+    // The parts from the lines that start at or after each cut past the file's reader and before
+    // the file's end, as many as there are threads; the file's reader stops where the first starts.
+    void Comecar(const std::filesystem::path& caminho, LeitorEcf& leitor, const Agrupamento& grupos,
+                 const std::optional<std::vector<std::int64_t>>& cortes) {
+        comecadas_ = true;
+        std::ifstream arquivo(caminho, std::ios::binary | std::ios::ate);
+        const auto tamanho = static_cast<std::int64_t>(arquivo.tellg());
+        std::vector<std::int64_t> inicios;
+        for (const std::int64_t c : cortes ? *cortes : Cortes(leitor.Posicao(), tamanho)) {
+            if (c <= leitor.Posicao() || inicios.size() == fios_.size()) continue;
+            const std::optional<std::int64_t> inicio = InicioDeLinha(arquivo, c);
+            if (inicio && *inicio < tamanho && (inicios.empty() || *inicio > inicios.back())) inicios.push_back(*inicio);
+        }
+        if (inicios.empty()) return;
+        std::vector<Parte> partes(inicios.size());
+        for (std::size_t i = 0; i < inicios.size(); ++i) {
+            try {
+                partes[i].leitor.emplace(caminho, leitor, inicios[i]);
+            } catch (...) {
+                // A part that cannot be read is not joined: the file's reader reads on for itself.
+                break;
+            }
+            if (i + 1 < inicios.size()) partes[i].leitor->limite_ = inicios[i + 1];
+        }
+        leitor.limite_ = inicios.front();
+        {
+            const std::lock_guard l(m_);
+            partes_ = std::move(partes);
+            grupos_ = &grupos;
+        }
+        cv_.notify_all();
+    }
+
+    // Once the file's reader stopped at the first part: the parts' records grouped after the
+    // reader's, true; false, with nothing grouped, when a part does not go on from where the
+    // reading before it stopped (a line or a type out of place there, or any error in it), which
+    // the file's reader then reads for itself.
+    bool Juntar(LeitorEcf& leitor, Agrupamento& grupos) {
+        for (std::jthread& f : fios_) f.join();
+        int ultimoTipo = leitor.ultimoTipo_;
+        bool linhaVazia = leitor.linhaVazia_ != 0;
+        for (const Parte& p : partes_) {
+            if (!p.lida) return false;
+            const LeitorEcf& l = *p.leitor;
+            if ((l.primeiroTipo_ != 0 && l.primeiroTipo_ < ultimoTipo) || (linhaVazia && l.temTexto_)) return false;
+            ultimoTipo = std::max(ultimoTipo, l.ultimoTipo_);
+            linhaVazia = l.linhaVazia_ != 0 || (linhaVazia && !l.temTexto_);
+        }
+        grupos.GuardarItens(leitor);
+        for (Parte& p : partes_) {
+            for (auto& [destino, registros] : p.grupos)
+                std::visit([&grupos, &destino = destino](auto& r) { grupos.Guardar(destino, std::move(r)); }, registros);
+            grupos.Somar(*p.leitor);
+        }
+        return true;
+    }
+
+    // Thread `i`: its part, once the parts are known, if there is one for it.
+    void Esperar(std::size_t i) {
+        {
+            std::unique_lock l(m_);
+            cv_.wait(l, [&] { return parar_ || grupos_; });
+            if (parar_ || i >= partes_.size() || !partes_[i].leitor) return;
+        }
+        LerParte(partes_[i]);
+    }
+
+    void LerParte(Parte& p) {
+        try {
+            std::vector<RegistroE15> itens;
+            const auto guardarItens = [&] {
+                if (!itens.empty()) p.grupos.emplace_back(grupos_->DestinoDe(*p.leitor, itens.front().coo, true), NoTamanho(itens));
+            };
+            while (RegistroEcf* r = p.leitor->Proximo()) {
+                if (parar_) return;
+                if (RegistroE15* i = std::get_if<RegistroE15>(r)) {
+                    if (!itens.empty() && i->coo != itens.front().coo) guardarItens();
+                    itens.push_back(std::move(*i));
+                    continue;
+                }
+                guardarItens();
+                // Reductions, totalizers and coupons come only before the items: the file's reader judges them.
+                RegistroE16* outro = std::get_if<RegistroE16>(r);
+                if (!outro) return;
+                p.grupos.emplace_back(grupos_->DestinoDe(*p.leitor, outro->coo, false), std::move(*outro));
+            }
+            guardarItens();
+            p.lida = true;
+        } catch (...) {
+            // The file's reader reads the part again and raises its error in its own words.
+        }
+    }
+
+    bool comecadas_ = false;  // the file's reader's own: the parts were looked for
+    std::vector<Parte> partes_;
+    const Agrupamento* grupos_ = nullptr;  // set with the parts, under m_
+    std::atomic<bool> parar_{false};
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::vector<std::jthread> fios_;  // last: joined before what they read goes
+};
+
 ArquivoEcf LerArquivoEcf(const std::filesystem::path& caminho, const FiltroEcf& filtro) {
-    LeitorEcf leitor(caminho, filtro);
-    return Agrupar(leitor);
+    return LeituraEmPartes::Ler(caminho, filtro, std::nullopt);
+}
+
+ArquivoEcf LerArquivoEcf(const std::filesystem::path& caminho, const FiltroEcf& filtro, const std::vector<std::int64_t>& cortes) {
+    return LeituraEmPartes::Ler(caminho, filtro, cortes);
 }
 
 ArquivoEcf LerArquivoEcf(std::istream& entrada, const std::string& nome, const FiltroEcf& filtro) {
     LeitorEcf leitor(entrada, nome, filtro);
-    return Agrupar(leitor);
+    Agrupamento grupos;
+    while (RegistroEcf* r = leitor.Proximo()) grupos.Guardar(leitor, *r);
+    return grupos.Fim(leitor);
 }

@@ -30,6 +30,10 @@ public:
     explicit LeitorEcf(const std::filesystem::path& caminho, FiltroEcf filtro = {});
     // Reads from a stream; `nome` is how messages call it.
     LeitorEcf(std::istream& entrada, std::string nome, FiltroEcf filtro = {});
+    // Reads `caminho` from byte `inicio`, a line's start, on, as `ate` would read on from there (by
+    // its printer, reductions and filter, after a record of the type of its last), its lines counted
+    // from 1 again: a part of a file that another reader reads up to there.
+    LeitorEcf(const std::filesystem::path& caminho, const LeitorEcf& ate, std::int64_t inicio);
     ~LeitorEcf();
     LeitorEcf(const LeitorEcf&) = delete;
     LeitorEcf& operator=(const LeitorEcf&) = delete;
@@ -54,6 +58,11 @@ public:
     Erro ErroNoCampo(const std::string& campo, const std::string& motivo) const;
 
 private:
+    // The reading of a file in parts, one thread each, which stops readers where a part starts.
+    friend class LeituraEmPartes;
+    // The byte of the file where the line after the current one starts.
+    std::int64_t Posicao() const { return base_ + static_cast<std::int64_t>(inicio_); }
+
     bool LerLinha();
     bool Passa();
     void Ler(std::string_view tipo);
@@ -65,11 +74,15 @@ private:
     FiltroEcf filtro_;
     std::unique_ptr<char[]> buffer_;
     std::size_t inicio_ = 0, fim_ = 0;
+    std::int64_t base_ = 0;     // the byte of the file at buffer_[0]
+    std::int64_t limite_ = -1;  // no line that starts at this byte or after it is read; -1: no limit
     bool acabou_ = false;
     std::string_view texto_;  // the current line, without its CR/LF
     std::int64_t linha_ = 0;
     std::int64_t linhaVazia_ = 0;  // an empty line, an error unless only empty lines follow it
     int ultimoTipo_ = 0;
+    int primeiroTipo_ = 0;  // the type order of the first record read, 0 before it
+    bool temTexto_ = false;  // a line that is not empty was read
     bool temE01_ = false;
     bool cooZero_ = false;  // a reduction without its COO: documents cannot be tied to reductions
     RegistroE01 e01_;
@@ -110,9 +123,20 @@ struct ArquivoEcf {
     DocumentosEcf semReducao;      // documents after the last reduction of the file
     std::map<std::string, std::int64_t> ignorados;
     std::int64_t linhas = 0;
+    // How many parts of the file were read at once, each on a thread of its own; 1 when it was read
+    // from its start to its end by one.
+    int partes = 1;
 };
 
 // Reads a whole file through LeitorEcf and groups what passes the filter by reduction. It holds
-// the records of the filtered days, not the file's text.
+// the records of the filtered days, not the file's text. From a path, the file's items and the
+// documents after them are read in parts at once, as many as the cores the process may use (up to
+// four, none under a megabyte), while the file's head is grouped: the same result and the
+// same first error as a read from start to end, which it falls back to where a part does not go
+// on from where the one before it stopped.
 ArquivoEcf LerArquivoEcf(const std::filesystem::path& caminho, const FiltroEcf& filtro = {});
+// The same with its parts from the lines that start at or after each of `cortes` (bytes of the
+// file, in order); a part starts only after the first item or later document that passes the
+// filter, and those before it are read with the head.
+ArquivoEcf LerArquivoEcf(const std::filesystem::path& caminho, const FiltroEcf& filtro, const std::vector<std::int64_t>& cortes);
 ArquivoEcf LerArquivoEcf(std::istream& entrada, const std::string& nome, const FiltroEcf& filtro = {});

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "Confrontos.h"
@@ -278,6 +279,9 @@ int Rodar(const Opcoes& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A printer's file of a month is tens of megabytes of records, grouped by several threads: the
+    // heaps grow in steps of 8 MiB instead of 128 KiB, in a few calls to the kernel instead of hundreds.
+    mallopt(M_TOP_PAD, 8 << 20);
     auto lidas = LerOpcoes(argc, argv);
     if (const int* status = std::get_if<int>(&lidas)) return *status;
     const Opcoes& o = std::get<Opcoes>(lidas);

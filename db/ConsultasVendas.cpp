@@ -182,10 +182,14 @@ void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabrica
     const bool plano = quais == QuaisDocumentos::DoPlano;
     q.SQL.Clear();
     q.SQL.Add("SELECT");
-    q.SQL.Add(std::string("m.idMovimentacao, m.tpNota, m.CCF, m.numNF, m.stMov,") + (plano ? "" : " m.valTotal,"));
+    // The fiscal coupons' listing holds that type alone: neither the type nor the selection's two
+    // conditions apart, which it would send on every row, tell its rows apart.
+    q.SQL.Add(std::string(soTipoSelecionado ? "m.idMovimentacao, m.CCF, m.numNF, m.stMov,"
+                                            : "m.idMovimentacao, m.tpNota, m.CCF, m.numNF, m.stMov,") +
+              (plano ? "" : " m.valTotal,"));
     std::string selecionado;
     for (const CondicaoDeSelecao& c : kSelecao) {
-        q.SQL.Add(std::string("COALESCE(m.") + c.teste + ", FALSE) AS " + c.coluna + ",");
+        if (!soTipoSelecionado) q.SQL.Add(std::string("COALESCE(m.") + c.teste + ", FALSE) AS " + c.coluna + ",");
         selecionado += std::string(selecionado.empty() ? "" : " AND ") + "COALESCE(m." + c.teste + ", FALSE)";
     }
     q.SQL.Add("(" + selecionado + ") AS selecionado,");

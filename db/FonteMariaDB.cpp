@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "ConsultasVendas.h"
+#include "DuasCasasExatas.h"
 #include "Erro.h"
 #include "TZConnection.h"
 
@@ -221,13 +222,15 @@ void FonteMariaDB::Documentos::Abrir(QuaisDocumentos quais) {
     c_.idMovimentacao = &q_.FieldByName("idMovimentacao");
     c_.ccf = &q_.FieldByName("CCF");
     c_.coo = &q_.FieldByName("numNF");
-    c_.tpNota = &q_.FieldByName("tpNota");
     c_.stMov = &q_.FieldByName("stMov");
     c_.selecionado = &q_.FieldByName("selecionado");
-    c_.tipoSelecionado = &q_.FieldByName("tipoSelecionado");
-    c_.estadoSelecionado = &q_.FieldByName("estadoSelecionado");
     c_.idItem = &q_.FieldByName("idItem");
-    if (todas) c_.idProduto = &q_.FieldByName("idProduto");
+    if (todas) {
+        c_.tpNota = &q_.FieldByName("tpNota");
+        c_.tipoSelecionado = &q_.FieldByName("tipoSelecionado");
+        c_.estadoSelecionado = &q_.FieldByName("estadoSelecionado");
+        c_.idProduto = &q_.FieldByName("idProduto");
+    }
     if (quais == QuaisDocumentos::Todos) {
         c_.subTotal = &q_.FieldByName("subTotal");
         c_.valorDoItem = &q_.FieldByName("valorDoItem");
@@ -284,6 +287,9 @@ std::optional<std::uint32_t> FonteMariaDB::Documentos::Marca() {
 }
 
 std::optional<Currency> FonteMariaDB::Exato(TZField& f) {
+    // A decimal column of up to four decimals from its digits, without the double.
+    if (const std::optional<DecimalCurto> d = LerDecimalCurto(f.TextoDecimal()))
+        if (const std::optional<Currency> m = MoedaExata(*d)) return m;
     const Variant v = f.AsVariant();
     if (v.IsNull()) return std::nullopt;
     return v.ToCurrency();

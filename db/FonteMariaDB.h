@@ -105,11 +105,12 @@ private:
         std::int64_t IdMovimentacao() override { return c_.idMovimentacao->AsInteger(); }
         std::int64_t Ccf() override { return c_.ccf->AsInteger(); }
         std::int64_t Coo() override { return c_.coo->AsInteger(); }
-        std::string TipoNota() override { return c_.tpNota->Text(); }
+        std::string TipoNota() override { return Lida(c_.tpNota).Text(); }
         std::optional<std::string> Estado() override;
         bool Selecionado() override { return c_.selecionado->AsInteger() != 0; }
-        bool TipoSelecionado() override { return c_.tipoSelecionado->AsInteger() != 0; }
-        bool EstadoSelecionado() override { return c_.estadoSelecionado->AsInteger() != 0; }
+        // The fiscal coupons' listing holds that type alone, without a column for it.
+        bool TipoSelecionado() override { return !c_.tipoSelecionado || c_.tipoSelecionado->AsInteger() != 0; }
+        bool EstadoSelecionado() override { return Lida(c_.estadoSelecionado).AsInteger() != 0; }
         bool TemItem() override { return !c_.idItem->AsVariant().IsNull(); }
         std::int64_t IdItem() override { return c_.idItem->AsInteger(); }
         double Valor(Total k) override { return c_.valores[k]->AsDouble(); }

@@ -2,13 +2,19 @@
 // Erro that names the file. Every record it reads, written back, gives its own line again (a date
 // of zeros comes back blank, the reader's way of saying "none"), and that line read again gives
 // the same record: no field is read from another place or into another value than its line holds.
+// Read from a file in parts, one thread each, the bytes group as read from start to end, or give
+// the same error.
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 #include "Erro.h"
 #include "EscritorEcf.h"
@@ -40,16 +46,59 @@ void MesmaLinha(std::string_view lida, const std::string& escrita) {
             ref::Quebrou("a record written back differs at column " + std::to_string(i + 1) + ": " + std::string(lida));
 }
 
+// A grouped read as text, every record as its line in the place it was grouped in, or its error.
+template <class Ler>
+std::string Agrupado(Ler ler) {
+    try {
+        const ArquivoEcf a = ler();
+        std::string t = Linha(a.identificacao, a.identificacao) + "\n";
+        const auto documentos = [&](const DocumentosEcf& d) {
+            for (const CupomEcf& c : d.cupons) {
+                t += Linha(a.identificacao, c.cupom) + "\n";
+                for (const RegistroE15& i : c.itens) t += Linha(a.identificacao, i) + "\n";
+            }
+            for (const RegistroE16& o : d.outros) t += "outro " + Linha(a.identificacao, o) + "\n";
+            for (const RegistroE15& i : d.itensSemCupom) t += "sem cupom " + Linha(a.identificacao, i) + "\n";
+        };
+        for (const DiaEcf& d : a.dias) {
+            t += "dia " + std::to_string(d.cooReducaoAnterior.value_or(-1)) + " " + Linha(a.identificacao, d.reducao) + "\n";
+            for (const RegistroE13& e : d.totalizadores) t += Linha(a.identificacao, e) + "\n";
+            documentos(d.documentos);
+        }
+        t += "sem redução\n";
+        documentos(a.semReducao);
+        for (const auto& [tipo, n] : a.ignorados) t += tipo + " " + std::to_string(n) + "\n";
+        return t + std::to_string(a.linhas) + " linhas";
+    } catch (const Erro& e) {
+        Conferir(e);
+        return e.Texto();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
     const std::string texto(reinterpret_cast<const char*>(dados), tamanho);
-    try {
+    const FiltroEcf filtro{"", DataEcf{std::chrono::year(2017) / 1 / 10}, std::nullopt};
+    const std::string agrupado = Agrupado([&] {
         std::istringstream entrada(texto);
-        LerArquivoEcf(entrada, "f.txt", FiltroEcf{"", DataEcf{std::chrono::year(2017) / 1 / 10}, std::nullopt});
-    } catch (const Erro& e) {
-        Conferir(e);
-    }
+        return LerArquivoEcf(entrada, "f.txt", filtro);
+    });
+    // A folder of this process for the file, gone when the process ends.
+    static const struct Pasta {
+        std::filesystem::path p = std::filesystem::temp_directory_path() / ("fuzz_LeitorEcf-" + std::to_string(getpid()));
+        Pasta() { std::filesystem::create_directories(p); }
+        ~Pasta() {
+            std::error_code ec;
+            std::filesystem::remove_all(p, ec);
+        }
+    } pasta;
+    const std::filesystem::path caminho = pasta.p / "f.txt";
+    std::ofstream(caminho, std::ios::binary) << texto;
+    const auto n = static_cast<std::int64_t>(tamanho);
+    for (const std::vector<std::int64_t>& cortes : {std::vector<std::int64_t>{n / 2}, {n / 4, n / 2, 3 * n / 4}})
+        if (Agrupado([&] { return LerArquivoEcf(caminho, filtro, cortes); }) != agrupado)
+            ref::Quebrou("read in parts, the file groups otherwise than from start to end");
     std::vector<std::string> linhas;
     std::string escrito;
     try {

@@ -68,3 +68,10 @@ std::optional<Currency> ArredondamentoExato(const DecimalCurto& d) {
     if (d.resto > kMeio + kTolerancia + kMargem) return DeCentavos(d.negativo, d.centavos + 1);
     return std::nullopt;
 }
+
+std::optional<Currency> MoedaExata(const DecimalCurto& d) {
+    constexpr std::uint32_t kUmaContagem = kUmCentavo / 100;
+    if (d.resto % kUmaContagem != 0) return std::nullopt;
+    const auto n = static_cast<std::int64_t>(d.centavos * 100 + d.resto / kUmaContagem);
+    return Currency::FromCount(d.negativo ? -n : n);
+}

@@ -25,3 +25,8 @@ Currency TruncamentoExato(const DecimalCurto& d);
 // from a millionth of a cent below the half to two millionths above it, where the
 // rule's extended arithmetic and its tolerance after the half decide.
 std::optional<Currency> ArredondamentoExato(const DecimalCurto& d);
+
+// What NumeroParaMoeda gives for the double nearest the text: the text's own count of ten-thousandths
+// where it has at most four decimals (the double is then within a millionth of a count of it);
+// nothing where it has more.
+std::optional<Currency> MoedaExata(const DecimalCurto& d);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <span>
 
 #include <openssl/evp.h>
 
@@ -66,29 +67,24 @@ Currency Numero(std::int64_t n) { return Currency::FromCount(n * 10000); }
 struct ItemDoBanco {
     std::int64_t idItem = 0, numItem = 0;
     std::optional<Currency> qtde, valUn, valDesconto, valAcrecimo;
-    std::optional<std::string> cancelado;
+    std::optional<Currency> cancelado;  // the flag as a correction carries it; none for NULL or another text
     Totais valores{};  // its share of "Filtrar"'s item totals: zeros when its document is not selected
     bool visto = false;
 };
+
+void Somar(Totais& a, const Totais& b, int sinal = 1) {
+    for (int k = 0; k < kTotais; ++k) a[k] = sinal > 0 ? a[k] + b[k] : a[k] - b[k];
+}
 
 struct DocumentoDoBanco {
     std::int64_t ccf = 0, coo = 0;
     bool selecionado = false;
     std::optional<std::string> estado;
     Currency total;
-    std::vector<ItemDoBanco> itens;
+    std::size_t primeiro = 0, fim = 0;  // its items, among the range's
+    Totais valores{};  // its items' shares
     bool visto = false;
-    Totais Valores() const {
-        Totais t{};
-        for (const ItemDoBanco& i : itens)
-            for (int k = 0; k < kTotais; ++k) t[k] = t[k] + i.valores[k];
-        return t;
-    }
 };
-
-void Somar(Totais& a, const Totais& b, int sinal = 1) {
-    for (int k = 0; k < kTotais; ++k) a[k] = sinal > 0 ? a[k] + b[k] : a[k] - b[k];
-}
 
 bool Dentro(std::int64_t coo, FaixaCoo f) { return coo >= f.cooInicial && coo <= f.cooFinal; }
 
@@ -178,41 +174,46 @@ private:
                 doc = nullptr;
                 // Only fiscal coupons are the printer's coupons; other documents never count.
                 if (!c.TipoSelecionado()) continue;
-                DocumentoDoBanco novo;
-                novo.ccf = c.Ccf();
-                novo.coo = c.Coo();
-                novo.selecionado = c.Selecionado();
-                novo.estado = c.Estado();
-                novo.total = c.TotalDoDocumento();
-                std::vector<DocumentoDoBanco>& mesmoCoo = documentos_[novo.coo];
-                mesmoCoo.push_back(std::move(novo));
-                doc = &mesmoCoo.back();
+                doc = &documentos_.emplace_back();
+                doc->ccf = c.Ccf();
+                doc->coo = c.Coo();
+                doc->selecionado = c.Selecionado();
+                doc->estado = c.Estado();
+                doc->total = c.TotalDoDocumento();
+                doc->primeiro = doc->fim = itens_.size();
             }
             if (!doc || !c.TemItem()) continue;
-            ItemDoBanco i;
+            // A document's rows come together: its items are the range's from its first on.
+            ItemDoBanco& i = itens_.emplace_back();
+            ++doc->fim;
             i.idItem = c.IdItem();
             i.numItem = c.NumItem();
             i.qtde = c.Quantidade();
             i.valUn = c.Coluna(ColunaItem::valUn);
             i.valDesconto = c.Coluna(ColunaItem::valDesconto);
             i.valAcrecimo = c.Coluna(ColunaItem::valAcrecimo);
-            i.cancelado = c.Cancelado();
-            if (doc->selecionado)
-                for (int k = 0; k < kTotais; ++k) i.valores[k] = DuasCasas(c.Valor(static_cast<Total>(k)), r_.regra);
-            doc->itens.push_back(std::move(i));
+            if (const std::optional<std::string> cancelado = c.Cancelado()) i.cancelado = CanceladoDoTexto(*cancelado);
+            if (!doc->selecionado) continue;
+            for (int k = 0; k < kTotais; ++k) i.valores[k] = ValorDaLinha(c, static_cast<Total>(k)).DuasCasas(r_.regra);
+            Somar(doc->valores, i.valores);
         }
         // A document's items come in no promised order: by item, as the comparison reads them.
         const auto porItem = [](const ItemDoBanco& a, const ItemDoBanco& b) { return a.idItem < b.idItem; };
-        for (auto& [coo, docs] : documentos_)
-            for (DocumentoDoBanco& d : docs)
-                if (!std::is_sorted(d.itens.begin(), d.itens.end(), porItem))
-                    std::stable_sort(d.itens.begin(), d.itens.end(), porItem);
-        for (const auto& [coo, docs] : documentos_)
-            for (const DocumentoDoBanco& d : docs) {
-                if (r_.noBanco && Dentro(coo, r_.faixaBanco)) Somar(r_.itensBanco, d.Valores());
-                if (Dentro(coo, r_.faixaArquivo)) Somar(itensNaFaixaDoArquivo_, d.Valores());
-            }
+        for (const DocumentoDoBanco& d : documentos_) {
+            const std::span<ItemDoBanco> itens = Itens(d);
+            if (!std::is_sorted(itens.begin(), itens.end(), porItem)) std::stable_sort(itens.begin(), itens.end(), porItem);
+        }
+        // By COO, those of one COO in the order they came.
+        const auto porCoo = [](const DocumentoDoBanco& a, const DocumentoDoBanco& b) { return a.coo < b.coo; };
+        if (!std::is_sorted(documentos_.begin(), documentos_.end(), porCoo))
+            std::stable_sort(documentos_.begin(), documentos_.end(), porCoo);
+        for (const DocumentoDoBanco& d : documentos_) {
+            if (r_.noBanco && Dentro(d.coo, r_.faixaBanco)) Somar(r_.itensBanco, d.valores);
+            if (Dentro(d.coo, r_.faixaArquivo)) Somar(itensNaFaixaDoArquivo_, d.valores);
+        }
     }
+
+    std::span<ItemDoBanco> Itens(const DocumentoDoBanco& d) { return {itens_.data() + d.primeiro, d.fim - d.primeiro}; }
 
     // The file's amounts of an item are added to finding `achado` once they are read.
     void Pendente(std::size_t achado, const RegistroE15& item, bool cupomCancelado) {
@@ -222,14 +223,14 @@ private:
     void CompararCupons(const DiaEcf& d) {
         for (const CupomEcf& c : d.documentos.cupons) {
             const std::int64_t coo = c.cupom.coo;
-            auto achados = documentos_.find(coo);
             DocumentoDoBanco* doc = nullptr;
-            if (achados != documentos_.end())
-                for (DocumentoDoBanco& o : achados->second)
-                    if (!o.visto) {
-                        doc = &o;
-                        break;
-                    }
+            const auto cooAntes = [](const DocumentoDoBanco& b, std::int64_t procurado) { return b.coo < procurado; };
+            for (auto o = std::lower_bound(documentos_.begin(), documentos_.end(), coo, cooAntes);
+                 o != documentos_.end() && o->coo == coo; ++o)
+                if (!o->visto) {
+                    doc = &*o;
+                    break;
+                }
             if (!doc || !Dentro(coo, r_.faixaArquivo)) {
                 Achado& a = Novo(TipoDeAchado::CupomFaltaNoBanco, coo, c.cupom.ccf);
                 a.arquivo = c.cupom.totalLiquido;
@@ -258,7 +259,7 @@ private:
             bool itensDiferem = false;
             for (const RegistroE15& e : c.itens) {
                 ItemDoBanco* item = nullptr;
-                for (ItemDoBanco& i : doc->itens)
+                for (ItemDoBanco& i : Itens(*doc))
                     if (!i.visto && i.numItem == e.numeroItem) {
                         item = &i;
                         break;
@@ -285,8 +286,7 @@ private:
                 comparar(TipoDeAchado::ValorUnitario, arquivo.valUn, item->valUn);
                 comparar(TipoDeAchado::Desconto, arquivo.valDesconto, item->valDesconto);
                 comparar(TipoDeAchado::Acrescimo, arquivo.valAcrecimo, item->valAcrecimo);
-                comparar(TipoDeAchado::CancelamentoDoItem, ValorDoCancelado(arquivo.cancelado == "S"),
-                         item->cancelado ? CanceladoDoTexto(*item->cancelado) : std::nullopt);
+                comparar(TipoDeAchado::CancelamentoDoItem, ValorDoCancelado(arquivo.cancelado == "S"), item->cancelado);
                 // The item's amounts go with its first finding; an item that differs in nothing but its
                 // coupon's state adds them to the coupon's.
                 std::optional<std::size_t> destino = estado;
@@ -298,7 +298,7 @@ private:
                 pendentes_.push_back({*destino, arquivo});
                 Somar(r_.achados[*destino].efeito, item->valores, -1);
             }
-            for (ItemDoBanco& i : doc->itens) {
+            for (const ItemDoBanco& i : Itens(*doc)) {
                 if (i.visto) continue;
                 Achado& a = Novo(TipoDeAchado::ItemFaltaNoArquivo, coo, c.cupom.ccf);
                 a.numItem = static_cast<int>(i.numItem);
@@ -312,13 +312,12 @@ private:
                 a.banco = doc->total;
             }
         }
-        for (auto& [coo, docs] : documentos_)
-            for (DocumentoDoBanco& o : docs) {
-                if (o.visto || !Dentro(coo, r_.faixaArquivo)) continue;
-                Achado& a = Novo(TipoDeAchado::CupomFaltaNoArquivo, coo, o.ccf);
-                a.banco = o.total;
-                Somar(a.efeito, o.Valores(), -1);
-            }
+        for (const DocumentoDoBanco& o : documentos_) {
+            if (o.visto || !Dentro(o.coo, r_.faixaArquivo)) continue;
+            Achado& a = Novo(TipoDeAchado::CupomFaltaNoArquivo, o.coo, o.ccf);
+            a.banco = o.total;
+            Somar(a.efeito, o.valores, -1);
+        }
     }
 
     void CalcularPendentes() {
@@ -356,7 +355,8 @@ private:
     FonteDeVendas& fonte_;
     const std::string& serie_;
     DiaConfrontado& r_;
-    std::map<std::int64_t, std::vector<DocumentoDoBanco>> documentos_;
+    std::vector<DocumentoDoBanco> documentos_;  // by COO once read
+    std::vector<ItemDoBanco> itens_;            // of every document, each one's together
     Totais itensNaFaixaDoArquivo_{};
     std::vector<std::pair<std::size_t, ColunasDoItem>> pendentes_;
 };

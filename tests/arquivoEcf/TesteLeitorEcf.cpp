@@ -275,6 +275,18 @@ TEST(LeitorEcf, EntradaRuimDaUmaMensagemComArquivoLinhaECampo) {
     serieOutra.replace(3, 20, X("BE091310100011207412", 20));
     std::string indicadorRuim = E14(1, 2);
     indicadorRuim[122] = 'X';
+    // Control characters inside the line and at its last column, where the scan reads whole words
+    // and where it reads the tail byte by byte.
+    std::string controleNoMeio = E15(2, 1, 1);
+    controleNoMeio[79] = '\x1F';
+    std::string controleNoFim = E14(1, 2);
+    controleNoFim[190] = '\x7F';
+    // A field of fourteen digits with a letter among its first eight, read a word at a time, and one
+    // among its last six.
+    std::string letraNoInicio = E15(2, 1, 1);
+    letraNoInicio[213] = 'X';
+    std::string letraNoFim = E12(1, 10);
+    letraNoFim[98] = 'Y';
     const struct {
         std::string texto;
         std::string mensagem;
@@ -287,6 +299,9 @@ TEST(LeitorEcf, EntradaRuimDaUmaMensagemComArquivoLinhaECampo) {
         {Arquivo({kE01, E14(1, 2) + " "}), "t.txt, linha 2, registro E14: a linha tem 192 caracteres, e o registro tem 191"},
         {Arquivo({kE01, E12(1, 10), E14(1, 2), quantidadeRuim}),
          "t.txt, linha 4, registro E15, campo quantidade: '0000ABC' não é número"},
+        {Arquivo({kE01, E12(1, 10), E14(1, 2), letraNoInicio}),
+         "t.txt, linha 4, registro E15, campo valor total líquido: '0000X000001000' não é número"},
+        {Arquivo({kE01, letraNoFim}), "t.txt, linha 2, registro E12, campo venda bruta diária: '000000000123Y5' não é número"},
         {Arquivo({kE01, E12(1, 10, "20170230")}),
          "t.txt, linha 2, registro E12, campo data do movimento: '20170230' não é uma data (AAAAMMDD)"},
         {Arquivo({kE01, E12(1, 10, "2017011 ")}),
@@ -311,6 +326,10 @@ TEST(LeitorEcf, EntradaRuimDaUmaMensagemComArquivoLinhaECampo) {
         {Arquivo({kE01, "PK\x03\x04"}), "t.txt, linha 2: o caractere 0x03 na coluna 3 não é texto: não é o arquivo de texto da impressora"},
         {std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10),
          "t.txt, linha 1: o caractere 0x7F na coluna 1 não é texto: não é o arquivo de texto da impressora"},
+        {Arquivo({kE01, E12(1, 10), E14(1, 2), controleNoMeio}),
+         "t.txt, linha 4: o caractere 0x1F na coluna 80 não é texto: não é o arquivo de texto da impressora"},
+        {Arquivo({kE01, controleNoFim}),
+         "t.txt, linha 2: o caractere 0x7F na coluna 191 não é texto: não é o arquivo de texto da impressora"},
         {std::string(5000, 'E'), "t.txt, linha 1: a linha passa de 1024 caracteres: não é o arquivo de texto da impressora"},
         {Arquivo({kE01, "abc"}), "t.txt, linha 2: 'abc' não é um tipo de registro do arquivo da impressora"},
         {Arquivo({kE01, E12(1, 0), E14(1, 2)}),
@@ -321,6 +340,10 @@ TEST(LeitorEcf, EntradaRuimDaUmaMensagemComArquivoLinhaECampo) {
         SCOPED_TRACE(c.texto.substr(0, 80));
         EXPECT_EQ(ErroDe(c.texto, c.filtro), c.mensagem);
     }
+    // Bytes next to the control ones, and those of accented letters in UTF-8 or Latin-1, are text.
+    std::string vizinhos = E15(2, 1, 1);
+    vizinhos.replace(75, 12, " ~\x80\x9F\xA0\xFF\xC3\x87\xE7\x7E! ");
+    EXPECT_EQ(ErroDe(Arquivo({kE01, E12(1, 10), E14(1, 2), vizinhos})), "(no error)");
 
     // Unknown record types, anywhere after the E01, are skipped and counted.
     std::istringstream entrada(Arquivo({kE01, "E02" + std::string(40, ' '), E12(1, 10), "E21" + std::string(103, '0'),
@@ -445,6 +468,155 @@ TEST(LeitorEcf, AgrupadoGuardaCadaItemComSeuCupomNaOrdemDoArquivo) {
         {itens(a.semReducao.itensSemCupom), Itens{{25, 1}}},
     };
     for (const auto& c : casos) EXPECT_EQ(c.lidos, c.esperados);
+}
+
+// A grouped read as text: every record as the writer writes its line, in the place it was grouped
+// in, and what the read counted.
+std::string Agrupado(const ArquivoEcf& a) {
+    std::string t;
+    const auto linha = [&](const RegistroEcf& r) {
+        const auto* item = std::get_if<RegistroE15>(&r);
+        t += LinhaEcf(a.identificacao, r, item && item->producaoPropria != ' ' ? 268 : 267) + "\n";
+    };
+    const auto documentos = [&](const DocumentosEcf& d) {
+        for (const CupomEcf& c : d.cupons) {
+            linha(c.cupom);
+            for (const RegistroE15& i : c.itens) linha(i);
+        }
+        t += "outros\n";
+        for (const RegistroE16& o : d.outros) linha(o);
+        t += "sem cupom\n";
+        for (const RegistroE15& i : d.itensSemCupom) linha(i);
+    };
+    linha(a.identificacao);
+    for (const DiaEcf& d : a.dias) {
+        t += "dia depois do COO " + (d.cooReducaoAnterior ? std::to_string(*d.cooReducaoAnterior) : "-") + "\n";
+        linha(d.reducao);
+        for (const RegistroE13& e : d.totalizadores) linha(e);
+        documentos(d.documentos);
+    }
+    t += "sem redução\n";
+    documentos(a.semReducao);
+    for (const auto& [tipo, n] : a.ignorados) t += tipo + " " + std::to_string(n) + "\n";
+    return t + std::to_string(a.linhas) + " linhas\n";
+}
+
+// Read in parts, one thread each, a file gives what it gives read from start to end: the same
+// records in the same places and counts, or the same first error, wherever the parts start (at
+// each line's start, the bytes around it and its middle, one part and two). A valid file's part
+// is joined wherever it starts after the first item that passes the filter; anything out of
+// place at or after a part's start is read again from start to end, and raised in its words.
+TEST(LeitorEcf, EmPartesComoDoInicioAoFim) {
+    const std::string e13 = Cabeca("E13") + N(2, 6) + X("DT", 7) + N(7, 13);
+    const std::string e21 = "E21" + std::string(103, '0');
+    std::string item268 = E15(15, 2, 3);
+    item268.insert(265, "P");
+    // Two reductions; coupons of both and after the last, of two days; one coupon's items split by
+    // another's, items without a coupon before and after the last reduction, skipped types between.
+    const std::vector<std::string> mes = {kE01, E12(1, 10, "20170112"), E12(2, 20, "20170113"), e13,
+                                          E14(1, 5, "20170112"), E14(2, 15), E14(3, 21), E14(4, 22, "20170114"),
+                                          E15(5, 1, 1), E15(5, 1, 2), E15(15, 2, 1), E15(5, 1, 3), e21, E15(7, 0, 1),
+                                          E15(15, 2, 2), item268, E15(21, 3, 1), E15(22, 4, 1), E15(22, 4, 2),
+                                          E15(25, 0, 1), E16(4), E16(12), "EAD" + std::string(40, 'F'),
+                                          E16(25, "LX", "20170114")};
+    const auto com = [&](std::size_t posicao, const std::string& linha) {
+        std::vector<std::string> l = mes;
+        l.insert(l.begin() + static_cast<std::ptrdiff_t>(posicao), linha);
+        return l;
+    };
+    std::string controle = E15(15, 2, 9);
+    controle[100] = '\x01';
+    const auto texto = [](const std::vector<std::string>& linhas) {
+        std::string t;
+        for (const std::string& l : linhas) t += l + "\r\n";
+        return t;
+    };
+    const struct {
+        const char* caso;
+        std::string texto;
+        bool valido;
+    } casos[] = {
+        {"a month", texto(mes), true},
+        {"empty lines at the end", texto(mes) + "\r\n\n\r\n", true},
+        {"no line end at the end", texto(mes).substr(0, texto(mes).size() - 2), true},
+        {"a coupon's bad date, before any part starts", texto(com(5, E14(9, 9, "20171332"))), false},
+        {"an item's bad quantity", texto(com(14, E15(15, 2, 9, "00A1000"))), false},
+        {"an empty line among the items", texto(com(14, "")), false},
+        {"an empty line before the last line", texto(com(mes.size() - 1, "")), false},
+        {"a coupon after items", texto(com(16, E14(5, 23))), false},
+        {"a totalizer after items", texto(com(16, e13)), false},
+        {"an item after another document", texto(com(mes.size(), E15(25, 0, 2))), false},
+        {"a second E01", texto(com(17, kE01)), false},
+        {"a control character", texto(com(15, controle)), false},
+        {"a line longer than any record", texto(com(15, std::string(2000, 'E'))), false},
+    };
+    const std::filesystem::path caminho = std::filesystem::path(testing::TempDir()) / "partes.txt";
+    for (const auto& c : casos)
+        for (const FiltroEcf& filtro : {FiltroEcf{}, FiltroEcf{"", Dia(13), Dia(13)}}) {
+            SCOPED_TRACE(std::string(c.caso) + (filtro.de ? ", 13/01 only" : ""));
+            std::ofstream(caminho, std::ios::binary) << c.texto;
+            const auto lido = [&](auto ler) -> std::pair<std::string, int> {
+                try {
+                    const ArquivoEcf a = ler();
+                    return {Agrupado(a), a.partes};
+                } catch (const Erro& e) {
+                    return {e.Texto(), 0};
+                }
+            };
+            std::istringstream entrada(c.texto);
+            const std::string esperado = lido([&] { return LerArquivoEcf(entrada, "partes.txt", filtro); }).first;
+            // Where the first item that passes the filter ends: a part may start from there on.
+            const std::size_t primeiro = c.texto.find("\n", c.texto.find(filtro.de ? E15(15, 2, 1) : E15(5, 1, 1))) + 1;
+            std::vector<std::int64_t> inicios;
+            for (std::size_t i = 0; i < c.texto.size(); i = c.texto.find('\n', i) + 1) {
+                inicios.push_back(static_cast<std::int64_t>(i));
+                if (c.texto.find('\n', i) == std::string::npos) break;
+            }
+            for (std::size_t k = 0; k < inicios.size(); ++k) {
+                const std::int64_t inicio = inicios[k];
+                const std::int64_t fim = k + 1 < inicios.size() ? inicios[k + 1] : static_cast<std::int64_t>(c.texto.size());
+                for (const std::int64_t corte : {inicio - 1, inicio, inicio + 1, (inicio + fim) / 2}) {
+                    SCOPED_TRACE("part from byte " + std::to_string(corte));
+                    const auto [lidoEmPartes, partes] = lido([&] { return LerArquivoEcf(caminho, filtro, {corte}); });
+                    ASSERT_EQ(lidoEmPartes, esperado);
+                    if (c.valido && corte == inicio) {
+                        EXPECT_EQ(partes, corte > static_cast<std::int64_t>(primeiro) ? 2 : 1);
+                    }
+                }
+                for (std::size_t j = k + 1; j < inicios.size(); ++j) {
+                    SCOPED_TRACE("parts from bytes " + std::to_string(inicio) + " and " + std::to_string(inicios[j]));
+                    const auto [lidoEmPartes, partes] = lido([&] { return LerArquivoEcf(caminho, filtro, {inicio, inicios[j]}); });
+                    ASSERT_EQ(lidoEmPartes, esperado);
+                    if (c.valido && inicio > static_cast<std::int64_t>(primeiro)) {
+                        EXPECT_EQ(partes, 3);
+                    }
+                }
+            }
+        }
+    std::filesystem::remove(caminho);
+}
+
+// A file of a few megabytes in parts: each reader goes on past its buffer's refills to the exact
+// byte where the next part starts, whether the parts are given or chosen by the cores.
+TEST(LeitorEcf, ArquivoGrandeEmPartesComoDoInicioAoFim) {
+    std::string texto = Arquivo({kE01, E12(1, 5000, "20170112"), E12(2, 10000, "20170113")});
+    for (int coo = 1; coo < 10000; coo += 4) texto += E14(coo, coo, coo < 5000 ? "20170112" : "20170113") + "\r\n";
+    for (int coo = 1; coo < 10000; coo += 4)
+        for (int item = 1; item <= 4; ++item) texto += E15(coo, coo, item) + "\r\n";
+    for (int coo = 3; coo < 10000; coo += 40) texto += E16(coo) + "\r\n";
+    const std::filesystem::path caminho = std::filesystem::path(testing::TempDir()) / "grande.txt";
+    std::ofstream(caminho, std::ios::binary) << texto;
+    const FiltroEcf filtro{"", Dia(12), Dia(12)};
+    std::istringstream entrada(texto);
+    const std::string esperado = Agrupado(LerArquivoEcf(entrada, "grande.txt", filtro));
+    // From the reader's buffer after the first item on.
+    const auto itens = static_cast<std::int64_t>(texto.find("E15")), buffer = std::int64_t{1} << 18;
+    const ArquivoEcf emPartes = LerArquivoEcf(
+        caminho, filtro, {itens + buffer, itens + 2 * buffer + 1, itens + 5 * buffer + 7, static_cast<std::int64_t>(texto.size()) - 300});
+    EXPECT_EQ(emPartes.partes, 5);
+    EXPECT_EQ(Agrupado(emPartes), esperado);
+    EXPECT_EQ(Agrupado(LerArquivoEcf(caminho, filtro)), esperado);
+    std::filesystem::remove(caminho);
 }
 
 // The writer takes each type in its own order, interleaved as a day goes, and puts the file in

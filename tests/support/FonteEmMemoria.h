@@ -175,11 +175,11 @@ private:
         double Valor(Total k) override { return Atual().valores[k]; }
         std::int64_t IdMovimentacao() override { return Atual().idMovimentacao; }
         std::int64_t Coo() override { return Atual().coo; }
-        std::string TipoNota() override { return Atual().tpNota; }
+        std::string TipoNota() override { return Todas().tpNota; }
         std::optional<std::string> Estado() override { return Atual().stMov; }
         bool Selecionado() override { return Atual().tipoSelecionado && Atual().estadoSelecionado; }
         bool TipoSelecionado() override { return Atual().tipoSelecionado; }
-        bool EstadoSelecionado() override { return Atual().estadoSelecionado; }
+        bool EstadoSelecionado() override { return Todas().estadoSelecionado; }
         bool TemItem() override { return Atual().temItem; }
         std::int64_t IdItem() override { return Atual().idItem; }
         char ContaComo() override { return DosSubtotais().contaComo; }

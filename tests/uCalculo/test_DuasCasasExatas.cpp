@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cstdio>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -124,6 +125,46 @@ TEST(DuasCasasExatas, IgualAoDoubleEmTodaAFaixa) {
         conferir(texto(gerador() % 2 == 0, gerador() % limite, gerador() % 10000000, 7));
     }
     EXPECT_LT(peloDouble * 100, comparados) << peloDouble << " of " << comparados;
+}
+
+// A column's text of up to four decimals is read as money from its digits, as the double nearest it
+// gives it; a fifth decimal that is not a zero leaves it to the double. The edges by hand, then every
+// fraction of four digits on integer parts of each size, of both signs.
+TEST(DuasCasasExatas, MoedaDosDigitosIgualAoDouble) {
+    struct Caso {
+        const char* texto;
+        std::optional<std::int64_t> contagem;
+    };
+    const Caso casos[] = {
+        {"0", 0},
+        {"-0.000", 0},
+        {"0.0001", 1},
+        {"-0.0001", -1},
+        {"12.3", 123000},
+        {"1.23000000", 12300},  // zeros after the fourth decimal change nothing
+        {"999999.9999", 9999999999},
+        {"-999999.9999", -9999999999},
+        {"0.00005", std::nullopt},
+        {"2.34561", std::nullopt},
+        {"1.000000001", std::nullopt},
+    };
+    for (const Caso& c : casos) {
+        const std::optional<Currency> m = MoedaExata(*LerDecimalCurto(c.texto));
+        ASSERT_EQ(m.has_value(), c.contagem.has_value()) << c.texto;
+        if (!m) continue;
+        EXPECT_EQ(m->Count(), *c.contagem) << c.texto;
+        EXPECT_EQ(*m, NumeroParaMoeda(Proximo(c.texto))) << c.texto;
+    }
+    for (const char* inteiro : {"0", "7", "42", "871", "6553", "99999", "999999"})
+        for (int fracao = 0; fracao < 10000; ++fracao)
+            for (const char* sinal : {"", "-"}) {
+                char casas[8];
+                std::snprintf(casas, sizeof casas, "%04d", fracao);
+                const std::string texto = std::string(sinal) + inteiro + "." + casas;
+                const std::optional<Currency> m = MoedaExata(*LerDecimalCurto(texto));
+                ASSERT_TRUE(m) << texto;
+                ASSERT_EQ(*m, NumeroParaMoeda(Proximo(texto))) << texto;
+            }
 }
 
 }  // namespace

@@ -160,11 +160,14 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
             CursorDeDocumentos& docs = f.AbrirDocumentos(serie, faixa, quais);
             std::vector<std::pair<std::size_t, std::int64_t>> comItem;
             while (docs.Proxima()) {
+                const bool fiscal = quais == QuaisDocumentos::CuponsFiscais;
+                // The fiscal coupons' listing gives neither the type nor the state's condition apart.
                 std::string s = std::string(todas ? "" : plano ? "plano " : "fiscal ") + "documento " +
-                                std::to_string(docs.IdMovimentacao()) + " " + std::to_string(docs.Ccf()) +
-                                " " + std::to_string(docs.Coo()) + " [" + docs.TipoNota() + "] [" +
+                                std::to_string(docs.IdMovimentacao()) + " " + std::to_string(docs.Ccf()) + " " +
+                                std::to_string(docs.Coo()) + " " + (fiscal ? "" : "[" + docs.TipoNota() + "] ") + "[" +
                                 docs.Estado().value_or("NULL") + "] " + std::to_string(docs.Selecionado()) +
-                                std::to_string(docs.TipoSelecionado()) + std::to_string(docs.EstadoSelecionado()) + " ";
+                                std::to_string(docs.TipoSelecionado()) +
+                                (fiscal ? "" : std::to_string(docs.EstadoSelecionado())) + " ";
                 if (plano) {
                     EXPECT_THROW(docs.TotalDoDocumento(), std::logic_error);
                     EXPECT_THROW(docs.NumItem(), std::logic_error);
@@ -175,6 +178,10 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
                     s += "total " + Numero(docs.TotalDoDocumento()) + " ";
                     s += docs.TemItem() ? "item " + std::to_string(docs.IdItem()) + " n " + std::to_string(docs.NumItem()) : "no item";
                     EXPECT_THROW(docs.Marca(), std::logic_error);
+                }
+                if (fiscal) {
+                    EXPECT_THROW(docs.TipoNota(), std::logic_error);
+                    EXPECT_THROW(docs.EstadoSelecionado(), std::logic_error);
                 }
                 for (int k = 0; k < kTotais; ++k) s += " " + Numero(docs.Valor(static_cast<Total>(k)));
                 if (todas) {

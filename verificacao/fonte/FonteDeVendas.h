@@ -61,9 +61,10 @@ enum class ColunaItem { valUn, valDesconto, valAcrecimo, qtde, cancelado };
 // Todos gives every column but the rows' checksums (Marca). DoPlano is a correction's plan's read:
 // it gives the checksums, and not the columns of the stored subtotals (SubTotal, ValorDoItem,
 // ContaComo), the document's total nor the item's number. CuponsFiscais is the confrontation's
-// read: it gives only what the confrontation compares, and the cursor's ContaComo, SubTotal,
-// ValorDoItem, IdProduto and Marca are not read. Asking for a column a read does not give is a
-// fault of the caller, which the sources raise as std::logic_error.
+// read: it gives only what the confrontation compares, and the cursor's TipoNota,
+// EstadoSelecionado, ContaComo, SubTotal, ValorDoItem, IdProduto and Marca are not read;
+// TipoSelecionado is true on its every row. Asking for a column a read does not give is a fault of
+// the caller, which the sources raise as std::logic_error.
 enum class QuaisDocumentos { Todos, DoPlano, CuponsFiscais };
 // The column's name in the itens table, as the plans, the records and the undo script write it.
 inline const char* NomeDaColuna(ColunaItem c) {
