@@ -10,6 +10,7 @@
 #include <QLineEdit>
 
 #include "BancoDeTeste.h"
+#include "Erro.h"
 #include "Unit1.h"
 
 namespace {
@@ -61,6 +62,15 @@ bool EsperarTravaDeLinha(Sessao& vigia, unsigned long id, const std::function<bo
     return false;
 }
 
+std::string DesfechoDe(const std::function<std::string()>& aplicar) {
+    try {
+        const std::string registro = aplicar();
+        return registro.empty() ? "aplicada" : "aplicada; " + registro;
+    } catch (const Erro& e) {
+        return e.Texto();
+    }
+}
+
 EscritaEmEspera::EscritaEmEspera(Sessao& escritor, Sessao& vigia)
     : escritor_(escritor), vigia_(vigia), id_(std::stoul(escritor.Linhas("SELECT CONNECTION_ID()").at(0))) {}
 
@@ -68,7 +78,7 @@ EscritaEmEspera::~EscritaEmEspera() {
     if (fio_.joinable()) fio_.join();
 }
 
-bool EscritaEmEspera::Iniciar(const std::string& sql) {
+void EscritaEmEspera::Iniciar(const std::string& sql) {
     fio_ = std::thread([this, sql] {
         try {
             escritor_.Executar(sql);
@@ -77,11 +87,12 @@ bool EscritaEmEspera::Iniciar(const std::string& sql) {
         }
         terminou_ = true;
     });
-    return EsperarTravaDeLinha(vigia_, id_, [this] { return terminou_.load(); });
+    esperou_ = EsperarTravaDeLinha(vigia_, id_, [this] { return terminou_.load(); });
 }
 
 std::string EscritaEmEspera::Terminar() {
     if (fio_.joinable()) fio_.join();
+    if (!esperou_) return "the writer was not held back by the locks" + (erro_.empty() ? "" : ": " + erro_);
     return erro_;
 }
 

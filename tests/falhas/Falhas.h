@@ -45,6 +45,9 @@ struct MudancaDoDia {
     const char* leitura;
 };
 
+// The text of the Erro a correction raises, "aplicada" when it raises none.
+std::string DesfechoDe(const std::function<std::string()>& aplicar);
+
 // A writer of another session, run on a thread of its own while the test holds rows locked.
 class EscritaEmEspera {
 public:
@@ -53,9 +56,10 @@ public:
     ~EscritaEmEspera();
     EscritaEmEspera(const EscritaEmEspera&) = delete;
     EscritaEmEspera& operator=(const EscritaEmEspera&) = delete;
-    // Starts `sql` and returns once it waits for a row lock (true) or has ended without (false).
-    bool Iniciar(const std::string& sql);
-    // Waits for the statement to end and gives its error's text, "" when it had none.
+    // Starts `sql` and returns once it waits for a row lock or has ended without waiting.
+    void Iniciar(const std::string& sql);
+    // Waits for the statement to end: "" when it waited for a lock and then ended without an
+    // error, else what went otherwise.
     std::string Terminar();
 
 private:
@@ -64,6 +68,7 @@ private:
     unsigned long id_;
     std::thread fio_;
     std::atomic<bool> terminou_{false};
+    bool esperou_ = false;
     std::string erro_;
 };
 
