@@ -398,8 +398,7 @@ void FonteMariaDB::AbrirPelaChave(const std::function<void(bool pelaChave)>& car
 }
 
 std::string FonteMariaDB::MarcaDosDados(const std::string& serie, FaixaCoo faixa) {
-    const ParteDaMarca m = Marca(serie, {faixa}, Tipos(serie, faixa), TravaDaMarca::Nenhuma);
-    return TextoDaMarca(m.linhas, m.soma);
+    return TextoDaMarca(Marca(serie, {faixa}, Tipos(serie, faixa), TravaDaMarca::Nenhuma));
 }
 
 template <class Ler>
@@ -425,8 +424,7 @@ std::vector<std::string> FonteMariaDB::TravarReducao(const DiaDeEcf& dia, FaixaC
 
 std::string FonteMariaDB::TravarDadosDoDia(const DiaDeEcf& dia, FaixaCoo faixa) {
     const std::vector<std::string> tipos = TravarReducao(dia, faixa);
-    const ParteDaMarca m = ComLinhasOcupadas([&] { return Marca(dia.serie, {faixa}, tipos, TravaDaMarca::Exclusiva); });
-    return TextoDaMarca(m.linhas, m.soma);
+    return TextoDaMarca(ComLinhasOcupadas([&] { return Marca(dia.serie, {faixa}, tipos, TravaDaMarca::Exclusiva); }));
 }
 
 bool FonteMariaDB::TravaEmPartes() {

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <memory>
 #include <set>
-#include <thread>
 #include <tuple>
 
 #include "Detalhes.h"
@@ -452,30 +451,15 @@ std::vector<std::vector<FaixaCoo>> PartesDaTrava(FaixaCoo faixa, std::size_t fon
 std::string TravarEmPartes(const std::vector<FonteDeVendas*>& fontes, const std::vector<std::vector<FaixaCoo>>& partes,
                            const PlanoDeCorrecao& plano, std::vector<std::unique_ptr<Transacao>>& outras) {
     const std::vector<std::string> tipos = fontes.front()->TravarReducao(plano.dia, plano.faixa);
+    for (std::size_t k = 1; k < partes.size(); ++k)
+        outras.push_back(std::make_unique<Transacao>(*fontes[k], Transacao::Modo::Gravacao));
     std::vector<ParteDaMarca> marcas(partes.size());
-    std::vector<std::exception_ptr> erros(partes.size());
-    {
-        std::vector<std::jthread> fios;
-        const auto travar = [&](std::size_t k) {
-            try {
-                if (!partes[k].empty()) marcas[k] = fontes[k]->TravarDocumentos(plano.dia.serie, partes[k], tipos);
-            } catch (...) {
-                erros[k] = std::current_exception();
-            }
-        };
-        for (std::size_t k = 1; k < partes.size(); ++k) {
-            outras.push_back(std::make_unique<Transacao>(*fontes[k], Transacao::Modo::Gravacao));
-            fios.emplace_back(travar, k);
-        }
-        travar(0);
-    }
+    FazerEmPartes(partes.size(), [&](std::size_t k) {
+        if (!partes[k].empty()) marcas[k] = fontes[k]->TravarDocumentos(plano.dia.serie, partes[k], tipos);
+    });
     ParteDaMarca todas;
-    for (std::size_t k = 0; k < partes.size(); ++k) {
-        if (erros[k]) std::rethrow_exception(erros[k]);
-        todas.linhas += marcas[k].linhas;
-        todas.soma += marcas[k].soma;
-    }
-    return TextoDaMarca(todas.linhas, todas.soma);
+    for (const ParteDaMarca& m : marcas) todas += m;
+    return TextoDaMarca(todas);
 }
 
 }  // namespace

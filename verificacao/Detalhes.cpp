@@ -5,10 +5,10 @@
 #include <charconv>
 #include <map>
 #include <set>
-#include <thread>
 #include <unordered_map>
 
 #include "Correcao.h"
+#include "EmPartes.h"
 #include "Erro.h"
 #include "Relatorio.h"
 
@@ -345,8 +345,7 @@ struct Parte {
     std::vector<DocumentoFora> fora;
     // The unit prices of its rows, grouped.
     std::vector<PrecoVisto> precos;
-    std::int64_t linhasDaMarca = 0;
-    std::uint64_t somaDaMarca = 0;
+    ParteDaMarca marca;
 };
 
 Parte LerParte(FonteDeVendas& fonte, const std::string& serie, FaixaCoo faixa, Regra regra, bool doPlano) {
@@ -371,10 +370,7 @@ Parte LerParte(FonteDeVendas& fonte, const std::string& serie, FaixaCoo faixa, R
     CursorDeDocumentos& docs =
         fonte.AbrirDocumentos(serie, faixa, doPlano ? QuaisDocumentos::DoPlano : QuaisDocumentos::Todos);
     while (docs.Proxima()) {
-        if (const std::optional<std::uint32_t> m = doPlano ? docs.Marca() : std::nullopt) {
-            ++p.linhasDaMarca;
-            p.somaDaMarca += *m;
-        }
+        if (const std::optional<std::uint32_t> m = doPlano ? docs.Marca() : std::nullopt) p.marca.Contar(*m);
         const bool novo = docs.IdMovimentacao() != documento;
         documento = docs.IdMovimentacao();
         const bool selecionado = docs.Selecionado();
@@ -456,8 +452,7 @@ Parte LerParte(FonteDeVendas& fonte, const std::string& serie, FaixaCoo faixa, R
 
 // The parts' coupons put together by CCF and document, as one read of the whole range orders
 // them, each with its rows and subtotals; the parts' documents left out and marks after them.
-void Juntar(std::vector<Parte>& partes, Detalhes& d, std::int64_t& linhasDaMarca, std::uint64_t& somaDaMarca,
-            std::vector<PrecoVisto>& precos) {
+void Juntar(std::vector<Parte>& partes, Detalhes& d, ParteDaMarca& marca, std::vector<PrecoVisto>& precos) {
     std::size_t linhas = 0, cupons = 0;
     for (const Parte& p : partes) {
         linhas += p.linhas.size();
@@ -509,8 +504,7 @@ void Juntar(std::vector<Parte>& partes, Detalhes& d, std::int64_t& linhasDaMarca
     std::size_t todos = 0;
     for (Parte& p : partes) {
         d.fora.insert(d.fora.end(), std::make_move_iterator(p.fora.begin()), std::make_move_iterator(p.fora.end()));
-        linhasDaMarca += p.linhasDaMarca;
-        somaDaMarca += p.somaDaMarca;
+        marca += p.marca;
         todos += p.precos.size();
     }
     // The parts' grouped prices, each sorted, merged in place and grouped again.
@@ -556,34 +550,14 @@ Detalhes ExplicarDia(const std::vector<FonteDeVendas*>& fontes, const Resultado&
     d.faixa = r.Faixa();
     d.totaisReducao = r.totaisReducao;
 
-    // Each part of the range on a source of its own, the first on this thread, the others each on
-    // one of their own; every thread is joined before any error is raised.
+    // Each part of the range on a source of its own.
     const std::vector<FaixaCoo> faixas = PartesDaFaixa(d.faixa, fontes.size());
     std::vector<Parte> partes(faixas.size());
-    std::vector<std::exception_ptr> erros(faixas.size());
-    {
-        std::vector<std::jthread> fios;
-        for (std::size_t k = 1; k < faixas.size(); ++k)
-            fios.emplace_back([&, k] {
-                try {
-                    partes[k] = LerParte(*fontes[k], r.dia.serie, faixas[k], r.regra, doPlano);
-                } catch (...) {
-                    erros[k] = std::current_exception();
-                }
-            });
-        try {
-            partes[0] = LerParte(fonte, r.dia.serie, faixas[0], r.regra, doPlano);
-        } catch (...) {
-            erros[0] = std::current_exception();
-        }
-    }
-    for (const std::exception_ptr& e : erros)
-        if (e) std::rethrow_exception(e);
-    std::int64_t linhasDaMarca = 0;
-    std::uint64_t somaDaMarca = 0;
+    FazerEmPartes(faixas.size(), [&](std::size_t k) { partes[k] = LerParte(*fontes[k], r.dia.serie, faixas[k], r.regra, doPlano); });
+    ParteDaMarca marca;
     std::vector<PrecoVisto> precos;
-    Juntar(partes, d, linhasDaMarca, somaDaMarca, precos);
-    if (doPlano) d.marca = TextoDaMarca(linhasDaMarca, somaDaMarca);
+    Juntar(partes, d, marca, precos);
+    if (doPlano) d.marca = TextoDaMarca(marca);
 
     // Both passes of the missing coupons over the coupons in order: the items' pass sees the
     // coupons that have items, the coupon list every one.

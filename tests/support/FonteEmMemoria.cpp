@@ -607,15 +607,16 @@ std::vector<PrecoVisto> FonteEmMemoria::PrecosAnteriores(const std::string& seri
 std::string FonteEmMemoria::TravarDadosDoDia(const DiaDeEcf& dia, FaixaCoo faixa) { return MarcaDosDados(dia.serie, faixa); }
 
 std::string FonteEmMemoria::MarcaDosDados(const std::string& serie, FaixaCoo faixa) {
-    const ParteDaMarca m = TravarDocumentos(serie, {faixa}, TravarReducao({serie, {}}, faixa));
-    return TextoDaMarca(m.linhas, m.soma);
+    return TextoDaMarca(TravarDocumentos(serie, {faixa}, Tipos(serie, faixa)));
 }
 
-std::vector<std::string> FonteEmMemoria::TravarReducao(const DiaDeEcf& dia, FaixaCoo faixa) {
+std::vector<std::string> FonteEmMemoria::TravarReducao(const DiaDeEcf& dia, FaixaCoo faixa) { return Tipos(dia.serie, faixa); }
+
+std::vector<std::string> FonteEmMemoria::Tipos(const std::string& serie, FaixaCoo faixa) {
     SoltarItens();
     ++vagaCupons_.geracao;
     std::vector<std::string> tipos;
-    for (const LinhaMovimentacao* m : DocumentosDaFaixa(dia.serie, faixa))
+    for (const LinhaMovimentacao* m : DocumentosDaFaixa(serie, faixa))
         if (std::none_of(tipos.begin(), tipos.end(), [&](const std::string& t) { return Chave(t) == Chave(m->tpNota); }))
             tipos.push_back(m->tpNota);
     return tipos;
@@ -634,13 +635,9 @@ ParteDaMarca FonteEmMemoria::TravarDocumentos(const std::string& serie, const st
             for (const LinhaItem& i : itens)
                 if (i.idMovimentacao == m->idMovimentacao) {
                     comItem = true;
-                    ++p.linhas;
-                    p.soma += MarcaDaLinha(*m, &i);
+                    p.Contar(MarcaDaLinha(*m, &i));
                 }
-            if (!comItem) {
-                ++p.linhas;
-                p.soma += MarcaDaLinha(*m, nullptr);
-            }
+            if (!comItem) p.Contar(MarcaDaLinha(*m, nullptr));
         }
     return p;
 }

@@ -213,6 +213,8 @@ private:
     // Whether the item belongs to a selected coupon of the printer inside the range.
     bool DoDia(const LinhaItem& i, const std::string& serie, FaixaCoo faixa) const;
 
+    // The types of the range's documents, once each, as the server's DISTINCT finds them.
+    std::vector<std::string> Tipos(const std::string& serie, FaixaCoo faixa);
     // Before any read or write but the items' slot's own: its cursor, if unfinished, is invalidated.
     void SoltarItens() noexcept;
 

@@ -356,15 +356,11 @@ TEST_F(FonteEmMemoriaComoOServidor, GravacoesCondicionaisEmTransacao) {
 // The mark a pass over the range's documents makes: its rows that have a checksum, counted, and
 // their checksums added.
 std::string MarcaDosDocumentos(FonteDeVendas& f, FaixaCoo faixa) {
-    std::int64_t linhas = 0;
-    std::uint64_t soma = 0;
+    ParteDaMarca marca;
     CursorDeDocumentos& d = f.AbrirDocumentos("BE01", faixa, QuaisDocumentos::DoPlano);
     while (d.Proxima())
-        if (const std::optional<std::uint32_t> m = d.Marca()) {
-            ++linhas;
-            soma += *m;
-        }
-    return TextoDaMarca(linhas, soma);
+        if (const std::optional<std::uint32_t> m = d.Marca()) marca.Contar(*m);
+    return TextoDaMarca(marca);
 }
 
 // The same mark locked in two parts by two transactions of the source, one after the other: the
@@ -372,12 +368,12 @@ std::string MarcaDosDocumentos(FonteDeVendas& f, FaixaCoo faixa) {
 std::string MarcaEmPartes(FonteDeVendas& f) {
     f.IniciarGravacao();
     const std::vector<std::string> tipos = f.TravarReducao({"BE01", Dia(13)}, {10, 99});
-    const ParteDaMarca a = f.TravarDocumentos("BE01", {{10, 14}, {17, 17}}, tipos);
+    ParteDaMarca marca = f.TravarDocumentos("BE01", {{10, 14}, {17, 17}}, tipos);
     f.ReverterGravacao();
     f.IniciarGravacao();
-    const ParteDaMarca b = f.TravarDocumentos("BE01", {{15, 16}, {18, 99}}, tipos);
+    marca += f.TravarDocumentos("BE01", {{15, 16}, {18, 99}}, tipos);
     f.ReverterGravacao();
-    return TextoDaMarca(a.linhas + b.linhas, a.soma + b.soma);
+    return TextoDaMarca(marca);
 }
 
 // The mark of a printer-day's rows, by each source's own checksums: equal while the rows are,

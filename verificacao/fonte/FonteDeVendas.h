@@ -129,22 +129,29 @@ public:
     virtual Currency TotalDoDocumento() = 0;
     virtual std::int64_t NumItem() = 0;
     // The row's checksum in the mark that FonteDeVendas::MarcaDosDados gives of the range: read in
-    // the same snapshot, the rows that have one, counted, with their checksums added (TextoDaMarca),
+    // the same snapshot, the rows that have one, counted, with their checksums added (ParteDaMarca),
     // are that mark. Nothing for a row the mark leaves out.
     virtual std::optional<std::uint32_t> Marca() = 0;
 };
 
-// A mark of the data as MarcaDosDados and TravarDadosDoDia write it: how many rows it covers and
-// the sum of their checksums.
-inline std::string TextoDaMarca(std::int64_t linhas, std::uint64_t soma) {
-    return std::to_string(linhas) + "/" + std::to_string(soma);
-}
-
-// A part of a mark: how many of its rows a part of the range holds and the sum of their checksums.
+// A mark of the data, or of a part of the range: how many rows it covers and the sum of their
+// checksums. The marks of the parts of a range add up to the range's.
 struct ParteDaMarca {
     std::int64_t linhas = 0;
     std::uint64_t soma = 0;
+    void Contar(std::uint32_t marca) {
+        ++linhas;
+        soma += marca;
+    }
+    ParteDaMarca& operator+=(const ParteDaMarca& p) {
+        linhas += p.linhas;
+        soma += p.soma;
+        return *this;
+    }
 };
+
+// A mark as MarcaDosDados and TravarDadosDoDia write it.
+inline std::string TextoDaMarca(const ParteDaMarca& m) { return std::to_string(m.linhas) + "/" + std::to_string(m.soma); }
 
 // A unit price of a product and how many item rows hold it.
 struct PrecoVisto {
