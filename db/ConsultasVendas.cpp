@@ -299,6 +299,13 @@ void CarregarConsultaMotorDosItens(TZQuery& q) {
     q.SQL.Add("WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = 'itens'");
 }
 
+void CarregarConsultaTipoDaColuna(TZQuery& q, const std::string& coluna) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT NUMERIC_SCALE FROM information_schema.COLUMNS");
+    q.SQL.Add("WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'itens' AND COLUMN_NAME = :coluna");
+    q.ParamByName("coluna").Value = Variant(coluna);
+}
+
 void CarregarConsultaCupons(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal) {
     q.SQL.Clear();
     q.SQL.Add("SELECT CCF FROM movimentacao");

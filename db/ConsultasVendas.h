@@ -63,6 +63,8 @@ void CarregarConsultaItemDoDia(TZQuery& q, const std::string& coluna, const std:
                                int cooInicial, int cooFinal);
 // Whether the itens table's engine has transactions ("YES"), so that its writes can be rolled back.
 void CarregarConsultaMotorDosItens(TZQuery& q);
+// The decimals of column `coluna` of the itens table: NUMERIC_SCALE, NULL where its type declares none.
+void CarregarConsultaTipoDaColuna(TZQuery& q, const std::string& coluna);
 // Every printer serial number that has a reduction, in order, to suggest while typing one.
 void CarregarConsultaNumerosDeFabricacao(TZQuery& q);
 // How many selected item rows of each of `produtos` hold each unit price, on the printer's

@@ -344,6 +344,19 @@ bool FonteMariaDB::ItensTransacionais() {
     return transacional;
 }
 
+std::optional<int> FonteMariaDB::CasasDaColuna(ColunaItem coluna) {
+    CarregarConsultaTipoDaColuna(cuponsQ_, NomeDaColuna(coluna));
+    cuponsQ_.Open();
+    if (cuponsQ_.Eof()) {
+        cuponsQ_.Close();
+        throw Erro(std::string("A tabela itens não tem a coluna ") + NomeDaColuna(coluna), TipoErro::Sql);
+    }
+    TZField& casas = cuponsQ_.FieldByName("NUMERIC_SCALE");
+    const std::optional<int> c = casas.AsVariant().IsNull() ? std::nullopt : std::optional<int>(casas.AsInteger());
+    cuponsQ_.Close();
+    return c;
+}
+
 std::vector<PrecoVisto> FonteMariaDB::PrecosAnteriores(const std::string& serie, std::chrono::year_month_day dia,
                                                        int dias, int cooAntes, const std::vector<std::int64_t>& produtos) {
     CarregarConsultaPrecosAnteriores(cuponsQ_, serie, dia, dias, cooAntes, produtos);

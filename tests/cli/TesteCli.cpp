@@ -891,15 +891,13 @@ TEST_F(CliCorrecao, SimularMostraOPlanoDoNucleoENaoGrava) {
         std::multiset<std::string> escolhas;
     } casos[] = {
         {"four totals off", DR, "2017-01-13", "arredondamento", 1, "a corrigir", kQuatroTotais},
-        {"a lost discount", BE, "2017-01-20", "truncamento", 1, "a corrigir",
-         {"desc valDesconto 0.2300 qtde 1.000", "liquido valUn -0.2300 qtde 0.193"}},
-        {"agrees in the other rule", DR, "2017-01-24", "arredondamento", 1, "a corrigir",
-         {"liquido valUn -0.1700 qtde 0.230"}},
-        {"missing coupons: no price takes their sales", BE, "2017-01-13", "truncamento", 1, "nenhum item se qualifica",
-         {}},
+        // The discount alone: the net sales' difference is what it takes from them.
+        {"a lost discount", BE, "2017-01-20", "truncamento", 1, "a corrigir", {"desc valDesconto 0.2300 qtde 1.000"}},
+        {"agrees in the other rule", DR, "2017-01-24", "arredondamento", 4, "nada a gravar", {}},
+        {"missing coupons: no price takes their sales", BE, "2017-01-13", "truncamento", 4, "nada a gravar", {}},
         {"agrees", DR, "2017-01-10", "arredondamento", 0, "dados ok", {}},
-        {"by the rule the printer does not use", DR, "2017-01-11", "truncamento", 1, "a corrigir",
-         {"canc valUn 0.0100 qtde 1.000", "liquido valUn 0.1200 qtde 0.256"}},
+        {"by the rule the printer does not use", DR, "2017-01-11", "truncamento", 4, "nada a gravar", {}},
+        {"more items than the reduction: no row can take it", BE, "2017-01-28", "truncamento", 4, "nada a gravar", {}},
         {"no reduction", BE, "2017-01-27", "truncamento", 1, "sem redução", {}},
     };
     const auto antes = ColunasDosItens(banco);
@@ -954,6 +952,18 @@ TEST_F(CliCorrecao, SimularMostraOPlanoDoNucleoENaoGrava) {
             EXPECT_EQ(escritas.back(), "Simulação: nada foi gravado.");
         } else {
             EXPECT_TRUE(j.at("depois").is_null());
+        }
+        // Nothing written though the totals differ: why, in JSON and as the window's preview.
+        EXPECT_EQ(j.at("motivo").is_null(), plano.motivo.empty());
+        if (c.status == 4) {
+            EXPECT_EQ(j.at("motivo"), plano.motivo);
+            EXPECT_FALSE(j.at("recusa").is_null());
+            const Execucao texto = ComRegistros(args);
+            EXPECT_EQ(texto.status, 4);
+            std::string esperado;
+            for (const std::string& l : LinhasDaPrevisao(plano, PreverCorrecao(fonte, plano))) esperado += l + "\n";
+            EXPECT_EQ(texto.out.substr(0, esperado.size()), esperado);
+            EXPECT_NE(esperado.find("Nada a gravar: " + plano.motivo), std::string::npos) << esperado;
         }
 
         // CSV: a header and one record per write.
@@ -1539,7 +1549,7 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
     const std::string be = CaminhoNoProjeto(std::string("demo/") + BE + "_201701.txt");
     const Execucao faltam =
         ComRegistros({"corrigir", "--serie", BE, "--data", "2017-01-13", "--pelo-arquivo", be, "--simular"});
-    EXPECT_EQ(faltam.status, 1);
+    EXPECT_EQ(faltam.status, 4);
     EXPECT_NE(faltam.out.find("Nenhum valor de item do banco difere do arquivo da impressora: nada a gravar.\n"
                               "Falta no banco o cupom COO 23946 (CCF 21612): não é criado.\n"),
               std::string::npos)

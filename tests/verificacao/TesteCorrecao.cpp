@@ -76,7 +76,11 @@ TEST_F(Correcao, DemonstracaoPrecosAltosVoltamAoHabitual) {
     EXPECT_NE(std::find(precos.begin(), precos.end(), "480"), precos.end());
     EXPECT_EQ(std::find(precos.begin(), precos.end(), "478"), precos.end());
     for (const Alteracao& a : plano.alteracoes) EXPECT_FALSE(a.coluna == ColunaItem::valUn && a.motivo.empty());
-    EXPECT_TRUE(TemEscolhaForcada(plano));
+    // The plan makes the day agree: the seed's writes, which would lower the right price of item
+    // 478, are not offered.
+    const std::vector<std::string> semCausas = Escritas(plano.semCausas);
+    EXPECT_NE(std::find(semCausas.begin(), semCausas.end(), "478:valUn:3.79->2.89"), semCausas.end());
+    EXPECT_FALSE(TemEscolhaForcada(plano));
     AplicarCorrecao(f.fonte, plano);
     EXPECT_TRUE(::Verificar(f.fonte, Pedido{dia, Regra::Arredondamento}).TodosIguais());
     EXPECT_EQ(demo.Valor("SELECT valUn FROM itens WHERE idItem = 478"), "3.7900");
