@@ -225,9 +225,9 @@ std::optional<Recusada> PrimeirosQueConferem(FonteDeVendas& fonte, const std::ve
     for (int k = 0; k < 4; ++k)
         if (kMovimento[k][kVB]) vb += quantia[k];
     if (vb != dif[kVB])
-        return Recusada{RecusaDoPlano::VB, "os outros totais pedem que VB mude em " + Valor(vb) + ", mas ele difere em " +
-                                        Valor(dif[kVB]) +
-                                        ": nenhuma gravação de preço unitário, desconto ou acréscimo faz os cinco conferirem."};
+        return Recusada{RecusaDoPlano::VB, "VB difere em " + Valor(dif[kVB]) + ", mas acertar os outros quatro totais o "
+                                           "mudaria em " + Valor(vb) +
+                                           ": nenhuma gravação de preço unitário, desconto ou acréscimo faz os cinco conferirem."};
     for (int k = 0; k < 4; ++k) {
         if (quantia[k] == Currency()) continue;
         const ColunaItem coluna = kCorrecoes[k].coluna;
@@ -235,7 +235,7 @@ std::optional<Recusada> PrimeirosQueConferem(FonteDeVendas& fonte, const std::ve
         Totais esperado{};
         for (int t = 0; t < kTotais; ++t)
             esperado[t] = kMovimento[k][t] > 0 ? quantia[k] : kMovimento[k][t] < 0 ? Currency() - quantia[k] : Currency();
-        bool qualifica = false, positivo = false, feita = false;
+        bool qualifica = false, positivo = false, cabe = false, feita = false;
         std::vector<Alteracao> escritas;
         const auto tentar = [&] {
             if (escritas.empty()) return;
@@ -271,6 +271,7 @@ std::optional<Recusada> PrimeirosQueConferem(FonteDeVendas& fonte, const std::ve
             if (passo ? *atual + *passo <= Currency() : parte + quantia[k].Count() <= 0) continue;
             positivo = true;
             if (!passo || !Cabe(*passo, decimais)) continue;
+            cabe = true;
             escritas.push_back({idItem, linha.ccf, linha.coo, coluna, *atual, *atual + *passo, kCorrecoes[k].total, {}});
             if (escritas.size() == kPorLeitura) tentar();
         }
@@ -278,19 +279,22 @@ std::optional<Recusada> PrimeirosQueConferem(FonteDeVendas& fonte, const std::ve
         if (feita) continue;
         const std::string diferenca = "a diferença de " + std::string(NomeDoTotal(kCorrecoes[k].total)) + " (" +
                                       Valor(quantia[k]) + ")";
-        if (!qualifica) return Recusada{RecusaDoPlano::NenhumItem, "nenhum item do dia se qualifica para receber " + diferenca + "."};
+        const char* quais = k == 0 ? "cancelado " : k == 1 ? "vendido com desconto " : k == 2 ? "vendido com acréscimo " : "vendido ";
+        if (!qualifica)
+            return Recusada{RecusaDoPlano::NenhumItem, std::string("nenhum item ") + quais + "do dia pode receber " + diferenca + "."};
         if (!positivo)
             return Recusada{RecusaDoPlano::NenhumItem, "nenhum item do dia pode receber " + diferenca +
-                                                    ": o valor de cada um ficaria zero ou negativo."};
-        const std::string casasDaColuna = decimais ? std::to_string(*decimais) : std::string("4");
-        if (coluna == ColunaItem::valUn)
+                                                           ": o valor de cada um ficaria zero ou negativo."};
+        const std::string emCasas = std::to_string(decimais.value_or(4)) + " casas decimais";
+        if (!cabe)
             return Recusada{RecusaDoPlano::PrecoInexato,
-                            diferenca + " não cabe exatamente no preço unitário de nenhum item: dividida pela quantidade "
-                                        "de cada um, não dá um preço de " + casasDaColuna +
-                                        " casas que mova o item em exatamente " + Valor(quantia[k]) + " no " +
-                                        NomeDaRegra(regra) + "."};
-        return Recusada{RecusaDoPlano::PrecoInexato, diferenca + " não cabe exatamente na coluna " + NomeDaColuna(coluna) +
-                                                  " (" + casasDaColuna + " casas) de nenhum item."};
+                            coluna == ColunaItem::valUn
+                                ? diferenca + " não cabe exatamente no preço unitário de nenhum item: dividida pela "
+                                              "quantidade de cada um, não dá um preço de " + emCasas + "."
+                                : diferenca + " não cabe na coluna " + NomeDaColuna(coluna) + ", de " + emCasas + "."};
+        return Recusada{RecusaDoPlano::PrecoInexato, diferenca + " não move nenhum item em exatamente " + Valor(quantia[k]) +
+                                                         " no " + NomeDaRegra(regra) +
+                                                         ": a regra leva o valor de cada um a outro centavo."};
     }
     return std::nullopt;
 }
@@ -511,8 +515,17 @@ PlanoDeCorrecao PlanejarCorrecao(const std::vector<FonteDeVendas*>& fontes, cons
         } else {
             Totais dif;
             for (int k = 0; k < kTotais; ++k) dif[k] = plano.reducao[k] - plano.antes[k];
-            if (const std::optional<Recusada> nao = PrimeirosQueConferem(fonte, ordem, dif, plano.regra, casas, plano.alteracoes))
-                recusar(nao->recusa, nao->motivo);
+            if (const std::optional<Recusada> nao = PrimeirosQueConferem(fonte, ordem, dif, plano.regra, casas, plano.alteracoes)) {
+                // NULL columns are what most often leaves a day that no write brings back.
+                const auto nulos = std::count_if(d.linhas.begin(), d.linhas.end(), [](const LinhaDoDia& l) {
+                    return !l.qtde || !l.colunas[0] || !l.colunas[1] || !l.colunas[2];
+                });
+                recusar(nao->recusa, nao->motivo + (nulos == 0 ? std::string()
+                                                               : " O dia tem " + std::to_string(nulos) +
+                                                                     (nulos == 1 ? " item" : " itens") +
+                                                                     " com qtde, valUn, valDesconto ou valAcrecimo nulo: "
+                                                                     "\"Filtrar\" conta como zero os valores que dependem deles."));
+            }
         }
         // The writes as the next "Filtrar" adds them, all five totals against the reduction.
         if (!plano.alteracoes.empty() &&

@@ -87,9 +87,10 @@ TEST_F(Corrigir, DescontoNuloNuncaQualifica) {
     CorrigirDiferencas(Currency(), Centavos(10), Currency(), Currency());
     ASSERT_EQ(caixas.Previas().size(), 1u);
     EXPECT_EQ(caixas.Previas()[0].avisos,
-              QStringList({QString::fromUtf8("Nada a gravar: os outros totais pedem que VB mude em 0,1, mas ele difere em "
-                                             "-4,9: nenhuma gravação de preço unitário, desconto ou acréscimo faz os "
-                                             "cinco conferirem.")}));
+              QStringList({QString::fromUtf8("Nada a gravar: VB difere em -4,9, mas acertar os outros quatro totais o "
+                                             "mudaria em 0,1: nenhuma gravação de preço unitário, desconto ou acréscimo "
+                                             "faz os cinco conferirem. O dia tem 1 item com qtde, valUn, valDesconto ou "
+                                             "valAcrecimo nulo: \"Filtrar\" conta como zero os valores que dependem deles.")}));
     EXPECT_TRUE(caixas.Previas()[0].forcar);
     EXPECT_EQ(Linhas(), antes);
 
@@ -151,7 +152,9 @@ TEST_F(Corrigir, ValorUnitarioNuloNaoRecebeADiferenca) {
     EXPECT_EQ(caixas.Previas()[0].avisos,
               QStringList({QString::fromUtf8("Nada a gravar: a diferença de Líquido (0,1) não cabe exatamente no preço "
                                              "unitário de nenhum item: dividida pela quantidade de cada um, não dá um "
-                                             "preço de 4 casas que mova o item em exatamente 0,1 no Arredondamento.")}));
+                                             "preço de 4 casas decimais. O dia tem 1 item com qtde, valUn, valDesconto "
+                                             "ou valAcrecimo nulo: \"Filtrar\" conta como zero os valores que dependem "
+                                             "deles.")}));
     EXPECT_FALSE(caixas.Previas()[0].forcar);
     EXPECT_EQ(Linhas(), (std::vector<std::string>{"1|10.1000|0.00|0.00|10.00", "2|NULL|0.00|0.00|0.00",
                                                   "3|1.0500|0.00|0.00|2.00"}));

@@ -29,11 +29,13 @@
 #include "Detalhes.h"
 #include "Erro.h"
 #include "FonteMariaDB.h"
+#include "MundoGerado.h"
 #include "Periodo.h"
 #include "Registro.h"
 #include "Relatorio.h"
 #include "SenhaPadrao.h"
 #include "Separador.h"
+#include "TabelasNoBanco.h"
 #include "TZConnection.h"
 #include "TZQuery.h"
 #include "Textos.h"
@@ -1573,4 +1575,58 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
     conteudo.replace(onde, 1, conteudo[onde] == '0' ? "1" : "0");
     std::ofstream(caminho) << conteudo;
     EXPECT_THROW(LerRegistro(Pasta(), registro.id), Erro);
+}
+
+// Forty generated worlds, weighed items of three-decimal quantities and NULL columns among them:
+// every printer-day that differs by its printer's rule goes through `corrigir --aplicar`. What it
+// writes makes all five totals agree, and a second run finds "Dados Ok"; where it writes nothing it
+// says why, ends with exit 4 and leaves every row as it was.
+TEST_F(CliCorrecao, DiasGeradosConferemDepoisOuDizemPorque) {
+    int dias = 0, diferem = 0, gravados = 0;
+    std::map<std::string, int> recusas;
+    for (std::uint64_t semente = 1; semente <= 40; ++semente) {
+        banco.Executar("SET foreign_key_checks = 0; DROP TABLE itens, movimentacao, totalizadores, reducoes; "
+                       "SET foreign_key_checks = 1");
+        banco.CriarTabelas();
+        FonteEmMemoria tabelas;
+        const std::vector<DiaDoMundo> mundo = GerarMundo(tabelas, semente);
+        CarregarTabelas(banco, tabelas);
+        for (const DiaDoMundo& d : mundo) {
+            ++dias;
+            const std::string data = TextoIso(d.dia.dia);
+            SCOPED_TRACE(d.dia.serie + " " + data + " " + NomeDaRegra(d.regra) + ": " + d.falha);
+            const Pedido pedido{d.dia, d.regra, false};
+            if (Verificar(fonte, pedido).TodosIguais()) continue;
+            ++diferem;
+            const auto antes = ColunasDosItens(banco);
+            const std::vector<std::string> args{"corrigir", "--serie", d.dia.serie, "--data", data, "--iat",
+                                                d.regra == Regra::Truncamento ? "truncamento" : "arredondamento",
+                                                "--aplicar", "--formato", "json"};
+            const Execucao e = ComRegistros(args);
+            ASSERT_TRUE(e.status == 0 || e.status == 4) << e.status << "\n" << e.out << e.err;
+            const auto j = nlohmann::json::parse(e.out);
+            if (e.status == 0) {
+                ++gravados;
+                EXPECT_EQ(j.at("situacao"), "aplicada");
+                EXPECT_TRUE(j.at("continuam_diferentes").empty()) << j.at("continuam_diferentes");
+                EXPECT_TRUE(Verificar(fonte, pedido).TodosIguais());
+                const Execucao outra = ComRegistros(args);
+                EXPECT_EQ(outra.status, 0) << outra.out;
+                EXPECT_EQ(nlohmann::json::parse(outra.out).at("situacao"), "dados ok");
+            } else {
+                EXPECT_EQ(j.at("situacao"), "nada a gravar");
+                ASSERT_TRUE(j.at("motivo").is_string()) << e.out;
+                ++recusas[j.at("recusa").get<std::string>()];
+                EXPECT_EQ(ColunasDosItens(banco), antes);
+            }
+        }
+    }
+    std::string porque;
+    for (const auto& [recusa, n] : recusas) porque += " " + recusa + " " + std::to_string(n);
+    std::cout << dias << " dias, " << diferem << " diferem, " << gravados << " gravados (todos conferem depois), "
+              << diferem - gravados << " sem gravar:" << porque << "\n";
+    // Enough of each kind to mean something.
+    EXPECT_GE(diferem, 80);
+    EXPECT_GE(gravados, 30);
+    EXPECT_GE(diferem - gravados, 20);
 }
