@@ -1577,6 +1577,53 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
     EXPECT_THROW(LerRegistro(Pasta(), registro.id), Erro);
 }
 
+// --forcar, the seed's writes on purpose: only where the plan writes nothing. Where the plan makes
+// the day agree it refuses (exit 4); where the seed's rule leaves totals differing, its preview says
+// so first; where that rule meets a NULL it ends in the conversion error with nothing written.
+TEST_F(CliCorrecao, ForcarSoOndeOPlanoNaoGrava) {
+    const auto antes = ColunasDosItens(banco);
+    const Execucao dispensado = ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--forcar", "--aplicar"});
+    EXPECT_EQ(dispensado.status, 4) << dispensado.err;
+    EXPECT_NE(dispensado.out.find("--forcar não vale aqui: sem ele, o plano acima faz os cinco totais conferirem. Nada "
+                                  "foi gravado.\n"),
+              std::string::npos)
+        << dispensado.out;
+    EXPECT_NE(dispensado.out.find("480             98     108  valUn               4,69 → 3,79"), std::string::npos)
+        << dispensado.out;
+    const Execucao semNada = ComRegistros({"corrigir", "--serie", BE, "--data", "2017-01-28", "--iat", "truncamento",
+                                           "--forcar", "--aplicar", "--formato", "json"});
+    EXPECT_EQ(semNada.status, 4) << semNada.err;
+    EXPECT_EQ(nlohmann::json::parse(semNada.out).at("recusa"), "nenhum_item");
+    EXPECT_EQ(ColunasDosItens(banco), antes);
+    EXPECT_FALSE(std::filesystem::exists(Pasta()));
+
+    const Execucao forcada = ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-24", "--forcar", "--aplicar",
+                                           "--formato", "json"});
+    ASSERT_EQ(forcada.status, 0) << forcada.err;
+    const auto j = nlohmann::json::parse(forcada.out);
+    EXPECT_EQ(j.at("situacao"), "aplicada");
+    EXPECT_TRUE(j.at("forcada").get<bool>());
+    EXPECT_EQ(j.at("continuam_diferentes"), nlohmann::json::array({"vb", "liquido"}));
+    EXPECT_EQ(j.at("avisos").at(0), "Depois desta correção continuam diferentes: VB em -0,13 e Líquido em -0,13.");
+    EXPECT_EQ(banco.Valor("SELECT valUn FROM itens WHERE idItem = 1690"), "39.7300");
+    EXPECT_EQ(ComRegistros({"desfazer", j.at("registro").at("id").get<std::string>()}).status, 0);
+    EXPECT_EQ(ColunasDosItens(banco), antes);
+
+    // The seed's first row for the missing coupons' sales holds a NULL price.
+    banco.Executar("UPDATE itens SET valUn = NULL WHERE idItem = 538");
+    const Execucao nulo = ComRegistros({"corrigir", "--serie", BE, "--data", "2017-01-13", "--iat", "truncamento",
+                                        "--forcar", "--aplicar"});
+    EXPECT_EQ(nulo.status, 2) << nulo.out;
+    EXPECT_EQ(nulo.err, "Could not convert variant of type (Null) into type (Currency)\n");
+    // Without it, why nothing is written, and no --forcar offered.
+    const Execucao semForcar =
+        ComRegistros({"corrigir", "--serie", BE, "--data", "2017-01-13", "--iat", "truncamento", "--aplicar"});
+    EXPECT_EQ(semForcar.status, 4) << semForcar.err;
+    EXPECT_NE(semForcar.out.find("Nada a gravar: parte da diferença é de cupons que faltam na base"), std::string::npos)
+        << semForcar.out;
+    EXPECT_EQ(semForcar.out.find("--forcar"), std::string::npos) << semForcar.out;
+}
+
 // Forty generated worlds, weighed items of three-decimal quantities and NULL columns among them:
 // every printer-day that differs by its printer's rule goes through `corrigir --aplicar`. What it
 // writes makes all five totals agree, and a second run finds "Dados Ok"; where it writes nothing it

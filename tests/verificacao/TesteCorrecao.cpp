@@ -148,6 +148,35 @@ TEST_F(Correcao, DemonstracaoCuponsPerdidosNaoViramPreco) {
     EXPECT_EQ(Escritas(Forcado(plano).alteracoes), std::vector<std::string>{"538:valUn:29.90->199.42"});
 }
 
+// The decimals of the columns a plan writes are the database's own: 0,01 over 0,4 kg is 0,025 a
+// kilo, which a valUn of four decimals holds and one of two would round to 0,03.
+TEST_F(Correcao, CasasDaColunaDoBanco) {
+    FonteEmMemoria tabelas;
+    const DiaDeEcf dia{"PX01", kDia};
+    const int reducao = tabelas.AdicionarReducao(dia.serie, dia.dia, 1, 49, Currency());
+    tabelas.AdicionarDocumento({1, "CF", dia.serie, 1, 1, "E", dia.dia});
+    tabelas.AdicionarItem(1, Moeda("0.4"), Moeda("10"));
+    tabelas.DefinirTotais(reducao, Currency(), Currency(), Currency(), Moeda("4.01"));
+    CarregarTabelas(banco, tabelas);
+    const struct {
+        const char* tipo;
+        std::optional<int> casas;
+        std::vector<std::string> escritas;
+    } casos[] = {{"DECIMAL(12,4)", 4, {"1:valUn:10.00->10.025"}},
+                 {"DECIMAL(12,2)", 2, {}},
+                 {"DECIMAL(14,6)", 6, {"1:valUn:10.00->10.025"}},
+                 {"DOUBLE", std::nullopt, {"1:valUn:10.00->10.025"}}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        banco.Executar(std::string("ALTER TABLE itens MODIFY valUn ") + c.tipo);
+        EXPECT_EQ(Fonte().fonte.CasasDaColuna(ColunaItem::valUn), c.casas);
+        EXPECT_EQ(Fonte().fonte.CasasDaColuna(ColunaItem::valDesconto), 2);
+        const PlanoDeCorrecao plano = Planejar();
+        EXPECT_EQ(Escritas(plano.alteracoes), c.escritas);
+        EXPECT_EQ(plano.recusa, c.escritas.empty() ? RecusaDoPlano::PrecoInexato : RecusaDoPlano::Nenhuma) << plano.motivo;
+    }
+}
+
 // Two correctors of one printer-day: the second waits for the first, then finds the data changed
 // and writes nothing; the day ends corrected once.
 TEST_F(Correcao, DoisCorretoresAoMesmoTempoSoUmGrava) {
