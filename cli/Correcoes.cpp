@@ -151,8 +151,8 @@ void EscreverCorrecao(Formato formato, SituacaoDaCorrecao s, const PlanoDeCorrec
     switch (s) {
         case SituacaoDaCorrecao::NadaAGravar:
             if (TemEscolhaForcada(plano))
-                out << "--forcar grava cada diferença inteira no primeiro item que se qualifica, sem considerar "
-                       "estas causas.\n";
+                out << "--forcar grava cada diferença inteira no primeiro item que se qualifica, mesmo que o dia "
+                       "continue diferente depois.\n";
             break;
         case SituacaoDaCorrecao::ForcarDispensado: out << kForcarDispensado << '\n'; break;
         case SituacaoDaCorrecao::Aplicada:
