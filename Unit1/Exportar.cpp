@@ -209,8 +209,8 @@ private:
                            }});
     }
 
-    // Fixed columns as wide as their widest text; the wrapping ones share what is left, in
-    // proportion to their widest text, never narrower than their longest word.
+    // Fixed columns as wide as their widest text; the wrapping ones share what is left, never
+    // narrower than their longest word.
     void MedirColunas() {
         const QFontMetricsF m(tabela_, &w_), mc(cabecalhoDaTabela_, &w_);
         const auto maiorPalavra = [](const QFontMetricsF& f, const QString& t) {
@@ -221,7 +221,7 @@ private:
         const std::vector<int>& colunas = ColunasDoPdf();
         larguras_.assign(colunas.size(), 0);
         std::vector<double> inteira(colunas.size(), 0), minima(colunas.size(), 0);
-        double fixas = 0, flexiveis = 0, minimas = 0;
+        double fixas = 0;
         for (std::size_t i = 0; i < colunas.size(); ++i) {
             const int c = colunas[i];
             minima[i] = maiorPalavra(mc, TituloDaColuna(c));
@@ -234,18 +234,31 @@ private:
             }
             inteira[i] += margem_;
             minima[i] += margem_;
-            if (Quebra(colunas[i])) {
-                flexiveis += inteira[i];
-                minimas += minima[i];
-            } else {
+            if (!Quebra(colunas[i])) {
                 larguras_[i] = minima[i];
                 fixas += minima[i];
             }
         }
-        const double resto = std::max(0.0, area_.width() - fixas);
-        for (std::size_t i = 0; i < colunas.size(); ++i) {
-            if (!Quebra(colunas[i])) continue;
-            larguras_[i] = resto >= flexiveis ? inteira[i] : std::max(minima[i], resto * inteira[i] / flexiveis);
+        // What is left of the page goes to the wrapping columns in equal shares, the narrower ones
+        // taking no more than their whole texts, the errors and observations last: one long text
+        // never squeezes the others.
+        double resto = std::max(0.0, area_.width() - fixas);
+        std::vector<std::size_t> quebram;
+        for (std::size_t i = 0; i < colunas.size(); ++i)
+            if (Quebra(colunas[i])) quebram.push_back(i);
+        std::sort(quebram.begin(), quebram.end(), [&](std::size_t a, std::size_t b) {
+            return std::pair(colunas[a] == cErro, inteira[a]) < std::pair(colunas[b] == cErro, inteira[b]);
+        });
+        double reservado = 0;
+        for (std::size_t i : quebram)
+            if (colunas[i] == cErro) reservado += minima[i];
+        for (std::size_t n = 0; n < quebram.size(); ++n) {
+            const std::size_t i = quebram[n];
+            const bool erro = colunas[i] == cErro;
+            if (erro) reservado -= minima[i];
+            const double parte = (resto - reservado) / static_cast<double>(erro ? 1 : quebram.size() - n - (reservado > 0));
+            larguras_[i] = std::max(minima[i], std::min(inteira[i], parte));
+            resto = std::max(0.0, resto - larguras_[i]);
         }
         // Never wider than the page: the widest columns give up what is over.
         double total = 0;

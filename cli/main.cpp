@@ -100,7 +100,7 @@ int Verificar(const Opcoes& o, Banco& banco) {
     }
     std::cout.flush();
     // A day checked by itself with no reduction was not checked, closed or not.
-    if (d.tipo == TipoDoDia::Fechado) return kDiverge;
+    if (d.tipo == TipoDoDia::Fechado || d.tipo == TipoDoDia::SemReducaoSemData) return kDiverge;
     return StatusDoDia(d);
 }
 

@@ -144,6 +144,7 @@ struct Linha {
     std::string serie, data, crz, cooInicial, cooFinal, regra, automatico, situacao, erro;
     std::vector<std::string> ecf, itens, dif, vereditos;  // five each, '.' as the decimal mark
     std::vector<std::int64_t> ccfs;
+    std::string reducoesFaltando;  // as the CSV writes it
 };
 
 std::string Ponto(std::string s) {
@@ -156,13 +157,13 @@ std::vector<Linha> DoCsv(const std::string& out) {
     const auto registros = LerCsv(out);
     EXPECT_FALSE(registros.empty());
     if (registros.empty()) return {};
-    EXPECT_EQ(registros[0].size(), 29u);
+    EXPECT_EQ(registros[0].size(), 30u);
     EXPECT_EQ(registros[0][0], "serie");
     std::vector<Linha> r;
     for (std::size_t i = 1; i < registros.size(); ++i) {
         const auto& c = registros[i];
-        EXPECT_EQ(c.size(), 29u);
-        if (c.size() != 29) continue;
+        EXPECT_EQ(c.size(), 30u);
+        if (c.size() != 30) continue;
         Linha l{c[0], c[1], c[2], c[3], c[4], c[5], "", c[27], c[28], {}, {}, {}, {}, {}};
         // "Truncamento (auto: Truncamento)": the rule used and what Automático found.
         if (const auto p = l.regra.find(" (auto: "); p != std::string::npos) {
@@ -177,6 +178,7 @@ std::vector<Linha> DoCsv(const std::string& out) {
         }
         std::istringstream ccfs(c[26]);
         for (std::int64_t n; ccfs >> n;) l.ccfs.push_back(n);
+        l.reducoesFaltando = c[29];
         r.push_back(std::move(l));
     }
     return r;
@@ -198,6 +200,9 @@ Linha DoJson(const nlohmann::json& j) {
         if (!j.at("dif").is_null()) l.dif.push_back(j.at("dif").at(k).get<std::string>());
         if (!j.at("veredito").is_null()) l.vereditos.push_back(j.at("veredito").at(k).get<std::string>());
     }
+    DiaDoPeriodo faltando;
+    for (const auto& f : j.at("reducoes_faltando")) faltando.crzFaltando.emplace_back(f.at("de"), f.at("ate"));
+    l.reducoesFaltando = TextoDasReducoesFaltando(faltando);
     return l;
 }
 
@@ -671,6 +676,9 @@ TEST_F(Cli, PeriodoDoMesEmCsvEJsonConfereComONucleo) {
             EXPECT_EQ(linhas[i].data, TextoIso(dias[i].dia.dia));
             ConferirComONucleo(linhas[i], true);
             ++situacoes[linhas[i].situacao + (linhas[i].automatico.empty() ? "" : " " + linhas[i].automatico)];
+            // The reduction lost from the database is a gap in BE's CRZ, before its reduction of 28/01.
+            EXPECT_EQ(linhas[i].reducoesFaltando,
+                      linhas[i].serie == BE && linhas[i].data == "2017-01-28" ? "redução faltando: CRZ 427 não está na base" : "");
         }
         // The four faulty days and BE's 28/01, whose range in the database holds the coupons of the
         // lost reduction of 27/01, agree by neither rule, DR's 24/01 only truncated like every day of
@@ -687,6 +695,7 @@ TEST_F(Cli, PeriodoDoMesEmCsvEJsonConfereComONucleo) {
     EXPECT_EQ(doc.at("resumo").at("com_cupons_faltando"), 2);
     EXPECT_EQ(doc.at("resumo").at("sem_reducao"), 1);
     EXPECT_EQ(doc.at("resumo").at("fechados"), 6);
+    EXPECT_EQ(doc.at("resumo").at("reducoes_faltando"), 1);
 
     // Text: one line per printer-day, then the likely rule of each printer.
     const Execucao texto = Programa(args);

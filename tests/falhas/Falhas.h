@@ -89,9 +89,11 @@ public:
     std::optional<ReducaoEncontrada> BuscarReducao(const std::string& s, std::chrono::year_month_day d) override {
         return f_.BuscarReducao(s, d);
     }
-    std::vector<DiaDeEcf> ReducoesDoPeriodo(std::chrono::year_month_day de, std::chrono::year_month_day ate) override {
+    std::vector<ReducaoDoPeriodo> ReducoesDoPeriodo(std::chrono::year_month_day de, std::chrono::year_month_day ate) override {
         return f_.ReducoesDoPeriodo(de, ate);
     }
+    bool Tem(ColunaOpcional c) override { return f_.Tem(c); }
+    std::vector<TabelaDaBase> Esquema() override { return f_.Esquema(); }
     std::vector<std::string> NumerosDeFabricacao() override { return f_.NumerosDeFabricacao(); }
     bool DocumentosNoDia(const std::string& s, std::chrono::year_month_day d) override { return f_.DocumentosNoDia(s, d); }
     Totais TotaisDaReducao() override { return f_.TotaisDaReducao(); }

@@ -68,7 +68,7 @@ std::string Saida(const std::string& comando) {
 // database's range of that reduction holds the coupons of both days. The Sundays are closed.
 const std::map<QString, QString> kCalendario = {
     {DR, "........ggggrgfgr*ggggfggggggfgg"},
-    {BE, ".........gggr*gfggggrgfgggg.yfgg"},
+    {BE, ".........gggr*gfggggrgfgggg.y*fgg"},
 };
 
 class Periodo : public ::testing::Test {
@@ -238,7 +238,7 @@ TEST_F(Periodo, CalendarioETabelaSaoOsDiasDoNucleo) {
 
     EXPECT_TRUE(janela->lblResumo->text().startsWith(QString::fromUtf8(
         "Verificados: 45 · conferem: 33 · divergem: 5 · sem redução: 1 · fechados: 6 · com cupons faltando: 2 · "
-        "tempo: ")))
+        "reduções faltando: 1 · tempo: ")))
         << janela->lblResumo->text().toStdString();
     EXPECT_EQ(janela->barProgresso->value(), 45);
     EXPECT_EQ(janela->barProgresso->maximum(), 45);
@@ -360,7 +360,8 @@ TEST_F(Periodo, CancelarGuardaOsDiasFeitos) {
     // A new run after a cancelled one goes to the end.
     Verificar();
     EXPECT_EQ(janela->Modelo().rowCount(), 45);
-    EXPECT_EQ(CalendarioEmLetras(0), QString(kCalendario.at(BE)).remove('*'));
+    // Without "Cupons Faltando" only the reduction missing before 28/01 is marked.
+    EXPECT_EQ(CalendarioEmLetras(0), ".........gggrgfggggrgfgggg.y*fgg");
 }
 
 // "De" after "Até": the command line's words, and nothing to run until the dates are in order.
