@@ -37,8 +37,8 @@ INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt
  VALUES (1, 1, 'BE01', '2017-01-12', 1, 9, 100, 0), (2, 1, 'BE01', '2017-01-13', 2, 100, 200, 100),
  (3, 2, 'BE02', '2017-01-05', 1, 40, 10, 0);
 INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES (2, 'Can-T', 12.50);
-INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov)
- VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E'), (2, 'CF', 'BE01', '2017-01-13', 11, 3, 'E');
+INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov)
+ VALUES (1, 'CF', 'BE01', 10, 1, 'E'), (2, 'CF', 'BE01', 11, 3, 'E');
 INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES (1, 1, 100.05, 0, 0, 'N'))";
 const QStringList kEcf{"100", "12,5", "0", "0", "87,5"};
 

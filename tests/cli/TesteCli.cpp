@@ -164,7 +164,7 @@ std::vector<Linha> DoCsv(const std::string& out) {
         const auto& c = registros[i];
         EXPECT_EQ(c.size(), 30u);
         if (c.size() != 30) continue;
-        Linha l{c[0], c[1], c[2], c[3], c[4], c[5], "", c[27], c[28], {}, {}, {}, {}, {}};
+        Linha l{c[0], c[1], c[2], c[3], c[4], c[5], "", c[27], c[28], {}, {}, {}, {}, {}, c[29]};
         // "Truncamento (auto: Truncamento)": the rule used and what Automático found.
         if (const auto p = l.regra.find(" (auto: "); p != std::string::npos) {
             l.automatico = l.regra.substr(p + 8, l.regra.size() - p - 9);
@@ -178,7 +178,6 @@ std::vector<Linha> DoCsv(const std::string& out) {
         }
         std::istringstream ccfs(c[26]);
         for (std::int64_t n; ccfs >> n;) l.ccfs.push_back(n);
-        l.reducoesFaltando = c[29];
         r.push_back(std::move(l));
     }
     return r;
@@ -190,7 +189,7 @@ Linha DoJson(const nlohmann::json& j) {
     };
     Linha l{texto(j.at("serie")), texto(j.at("data")), texto(j.at("crz")), texto(j.at("coo_inicial")),
             texto(j.at("coo_final")), texto(j.at("regra")), texto(j.at("auto")), texto(j.at("situacao")),
-            texto(j.at("erro")), {}, {}, {}, {}, j.at("ccf_faltando").get<std::vector<std::int64_t>>()};
+            texto(j.at("erro")), {}, {}, {}, {}, j.at("ccf_faltando").get<std::vector<std::int64_t>>(), {}};
     // Written as the CSV's rule column writes it.
     if (j.at("regra_provavel") == true) l.automatico += "; regra provável";
     EXPECT_EQ(j.at("regra_provavel").is_null(), j.at("auto").is_null());
@@ -209,7 +208,7 @@ Linha DoJson(const nlohmann::json& j) {
 class Cli : public ::testing::Test {
 protected:
     void SetUp() override {
-        banco.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
+        banco.CarregarDemo();
         SetDecimalSeparator(',');
     }
 
@@ -838,7 +837,7 @@ protected:
     void Recarregar() {
         banco.Executar("SET foreign_key_checks = 0; DROP TABLE itens, movimentacao, totalizadores, reducoes; "
                        "SET foreign_key_checks = 1");
-        banco.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
+        banco.CarregarDemo();
     }
     // The core's own plan of the printer-day, checked as "Filtrar" checks it.
     PlanoDeCorrecao PlanoDoNucleo(const std::string& serie, const std::string& data, Regra regra, Resultado& r) {
@@ -1318,11 +1317,10 @@ TEST_F(Cli, DetalhesEmJsonComTextoQueNaoEhUtf8) {
     const auto r = fonte.BuscarReducao(serie, Dia("2017-01-10"));
     ASSERT_TRUE(r);
     banco.Executar("ALTER TABLE movimentacao MODIFY tpNota VARBINARY(2) NOT NULL, MODIFY stMov VARBINARY(1);"
-                   "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, dtMovimento, hrMovimento,"
-                   " valTotal, stMov) VALUES (999999, X'FF41', '" + serie + "', " + std::to_string(r->faixa.cooInicial) +
-                   ", NULL, '2017-01-10', '10:00:00', 7, X'E9');"
-                   "INSERT INTO itens (idMovimentacao, numItem, idProduto, qtde, valUn, valAcrecimo, valDesconto, subTotal,"
-                   " cancelado) VALUES (999999, 1, 1, 1, 7, 0, 0, 7, 'N')");
+                   "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES (999999, "
+                   "X'FF41', '" + serie + "', " + std::to_string(r->faixa.cooInicial) + ", NULL, X'E9');"
+                   "INSERT INTO itens (idMovimentacao, idProduto, qtde, valUn, valAcrecimo, valDesconto, subTotal,"
+                   " cancelado) VALUES (999999, 1, 1, 7, 0, 0, 7, 'N')");
     const Execucao e = Programa({"verificar", "--serie", serie, "--data", "2017-01-10", "--iat", "arredondamento",
                                  "--detalhes", "--formato", "json"});
     EXPECT_EQ(e.status, 0) << e.err;

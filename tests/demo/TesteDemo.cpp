@@ -97,7 +97,7 @@ protected:
         janela.CheckBox1->setChecked(true);
     }
 
-    void CarregarDemo() { banco.Executar(Arquivo("db/esquema.sql") + Arquivo("demo/dados.sql")); }
+    void CarregarDemo() { banco.CarregarDemo(); }
 
     void Filtrar(const char* serie, QDate data, int iat) {
         janela.edtNumero->setText(serie);

@@ -48,8 +48,6 @@ std::string Arquivo(const std::string& caminho) {
     return t.str();
 }
 
-std::string Fonte(const std::string& relativo) { return Arquivo(std::string(VERIFICAECF_SOURCE_DIR) + "/" + relativo); }
-
 // The standard output of a command.
 std::string Saida(const std::string& comando) {
     std::unique_ptr<FILE, int (*)(FILE*)> p(popen(comando.c_str(), "r"), pclose);
@@ -75,7 +73,7 @@ class Periodo : public ::testing::Test {
 protected:
     void SetUp() override {
         SetDecimalSeparator(',');
-        banco.Executar(Fonte("db/esquema.sql") + Fonte("demo/dados.sql"));
+        banco.CarregarDemo();
         Conectar(principal, banco);
         principal.show();
         principal.btnPeriodo->click();

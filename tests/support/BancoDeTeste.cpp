@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "Esquema.h"
+#include "FonteEmMemoria.h"
 
 namespace {
 
@@ -112,10 +113,25 @@ void BancoDeTeste::CriarTabelas() {
     Executar(std::string(kEsquema));
     // Rows of the tests give only the columns their case is about; the point-of-sale system's
     // other NOT NULL columns take a default here.
+    Executar("ALTER TABLE movimentacao ALTER numNF SET DEFAULT 0; ALTER TABLE itens ALTER idProduto SET DEFAULT 0");
+    ComoOPassoPede();
+}
+
+void BancoDeTeste::CarregarDemo() {
+    Executar("DROP TABLE IF EXISTS itens, movimentacao, totalizadores, reducoes");
+    Executar(std::string(kEsquema) + ArquivoDoProjeto("demo/dados.sql"));
+    ComoOPassoPede();
+}
+
+void BancoDeTeste::ComoOPassoPede() {
+    if (EsquemaMinimo()) {
+        Executar(std::string(kSemOpcionais));
+        return;
+    }
     Executar("ALTER TABLE reducoes ALTER dtEmissao SET DEFAULT '2017-01-01 00:00:00';"
-             "ALTER TABLE movimentacao ALTER numNF SET DEFAULT 0, ALTER dtMovimento SET DEFAULT '2017-01-01',"
+             "ALTER TABLE movimentacao ALTER dtMovimento SET DEFAULT '2017-01-01',"
              " ALTER hrMovimento SET DEFAULT '00:00:00', ALTER valTotal SET DEFAULT 0;"
-             "ALTER TABLE itens ALTER numItem SET DEFAULT 1, ALTER idProduto SET DEFAULT 0");
+             "ALTER TABLE itens ALTER numItem SET DEFAULT 1");
 }
 
 int PortaSemServidor() {

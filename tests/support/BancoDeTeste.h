@@ -50,10 +50,17 @@ public:
     std::optional<std::string> Valor(const std::string& sql);
     // Every row, its columns joined by "|", NULL written as "NULL".
     std::vector<std::string> Linhas(const std::string& sql);
-    // The four tables of a point-of-sale database, from the one schema of db/esquema.sql.
+    // The four tables of a point-of-sale database, from the one schema of db/esquema.sql; in the
+    // pass on a store's database (EsquemaMinimo()), without its optional columns.
     void CriarTabelas();
+    // The demo's database (db/esquema.sql and demo/dados.sql) in place of any tables made before,
+    // the same way.
+    void CarregarDemo();
 
 private:
+    // The pass on a store's database drops the optional columns; the other gives them defaults, so
+    // that the tests' rows name the promised columns alone.
+    void ComoOPassoPede();
     mysql::Conexao conexao_;
     std::string nome_;
 };

@@ -38,7 +38,7 @@ Currency Dinheiro(const char* texto) {
 class Nucleo : public ::testing::Test {
 protected:
     void SetUp() override {
-        banco.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
+        banco.CarregarDemo();
     }
 
     BancoDeTeste banco;

@@ -210,7 +210,7 @@ class RegistrosNaBase : public ArquivosDeRegistro {
 protected:
     void SetUp() override {
         ArquivosDeRegistro::SetUp();
-        banco.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
+        banco.CarregarDemo();
         const ServidorDeTeste& s = Servidor();
         conexao.dados = s.Dados(banco.Nome());
         conexao.Connect();
