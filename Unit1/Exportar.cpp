@@ -78,7 +78,12 @@ const std::vector<int>& ColunasDoPdf() {
 }
 
 // Columns whose texts wrap over several lines; the others are as wide as their widest text.
-bool Quebra(int coluna) { return coluna == cRegra || coluna == cCcfFaltando || coluna == cErro; }
+bool Quebra(int coluna) {
+    return coluna == cRegra || coluna == cCcfFaltando || coluna == cSituacao || coluna == cErro;
+}
+// Which wrapping columns keep their whole texts first when the page is short: the rule and the
+// coupons, then the situation, then the errors and observations.
+int Prioridade(int coluna) { return coluna == cErro ? 2 : coluna == cSituacao ? 1 : 0; }
 
 // The report as a flow of bands (title lines, calendar rows, table rows) laid on as many A4
 // landscape pages as they need; each page that the table goes on to starts with its header.
@@ -239,24 +244,25 @@ private:
                 fixas += minima[i];
             }
         }
-        // What is left of the page goes to the wrapping columns in equal shares, the narrower ones
-        // taking no more than their whole texts, the errors and observations last: one long text
-        // never squeezes the others.
+        // What is left of the page goes to the wrapping columns by priority, the narrowest of one
+        // priority first, each column of it an equal share of what the later ones leave beyond their
+        // narrowest and no more than its whole text: one long text never squeezes the others.
         double resto = std::max(0.0, area_.width() - fixas);
         std::vector<std::size_t> quebram;
         for (std::size_t i = 0; i < colunas.size(); ++i)
             if (Quebra(colunas[i])) quebram.push_back(i);
         std::sort(quebram.begin(), quebram.end(), [&](std::size_t a, std::size_t b) {
-            return std::pair(colunas[a] == cErro, inteira[a]) < std::pair(colunas[b] == cErro, inteira[b]);
+            return std::pair(Prioridade(colunas[a]), inteira[a]) < std::pair(Prioridade(colunas[b]), inteira[b]);
         });
-        double reservado = 0;
-        for (std::size_t i : quebram)
-            if (colunas[i] == cErro) reservado += minima[i];
         for (std::size_t n = 0; n < quebram.size(); ++n) {
             const std::size_t i = quebram[n];
-            const bool erro = colunas[i] == cErro;
-            if (erro) reservado -= minima[i];
-            const double parte = (resto - reservado) / static_cast<double>(erro ? 1 : quebram.size() - n - (reservado > 0));
+            double depois = 0;
+            std::size_t iguais = 1;
+            for (std::size_t k = n + 1; k < quebram.size(); ++k) {
+                if (Prioridade(colunas[quebram[k]]) == Prioridade(colunas[i])) ++iguais;
+                else depois += minima[quebram[k]];
+            }
+            const double parte = (resto - depois) / static_cast<double>(iguais);
             larguras_[i] = std::max(minima[i], std::min(inteira[i], parte));
             resto = std::max(0.0, resto - larguras_[i]);
         }

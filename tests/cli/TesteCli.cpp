@@ -228,7 +228,8 @@ protected:
     // A row checked against the core's own check of the printer-day by the row's rule.
     void ConferirComONucleo(const Linha& l, bool cupons) {
         SCOPED_TRACE(l.serie + " " + l.data);
-        if (l.situacao == "sem redução" || l.situacao == "fechado") {
+        if (l.situacao == "sem redução" || l.situacao == "fechado" || l.situacao == "sem redução (fechado?)") {
+            EXPECT_EQ(l.situacao == "sem redução (fechado?)", EsquemaMinimo());
             EXPECT_TRUE(l.ecf.empty() && l.crz.empty());
             EXPECT_FALSE(Verificar(fonte, Pedido{{l.serie, Dia(l.data)}, Regra::Arredondamento, false}).reducao);
             return;
@@ -521,8 +522,11 @@ TEST_F(Cli, VerificarEmCadaFormatoConfereComONucleo) {
         {"truncated by weight", DR, "2017-01-11", "truncamento", false, 1, "diverge", "Truncamento", ""},
         {"missing coupons", BE, "2017-01-13", "truncamento", true, 1, "diverge", "Truncamento", ""},
         {"missing coupon, agreeing totals", DR, "2017-01-17", "arredondamento", true, 1, "diverge", "Arredondamento", ""},
-        {"no reduction", BE, "2017-01-27", "truncamento", false, 1, "sem redução", "", ""},
-        {"Sunday: no reduction and no coupon, nothing checked", DR, "2017-01-15", "auto", false, 1, "fechado", "", ""},
+        // Where the documents have no date, a lost reduction and a closed day look alike.
+        {"no reduction", BE, "2017-01-27", "truncamento", false, 1, EsquemaMinimo() ? "sem redução (fechado?)" : "sem redução",
+         "", ""},
+        {"Sunday: no reduction and no coupon, nothing checked", DR, "2017-01-15", "auto", false, 1,
+         EsquemaMinimo() ? "sem redução (fechado?)" : "fechado", "", ""},
         {"auto finds rounding", DR, "2017-01-11", "auto", false, 0, "confere", "Arredondamento", "Arredondamento"},
         {"auto finds truncation", DR, "2017-01-24", "auto", false, 0, "confere", "Truncamento", "Truncamento"},
         {"auto finds both", DR, "2017-01-10", "auto", false, 0, "confere", "Arredondamento", "ambas"},
@@ -682,18 +686,24 @@ TEST_F(Cli, PeriodoDoMesEmCsvEJsonConfereComONucleo) {
         // The four faulty days and BE's 28/01, whose range in the database holds the coupons of the
         // lost reduction of 27/01, agree by neither rule, DR's 24/01 only truncated like every day of
         // BE; the Sundays and BE's 27/01 have no reduction.
-        EXPECT_EQ(situacoes, (std::map<std::string, int>{{"confere Arredondamento", 14},
-                                                        {"confere Truncamento", 16},
-                                                        {"confere ambas", 3},
-                                                        {"diverge nenhuma; regra provável", 5},
-                                                        {"sem redução", 1},
-                                                        {"fechado", 6}}));
+        std::map<std::string, int> esperadas{{"confere Arredondamento", 14},
+                                             {"confere Truncamento", 16},
+                                             {"confere ambas", 3},
+                                             {"diverge nenhuma; regra provável", 5}};
+        if (EsquemaMinimo()) {
+            esperadas["sem redução (fechado?)"] = 7;
+        } else {
+            esperadas["sem redução"] = 1;
+            esperadas["fechado"] = 6;
+        }
+        EXPECT_EQ(situacoes, esperadas);
     }
     EXPECT_EQ(doc.at("regras_provaveis"), nlohmann::json({{BE, "Truncamento"}, {DR, "Arredondamento"}}));
     EXPECT_EQ(doc.at("resumo").at("impressora_dias"), 45);
     EXPECT_EQ(doc.at("resumo").at("com_cupons_faltando"), 2);
-    EXPECT_EQ(doc.at("resumo").at("sem_reducao"), 1);
-    EXPECT_EQ(doc.at("resumo").at("fechados"), 6);
+    EXPECT_EQ(doc.at("resumo").at("sem_reducao"), EsquemaMinimo() ? 0 : 1);
+    EXPECT_EQ(doc.at("resumo").at("fechados"), EsquemaMinimo() ? 0 : 6);
+    EXPECT_EQ(doc.at("resumo").at("sem_reducao_sem_data"), EsquemaMinimo() ? 7 : 0);
     EXPECT_EQ(doc.at("resumo").at("reducoes_faltando"), 1);
 
     // Text: one line per printer-day, then the likely rule of each printer.
@@ -709,9 +719,16 @@ TEST_F(Cli, PeriodoDoMesEmCsvEJsonConfereComONucleo) {
                                                "       169,52         0         0         0    169,52  diverge     21612 21620\n"),
               std::string::npos)
         << texto.out;
-    EXPECT_NE(texto.out.find("45 impressora-dias: 33 conferem, 5 divergem, 1 sem redução, 6 fechados, 0 com erro; 2 com "
-                             "cupons faltando.\n"),
-              std::string::npos);
+    EXPECT_NE(texto.out.find(EsquemaMinimo() ? "45 impressora-dias: 33 conferem, 5 divergem, 0 sem redução, 0 fechados, 0 com "
+                                               "erro; 2 com cupons faltando.\n7 dias sem redução numa base que não data os "
+                                               "cupons (fechado?); 1 redução falta na sequência de CRZ.\n"
+                                             : "45 impressora-dias: 33 conferem, 5 divergem, 1 sem redução, 6 fechados, 0 com "
+                                               "erro; 2 com cupons faltando.\n0 dias sem redução numa base que não data os "
+                                               "cupons (fechado?); 1 redução falta na sequência de CRZ.\n"),
+              std::string::npos)
+        << texto.out;
+    // The lost reduction is named on the day its range swallowed.
+    EXPECT_NE(texto.out.find("diverge     redução faltando: CRZ 427 não está na base\n"), std::string::npos) << texto.out;
 }
 
 TEST_F(Cli, PeriodoSaiPeloPiorDia) {
@@ -750,7 +767,7 @@ TEST_F(Cli, NumeroDeSerieComAspasESql) {
     // nor a coupon of the day is found.
     const Execucao injecao = Programa({"verificar", "--serie", "x' OR '1'='1", "--data", "2017-01-13", "--formato", "json"});
     EXPECT_EQ(injecao.status, 1);
-    EXPECT_EQ(nlohmann::json::parse(injecao.out).at("situacao"), "fechado");
+    EXPECT_EQ(nlohmann::json::parse(injecao.out).at("situacao"), EsquemaMinimo() ? "sem redução (fechado?)" : "fechado");
 
     for (const char* formato : {"csv", "json"}) {
         SCOPED_TRACE(formato);
@@ -1164,8 +1181,8 @@ TEST_F(CliCorrecao, RegistroDoCancelamentoListadoEDesfeito) {
         const char* colunas[] = {"i.idItem", "m.CCF", "m.numNF"};
         return std::stoll(banco
                               .Valor(std::string("SELECT ") + colunas[n] +
-                                     " FROM itens i JOIN movimentacao m USING (idMovimentacao) WHERE m.numFabricacao = '" +
-                                     DR + "' AND m.dtMovimento = '" + dia + "' AND i.cancelado = 'N' ORDER BY i.idItem LIMIT 1")
+                                     " FROM itens i JOIN movimentacao m USING (idMovimentacao) WHERE " + DoDia("m", DR, dia) +
+                                     " AND i.cancelado = 'N' ORDER BY i.idItem LIMIT 1")
                               .value_or("0"));
     };
     ASSERT_NE(campo(0), 0);

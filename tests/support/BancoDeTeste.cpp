@@ -109,6 +109,13 @@ std::optional<std::string> BancoDeTeste::Valor(const std::string& sql) {
     return std::string(row[0], mysql_fetch_lengths(r.get())[0]);
 }
 
+std::string DoDia(const std::string& m, const std::string& serie, const std::string& dia) {
+    const std::string reducao = "r.numFabricacao = '" + serie + "' AND r.dtMovimento = '" + dia + "'";
+    return "(" + m + ".numFabricacao = '" + serie + "' AND " + m + ".numNF BETWEEN (SELECT COALESCE(MAX(p.COO) + 1, 0) " +
+           "FROM reducoes p JOIN reducoes r ON (p.idEcf = r.idEcf AND p.CRZ < r.CRZ) WHERE " + reducao +
+           ") AND (SELECT r.COO - 1 FROM reducoes r WHERE " + reducao + "))";
+}
+
 void BancoDeTeste::CriarTabelas() {
     Executar(std::string(kEsquema));
     // Rows of the tests give only the columns their case is about; the point-of-sale system's

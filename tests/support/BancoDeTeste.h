@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "FonteEmMemoria.h"
 #include "FonteMariaDB.h"
 #include "Mysql.h"
 
@@ -34,6 +35,10 @@ std::string CaminhoNoProjeto(const std::string& relativo);
 // A port of the loopback interface where nothing listens: bound and closed again, so that it stays
 // free until someone else takes it. Raises when the kernel gives none.
 int PortaSemServidor();
+
+// An SQL condition on the documents of alias `m`: those of the printer's reduction of `dia`
+// ("aaaa-mm-dd"), by the reduction's COO range, as the tables date them without a document's date.
+std::string DoDia(const std::string& m, const std::string& serie, const std::string& dia);
 
 // A database of its own for one test, created empty and dropped at the end.
 class BancoDeTeste {
