@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -25,6 +26,7 @@
 #include "Erro.h"
 #include "Inicio.h"
 #include "JanelaDeTeste.h"
+#include "JanelaSobreABase.h"
 #include "Separador.h"
 
 namespace {
@@ -428,3 +430,28 @@ TEST(OpcoesDeInicio, DataAAAAMMDD) {
 }
 
 }  // namespace
+
+// "Sobre a base…" tells what the database of the fields holds, on a connection of its own: what
+// "Filtrar" found stays for "Corrigir"; Escape closes it, "Copiar" copies it all.
+TEST_F(Uso, SobreABaseDizOQueABaseTem) {
+    Mostrar();
+    j.Button1->click();
+    const QString antes = j.edtVB->text();
+    j.btnSobreABase->click();
+    auto* sobre = j.findChild<JanelaSobreABase*>();
+    ASSERT_NE(sobre, nullptr);
+    ASSERT_TRUE(sobre->isVisible());
+    EXPECT_TRUE(caixas.Todas().empty());
+    const QString texto = sobre->texto->toPlainText();
+    EXPECT_TRUE(texto.startsWith(QString::fromStdString("Base " + banco.Nome() + " em "))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QString::fromUtf8("Colunas de que o programa depende: todas presentes.")));
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(EsquemaMinimo() ? "movimentacao.dtMovimento  ausente: "
+                                                                 : "movimentacao.dtMovimento  presente: ")))
+        << texto.toStdString();
+    sobre->btnCopiar->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), texto);
+    QTest::keyClick(sobre, Qt::Key_Escape);
+    EXPECT_FALSE(sobre->isVisible());
+    EXPECT_EQ(j.edtVB->text(), antes);
+    EXPECT_TRUE(j.Button2->isEnabled());
+}

@@ -759,6 +759,27 @@ TEST_F(Cli, PeriodoSaiPeloPiorDia) {
 }
 
 // A serial number is a value bound to the query, never SQL; in CSV it is quoted, in JSON escaped.
+// "esquema" on the demo's database as this pass loads it: 0 with every column, 1 without the
+// optional ones, 2 without a column the program relies on, named.
+TEST_F(Cli, EsquemaDizOQueABaseTem) {
+    const Execucao e = Programa({"esquema"});
+    EXPECT_EQ(e.status, EsquemaMinimo() ? 1 : 0) << e.err;
+    EXPECT_EQ(e.err, "");
+    EXPECT_EQ(e.out.rfind("Base " + banco.Nome() + " em " + Servidor().host + ":" + std::to_string(Servidor().porta) + "\n\n", 0),
+              0u)
+        << e.out;
+    EXPECT_NE(e.out.find("Colunas de que o programa depende: todas presentes.\n"), std::string::npos) << e.out;
+    EXPECT_NE(e.out.find(EsquemaMinimo() ? "itens.numItem             ausente: o confronto emparelha os itens do arquivo da "
+                                           "impressora com os da base pela ordem (idItem)"
+                                         : "itens.numItem             presente: "),
+              std::string::npos)
+        << e.out;
+    banco.Executar("ALTER TABLE movimentacao DROP COLUMN CCF");
+    const Execucao sem = Programa({"esquema"});
+    EXPECT_EQ(sem.status, 2);
+    EXPECT_NE(sem.out.find("faltam movimentacao.CCF."), std::string::npos) << sem.out;
+}
+
 TEST_F(Cli, NumeroDeSerieComAspasESql) {
     for (const char* tabela : {"reducoes", "movimentacao"})
         banco.Executar(std::string("UPDATE ") + tabela + " SET numFabricacao = 'x'' OR ''1''=''1\";--' WHERE numFabricacao = '" +
