@@ -1568,10 +1568,13 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
     // writes, still hold the database's, and move none of the five totals.
     const Execucao depoisDoConfronto =
         Programa({"confrontar", "--arquivo", arquivo, "--de", "2017-01-13", "--ate", "2017-01-13", "--formato", "json"});
-    EXPECT_EQ(Achados(nlohmann::json::parse(depoisDoConfronto.out)),
-              (std::vector<std::string>{
-                  "DR 5 2017-01-13 total líquido do cupom 107 97 -: 5.79 | 4.29 [0.00 0.00 0.00 0.00 0.00]",
-                  "DR 5 2017-01-13 total líquido do cupom 108 98 -: 19.14 | 21.54 [0.00 0.00 0.00 0.00 0.00]"}));
+    const std::vector<std::string> totaisGuardados = {
+        "DR 5 2017-01-13 total líquido do cupom 107 97 -: 5.79 | 4.29 [0.00 0.00 0.00 0.00 0.00]",
+        "DR 5 2017-01-13 total líquido do cupom 108 98 -: 19.14 | 21.54 [0.00 0.00 0.00 0.00 0.00]"};
+    const nlohmann::json confronto = nlohmann::json::parse(depoisDoConfronto.out);
+    EXPECT_EQ(Achados(confronto), EsquemaMinimo() ? std::vector<std::string>{} : totaisGuardados);
+    EXPECT_EQ(confronto.at("sem_colunas"), EsquemaMinimo() ? nlohmann::json({"itens.numItem", "movimentacao.valTotal"})
+                                                           : nlohmann::json::array());
 
     const RegistroDeCorrecao registro = LerRegistro(Pasta(), j.at("registro").at("id"));
     EXPECT_EQ(registro.plano.arquivoEcf, arquivo);
