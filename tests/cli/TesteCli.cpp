@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -819,7 +820,9 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(pasta); }
 
-    Execucao ComRegistros(std::vector<std::string> args) { return Programa(std::move(args), {{"XDG_DATA_HOME", pasta}}); }
+    Execucao ComRegistros(std::vector<std::string> args, const Durante& durante = {}) {
+        return Programa(std::move(args), {{"XDG_DATA_HOME", pasta}}, durante);
+    }
     // correcoes takes no connection.
     Execucao Correcoes(const std::string& formato) {
         return Rodar({"correcoes", "--formato", formato}, {{"XDG_DATA_HOME", pasta}});
@@ -1100,8 +1103,9 @@ TEST_F(CliCorrecao, DesfazerRecusa) {
     }
 }
 
-// correcoes lists every file of the folder: an unreadable or altered one by its name, with exit
-// status 1; desfazer refuses an altered record and an id that is not a record's, writing nothing.
+// correcoes lists every file of the folder: an unreadable one by its name, an altered record as
+// "alterado", with exit status 1; desfazer refuses an altered record and an id that is not a
+// record's, writing nothing.
 TEST_F(CliCorrecao, RegistrosIlegiveisEAlteradosEIdsRecusados) {
     const Execucao aplicar =
         ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--aplicar", "--formato", "json"});
@@ -1117,15 +1121,18 @@ TEST_F(CliCorrecao, RegistrosIlegiveisEAlteradosEIdsRecusados) {
     EXPECT_EQ(json.status, 1) << json.err;
     const auto l = nlohmann::json::parse(json.out);
     ASSERT_EQ(l.size(), 2u) << json.out;
-    EXPECT_EQ(l[0].at("arquivo"), "20170101-000000.json");
-    EXPECT_EQ(l[0].at("estado"), "ilegível");
-    EXPECT_EQ(l[1].at("arquivo"), id + ".json");
-    EXPECT_EQ(l[1].at("estado"), "alterado");
+    EXPECT_EQ(l[0].at("id"), id);
+    EXPECT_EQ(l[0].at("estado"), "aplicada");
+    EXPECT_EQ(l[0].at("selo"), "alterado");
+    EXPECT_EQ(l[0].at("motivo_do_selo"), "o selo não confere com o conteúdo");
+    EXPECT_EQ(l[0].at("selado"), false);
+    EXPECT_EQ(l[1].at("arquivo"), "20170101-000000.json");
+    EXPECT_EQ(l[1].at("estado"), "ilegível");
     const Execucao texto = Correcoes("texto");
     EXPECT_EQ(texto.status, 1);
     for (const std::string& parte : std::vector<std::string>{
-             "20170101-000000.json", "ilegível (registro ilegível: não é JSON válido", id + ".json",
-             "alterado (registro alterado fora do programa: o selo não confere com o conteúdo)"})
+             "20170101-000000.json", "ilegível (registro ilegível: não é JSON válido", id + "  ",
+             "aplicada      alterado (o selo não confere com o conteúdo)"})
         EXPECT_NE(texto.out.find(parte), std::string::npos) << parte << "\n" << texto.out;
 
     const auto antes = ColunasDosItens(banco);
@@ -1133,7 +1140,7 @@ TEST_F(CliCorrecao, RegistrosIlegiveisEAlteradosEIdsRecusados) {
         const char* id;
         const char* mensagem;
     } casos[] = {
-        {id.c_str(), "registro alterado fora do programa: o selo não confere"},
+        {id.c_str(), "registro alterado fora do programa ou de outra instalação (o selo não confere com o conteúdo)"},
         {"../correcoes/20170101-000000", "não é o id de uma correção"},
         {"../../../../../../etc/passwd", "não é o id de uma correção"},
     };
@@ -1190,21 +1197,37 @@ TEST_F(CliCorrecao, RegistroDoCancelamentoListadoEDesfeito) {
 
 // A record that cannot be updated after the commit: the correction is applied and said so, with the
 // record's id and file, exit status 3; desfazer then reads the pending record's rows and undoes it.
+// The records' folder is taken away, and a file put in its place, while the correction's first
+// write waits in a trigger of the test for a named lock the test holds.
 TEST_F(CliCorrecao, RegistroNaoAtualizadoDepoisDoCommitSai3) {
     const auto antes = ColunasDosItens(banco);
-    // A folder where the state's rewrite goes, for every id the next two minutes can give.
-    std::vector<std::string> travas;
-    for (std::time_t t = std::time(nullptr), fim = t + 120; t < fim; ++t) {
-        std::tm local{};
-        localtime_r(&t, &local);
-        char id[32];
-        std::strftime(id, sizeof id, "%Y%m%d-%H%M%S", &local);
-        travas.push_back(Pasta() + "/" + id + ".json.tmp");
-        std::filesystem::create_directories(travas.back());
-    }
-    const Execucao aplicar =
-        ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--aplicar", "--formato", "json"});
-    for (const std::string& t : travas) std::filesystem::remove(t);
+    const std::string trava = "verificaecf-teste-registro-" + banco.Nome();
+    banco.Executar("CREATE TRIGGER espera_gravacao BEFORE UPDATE ON itens FOR EACH ROW SET @espera = GET_LOCK('" +
+                   trava + "', 60)");
+    ASSERT_EQ(banco.Valor("SELECT GET_LOCK('" + trava + "', 0)"), "1");
+    const std::string fora = Pasta() + "-fora";
+    std::string erroDoTeste;
+    const Execucao aplicar = ComRegistros(
+        {"corrigir", "--serie", DR, "--data", "2017-01-13", "--aplicar", "--formato", "json"}, [&](int) {
+            const auto espera = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (banco.Linhas("SELECT ID FROM information_schema.PROCESSLIST WHERE STATE = 'User lock' AND DB = '" +
+                                banco.Nome() + "'")
+                       .empty()) {
+                if (std::chrono::steady_clock::now() > espera) {
+                    erroDoTeste = "the correction never reached its first write";
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            std::filesystem::rename(Pasta(), fora);
+            std::ofstream(Pasta()) << "no lugar da pasta";
+            banco.Executar("DO RELEASE_LOCK('" + trava + "')");
+            return std::string();
+        });
+    std::filesystem::remove(Pasta());
+    std::filesystem::rename(fora, Pasta());
+    banco.Executar("DROP TRIGGER espera_gravacao");
+    ASSERT_EQ(erroDoTeste, "");
     ASSERT_EQ(aplicar.status, 3) << aplicar.err;
     const auto j = nlohmann::json::parse(aplicar.out);
     const std::string id = j.at("registro").at("id");
@@ -1528,6 +1551,7 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
                   "DR 5 2017-01-13 total líquido do cupom 108 98 -: 19.14 | 21.54 [0.00 0.00 0.00 0.00 0.00]"}));
 
     const RegistroDeCorrecao registro = LerRegistro(Pasta(), j.at("registro").at("id"));
+    EXPECT_EQ(NomeDoTipo(registro), "pelo arquivo");
     EXPECT_EQ(registro.plano.arquivoEcf, arquivo);
     EXPECT_EQ(registro.plano.sha256ArquivoEcf, Sha256DoArquivo(arquivo));
     EXPECT_EQ(registro.plano.sha256ArquivoEcf.size(), 64u);
@@ -1553,7 +1577,7 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
     EXPECT_EQ(ColunasDosItens(banco), antes);
     EXPECT_EQ(LerPasta(Pasta()).registros.size(), 1u);
 
-    // The file's name and digest are sealed with the record: changed by hand, the record is refused.
+    // The file's name and digest are sealed with the record: changed by hand, the record says so.
     const std::string caminho = Pasta() + "/" + registro.id + ".json";
     std::ifstream lido(caminho);
     std::string conteudo((std::istreambuf_iterator<char>(lido)), std::istreambuf_iterator<char>());
@@ -1562,5 +1586,5 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
     ASSERT_NE(onde, std::string::npos);
     conteudo.replace(onde, 1, conteudo[onde] == '0' ? "1" : "0");
     std::ofstream(caminho) << conteudo;
-    EXPECT_THROW(LerRegistro(Pasta(), registro.id), Erro);
+    EXPECT_EQ(LerRegistro(Pasta(), registro.id).selo, SeloDoRegistro::Alterado);
 }

@@ -71,9 +71,10 @@ protected:
     std::string raiz, pasta;
 };
 
-// Each attack on a record's file, next to a good record: LerRegistro raises the program's own
-// error, naming why; the folder's listing keeps the good record and shows the file as unreadable
-// or altered, by its name.
+// Each attack on a record's file, next to a good record: an unreadable one makes LerRegistro raise
+// the program's own error, naming why, and the folder's listing keeps the good record and shows
+// the file as unreadable, by its name; an altered one is read as a record whose seal says so, and
+// never undone without the user's say.
 TEST_F(ArquivosDeRegistro, ArquivoAdulteradoERecusadoComSeuNome) {
     const RegistroDeCorrecao bom = Gravado();
     // Each attack is on this record's own file.
@@ -134,14 +135,34 @@ TEST_F(ArquivosDeRegistro, ArquivoAdulteradoERecusadoComSeuNome) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         Escrever(arquivo, c.texto);
+        if (c.alterado) {
+            const RegistroDeCorrecao lido = LerRegistro(pasta, id);
+            EXPECT_EQ(lido.id, id);
+            EXPECT_EQ(lido.selo, SeloDoRegistro::Alterado);
+            EXPECT_NE(lido.motivoDoSelo.find(c.motivo), std::string::npos) << lido.motivoDoSelo;
+            EXPECT_TRUE(PedeAceite(lido));
+            try {
+                ConferirParaDesfazer(lido, lido.destino);
+                ADD_FAILURE() << "accepted without the user's say";
+            } catch (const Erro& e) {
+                EXPECT_NE(e.Texto().find("registro alterado fora do programa ou de outra instalação"), std::string::npos)
+                    << e.Texto();
+                EXPECT_NE(e.Texto().find(c.motivo), std::string::npos) << e.Texto();
+            }
+            EXPECT_NO_THROW(ConferirParaDesfazer(lido, lido.destino, true));
+            const ConteudoDaPasta lidos = LerPasta(pasta);
+            ASSERT_EQ(lidos.registros.size(), 2u);
+            EXPECT_TRUE(lidos.recusados.empty());
+            for (const RegistroDeCorrecao& r : lidos.registros)
+                EXPECT_EQ(r.selo, r.id == id ? SeloDoRegistro::Alterado : SeloDoRegistro::Confere) << r.id;
+            continue;
+        }
         try {
             LerRegistro(pasta, id);
             ADD_FAILURE() << "read";
         } catch (const Erro& e) {
             EXPECT_NE(e.Texto().find(arquivo), std::string::npos) << e.Texto();
-            EXPECT_NE(e.Texto().find(c.alterado ? "registro alterado fora do programa" : "registro ilegível"),
-                      std::string::npos)
-                << e.Texto();
+            EXPECT_NE(e.Texto().find("registro ilegível"), std::string::npos) << e.Texto();
             EXPECT_NE(e.Texto().find(c.motivo), std::string::npos) << e.Texto();
         } catch (...) {
             ADD_FAILURE() << "an exception other than Erro";
@@ -151,8 +172,8 @@ TEST_F(ArquivosDeRegistro, ArquivoAdulteradoERecusadoComSeuNome) {
         EXPECT_EQ(lido.registros[0].id, bom.id);
         ASSERT_EQ(lido.recusados.size(), 1u);
         EXPECT_EQ(lido.recusados[0].arquivo, id + ".json");
-        EXPECT_EQ(lido.recusados[0].alterado, c.alterado);
-        EXPECT_STREQ(NomeDaRecusa(lido.recusados[0]), c.alterado ? "alterado" : "ilegível");
+        EXPECT_FALSE(lido.recusados[0].alterado);
+        EXPECT_STREQ(NomeDaRecusa(lido.recusados[0]), "ilegível");
         EXPECT_NE(lido.recusados[0].motivo.find(c.motivo), std::string::npos) << lido.recusados[0].motivo;
     }
     // Nothing was written outside the folder.
@@ -193,15 +214,17 @@ TEST_F(ArquivosDeRegistro, IdQueNaoEDeRegistroNaoAbreArquivo) {
 TEST_F(ArquivosDeRegistro, RegistroSemSeloEListadoENuncaDesfeito) {
     const RegistroDeCorrecao bom = Gravado();
     json j = json::parse(Ler(pasta + "/" + bom.id + ".json"));
-    for (const char* campo : {"selo", "coo_inicial", "coo_final"}) j.erase(campo);
+    for (const char* campo : {"selo_hmac", "chave", "tipo", "coo_inicial", "coo_final"}) j.erase(campo);
     Escrever(pasta + "/" + bom.id + ".json", j.dump(2));
     RegistroDeCorrecao r = LerRegistro(pasta, bom.id);
-    EXPECT_FALSE(r.selado);
-    EXPECT_EQ(EstadoListado(r), "aplicada (sem selo)");
+    EXPECT_EQ(r.selo, SeloDoRegistro::SemSelo);
+    EXPECT_STREQ(NomeDoSelo(r.selo), "sem selo");
+    EXPECT_EQ(r.estado, EstadoDoRegistro::Aplicada);
     EXPECT_FALSE(PodeSerDesfeito(r));
+    EXPECT_THROW(ConferirParaDesfazer(r, r.destino, true), Erro);
     EXPECT_TRUE(LerPasta(pasta).recusados.empty());
     EXPECT_THROW(MarcarRegistro(pasta, r, EstadoDoRegistro::Desfeita), Erro);
-    EXPECT_FALSE(LerRegistro(pasta, bom.id).selado);
+    EXPECT_EQ(LerRegistro(pasta, bom.id).selo, SeloDoRegistro::SemSelo);
 }
 
 // Against the demo database: an undo writes only items of the record's printer-day, even from a
