@@ -20,7 +20,7 @@
 #include "Erro.h"
 #include "FonteMariaDB.h"
 #include "Registro.h"
-#include "RegistroAntigo.h"
+#include "RegistrosForjados.h"
 #include "Relatorio.h"
 #include "Separador.h"
 #include "Verificacao.h"
@@ -231,21 +231,6 @@ TEST_F(ArquivosDeRegistro, RegistroSemSeloEListadoENuncaDesfeito) {
     EXPECT_TRUE(LerPasta(pasta).recusados.empty());
     EXPECT_THROW(MarcarRegistro(pasta, r, EstadoDoRegistro::Desfeita), Erro);
     EXPECT_EQ(LerRegistro(pasta, bom.id).selo, SeloDoRegistro::SemSelo);
-}
-
-// The text a record's seal covers, as the program makes it: everything in the file but the seal and
-// the undo script, written compactly.
-std::string Canonico(json j) {
-    j.erase("selo_hmac");
-    j.erase("desfazer_sql");
-    return j.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-// A record's file sealed anew with `chave`, naming the key `idDaChave`.
-std::string SeladoCom(json j, const ChaveDoSelo& chave, const std::string& idDaChave) {
-    j["chave"] = idDaChave;
-    j["selo_hmac"] = chave.Selar(Canonico(j));
-    return j.dump(2);
 }
 
 // Forged records beside a genuine one, each under a fresh id: only the one the installation sealed
