@@ -169,8 +169,10 @@ void EscreverRegistros(Formato formato, const ConteudoDaPasta& pasta, std::ostre
         out << "Nenhuma correção registrada em " << PastaDeCorrecoes() << ".\n";
         return;
     }
-    std::size_t larguraId = 15, larguraServidor = 8, larguraBanco = 5, larguraSerie = 10;
+    std::size_t larguraId = 15, larguraTipo = 4, larguraServidor = 8, larguraBanco = 5, larguraSerie = 10;
     for (const RegistroDeCorrecao& r : pasta.registros) {
+        larguraId = std::max(larguraId, r.id.size());
+        larguraTipo = std::max(larguraTipo, LarguraDoTexto(NomeDoTipo(r)));
         larguraServidor = std::max(larguraServidor, servidor(r.destino).size());
         larguraBanco = std::max(larguraBanco, r.destino.banco.size());
         larguraSerie = std::max(larguraSerie, r.plano.dia.serie.size());
@@ -180,7 +182,7 @@ void EscreverRegistros(Formato formato, const ConteudoDaPasta& pasta, std::ostre
                            const std::string& serv, const std::string& banco, const std::string& serie,
                            const std::string& dia, const std::string& regra, const std::string& n,
                            const std::string& estado, const std::string& seloDoRegistro) {
-        std::string l = Alinhar(id, larguraId) + "  " + Alinhar(quando, 19) + "  " + Alinhar(tipo, 14) + "  " +
+        std::string l = Alinhar(id, larguraId) + "  " + Alinhar(quando, 19) + "  " + Alinhar(tipo, larguraTipo) + "  " +
                         Alinhar(serv, larguraServidor) + "  " + Alinhar(banco, larguraBanco) + "  " +
                         Alinhar(serie, larguraSerie) + "  " + Alinhar(dia, 10) + "  " + Alinhar(regra, 14) + "  " +
                         Alinhar(n, 10, true) + "  " + (seloDoRegistro.empty() ? estado : Alinhar(estado, 12) + "  " + seloDoRegistro);

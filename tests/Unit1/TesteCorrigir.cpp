@@ -1,3 +1,5 @@
+#include <fstream>
+
 #include <QApplication>
 #include <QDateEdit>
 #include <QFile>
@@ -12,11 +14,13 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "DiaEmPartes.h"
 #include "JanelaCorrecoes.h"
 #include "JanelaDeTeste.h"
 #include "Registro.h"
+#include "RegistrosForjados.h"
 #include "Separador.h"
 #include "TabelasNoBanco.h"
 
@@ -435,6 +439,60 @@ TEST_F(CorrecaoSegura, CorrecoesListaArquivosIlegiveisEAlterados) {
     lista->tabela->selectRow(0);
     EXPECT_EQ(Celula(lista->tabela, 0, "Estado"), "aplicada");
     EXPECT_TRUE(lista->btnDesfazer->isEnabled());
+}
+
+// A record sealed as earlier versions sealed it: "Correções" lists it "sem selo desta instalação",
+// and its "Desfazer" asks in "Desfazer correção sem selo", the warning above every value; cancelled
+// nothing is written, confirmed it is undone like any other.
+TEST_F(CorrecaoSegura, DesfazerSemSeloPedeSuaPropriaConfirmacao) {
+    Preparar();
+    j.Button2->click();
+    ASSERT_EQ(Linhas(), escrito_);
+    const std::string id = ListarRegistros(PastaDeCorrecoes()).front().id;
+    const std::string arquivo = PastaDeCorrecoes() + "/" + id + ".json";
+    QFile f(QString::fromStdString(arquivo));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const std::string antigo = SeladoComoAntes(nlohmann::json::parse(f.readAll().toStdString()));
+    f.close();
+    std::ofstream(arquivo) << antigo;
+
+    j.AbrirCorrecoes();
+    TJanelaCorrecoes* lista = j.JanelaDeCorrecoes();
+    ASSERT_NE(lista, nullptr);
+    lista->tabela->selectRow(0);
+    EXPECT_EQ(Celula(lista->tabela, 0, "ID"), QString::fromStdString(id));
+    EXPECT_EQ(Celula(lista->tabela, 0, "Selo"), QString::fromUtf8("sem selo desta instalação"));
+    EXPECT_EQ(Celula(lista->tabela, 0, "Tipo"), QString::fromUtf8("não registrado"));
+    EXPECT_TRUE(lista->btnDesfazer->isEnabled());
+    for (const bool confirma : {false, true}) {
+        SCOPED_TRACE(confirma ? "confirmed" : "cancelled");
+        QStringList titulos, textos;
+        const Caixa anterior = TrocarCaixa([&](TipoCaixa tipo, const QString& titulo, const QString& t) {
+            if (tipo == TipoCaixa::Confirmacao) {
+                titulos << titulo;
+                textos << t;
+            }
+            return confirma;
+        });
+        lista->btnDesfazer->click();
+        TrocarCaixa(anterior);
+        EXPECT_EQ(titulos, QStringList({QString::fromUtf8("Desfazer correção sem selo")}));
+        ASSERT_EQ(textos.size(), 1);
+        const QStringList linhas = textos[0].split('\n');
+        ASSERT_GE(linhas.size(), 4);
+        EXPECT_EQ(linhas[0], QString::fromStdString("Desfazer a correção " + id + "?"));
+        EXPECT_TRUE(linhas[2].startsWith(QString::fromUtf8("Registro sem selo desta instalação (selado por uma versão "
+                                                           "anterior do programa, sem chave")))
+            << linhas[2].toStdString();
+        EXPECT_TRUE(textos[0].contains(QString::fromUtf8("5                1       1  valUn                8,1 → 8")))
+            << textos[0].toStdString();
+        EXPECT_EQ(Linhas(), confirma ? antes_ : escrito_);
+    }
+    const RegistroDeCorrecao depois = LerRegistro(PastaDeCorrecoes(), id);
+    EXPECT_EQ(depois.estado, EstadoDoRegistro::Desfeita);
+    EXPECT_EQ(depois.selo, SeloDoRegistro::SemSeloDestaInstalacao);
+    EXPECT_EQ(Celula(lista->tabela, 0, "Estado"), "desfeita");
+    EXPECT_FALSE(lista->btnDesfazer->isEnabled());
 }
 
 TEST_F(CorrecaoSegura, DesfazerRecusaLinhaMudadaOuOutroBanco) {
