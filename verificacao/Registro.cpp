@@ -70,26 +70,28 @@ bool PedeAceite(const RegistroDeCorrecao& r) {
 
 namespace {
 
-// The seal of a record that PedeAceite, as the user reads it.
-std::string DescricaoDoSelo(const RegistroDeCorrecao& r) {
+// What a record's seal that PedeAceite is, as the user reads it after "registro", and why.
+std::string NomeDescrito(const RegistroDeCorrecao& r) {
     switch (r.selo) {
-        case SeloDoRegistro::Alterado: return "registro alterado fora do programa ou de outra instalação (" + r.motivoDoSelo + ")";
-        case SeloDoRegistro::NaoVerificavel: return "registro não verificável (" + r.motivoDoSelo + ")";
-        case SeloDoRegistro::SemSeloDestaInstalacao: return "registro sem selo desta instalação (" + r.motivoDoSelo + ")";
+        case SeloDoRegistro::Alterado: return "alterado fora do programa ou de outra instalação";
+        case SeloDoRegistro::NaoVerificavel: return "não verificável";
+        case SeloDoRegistro::SemSeloDestaInstalacao: return "sem selo desta instalação";
         case SeloDoRegistro::Confere:
         case SeloDoRegistro::SemSelo: break;
     }
     return "";
 }
 
+std::string DescricaoDoSelo(const RegistroDeCorrecao& r) { return NomeDescrito(r) + " (" + r.motivoDoSelo + ")"; }
+
 }  // namespace
 
 std::string AvisoDoSelo(const RegistroDeCorrecao& r) {
     if (!PedeAceite(r)) return "";
-    std::string d = DescricaoDoSelo(r);
-    d[0] = 'R';
-    return d + ": nada prova que os valores abaixo sejam os que a correção gravou. Confira cada um na base antes de "
-               "desfazê-la.";
+    // Short lines: the boxes and lists that show it do not wrap.
+    return "Registro " + NomeDescrito(r) + ":\n" + r.motivoDoSelo +
+           ".\nNada prova que os valores abaixo sejam os gravados pela correção.\nConfira cada um na base antes de "
+           "desfazê-la.";
 }
 
 bool PodeSerDesfeito(const RegistroDeCorrecao& r) {
@@ -786,7 +788,7 @@ std::string TextoDeNadaDesfeito(const RegistroDeCorrecao& r, const Desfazimento&
 }
 
 std::string TextoDaRecusaDoSelo(const RegistroDeCorrecao& r) {
-    return "O registro " + r.id + " não é desfeito sem que se aceite o que ele diz: " + DescricaoDoSelo(r);
+    return "O registro " + r.id + " não é desfeito sem que se aceite o que ele diz: registro " + DescricaoDoSelo(r);
 }
 
 void ConferirParaDesfazer(const RegistroDeCorrecao& r, const Destino& atual, bool aceitarSemSelo) {

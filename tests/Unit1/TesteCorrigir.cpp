@@ -394,7 +394,7 @@ TEST_F(CorrecaoSegura, CorrecoesListaArquivosIlegiveisEAlterados) {
         const char* motivo;
     } casos[] = {
         {"29991231-235958.json", QByteArray(texto).replace("\"quando\": \"", "\"quando\": \"1"), "29991231-235958", "Selo",
-         "alterado", true, "Registro alterado fora do programa ou de outra instalação"},
+         "alterado", true, "Registro alterado fora do programa ou de outra instalação:"},
         {"29991231-235959.json", texto.left(40), "29991231-235959.json", "Estado", "ilegível", false,
          "registro ilegível: não é JSON válido"},
     };
@@ -481,9 +481,9 @@ TEST_F(CorrecaoSegura, DesfazerSemSeloPedeSuaPropriaConfirmacao) {
         const QStringList linhas = textos[0].split('\n');
         ASSERT_GE(linhas.size(), 4);
         EXPECT_EQ(linhas[0], QString::fromStdString("Desfazer a correção " + id + "?"));
-        EXPECT_TRUE(linhas[2].startsWith(QString::fromUtf8("Registro sem selo desta instalação (selado por uma versão "
-                                                           "anterior do programa, sem chave")))
-            << linhas[2].toStdString();
+        EXPECT_EQ(linhas[2], QString::fromUtf8("Registro sem selo desta instalação:"));
+        EXPECT_TRUE(linhas[3].startsWith(QString::fromUtf8("selado por uma versão anterior do programa, sem chave")))
+            << linhas[3].toStdString();
         EXPECT_TRUE(textos[0].contains(QString::fromUtf8("5                1       1  valUn                8,1 → 8")))
             << textos[0].toStdString();
         EXPECT_EQ(Linhas(), confirma ? antes_ : escrito_);

@@ -1305,11 +1305,11 @@ TEST_F(CliCorrecao, RegistroForjadoSoEDesfeitoComAceite) {
         int listagem;  // correcoes' exit status
     } casos[] = {
         {"sealed the old way", "20000101-000001", SeladoComoAntes(forjado("20000101-000001")), "sem selo desta instalação",
-         "Registro sem selo desta instalação (selado por uma versão anterior do programa, sem chave: qualquer um pode "
-         "refazer esse selo)",
+         "Registro sem selo desta instalação:\nselado por uma versão anterior do programa, sem chave: qualquer um pode "
+         "refazer esse selo.\n",
          0},
         {"sealed under a key of its own", "20000101-000002", SeladoCom(forjado("20000101-000002"), outra, nossa->Id()),
-         "alterado", "Registro alterado fora do programa ou de outra instalação (o selo não confere com o conteúdo)", 1},
+         "alterado", "Registro alterado fora do programa ou de outra instalação:\no selo não confere com o conteúdo.\n", 1},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
