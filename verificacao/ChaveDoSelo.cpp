@@ -71,7 +71,7 @@ Leitura LerArquivo(int pasta, std::size_t tamanho, Apagados& bytes, std::string&
 }
 
 std::string SemChave(const std::string& pasta) {
-    return "esta instalação não tem chave (" + ArquivoDaChave(pasta) + " não existe)";
+    return "esta instalação não tem chave: " + ArquivoDaChave(pasta) + " não existe";
 }
 
 }  // namespace
@@ -115,7 +115,7 @@ std::optional<ChaveDoSelo> ChaveDoSelo::Existente(const std::string& pasta, std:
     switch (LerArquivo(dados.get(), kBytes, bytes, porque)) {
         case Leitura::Lida: return ChaveDoSelo(bytes.bytes);
         case Leitura::Ausente: motivo = SemChave(pasta); break;
-        case Leitura::Danificada: motivo = "a chave " + ArquivoDaChave(pasta) + " não pode ser lida (" + porque + ")"; break;
+        case Leitura::Danificada: motivo = "a chave " + ArquivoDaChave(pasta) + " não pode ser lida: " + porque; break;
     }
     return std::nullopt;
 }

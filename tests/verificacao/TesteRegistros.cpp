@@ -369,7 +369,7 @@ TEST_F(ArquivosDeRegistro, ChaveDaInstalacao) {
     } casos[] = {
         {"the key lost", [&] { fs::remove(arquivo); }, "esta instalação não tem chave", true},
         {"another key in its place", [] {}, "selado com outra chave", true},
-        {"a damaged key", [&] { Escrever(arquivo, "curta"); }, "não pode ser lida (não tem 32 bytes)", false},
+        {"a damaged key", [&] { Escrever(arquivo, "curta"); }, "não pode ser lida: não tem 32 bytes", false},
         {"a link in its place", [&] { fs::remove(arquivo); fs::create_symlink(raiz + "/correcoes/" + r.id + ".json", arquivo); },
          "não pode ser lida", false},
     };
