@@ -24,23 +24,25 @@ pasta=$dados/verificaecf/correcoes
 sed -e "s/\"id\": \"$arquivo\"/\"id\": \"20170131-180000\"/" -e 's/"quando": "[^"]*"/"quando": "2017-01-31 18:00:00"/' \
   "$pasta/$arquivo.json" >"$pasta/20170131-180000.json"
 
+# The window `$1` into the picture `$2`, the pointer out of the way.
+foto() {
+  sleep 1
+  xdotool mousemove 1270 890
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$2"
+}
+
 xdotool windowfocus --sync "$janela"
 xdotool mousemove --window "$janela" 617 250 click 1
 until lista=$(procurar "^Correções$") && [ -n "$lista" ]; do sleep 0.5; done
 sleep 1
 # The altered copy, the fourth row.
 xdotool mousemove --window "$lista" 200 133 click 1
-sleep 1
-xdotool mousemove 1270 890
-eval "$(xdotool getwindowgeometry --shell "$lista")"
-import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage docs/correcoes.png
+foto "$lista" docs/correcoes.png
 
 # "Desfazer" of the altered copy: its own confirmation, cancelled.
 xdotool mousemove --window "$lista" 926 397 click 1
 until caixa=$(procurar "^Desfazer correção sem selo$") && [ -n "$caixa" ]; do sleep 0.5; done
-sleep 1
-xdotool mousemove 1270 890
-eval "$(xdotool getwindowgeometry --shell "$caixa")"
-import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage docs/desfazer-sem-selo.png
+foto "$caixa" docs/desfazer-sem-selo.png
 xdotool windowfocus --sync "$caixa" key Escape
 sleep 1

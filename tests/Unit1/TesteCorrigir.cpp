@@ -418,18 +418,15 @@ TEST_F(CorrecaoSegura, CorrecoesListaArquivosIlegiveisEAlterados) {
         EXPECT_TRUE(lista->alteracoes->toPlainText().contains(QString::fromUtf8(c.motivo)))
             << lista->alteracoes->toPlainText().toStdString();
         if (c.desfazer) {
-            QStringList titulos, textos;
-            const Caixa anterior = TrocarCaixa([&](TipoCaixa tipo, const QString& titulo, const QString& t) {
-                if (tipo == TipoCaixa::Confirmacao) titulos << titulo;
-                textos << t;
-                return false;
-            });
+            caixas.Limpar();
+            caixas.Responder(false);
             lista->btnDesfazer->click();
-            TrocarCaixa(anterior);
-            EXPECT_EQ(titulos, QStringList({QString::fromUtf8("Desfazer correção sem selo")}));
-            ASSERT_EQ(textos.size(), 1);
-            EXPECT_TRUE(textos[0].contains(QString::fromUtf8(c.motivo))) << textos[0].toStdString();
-            EXPECT_TRUE(textos[0].contains(QString::fromUtf8("Confira cada um na base antes de desfazê-la."))) << textos[0].toStdString();
+            EXPECT_EQ(caixas.TitulosDasConfirmacoes(), QStringList({QString::fromUtf8("Desfazer correção sem selo")}));
+            ASSERT_EQ(caixas.Confirmacoes().size(), 1);
+            const QString& texto = caixas.Confirmacoes()[0];
+            EXPECT_TRUE(texto.contains(QString::fromUtf8(c.motivo))) << texto.toStdString();
+            EXPECT_TRUE(texto.contains(QString::fromUtf8("Confira cada um na base antes de desfazê-la."))) << texto.toStdString();
+            EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
             EXPECT_EQ(Linhas(), escrito_);
         }
         QFile::remove(QString::fromStdString(PastaDeCorrecoes() + "/" + c.arquivo));
@@ -466,26 +463,19 @@ TEST_F(CorrecaoSegura, DesfazerSemSeloPedeSuaPropriaConfirmacao) {
     EXPECT_TRUE(lista->btnDesfazer->isEnabled());
     for (const bool confirma : {false, true}) {
         SCOPED_TRACE(confirma ? "confirmed" : "cancelled");
-        QStringList titulos, textos;
-        const Caixa anterior = TrocarCaixa([&](TipoCaixa tipo, const QString& titulo, const QString& t) {
-            if (tipo == TipoCaixa::Confirmacao) {
-                titulos << titulo;
-                textos << t;
-            }
-            return confirma;
-        });
+        caixas.Limpar();
+        caixas.Responder(confirma);
         lista->btnDesfazer->click();
-        TrocarCaixa(anterior);
-        EXPECT_EQ(titulos, QStringList({QString::fromUtf8("Desfazer correção sem selo")}));
-        ASSERT_EQ(textos.size(), 1);
-        const QStringList linhas = textos[0].split('\n');
+        EXPECT_EQ(caixas.TitulosDasConfirmacoes(), QStringList({QString::fromUtf8("Desfazer correção sem selo")}));
+        ASSERT_EQ(caixas.Confirmacoes().size(), 1);
+        const QStringList linhas = caixas.Confirmacoes()[0].split('\n');
         ASSERT_GE(linhas.size(), 4);
         EXPECT_EQ(linhas[0], QString::fromStdString("Desfazer a correção " + id + "?"));
         EXPECT_EQ(linhas[2], QString::fromUtf8("Registro sem selo desta instalação:"));
         EXPECT_TRUE(linhas[3].startsWith(QString::fromUtf8("selado por uma versão anterior do programa, sem chave")))
             << linhas[3].toStdString();
-        EXPECT_TRUE(textos[0].contains(QString::fromUtf8("5                1       1  valUn                8,1 → 8")))
-            << textos[0].toStdString();
+        EXPECT_TRUE(caixas.Confirmacoes()[0].contains(QString::fromUtf8("5                1       1  valUn                8,1 → 8")))
+            << caixas.Confirmacoes()[0].toStdString();
         EXPECT_EQ(Linhas(), confirma ? antes_ : escrito_);
     }
     const RegistroDeCorrecao depois = LerRegistro(PastaDeCorrecoes(), id);
