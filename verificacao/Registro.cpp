@@ -262,8 +262,9 @@ Totais TotaisDe(const json& j, const char* nome) {
     return t;
 }
 
-// What the digest covers: everything the record says but its state, each field from the record
-// itself, so that the same record always gives the same text.
+// What the record says but its kind, state and seal, each field from the record itself, so that
+// the same record always gives the same text: what the digest of earlier versions covers, and the
+// most of what the keyed seal covers.
 json Imutavel(const RegistroDeCorrecao& r) {
     json j;
     j["id"] = r.id;
@@ -300,7 +301,7 @@ json Imutavel(const RegistroDeCorrecao& r) {
 
 std::string Json(const json& j, int recuo) {
     // Bytes that are not UTF-8 (a serial number from a latin1 table) are written as U+FFFD, alike on
-    // both sides of the digest.
+    // both sides of the seal.
     return j.dump(recuo, ' ', false, json::error_handler_t::replace);
 }
 
