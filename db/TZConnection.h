@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -38,8 +37,6 @@ public:
     MYSQL* Handle() const { return conexao_.get(); }
     // Raises "SQL Error: ..." with the library's text for the connection.
     [[noreturn]] void Falha() const;
-    // The primary-key columns of a table as the server describes it (cached per connection).
-    const std::vector<std::string>& ChavePrimaria(const std::string& banco, const std::string& tabela);
 
 private:
     friend class TZQuery;
@@ -53,6 +50,5 @@ private:
     std::vector<TZQuery*> consultas_;
     // The forward-only query whose rows are still arriving, if any.
     TZQuery* chegando_ = nullptr;
-    std::map<std::string, std::vector<std::string>> chaves_;
     unsigned sessao_ = 0;
 };
