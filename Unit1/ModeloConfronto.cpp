@@ -1,5 +1,6 @@
 #include "ModeloConfronto.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <QFont>
@@ -151,9 +152,16 @@ void ModeloAchados::Mostrar(const Confronto* c) {
     beginResetModel();
     linhas_.clear();
     if (c)
-        for (const DiaConfrontado& d : c->dias)
+        for (const DiaConfrontado& d : c->dias) {
+            const std::size_t primeira = linhas_.size();
             for (const Achado& a : d.achados)
                 if (NivelDe(a.tipo) == nivel_) linhas_.push_back({&d, &a});
+            if (nivel_ != NivelDoAchado::Cupom) continue;
+            // The stored totals among the coupons' findings by COO, told apart by their grey.
+            for (const Achado& a : d.totaisGuardados) linhas_.push_back({&d, &a});
+            std::stable_sort(linhas_.begin() + static_cast<std::ptrdiff_t>(primeira), linhas_.end(),
+                             [](const Linha& a, const Linha& b) { return a.achado->coo < b.achado->coo; });
+        }
     endResetModel();
 }
 
@@ -183,7 +191,11 @@ QVariant ModeloAchados::data(const QModelIndex& i, int papel) const {
         case Qt::TextAlignmentRole: return numero ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
         case Qt::FontRole: return MoveTotais(a) ? QVariant(Negrito()) : QVariant();
         case Qt::BackgroundRole: return MoveTotais(a) ? QVariant(clExplica) : QVariant();
+        case Qt::ForegroundRole: return a.tipo == TipoDeAchado::TotalDoCupom ? QVariant(QColor(0x70, 0x70, 0x70)) : QVariant();
         case Qt::ToolTipRole:
+            if (a.tipo == TipoDeAchado::TotalDoCupom)
+                return QString::fromUtf8("Total guardado do cupom (valTotal), à parte: não move os cinco totais e nenhuma "
+                                         "correção o grava");
             return MoveTotais(a) ? QString::fromUtf8("Este achado explica parte da diferença de \"Filtrar\"") : QVariant();
         case kPapelLugarDoConfronto: return QString("%1/%2").arg(l.dia->crz).arg(a.coo);
         case kPapelOrdemDoConfronto:

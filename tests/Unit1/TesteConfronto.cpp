@@ -151,13 +151,22 @@ TEST_F(Confronto, OArquivoEscolhidoTrazAImpressoraEOPeriodoEOsTresNiveis) {
     // Five findings: the four items and the CCF; "Filtrar"'s difference, which they add up to.
     EXPECT_EQ(reducoes[4], "5 | 13/01/2017 | difere | 106 a 125 | 106 a 125 | Arredondamento | 5 | 0,25 | -0,35 | 1,50 | 1,50 | -0,90 |  | ");
     EXPECT_EQ(reducoes.filter("| difere |").size(), 2);
+    // The stored totals of the two coupons whose items differ, after the day's coupon findings, in grey.
     EXPECT_EQ(Linhas(janela->tblCupons),
-              QStringList({QString::fromUtf8("5 | 13/01/2017 | CCF do cupom | 110 | 100 |  | 100 | 9999 | 0,00 | 0,00 | 0,00 | 0,00 | 0,00"),
+              QStringList({"5 | 13/01/2017 | total guardado do cupom | 107 | 97 |  | 5,79 | 4,29 | 0,00 | 0,00 | 0,00 | 0,00 | 0,00",
+                           "5 | 13/01/2017 | total guardado do cupom | 108 | 98 |  | 19,14 | 21,54 | 0,00 | 0,00 | 0,00 | 0,00 | 0,00",
+                           QString::fromUtf8("5 | 13/01/2017 | CCF do cupom | 110 | 100 |  | 100 | 9999 | 0,00 | 0,00 | 0,00 | 0,00 | 0,00"),
                            "8 | 17/01/2017 | cupom falta no banco | 185 | 169 |  | 7,08 |  | 7,08 | 0,00 | 0,00 | 0,00 | 7,08"}));
-    EXPECT_EQ(EmDestaque(janela->tblCupons), QList<bool>({false, true}));
+    EXPECT_EQ(EmDestaque(janela->tblCupons), QList<bool>({false, false, false, true}));
+    QList<bool> cinza;
+    for (int r = 0; r < 4; ++r)
+        cinza << (janela->tblCupons->model()->index(r, aAchado).data(Qt::ForegroundRole).value<QColor>() == QColor(0x70, 0x70, 0x70));
+    EXPECT_EQ(cinza, QList<bool>({true, true, false, false}));
     EXPECT_EQ(Linhas(janela->tblItens), kItens13);
     EXPECT_EQ(EmDestaque(janela->tblItens), QList<bool>({true, true, true, true}));
-    EXPECT_EQ(janela->lblResumo->text(), QString::fromUtf8("20 reduções confrontadas: 18 conferem, 2 com diferenças; 6 achados."));
+    EXPECT_EQ(janela->lblResumo->text(), QString::fromUtf8("20 reduções confrontadas: 18 conferem, 2 com diferenças; 6 achados; 2 "
+                                                           "totais guardados de cupons à parte, em cinza nos cupons (não movem os "
+                                                           "cinco totais)."));
 
     // Some of the file's days, confronted again; a day outside the file cannot be chosen.
     janela->edtDe->setDate(QDate(2017, 1, 1));
@@ -169,8 +178,8 @@ TEST_F(Confronto, OArquivoEscolhidoTrazAImpressoraEOPeriodoEOsTresNiveis) {
     ASSERT_TRUE(fim.wait(60000));
     EXPECT_EQ(Coluna(janela->tblReducoes, rCrz), QStringList({"5", "6"}));
     EXPECT_EQ(Linhas(janela->tblItens), kItens13);
-    EXPECT_EQ(Linhas(janela->tblCupons).size(), 1);
-    EXPECT_EQ(janela->lblResumo->text(), QString::fromUtf8("2 reduções confrontadas: 1 conferem, 1 com diferenças; 5 achados."));
+    EXPECT_EQ(Linhas(janela->tblCupons).size(), 3);
+    EXPECT_TRUE(janela->lblResumo->text().startsWith(QString::fromUtf8("2 reduções confrontadas: 1 conferem, 1 com diferenças; 5 achados; 2 ")));
 }
 
 // Clicks a row of a table, as a user selects it.
@@ -184,14 +193,15 @@ void Clicar(QTableView* t, int linha) {
 // A reduction selected shows its coupons and items alone, a coupon its items alone, in the order
 // a user clicks them; "Mostrar todos" shows every one again with nothing selected.
 TEST_F(Confronto, UmaReducaoOuUmCupomSelecionadoMostraSoOsSeus) {
-    // Two coupons of 13/01 with a CCF changed: coupon findings of CRZ 5, one of them with items that differ.
+    // Two coupons of 13/01 with a CCF changed: coupon findings of CRZ 5, one of them with items that
+    // differ; among them by COO, the stored totals of 107 and 108.
     banco.Executar(std::string("UPDATE movimentacao SET CCF = CCF + 9000 WHERE numFabricacao = '") + DR +
                    "' AND numNF IN (108, 110)");
     JanelaConfronto* janela = Abrir();
     ASSERT_NE(janela, nullptr);
     Escolher(*janela, Demo(DR));
     const QStringList cupons = Coluna(janela->tblCupons, aCoo);
-    ASSERT_EQ(cupons, QStringList({"108", "110", "185"}));
+    ASSERT_EQ(cupons, QStringList({"107", "108", "108", "110", "185"}));
     ASSERT_EQ(Linhas(janela->tblItens), kItens13);
     EXPECT_FALSE(janela->btnTodos->isEnabled());
     const int crz5 = static_cast<int>(Coluna(janela->tblReducoes, rCrz).indexOf("5"));
@@ -207,11 +217,11 @@ TEST_F(Confronto, UmaReducaoOuUmCupomSelecionadoMostraSoOsSeus) {
     } passos[] = {
         {"the reduction with a missing coupon and no item", janela->tblReducoes, [&] { return crz8; }, {"185"}, {},
          "Cupons da CRZ 8 (17/01/2017)", "Itens da CRZ 8 (17/01/2017)"},
-        {"the reduction with both", janela->tblReducoes, [&] { return crz5; }, {"108", "110"}, kItens13,
+        {"the reduction with both", janela->tblReducoes, [&] { return crz5; }, {"107", "108", "108", "110"}, kItens13,
          "Cupons da CRZ 5 (13/01/2017)", "Itens da CRZ 5 (13/01/2017)"},
-        {"a coupon with two items", janela->tblCupons, [] { return 0; }, {"108", "110"}, {kItens13[1], kItens13[2]},
+        {"a coupon with two items", janela->tblCupons, [] { return 1; }, {"107", "108", "108", "110"}, {kItens13[1], kItens13[2]},
          "Cupons da CRZ 5 (13/01/2017)", "Itens do cupom COO 108 (CRZ 5)"},
-        {"a coupon without items", janela->tblCupons, [] { return 1; }, {"108", "110"}, {},
+        {"a coupon without items", janela->tblCupons, [] { return 3; }, {"107", "108", "108", "110"}, {},
          "Cupons da CRZ 5 (13/01/2017)", "Itens do cupom COO 110 (CRZ 5)"},
         {"another reduction, after a coupon", janela->tblReducoes, [&] { return crz8; }, {"185"}, {},
          "Cupons da CRZ 8 (17/01/2017)", "Itens da CRZ 8 (17/01/2017)"},
@@ -237,7 +247,7 @@ TEST_F(Confronto, UmaReducaoOuUmCupomSelecionadoMostraSoOsSeus) {
     EXPECT_FALSE(janela->tblReducoes->currentIndex().isValid());
     EXPECT_FALSE(janela->btnTodos->isEnabled());
     EXPECT_FALSE(janela->btnCorrigir->isEnabled());
-    Clicar(janela->tblCupons, 0);
+    Clicar(janela->tblCupons, 1);
     EXPECT_EQ(Coluna(janela->tblCupons, aCoo), cupons);
     EXPECT_EQ(Linhas(janela->tblItens), QStringList({kItens13[1], kItens13[2]}));
     EXPECT_TRUE(janela->btnTodos->isEnabled());
@@ -292,6 +302,8 @@ TEST_F(Confronto, ExportaOsAchadosEmCsvComoAsOutrasPlanilhas) {
         "DR0911BR000000275349;5;2017-01-13;item;desconto;;108;98;1;2,00;0,50;0,00;0,00;1,50;0,00;-1,50;" + id(108, 1) + "\r\n"
         "DR0911BR000000275349;5;2017-01-13;item;valor unitário;;108;98;2;3,79;4,69;-0,90;0,00;0,00;0,00;-0,90;" + id(108, 2) + "\r\n"
         "DR0911BR000000275349;5;2017-01-13;item;valor unitário;;123;113;1;3,79;4,14;-0,35;-0,35;0,00;0,00;0,00;" + id(123, 1) + "\r\n"
+        "DR0911BR000000275349;5;2017-01-13;cupom;total guardado do cupom;;107;97;;5,79;4,29;0,00;0,00;0,00;0,00;0,00;\r\n"
+        "DR0911BR000000275349;5;2017-01-13;cupom;total guardado do cupom;;108;98;;19,14;21,54;0,00;0,00;0,00;0,00;0,00;\r\n"
         "DR0911BR000000275349;8;2017-01-17;cupom;cupom falta no banco;;185;169;;7,08;;7,08;0,00;0,00;0,00;7,08;\r\n";
     EXPECT_EQ(f.readAll().toStdString(), esperado);
     EXPECT_TRUE(janela->lblResumo->text().endsWith(TextoDoArquivoSalvo(destino + ".csv")));
@@ -405,7 +417,7 @@ TEST_F(Confronto, CorrigirPeloArquivoGravaOsValoresDoArquivoPelaPreviaDeCorrigir
     ASSERT_TRUE(fim.wait(60000));
     EXPECT_EQ(Linhas(janela->tblItens), QStringList());
     EXPECT_EQ(Coluna(janela->tblCupons, aAchado),
-              QStringList({QString::fromUtf8("total líquido do cupom"), QString::fromUtf8("total líquido do cupom"), "cupom falta no banco"}));
+              QStringList({QString::fromUtf8("total guardado do cupom"), QString::fromUtf8("total guardado do cupom"), "cupom falta no banco"}));
     EXPECT_EQ(Coluna(janela->tblCupons, aCrz), QStringList({"5", "5", "8"}));
     EXPECT_EQ(EmDestaque(janela->tblCupons), QList<bool>({false, false, true}));
 }

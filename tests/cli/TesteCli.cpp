@@ -1363,12 +1363,12 @@ TEST_F(Cli, PeriodoEmJsonComSerieQueNaoEhUtf8) {
 namespace {
 
 // A finding of confrontar's JSON as one line: printer, CRZ, day, kind (and total), COO, CCF, item,
-// both values and the five amounts.
-std::vector<std::string> Achados(const nlohmann::json& doc) {
+// both values and the five amounts; with "totais_guardados", the stored coupon totals listed apart.
+std::vector<std::string> Achados(const nlohmann::json& doc, const char* lista = "achados") {
     std::vector<std::string> l;
     const auto texto = [](const nlohmann::json& v) { return v.is_null() ? std::string("-") : v.is_string() ? v.get<std::string>() : v.dump(); };
     for (const auto& d : doc.at("dias"))
-        for (const auto& a : d.at("achados")) {
+        for (const auto& a : d.at(lista)) {
             std::string s = doc.at("serie").get<std::string>().substr(0, 2) + " " + std::to_string(d.at("crz").get<int>()) +
                             " " + d.at("data").get<std::string>() + " " + a.at("achado").get<std::string>();
             if (!a.at("total").is_null()) s += " " + a.at("total").get<std::string>();
@@ -1387,7 +1387,7 @@ std::vector<std::string> Achados(const nlohmann::json& doc) {
 // nothing else; each reduction's findings add up to what "Filtrar" shows, but where the database
 // lost the reduction before.
 TEST_F(Cli, ConfrontarODemoNomeiaCadaFalhaSemeadaESoElas) {
-    std::vector<std::string> achados;
+    std::vector<std::string> achados, guardados;
     std::map<std::string, std::string> naoSomam;
     for (const char* serie : {DR, BE}) {
         SCOPED_TRACE(serie);
@@ -1407,13 +1407,15 @@ TEST_F(Cli, ConfrontarODemoNomeiaCadaFalhaSemeadaESoElas) {
             if (!d.at("no_banco").get<bool>()) continue;
             EXPECT_EQ(d.at("soma_dos_achados"), d.at("diferenca_filtrar")) << d.at("data");
         }
-        // The same findings in CSV, one line each after the header, and in the text's summary.
+        for (const std::string& a : Achados(doc, "totais_guardados")) guardados.push_back(a);
+        // The same findings in CSV, one line each after the header, the stored totals too, and in
+        // the text's summary.
         const Execucao csv = Programa({"confrontar", "--arquivo", arquivo, "--formato", "csv"});
         EXPECT_EQ(csv.status, 1);
-        EXPECT_EQ(LerCsv(csv.out).size(), 1 + Achados(doc).size());
+        EXPECT_EQ(LerCsv(csv.out).size(), 1 + Achados(doc).size() + Achados(doc, "totais_guardados").size());
         const Execucao texto = Programa({"confrontar", "--arquivo", arquivo});
         EXPECT_EQ(texto.status, 1);
-        EXPECT_NE(texto.out.find(" " + std::to_string(Achados(doc).size()) + " achados.\n"), std::string::npos) << texto.out;
+        EXPECT_NE(texto.out.find(" " + std::to_string(Achados(doc).size()) + " achados"), std::string::npos) << texto.out;
     }
     EXPECT_EQ(achados, (std::vector<std::string>{
                            // 13/01: a surcharge and a discount lost by 1,50, two unit prices too high in the database.
@@ -1433,6 +1435,12 @@ TEST_F(Cli, ConfrontarODemoNomeiaCadaFalhaSemeadaESoElas) {
                            // 27/01: the reduction never reached the database.
                            "BE 427 2017-01-27 redução falta no banco - - -: - | - [0.00 0.00 0.00 0.00 0.00]",
                        }));
+    // The stored totals of the coupons whose items differ, apart: they move none of the five totals.
+    EXPECT_EQ(guardados, (std::vector<std::string>{
+                             "DR 5 2017-01-13 total guardado do cupom 107 97 -: 5.79 | 4.29 [0.00 0.00 0.00 0.00 0.00]",
+                             "DR 5 2017-01-13 total guardado do cupom 108 98 -: 19.14 | 21.54 [0.00 0.00 0.00 0.00 0.00]",
+                             "BE 415 2017-01-13 total guardado do cupom 23954 21620 -: 48.71 | 0.00 [0.00 0.00 0.00 0.00 0.00]",
+                             "BE 421 2017-01-20 total guardado do cupom 24085 21739 -: 33.01 | 33.24 [0.00 0.00 0.00 0.00 0.00]"}));
     // The day after the lost reduction agrees with the file, and says why "Filtrar" differs.
     EXPECT_EQ(naoSomam, (std::map<std::string, std::string>{
                             {"BE 2017-01-28", "a faixa de COO do banco (24223 a 24265) não é a do arquivo (24245 a 24265): "
@@ -1518,14 +1526,21 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
                                                  "480|4.6900|0.00|0.00 -> 480|3.7900|0.00|0.00",
                                                  "516|4.1400|0.00|0.00 -> 516|3.7900|0.00|0.00"}));
     EXPECT_EQ(Programa({"verificar", "--serie", DR, "--data", "2017-01-13"}).status, 0);
-    // The item rows now hold the printer's values; the coupons' stored totals, which no correction
-    // writes, still hold the database's, and move none of the five totals.
+    // The item rows now hold the printer's values: nothing differs. The coupons' stored totals,
+    // which no correction writes, still hold the database's, listed apart, as the preview said.
+    EXPECT_NE(texto.out.find("Continua diferente depois da correção: cupom COO 107: total guardado do cupom 5,79 no "
+                             "arquivo, 4,29 no banco"),
+              std::string::npos)
+        << texto.out;
     const Execucao depoisDoConfronto =
         Programa({"confrontar", "--arquivo", arquivo, "--de", "2017-01-13", "--ate", "2017-01-13", "--formato", "json"});
-    EXPECT_EQ(Achados(nlohmann::json::parse(depoisDoConfronto.out)),
+    EXPECT_EQ(depoisDoConfronto.status, 0);
+    const auto confrontoDepois = nlohmann::json::parse(depoisDoConfronto.out);
+    EXPECT_EQ(Achados(confrontoDepois), std::vector<std::string>{});
+    EXPECT_EQ(Achados(confrontoDepois, "totais_guardados"),
               (std::vector<std::string>{
-                  "DR 5 2017-01-13 total líquido do cupom 107 97 -: 5.79 | 4.29 [0.00 0.00 0.00 0.00 0.00]",
-                  "DR 5 2017-01-13 total líquido do cupom 108 98 -: 19.14 | 21.54 [0.00 0.00 0.00 0.00 0.00]"}));
+                  "DR 5 2017-01-13 total guardado do cupom 107 97 -: 5.79 | 4.29 [0.00 0.00 0.00 0.00 0.00]",
+                  "DR 5 2017-01-13 total guardado do cupom 108 98 -: 19.14 | 21.54 [0.00 0.00 0.00 0.00 0.00]"}));
 
     const RegistroDeCorrecao registro = LerRegistro(Pasta(), j.at("registro").at("id"));
     EXPECT_EQ(registro.plano.arquivoEcf, arquivo);
