@@ -28,6 +28,7 @@
 #include "Correcao.h"
 #include "Detalhes.h"
 #include "Erro.h"
+#include "EscritorEcf.h"
 #include "FonteMariaDB.h"
 #include "Periodo.h"
 #include "Registro.h"
@@ -1578,4 +1579,77 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
     conteudo.replace(onde, 1, conteudo[onde] == '0' ? "1" : "0");
     std::ofstream(caminho) << conteudo;
     EXPECT_THROW(LerRegistro(Pasta(), registro.id), Erro);
+}
+
+// The day at the command line: one coupon of subtotal 20,00 with a discount of 1,00 on it
+// and two items of 10,00, the database holding 0,50 of discount on each. It agrees with its
+// reduction, the file names nothing and the correction writes nothing; with the discount lost in
+// the database, the coupon's discount is the finding and the correction writes it back in shares.
+TEST_F(CliCorrecao, DescontoNoSubtotalConfrontadoECorrigidoPeloArquivo) {
+    const std::string serie = "SB000000000000000001";
+    banco.Executar(
+        "INSERT INTO reducoes (idEcf, numFabricacao, dtMovimento, dtEmissao, CRZ, COO, gt, gtInicial) VALUES "
+        "(99, '" + serie + "', '2017-01-12', '2017-01-12 22:00:00', 1, 10, 0, 0),"
+        "(99, '" + serie + "', '2017-01-13', '2017-01-13 22:00:00', 2, 20, 20, 0);"
+        "INSERT INTO totalizadores (idReducao, codTotalizador, valor) SELECT idReducao, 'DT', 1.00 FROM reducoes "
+        "WHERE numFabricacao = '" + serie + "' AND CRZ = 2;"
+        "INSERT INTO movimentacao (tpNota, numFabricacao, numNF, CCF, dtMovimento, hrMovimento, valTotal, stMov) VALUES "
+        "('CF', '" + serie + "', 11, 1, '2017-01-13', '10:00:00', 19.00, 'E');"
+        "INSERT INTO itens (idMovimentacao, numItem, idProduto, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado) "
+        "SELECT idMovimentacao, n, n, 1, 10, 0, 0.50, 10, 'N' FROM movimentacao, (SELECT 1 AS n UNION SELECT 2) AS d "
+        "WHERE numFabricacao = '" + serie + "'");
+    const std::string arquivo = pasta + "/" + serie + ".txt";
+    {
+        RegistroE01 e01;
+        e01.numeroFabricacao = serie;
+        EscritorEcf escritor(arquivo, e01);
+        const auto dia = [](unsigned d) { return std::chrono::year(2017) / std::chrono::January / std::chrono::day(d); };
+        escritor.Escrever(RegistroE12{1, 1, 10, 1, dia(12), dia(12), std::nullopt, Currency(), 'N'});
+        escritor.Escrever(RegistroE12{1, 2, 20, 1, dia(13), dia(13), std::nullopt, Currency::FromCount(200000), 'N'});
+        escritor.Escrever(RegistroE13{1, 2, "DT", Currency::FromCount(10000)});
+        escritor.Escrever(RegistroE14{1, 1, 11, dia(13), Currency::FromCount(200000), Currency::FromCount(10000), 'V', {}, ' ',
+                                      Currency::FromCount(190000), false, {}, 'D', "", ""});
+        for (int n = 1; n <= 2; ++n)
+            escritor.Escrever(RegistroE15{1, 11, 1, n, std::to_string(n), "PRODUTO", {1000, 3}, "UN", {1000, 2}, {}, {},
+                                          Currency::FromCount(100000), "01T1800", 'N', {}, {}, {}, 'A', ' '});
+        escritor.Fechar();
+    }
+    const std::vector<std::string> verificar = {"verificar", "--serie", serie, "--data", "2017-01-13"};
+    const std::vector<std::string> corrigir = {"corrigir", "--serie", serie, "--data", "2017-01-13", "--pelo-arquivo", arquivo};
+    const auto aplicar = [&] {
+        auto a = corrigir;
+        a.push_back("--aplicar");
+        return ComRegistros(a);
+    };
+    const auto descontos = [&] { return banco.Linhas("SELECT valDesconto FROM itens i JOIN movimentacao m USING (idMovimentacao) "
+                                                     "WHERE m.numFabricacao = '" + serie + "' ORDER BY numItem"); };
+
+    EXPECT_EQ(Programa(verificar).status, 0);
+    const Execucao confere = Programa({"confrontar", "--arquivo", arquivo});
+    EXPECT_EQ(confere.status, 0) << confere.out;
+    EXPECT_NE(confere.out.find("2 reduções confrontadas: 2 conferem, 0 com diferenças; 0 achados.\n"), std::string::npos) << confere.out;
+    const Execucao nada = aplicar();
+    EXPECT_EQ(nada.status, 0);
+    EXPECT_EQ(nada.out, "Dados Ok\n");
+    EXPECT_EQ(descontos(), (std::vector<std::string>{"0.50", "0.50"}));
+    EXPECT_EQ(Programa(verificar).status, 0);
+
+    banco.Executar("UPDATE itens i JOIN movimentacao m USING (idMovimentacao) SET i.valDesconto = 0 "
+                   "WHERE m.numFabricacao = '" + serie + "'");
+    EXPECT_EQ(Programa(verificar).status, 1);
+    const Execucao difere = Programa({"confrontar", "--arquivo", arquivo, "--formato", "json"});
+    EXPECT_EQ(difere.status, 1);
+    EXPECT_EQ(Achados(nlohmann::json::parse(difere.out)),
+              std::vector<std::string>{"SB 2 2017-01-13 desconto no subtotal 11 1 -: 1.00 | 0.00 [0.00 0.00 1.00 0.00 -1.00]"});
+    auto simular = corrigir;
+    simular.push_back("--simular");
+    const Execucao previa = ComRegistros(simular);
+    EXPECT_NE(previa.out.find("cupom COO 11: desconto no subtotal 1,00 no arquivo, 0,00 nos itens: os itens do cupom passam a "
+                              "somar o do arquivo"),
+              std::string::npos)
+        << previa.out;
+    EXPECT_EQ(aplicar().status, 0);
+    EXPECT_EQ(descontos(), (std::vector<std::string>{"0.50", "0.50"}));
+    EXPECT_EQ(Programa(verificar).status, 0);
+    EXPECT_EQ(Programa({"confrontar", "--arquivo", arquivo}).status, 0);
 }
