@@ -54,14 +54,27 @@ QString SituacaoDaReducao(const DiaConfrontado& d) {
     return d.achados.empty() ? "confere" : "difere";
 }
 
+QString TextoDoArquivo(const DiaConfrontado& d) {
+    const QString situacao = SituacaoDaReducao(d);
+    const QString resumo = Q(ResumoDosAchados(d));
+    return resumo.isEmpty() ? situacao : situacao + ": " + resumo;
+}
+
 ModeloPeriodo::MarcasDoArquivo MarcasDoArquivo(const Confronto& c) {
+    // A hint of a busy day names its first findings and counts the rest.
+    constexpr std::size_t kNaDica = 12;
     ModeloPeriodo::MarcasDoArquivo marcas;
     for (const DiaConfrontado& d : c.dias) {
         ModeloPeriodo::MarcaDoArquivo& m = marcas[{c.serie, Julian(d.dia)}];
+        QStringList dica;
+        for (std::size_t i = 0; i < d.achados.size() && i < kNaDica; ++i) dica << Q(FraseDoAchado(d.achados[i]));
+        if (d.achados.size() > kNaDica) dica << QString::fromUtf8("… e mais %1").arg(d.achados.size() - kNaDica);
+        if (d.achados.empty()) dica << "confere";
+        for (const Achado& a : d.totaisGuardados) dica << QString::fromUtf8("à parte: ") + Q(FraseDoAchado(a));
         // Two reductions of one day: the day differs when either does.
-        const QString crz = QString("CRZ %1: ").arg(d.crz);
-        m.dica += (m.dica.isEmpty() ? QString() : QString("\n")) + crz + (d.achados.empty() ? QString("confere") : NaReducao(d));
-        if (m.texto.isEmpty() || !d.achados.empty()) m.texto = SituacaoDaReducao(d);
+        m.dica += (m.dica.isEmpty() ? QString() : QString("\n")) + QString("CRZ %1: ").arg(d.crz) + dica.join("\n");
+        if (m.texto.isEmpty() || !m.difere) m.texto = TextoDoArquivo(d);
+        else if (!d.achados.empty()) m.texto += "; " + TextoDoArquivo(d);
         m.difere = m.difere || !d.achados.empty();
     }
     return marcas;

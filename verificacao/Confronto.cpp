@@ -120,8 +120,7 @@ class DiaAConfrontar {
 public:
     DiaAConfrontar(FonteDeVendas& fonte, const std::string& serie, DiaConfrontado& r) : fonte_(fonte), serie_(serie), r_(r) {}
 
-    // With `soReducoes`, the reductions alone: no document of the database is read.
-    void Confrontar(const DiaEcf& d, const std::optional<ReducaoDoBanco>& banco, bool anteriorNoBanco, bool soReducoes) {
+    void Confrontar(const DiaEcf& d, const std::optional<ReducaoDoBanco>& banco, bool anteriorNoBanco) {
         r_.noArquivo = true;
         r_.totaisArquivo = TotaisDoArquivo(d);
         const int fim = d.reducao.coo - 1;
@@ -142,7 +141,6 @@ public:
         } else {
             Novo(TipoDeAchado::ReducaoFaltaNoBanco);
         }
-        if (soReducoes) return;
         LerDocumentos(leitura);
         CompararCupons(d);
         CalcularPendentes();
@@ -618,7 +616,7 @@ Reducoes LerReducoes(FonteDeVendas& fonte, const std::string& serie, const Arqui
 }
 
 void ConfrontarReducao(FonteDeVendas& fonte, const std::string& serie, const Reducoes& reducoes, std::optional<Regra> regra,
-                       bool soReducoes, DiaConfrontado& dia) {
+                       DiaConfrontado& dia) {
     const auto noBanco = reducoes.banco.find(dia.crz);
     const auto noArquivo = reducoes.doArquivo.find(dia.crz);
     if (noArquivo == reducoes.doArquivo.end()) {
@@ -638,11 +636,11 @@ void ConfrontarReducao(FonteDeVendas& fonte, const std::string& serie, const Red
     dia.regra = regra.value_or(RegraDoArquivo(d));
     std::optional<ReducaoDoBanco> r;
     if (noBanco != reducoes.banco.end()) r = noBanco->second;
-    DiaAConfrontar(fonte, serie, dia).Confrontar(d, r, reducoes.banco.count(dia.crz - 1) > 0, soReducoes);
+    DiaAConfrontar(fonte, serie, dia).Confrontar(d, r, reducoes.banco.count(dia.crz - 1) > 0);
 }
 
 Confronto ConfrontarEm(const std::vector<FonteDeVendas*>& fontes, const ArquivoEcf& arquivo, const FiltroEcf& filtro,
-                       std::optional<Regra> regra, const std::function<void(int, int)>& progresso, bool soReducoes) {
+                       std::optional<Regra> regra, const std::function<void(int, int)>& progresso) {
     Confronto c;
     c.serie = arquivo.identificacao.numeroFabricacao;
     const Reducoes reducoes = LerReducoes(*fontes.front(), c.serie, arquivo, filtro);
@@ -651,7 +649,7 @@ Confronto ConfrontarEm(const std::vector<FonteDeVendas*>& fontes, const ArquivoE
     const int total = static_cast<int>(c.dias.size());
     if (fontes.size() == 1 || c.dias.size() < 2) {
         for (std::size_t i = 0; i < c.dias.size(); ++i) {
-            ConfrontarReducao(*fontes.front(), c.serie, reducoes, regra, soReducoes, c.dias[i]);
+            ConfrontarReducao(*fontes.front(), c.serie, reducoes, regra, c.dias[i]);
             if (progresso) progresso(static_cast<int>(i + 1), total);
         }
         return c;
@@ -660,7 +658,7 @@ Confronto ConfrontarEm(const std::vector<FonteDeVendas*>& fontes, const ArquivoE
     // error is raised once the reductions before it are done, as one source would raise it.
     FilaOrdenada fila(c.dias.size(), c.dias.size());
     fila.Iniciar(fontes.size(), [&](std::size_t fio, std::size_t i) {
-        ConfrontarReducao(*fontes[fio], c.serie, reducoes, regra, soReducoes, c.dias[i]);
+        ConfrontarReducao(*fontes[fio], c.serie, reducoes, regra, c.dias[i]);
     });
     for (std::size_t i = 0; i < c.dias.size(); ++i) {
         fila.Esperar(i);
@@ -673,16 +671,12 @@ Confronto ConfrontarEm(const std::vector<FonteDeVendas*>& fontes, const ArquivoE
 
 Confronto Confrontar(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const FiltroEcf& filtro, std::optional<Regra> regra,
                      const std::function<void(int, int)>& progresso) {
-    return ConfrontarEm({&fonte}, arquivo, filtro, regra, progresso, false);
+    return ConfrontarEm({&fonte}, arquivo, filtro, regra, progresso);
 }
 
 Confronto Confrontar(const std::vector<FonteDeVendas*>& fontes, const ArquivoEcf& arquivo, const FiltroEcf& filtro,
                      std::optional<Regra> regra, const std::function<void(int, int)>& progresso) {
-    return ConfrontarEm(fontes, arquivo, filtro, regra, progresso, false);
-}
-
-Confronto ConfrontarReducoes(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const FiltroEcf& filtro) {
-    return ConfrontarEm({&fonte}, arquivo, filtro, std::nullopt, {}, true);
+    return ConfrontarEm(fontes, arquivo, filtro, regra, progresso);
 }
 
 std::string Sha256DoArquivo(const std::filesystem::path& caminho) {

@@ -130,10 +130,6 @@ Confronto Confrontar(const std::vector<FonteDeVendas*>& fontes, const ArquivoEcf
 // (the first of equal ones). Items of no value (none above zero) share alike. `valor` is whole cents.
 std::vector<Currency> PartesDoSubtotal(Currency valor, const std::vector<Currency>& valores);
 
-// The reductions alone, as Confrontar finds them (missing on either side, their five totals, their
-// COO range), without reading a document of the database: cheap enough for a whole period.
-Confronto ConfrontarReducoes(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const FiltroEcf& filtro);
-
 // The SHA-256 of a file's bytes, in lowercase hex; raises an Erro naming the file when it cannot be read.
 std::string Sha256DoArquivo(const std::filesystem::path& caminho);
 

@@ -442,7 +442,7 @@ TEST_F(Confronto, UmArquivoComDefeitoDizOndeENaoMostraNada) {
     EXPECT_TRUE(caixas.Todas().empty());
 }
 
-TEST_F(Confronto, AColunaArquivoDoPeriodoMarcaAsReducoesQueDiferem) {
+TEST_F(Confronto, AColunaArquivoDoPeriodoMarcaODiaInteiroQueDifere) {
     // BE's reduction of 14/01 lost from the database, and 1,00 more of discount in its reduction of 20/01.
     const std::string be = std::string("numFabricacao = '") + BE + "'";
     banco.Executar("DELETE t FROM totalizadores t JOIN reducoes r ON r.idReducao = t.idReducao WHERE r." + be +
@@ -475,13 +475,23 @@ TEST_F(Confronto, AColunaArquivoDoPeriodoMarcaAsReducoesQueDiferem) {
         else marcados << dia + " " + a.data().toString() + " (" + m->index(r, cSituacao).data().toString() + ") " +
                          a.data(Qt::ToolTipRole).toString() + (a.data(Qt::ForegroundRole).value<QColor>() == clRed ? " vermelho" : "");
     }
+    // Each day's whole confrontation, its findings one a line in the hint, the stored totals apart.
     EXPECT_EQ(marcados,
-              QStringList({QString::fromUtf8("BE091310100011207412 14/01/2017 falta no banco (sem redução) CRZ 416: redução falta no banco vermelho"),
-                           QString::fromUtf8("BE091310100011207412 20/01/2017 difere (diverge) CRZ 421: total da redução (Desc.): 5,89 no arquivo, "
-                                             "6,89 no banco; total da redução (Líquido): 1072,55 no arquivo, 1071,55 no banco vermelho"),
+              QStringList({QString::fromUtf8("BE091310100011207412 13/01/2017 difere: 1 cupom falta no banco, 3 itens faltam no banco "
+                                             "(diverge) CRZ 415: cupom COO 23946: falta no banco\n"
+                                             "cupom COO 23954 item 1: falta no banco\n"
+                                             "cupom COO 23954 item 2: falta no banco\n"
+                                             "cupom COO 23954 item 3: falta no banco\n"
+                                             "à parte: cupom COO 23954: total guardado do cupom 48,71 no arquivo, 0,00 no banco vermelho"),
+                           QString::fromUtf8("BE091310100011207412 14/01/2017 falta no banco (sem redução) CRZ 416: redução falta no banco vermelho"),
+                           QString::fromUtf8("BE091310100011207412 20/01/2017 difere: 2 totais da redução, 1 desconto de item (diverge) "
+                                             "CRZ 421: total da redução (Desc.) 5,89 no arquivo, 6,89 no banco\n"
+                                             "total da redução (Líquido) 1072,55 no arquivo, 1071,55 no banco\n"
+                                             "cupom COO 24085 item 4: desconto 0,23 no arquivo, 0,00 no banco\n"
+                                             "à parte: cupom COO 24085: total guardado do cupom 33,01 no arquivo, 33,24 no banco vermelho"),
                            // The demo's own: the reduction the store made that never reached the database.
                            QString::fromUtf8("BE091310100011207412 27/01/2017 falta no banco (sem redução) CRZ 427: redução falta no banco vermelho")}));
-    EXPECT_EQ(conferem.size(), 16);
+    EXPECT_EQ(conferem.size(), 15);
     // Every DR day, and BE's closed Sundays.
     EXPECT_EQ(semArquivo.filter(DR).size(), 23);
     EXPECT_EQ(semArquivo.filter(BE), QStringList({"BE091310100011207412 15/01/2017", "BE091310100011207412 22/01/2017",
