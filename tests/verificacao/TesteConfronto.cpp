@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -820,7 +821,7 @@ TEST(ConfrontoNoBanco, TotalGuardadoDoCupomFicaAParteEAPreviaDizQueFica) {
 // discount (21,00 x 10% = 2,10), which the database lost.
 TEST(ConfrontoNoBanco, ArquivoEscritoCampoACampoComDescontoEAcrescimoNoSubtotal) {
     const std::string cabeca = std::string("BE01") + std::string(16, ' ') + " " + "MODELO" + std::string(14, ' ') + "01";
-    const std::vector<std::string> linhas = {
+    std::vector<std::string> linhas = {
         // E01: type, serial, additional MF, ECF type, brand, model, SB version, its date and time,
         // sequence, CNPJ, command, first and last CRZ, first and last day, library and act versions.
         "E01BE01" + std::string(16, ' ') + " " + "ECF-IF " + "MARCA" + std::string(15, ' ') + "MODELO" + std::string(14, ' ') +
@@ -845,16 +846,20 @@ TEST(ConfrontoNoBanco, ArquivoEscritoCampoACampoComDescontoEAcrescimoNoSubtotal)
         "E15" + cabeca + "000011" + "000001" + "001" + "1001          " + "ARROZ" + std::string(95, ' ') + "0001000" + "UN " +
             "00001000" + "00000000" + "00000000" + "00000000001000" + "01T1800" + "N" + "0000000" + "0000000000000" +
             "0000000000000" + "A" + "3" + "2",
-        "E15" + cabeca + "000011" + "000001" + "002" + "1002          " + "FEIJAO" + std::string(94, ' ') + "0001000" + "UN " +
-            "00001000" + "00000000" + "00000000" + "00000000001000" + "01T1800" + "N" + "0000000" + "0000000000000" +
-            "0000000000000" + "A" + "3" + "2",
-        "E15" + cabeca + "000012" + "000002" + "001" + "1003          " + "CAFE" + std::string(96, ' ') + "0001000" + "UN " +
-            "00001500" + "00000000" + "00000000" + "00000000001500" + "01T1800" + "N" + "0000000" + "0000000000000" +
-            "0000000000000" + "A" + "3" + "2",
-        "E15" + cabeca + "000012" + "000002" + "002" + "1004          " + "ACUCAR" + std::string(94, ' ') + "0001000" + "UN " +
-            "00000500" + "00000000" + "00000000" + "00000000000500" + "01T1800" + "N" + "0000000" + "0000000000000" +
-            "0000000000000" + "A" + "3" + "2",
     };
+    // The other items differ from that one only in their COO, CCF and number (47 to 61), code and
+    // description (62 to 175), and unit price and net total (186 to 193, 210 to 223).
+    for (const auto& [documento, codigo, preco, total] :
+         {std::tuple<std::string, std::string, std::string, std::string>{"000011000001002", "1002          FEIJAO", "00001000", "00000000001000"},
+          {"000012000002001", "1003          CAFE", "00001500", "00000000001500"},
+          {"000012000002002", "1004          ACUCAR", "00000500", "00000000000500"}}) {
+        std::string l = linhas.back();
+        l.replace(46, 15, documento);
+        l.replace(61, 114, codigo + std::string(114 - codigo.size(), ' '));
+        l.replace(185, 8, preco);
+        l.replace(209, 14, total);
+        linhas.push_back(l);
+    }
     const std::map<std::string, std::size_t> tamanhos = {{"E01", 166}, {"E12", 101}, {"E13", 72}, {"E14", 191}, {"E15", 267}};
     char modelo[] = "/tmp/verificaecf-campos.XXXXXX";
     ASSERT_NE(mkdtemp(modelo), nullptr);
