@@ -105,7 +105,7 @@ struct DocumentoDoBanco {
     std::int64_t ccf = 0, coo = 0;
     bool selecionado = false;
     std::optional<std::string> estado;
-    std::optional<Currency> total;  // valTotal
+    std::optional<Currency> total;  // valTotal; none where the database keeps no coupon totals
     std::size_t primeiro = 0, fim = 0;  // its items, among the range's
     Totais valores{};  // its items' shares
     bool visto = false;
@@ -211,7 +211,8 @@ private:
             ItemDoBanco& i = itens_.emplace_back();
             ++doc->fim;
             i.idItem = c.IdItem();
-            i.numItem = c.NumItem();
+            // Without the items' numbers, an item is paired with the file's by its place in the coupon.
+            i.numItem = c.NumItem().value_or(static_cast<std::int64_t>(doc->fim - doc->primeiro));
             i.qtde = c.Quantidade();
             i.valUn = c.Coluna(ColunaItem::valUn);
             i.valDesconto = c.Coluna(ColunaItem::valDesconto);
