@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "DescricaoDaBase.h"
 #include "Relatorio.h"
 #include "Textos.h"
 
@@ -81,10 +82,15 @@ public:
              << s.verificados << " impressora-dias: " << s.conferem << " conferem, " << s.divergem << " divergem, "
              << s.semReducao << " sem redução, " << s.fechados << " fechados, " << s.erros << " com erro; " << s.comFaltas
              << " com cupons faltando.\n";
-        if (s.semReducaoSemData || s.reducoesFaltando)
-            out_ << s.semReducaoSemData << (s.semReducaoSemData == 1 ? " dia" : " dias")
-                 << " sem redução numa base que não data os cupons (fechado?); " << s.reducoesFaltando
-                 << (s.reducoesFaltando == 1 ? " redução falta" : " reduções faltam") << " na sequência de CRZ.\n";
+        if (s.reducoesFaltando)
+            out_ << s.reducoesFaltando << (s.reducoesFaltando == 1 ? " redução falta" : " reduções faltam")
+                 << " na sequência de CRZ das impressoras.\n";
+        // Said once, where a day needed it: what the period cannot tell without the documents' dates.
+        if (s.semReducaoSemData) {
+            const NomeDeColuna c = NomeDaColunaOpcional(ColunaOpcional::DataDoDocumento);
+            out_ << s.semReducaoSemData << (s.semReducaoSemData == 1 ? " dia" : " dias") << " sem redução (fechado?): sem "
+                 << c.tabela << "." << c.coluna << ", " << SemAColuna(ColunaOpcional::DataDoDocumento) << ".\n";
+        }
         if (!regras) return;
         out_ << "\nRegra provável de cada impressora (a que confere sozinha em mais dias):\n";
         for (const auto& [serie, regra] : s.RegrasProvaveis())

@@ -721,11 +721,12 @@ TEST_F(Cli, PeriodoDoMesEmCsvEJsonConfereComONucleo) {
               std::string::npos)
         << texto.out;
     EXPECT_NE(texto.out.find(EsquemaMinimo() ? "45 impressora-dias: 33 conferem, 5 divergem, 0 sem redução, 0 fechados, 0 com "
-                                               "erro; 2 com cupons faltando.\n7 dias sem redução numa base que não data os "
-                                               "cupons (fechado?); 1 redução falta na sequência de CRZ.\n"
+                                               "erro; 2 com cupons faltando.\n1 redução falta na sequência de CRZ das "
+                                               "impressoras.\n7 dias sem redução (fechado?): sem movimentacao.dtMovimento, um "
+                                               "dia sem redução não se distingue entre perdido e fechado"
                                              : "45 impressora-dias: 33 conferem, 5 divergem, 1 sem redução, 6 fechados, 0 com "
-                                               "erro; 2 com cupons faltando.\n0 dias sem redução numa base que não data os "
-                                               "cupons (fechado?); 1 redução falta na sequência de CRZ.\n"),
+                                               "erro; 2 com cupons faltando.\n1 redução falta na sequência de CRZ das "
+                                               "impressoras.\n\nRegra provável"),
               std::string::npos)
         << texto.out;
     // The lost reduction is named on the day its range swallowed.
