@@ -1633,17 +1633,18 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
 // the database, the coupon's discount is the finding and the correction writes it back in shares.
 TEST_F(CliCorrecao, DescontoNoSubtotalConfrontadoECorrigidoPeloArquivo) {
     const std::string serie = "SB000000000000000001";
+    // The promised columns, and the coupon's stored total and the items' numbers where the tables have them.
+    const bool opcionais = !EsquemaMinimo();
     banco.Executar(
-        "INSERT INTO reducoes (idEcf, numFabricacao, dtMovimento, dtEmissao, CRZ, COO, gt, gtInicial) VALUES "
-        "(99, '" + serie + "', '2017-01-12', '2017-01-12 22:00:00', 1, 10, 0, 0),"
-        "(99, '" + serie + "', '2017-01-13', '2017-01-13 22:00:00', 2, 20, 20, 0);"
+        "INSERT INTO reducoes (idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) VALUES "
+        "(99, '" + serie + "', '2017-01-12', 1, 10, 0, 0), (99, '" + serie + "', '2017-01-13', 2, 20, 20, 0);"
         "INSERT INTO totalizadores (idReducao, codTotalizador, valor) SELECT idReducao, 'DT', 1.00 FROM reducoes "
         "WHERE numFabricacao = '" + serie + "' AND CRZ = 2;"
-        "INSERT INTO movimentacao (tpNota, numFabricacao, numNF, CCF, dtMovimento, hrMovimento, valTotal, stMov) VALUES "
-        "('CF', '" + serie + "', 11, 1, '2017-01-13', '10:00:00', 19.00, 'E');"
-        "INSERT INTO itens (idMovimentacao, numItem, idProduto, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado) "
-        "SELECT idMovimentacao, n, n, 1, 10, 0, 0.50, 10, 'N' FROM movimentacao, (SELECT 1 AS n UNION SELECT 2) AS d "
-        "WHERE numFabricacao = '" + serie + "'");
+        "INSERT INTO movimentacao (tpNota, numFabricacao, numNF, CCF, stMov" + (opcionais ? ", valTotal" : "") + ") VALUES "
+        "('CF', '" + serie + "', 11, 1, 'E'" + (opcionais ? ", 19.00" : "") + ");"
+        "INSERT INTO itens (idMovimentacao, idProduto, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado" +
+        (opcionais ? ", numItem" : "") + ") SELECT idMovimentacao, n, 1, 10, 0, 0.50, 10, 'N'" + (opcionais ? ", n" : "") +
+        " FROM movimentacao, (SELECT 1 AS n UNION SELECT 2) AS d WHERE numFabricacao = '" + serie + "' ORDER BY n");
     const std::string arquivo = pasta + "/" + serie + ".txt";
     {
         RegistroE01 e01;
@@ -1668,7 +1669,7 @@ TEST_F(CliCorrecao, DescontoNoSubtotalConfrontadoECorrigidoPeloArquivo) {
         return ComRegistros(a);
     };
     const auto descontos = [&] { return banco.Linhas("SELECT valDesconto FROM itens i JOIN movimentacao m USING (idMovimentacao) "
-                                                     "WHERE m.numFabricacao = '" + serie + "' ORDER BY numItem"); };
+                                                     "WHERE m.numFabricacao = '" + serie + "' ORDER BY idItem"); };
 
     EXPECT_EQ(Programa(verificar).status, 0);
     const Execucao confere = Programa({"confrontar", "--arquivo", arquivo});

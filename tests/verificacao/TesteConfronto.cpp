@@ -178,13 +178,15 @@ TEST(Confronto, UmDiaPorTipoDeAchadoComOQueMoveEmCadaTotal) {
          {"cancelamento do cupom coo 11: 0 | 1 [0 -25.5 0.5 0 25]"}},
         {"the coupon's stored total, listed apart: it moves no total",
          [](Caso& c) { c.Documento(c.doc11).valTotal = Moeda("24"); },
-         {"à parte: total guardado do cupom coo 11: 25 | 24 [0 0 0 0 0]"}},
+         EsquemaMinimo() ? std::vector<std::string>{} : std::vector<std::string>{"à parte: total guardado do cupom coo 11: 25 | 24 [0 0 0 0 0]"}},
         {"the stored total apart from an item's finding",
          [](Caso& c) {
              c.Documento(c.doc12).valTotal = Moeda("5");
              c.banco.Item(c.item12a).valUn = Moeda("4");
          },
-         {"valor unitário coo 12 item 1: 3.99 | 4 [-0.01 0 0 0 -0.01]", "à parte: total guardado do cupom coo 12: 4.99 | 5 [0 0 0 0 0]"}},
+         EsquemaMinimo() ? std::vector<std::string>{"valor unitário coo 12 item 1: 3.99 | 4 [-0.01 0 0 0 -0.01]"}
+                         : std::vector<std::string>{"valor unitário coo 12 item 1: 3.99 | 4 [-0.01 0 0 0 -0.01]",
+                                                    "à parte: total guardado do cupom coo 12: 4.99 | 5 [0 0 0 0 0]"}},
         {"an item lost",
          [](Caso& c) { std::erase_if(c.banco.itens, [&](const LinhaItem& i) { return i.idItem == c.item11b; }); },
          {"item falta no banco coo 11 item 2: - | - [5.5 0 0.5 0 5]"}},
@@ -804,6 +806,12 @@ TEST(ConfrontoNoBanco, TotalGuardadoDoCupomFicaAParteEAPreviaDizQueFica) {
     FonteDoBanco fonte(banco);
     const Confrontado c = ConfrontarECorrigir(fonte.fonte, d.banco, d.caminho, d.filtro);
     EXPECT_EQ(c.achados, std::vector<std::string>{"desconto no subtotal coo 11: 1 | 0 [0 0 1 0 -1]"});
+    // A store's database without the coupons' totals has none to list.
+    if (EsquemaMinimo()) {
+        EXPECT_EQ(c.guardados, std::vector<std::string>{});
+        EXPECT_EQ(c.avisos, std::vector<std::string>{});
+        return;
+    }
     EXPECT_EQ(c.guardados, std::vector<std::string>{"total guardado do cupom coo 11: 19 | 20 [0 0 0 0 0]"});
     EXPECT_EQ(c.causas, std::vector<std::string>{
                             "cupom COO 11: desconto no subtotal 1,00 no arquivo, 0,00 nos itens: os itens do cupom passam a "
