@@ -293,12 +293,12 @@ private:
         const Currency diferenca = noArquivo - noBanco;
         std::vector<Currency> novos;
         const std::vector<Currency> partes = PartesDoSubtotal(diferenca, valores);
-        bool inteiro = diferenca.Count() % 100 == 0;
-        for (std::size_t i = 0; i < itens.size() && inteiro; ++i) {
+        bool pelaDiferenca = diferenca.Count() % 100 == 0;
+        for (std::size_t i = 0; i < itens.size() && pelaDiferenca; ++i) {
             novos.push_back(valor(itens[i].colunas) + partes[i]);
-            inteiro = novos.back() >= Currency();
+            pelaDiferenca = novos.back() >= Currency();
         }
-        if (!inteiro) {
+        if (!pelaDiferenca) {
             novos.clear();
             const std::vector<Currency> doAjuste = PartesDoSubtotal(ajuste, valores);
             for (std::size_t i = 0; i < itens.size(); ++i) novos.push_back(itens[i].doArquivo + doAjuste[i]);

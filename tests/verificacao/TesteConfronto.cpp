@@ -909,6 +909,21 @@ TEST(ConfrontoNoBanco, ArquivoEscritoCampoACampoComDescontoEAcrescimoNoSubtotal)
     std::filesystem::remove_all(modelo);
 }
 
+// A coupon lost whole takes its subtotal's discount and surcharge with it: the finding moves them
+// too, and adds up to "Filtrar"'s difference (the in-memory source, on the same file).
+TEST(Confronto, CupomPerdidoLevaODescontoEOAcrescimoDoSubtotal) {
+    DiaComSubtotal d({{{"1", "15"}, {"1", "5"}}, 'P', "10", 'V', "1", 'A', "2.1", "1"});
+    std::erase_if(d.banco.itens, [](const LinhaItem&) { return true; });
+    std::erase_if(d.banco.movimentacao, [](const LinhaMovimentacao&) { return true; });
+    const Confronto c = Confrontar(d.banco, LerArquivoEcf(d.caminho, d.filtro), d.filtro);
+    ASSERT_EQ(c.dias.size(), 1u);
+    std::vector<std::string> achados;
+    for (const Achado& a : c.dias[0].achados) achados.push_back(Linha(a));
+    EXPECT_EQ(achados, std::vector<std::string>{"cupom falta no banco coo 11: 18.9 | - [21 0 2.1 1 18.9]"});
+    EXPECT_EQ(c.dias[0].naoSoma, "");
+    EXPECT_EQ(Texto(c.dias[0].SomaDosAchados()), Texto(c.dias[0].DiferencaDoFiltrar()));
+}
+
 // The shares of an adjustment, on their own: proportional to the cent below, the cents left one
 // each to the largest first, the first of equal ones; a negative amount the same below zero;
 // items of no value alike.
