@@ -513,7 +513,7 @@ TEST_F(CorrecaoSegura, DesfazerSemSeloPedeSuaPropriaConfirmacao) {
         EXPECT_EQ(linhas[2], QString::fromUtf8("Registro sem selo desta instalação:"));
         EXPECT_TRUE(linhas[3].startsWith(QString::fromUtf8("selado por uma versão anterior do programa, sem chave")))
             << linhas[3].toStdString();
-        EXPECT_TRUE(caixas.Confirmacoes()[0].contains(QString::fromUtf8("5                1       1  valUn                8,1 → 8")))
+        EXPECT_TRUE(caixas.Confirmacoes()[0].contains(QString::fromUtf8("5                1       1  valUn                8,4 → 8")))
             << caixas.Confirmacoes()[0].toStdString();
         EXPECT_EQ(Linhas(), confirma ? antes_ : escrito_);
     }

@@ -1416,12 +1416,13 @@ TEST_F(CliCorrecao, RegistroForjadoSoEDesfeitoComAceite) {
 }
 
 // Correctors of three printer-days started together, twenty times: each takes a record of its own,
-// the first free "-N" of the second they share, and none is refused.
+// the first free "-N" of the second they share, and none is refused. The third day's plan writes
+// nothing (the other rule agrees): it is corrected on purpose.
 TEST_F(CliCorrecao, TresCorretoresAoMesmoTempo) {
     const std::vector<std::vector<std::string>> dias = {
         {"--serie", DR, "--data", "2017-01-13"},
         {"--serie", BE, "--data", "2017-01-20", "--iat", "truncamento"},
-        {"--serie", DR, "--data", "2017-01-24"},
+        {"--serie", DR, "--data", "2017-01-24", "--forcar"},
     };
     const auto antes = ColunasDosItens(banco);
     std::set<std::string> ids;
