@@ -1,0 +1,113 @@
+#include "ArquivoComum.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// What a path that is not a regular file is, in the user's words.
+std::string NaoComum(mode_t modo) {
+    std::string t = "não é um arquivo comum";
+    if (S_ISDIR(modo)) return t + ", é uma pasta";
+    if (S_ISFIFO(modo)) return t + ", é um pipe (FIFO)";
+    if (S_ISSOCK(modo)) return t + ", é um socket";
+    if (S_ISCHR(modo) || S_ISBLK(modo)) return t + ", é um dispositivo";
+    return t;
+}
+
+// Why the open failed, the common reasons in the user's words, and where the file was looked for
+// when the name does not say it.
+[[noreturn]] void Falhar(const std::filesystem::path& caminho, const std::string& nome, int numero) {
+    std::string motivo;
+    if (numero == ENOENT || numero == ENOTDIR) motivo = "o arquivo não existe";
+    else if (numero == EACCES || numero == EPERM) motivo = "sem permissão para ler o arquivo";
+    else motivo = std::string("não foi possível abrir o arquivo: ") + std::strerror(numero);
+    if (caminho.string() != nome) motivo += " (" + caminho.string() + ")";
+    throw ErroDeArquivo(nome, motivo, numero);
+}
+
+}  // namespace
+
+Descritor& Descritor::operator=(Descritor&& o) noexcept {
+    if (this != &o) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(o.fd_, -1);
+    }
+    return *this;
+}
+
+Descritor::~Descritor() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Descritor AbrirArquivoComum(const std::filesystem::path& caminho, const std::string& nome, Link link) {
+    // Looked at before it is opened, so that a device is never opened at all; the open below does
+    // not wait on a pipe put in its place meanwhile, and what was opened is looked at again.
+    struct stat s {};
+    const int visto = link == Link::Seguir ? ::stat(caminho.c_str(), &s) : ::lstat(caminho.c_str(), &s);
+    if (visto == 0 && !S_ISREG(s.st_mode) && !(link == Link::Recusar && S_ISLNK(s.st_mode)))
+        throw ErroDeArquivo(nome, NaoComum(s.st_mode), 0);
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (link == Link::Recusar ? O_NOFOLLOW : 0);
+    Descritor fd;
+    for (;;) {
+        fd = Descritor(::open(caminho.c_str(), flags));
+        if (fd.get() >= 0 || errno != EINTR) break;
+    }
+    if (fd.get() < 0) {
+        const int numero = errno;
+        // A socket cannot be opened as a file: say what it is rather than the system's words.
+        if (numero == ENXIO && ::stat(caminho.c_str(), &s) == 0 && !S_ISREG(s.st_mode))
+            throw ErroDeArquivo(nome, NaoComum(s.st_mode), 0);
+        if (numero == ELOOP && link == Link::Recusar) throw ErroDeArquivo(nome, "é um link simbólico, que não é seguido", numero);
+        Falhar(caminho, nome, numero);
+    }
+    if (::fstat(fd.get(), &s) != 0) Falhar(caminho, nome, errno);
+    if (!S_ISREG(s.st_mode)) throw ErroDeArquivo(nome, NaoComum(s.st_mode), 0);
+    const int estado = ::fcntl(fd.get(), F_GETFL);
+    if (estado < 0 || ::fcntl(fd.get(), F_SETFL, estado & ~O_NONBLOCK) != 0) Falhar(caminho, nome, errno);
+    return fd;
+}
+
+std::string LerArquivoPequeno(const std::filesystem::path& caminho, const std::string& nome, std::size_t maximo, Link link) {
+    const Descritor fd = AbrirArquivoComum(caminho, nome, link);
+    const auto grande = [&] {
+        throw ErroDeArquivo(nome, "tem mais de " + std::to_string(maximo) + " bytes: não foi lido", 0);
+    };
+    if (static_cast<std::uint64_t>(TamanhoDoArquivo(fd)) > maximo) grande();
+    // One byte more than allowed is asked for: a file that grew since it was looked at is still refused.
+    std::string texto(maximo + 1, '\0');
+    std::size_t lidos = 0;
+    while (lidos < texto.size()) {
+        const std::ptrdiff_t n = Ler(fd, texto.data() + lidos, texto.size() - lidos);
+        if (n < 0)
+            throw ErroDeArquivo(nome, std::string("não foi possível ler o arquivo (") + std::strerror(errno) + ")", errno);
+        if (n == 0) break;
+        lidos += static_cast<std::size_t>(n);
+    }
+    if (lidos > maximo) grande();
+    texto.resize(lidos);
+    return texto;
+}
+
+std::int64_t TamanhoDoArquivo(const Descritor& fd) {
+    struct stat s {};
+    return ::fstat(fd.get(), &s) == 0 ? static_cast<std::int64_t>(s.st_size) : 0;
+}
+
+std::ptrdiff_t LerEm(const Descritor& fd, char* destino, std::size_t n, std::int64_t posicao) {
+    for (;;) {
+        const ssize_t lidos = ::pread(fd.get(), destino, n, static_cast<off_t>(posicao));
+        if (lidos >= 0 || errno != EINTR) return lidos;
+    }
+}
+
+std::ptrdiff_t Ler(const Descritor& fd, char* destino, std::size_t n) {
+    for (;;) {
+        const ssize_t lidos = ::read(fd.get(), destino, n);
+        if (lidos >= 0 || errno != EINTR) return lidos;
+    }
+}
