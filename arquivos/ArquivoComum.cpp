@@ -1,5 +1,6 @@
 #include "ArquivoComum.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -17,6 +18,14 @@ std::string NaoComum(mode_t modo) {
     if (S_ISSOCK(modo)) return t + ", é um socket";
     if (S_ISCHR(modo) || S_ISBLK(modo)) return t + ", é um dispositivo";
     return t;
+}
+
+// A size as people say it: "10 MiB", "4 KiB", "100 bytes".
+std::string TextoDeBytes(std::size_t n) {
+    constexpr std::size_t kKiB = 1024, kMiB = 1024 * 1024;
+    if (n >= kMiB && n % kMiB == 0) return std::to_string(n / kMiB) + " MiB";
+    if (n >= kKiB && n % kKiB == 0) return std::to_string(n / kKiB) + " KiB";
+    return std::to_string(n) + " bytes";
 }
 
 // Why the open failed, the common reasons in the user's words, and where the file was looked for
@@ -74,14 +83,18 @@ Descritor AbrirArquivoComum(const std::filesystem::path& caminho, const std::str
 
 std::string LerArquivoPequeno(const std::filesystem::path& caminho, const std::string& nome, std::size_t maximo, Link link) {
     const Descritor fd = AbrirArquivoComum(caminho, nome, link);
-    const auto grande = [&] {
-        throw ErroDeArquivo(nome, "tem mais de " + std::to_string(maximo) + " bytes: não foi lido", 0);
-    };
-    if (static_cast<std::uint64_t>(TamanhoDoArquivo(fd)) > maximo) grande();
-    // One byte more than allowed is asked for: a file that grew since it was looked at is still refused.
-    std::string texto(maximo + 1, '\0');
+    const auto grande = [&] { throw ErroDeArquivo(nome, "maior que " + TextoDeBytes(maximo) + ": não foi lido", 0); };
+    const auto tamanho = static_cast<std::uint64_t>(TamanhoDoArquivo(fd));
+    if (tamanho > maximo) grande();
+    // One byte more than its size is asked for, and more as it comes, up to one past `maximo`: a
+    // file that grew since it was looked at is read whole, or refused.
+    std::string texto(static_cast<std::size_t>(tamanho) + 1, '\0');
     std::size_t lidos = 0;
-    while (lidos < texto.size()) {
+    for (;;) {
+        if (lidos == texto.size()) {
+            if (texto.size() > maximo) break;
+            texto.resize(std::min(texto.size() * 2, maximo + 1));
+        }
         const std::ptrdiff_t n = Ler(fd, texto.data() + lidos, texto.size() - lidos);
         if (n < 0)
             throw ErroDeArquivo(nome, std::string("não foi possível ler o arquivo (") + std::strerror(errno) + ")", errno);
