@@ -89,10 +89,8 @@ public:
 
     std::string_view Bruto(int inicio, int tamanho, const char* campo) const {
         const std::string_view v = l_.substr(static_cast<std::size_t>(inicio - 1), static_cast<std::size_t>(tamanho));
-        if (controle_)
-            for (std::size_t i = 0; i < v.size(); ++i)
-                if (Controle(static_cast<unsigned char>(v[i])))
-                    throw leitor_.ErroNoCampo(campo, NaoETexto(static_cast<unsigned char>(v[i]), static_cast<std::size_t>(inicio) + i));
+        if (controle_) [[unlikely]]
+            SoTextoEm(v, inicio, campo);
         return v;
     }
     // A field the reader does not keep: only that it is text.
@@ -181,6 +179,13 @@ public:
     }
 
 private:
+    // Out of the way of every field's read: only a line that is not text comes here.
+    [[gnu::noinline, gnu::cold]] void SoTextoEm(std::string_view v, int inicio, const char* campo) const {
+        for (std::size_t i = 0; i < v.size(); ++i)
+            if (Controle(static_cast<unsigned char>(v[i])))
+                throw leitor_.ErroNoCampo(campo, NaoETexto(static_cast<unsigned char>(v[i]), static_cast<std::size_t>(inicio) + i));
+    }
+
     std::string_view l_;
     const LeitorEcf& leitor_;
     bool controle_;
