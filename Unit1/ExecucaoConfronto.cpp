@@ -27,13 +27,13 @@ public:
     LeituraComProgresso(const std::filesystem::path& caminho, const std::atomic<bool>& parar,
                         std::function<void(std::int64_t lidos, std::int64_t total)> aviso)
         : arquivo_(AbrirArquivoComum(caminho, caminho.filename().string())), parar_(parar), aviso_(std::move(aviso)),
-          bloco_(1 << 16), total_(TamanhoDoArquivo(arquivo_)) {}
+          bloco_(1 << 16), total_(arquivo_.Tamanho()) {}
 
 protected:
     int_type underflow() override {
         if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
         if (parar_) return traits_type::eof();
-        const std::ptrdiff_t n = Ler(arquivo_, bloco_.data(), bloco_.size());
+        const std::ptrdiff_t n = arquivo_.Ler(bloco_.data(), bloco_.size());
         // The stream that reads it turns this into its bad state, which the reader names at its line.
         if (n < 0) throw std::system_error(errno, std::generic_category());
         if (n == 0) return traits_type::eof();

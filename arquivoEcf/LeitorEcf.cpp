@@ -2,7 +2,6 @@
 
 #include <sched.h>
 
-#include <cerrno>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -260,7 +259,7 @@ bool LeitorEcf::LerLinha() {
             fim_ = resto;
             std::ptrdiff_t lidos = 0;
             if (fd_) {
-                lidos = LerEm(*fd_, b + fim_, kBuffer - fim_, base_ + static_cast<std::int64_t>(fim_));
+                lidos = fd_->LerEm(b + fim_, kBuffer - fim_, base_ + static_cast<std::int64_t>(fim_));
             } else {
                 entrada_->read(b + fim_, static_cast<std::streamsize>(kBuffer - fim_));
                 lidos = entrada_->bad() ? -1 : static_cast<std::ptrdiff_t>(entrada_->gcount());
@@ -662,7 +661,7 @@ unsigned Nucleos() {
 // The start of the first line that starts at byte `corte` of the file or after it; none past the end.
 std::optional<std::int64_t> InicioDeLinha(const Descritor& arquivo, std::int64_t corte) {
     char bloco[kMaiorLinha + 2];
-    const std::ptrdiff_t lidos = LerEm(arquivo, bloco, sizeof bloco, corte - 1);
+    const std::ptrdiff_t lidos = arquivo.LerEm(bloco, sizeof bloco, corte - 1);
     if (lidos <= 0) return std::nullopt;
     const void* nl = std::memchr(bloco, '\n', static_cast<std::size_t>(lidos));
     // A line longer than any record is the reader's to refuse: no part starts inside it.
@@ -694,7 +693,7 @@ public:
                           const std::optional<std::vector<std::int64_t>>& cortes) {
         LeitorEcf leitor(caminho, filtro);
         Agrupamento grupos;
-        const std::int64_t tamanho = TamanhoDoArquivo(*leitor.fd_);
+        const std::int64_t tamanho = leitor.fd_->Tamanho();
         LeituraEmPartes partes(cortes ? cortes->size() : Cortes(0, tamanho).size());
         while (RegistroEcf* r = leitor.Proximo()) {
             // From the first item on, the file's reductions and coupons are known: the parts may start.

@@ -84,7 +84,7 @@ Descritor AbrirArquivoComum(const std::filesystem::path& caminho, const std::str
 std::string LerArquivoPequeno(const std::filesystem::path& caminho, const std::string& nome, std::size_t maximo, Link link) {
     const Descritor fd = AbrirArquivoComum(caminho, nome, link);
     const auto grande = [&] { throw ErroDeArquivo(nome, "maior que " + TextoDeBytes(maximo) + ": não foi lido", 0); };
-    const auto tamanho = static_cast<std::uint64_t>(TamanhoDoArquivo(fd));
+    const auto tamanho = static_cast<std::uint64_t>(fd.Tamanho());
     if (tamanho > maximo) grande();
     // One byte more than its size is asked for, and more as it comes, up to one past `maximo`: a
     // file that grew since it was looked at is read whole, or refused.
@@ -95,7 +95,7 @@ std::string LerArquivoPequeno(const std::filesystem::path& caminho, const std::s
             if (texto.size() > maximo) break;
             texto.resize(std::min(texto.size() * 2, maximo + 1));
         }
-        const std::ptrdiff_t n = Ler(fd, texto.data() + lidos, texto.size() - lidos);
+        const std::ptrdiff_t n = fd.Ler(texto.data() + lidos, texto.size() - lidos);
         if (n < 0)
             throw ErroDeArquivo(nome, std::string("não foi possível ler o arquivo (") + std::strerror(errno) + ")", errno);
         if (n == 0) break;
@@ -106,21 +106,21 @@ std::string LerArquivoPequeno(const std::filesystem::path& caminho, const std::s
     return texto;
 }
 
-std::int64_t TamanhoDoArquivo(const Descritor& fd) {
+std::int64_t Descritor::Tamanho() const {
     struct stat s {};
-    return ::fstat(fd.get(), &s) == 0 ? static_cast<std::int64_t>(s.st_size) : 0;
+    return ::fstat(fd_, &s) == 0 ? static_cast<std::int64_t>(s.st_size) : 0;
 }
 
-std::ptrdiff_t LerEm(const Descritor& fd, char* destino, std::size_t n, std::int64_t posicao) {
+std::ptrdiff_t Descritor::LerEm(char* destino, std::size_t n, std::int64_t posicao) const {
     for (;;) {
-        const ssize_t lidos = ::pread(fd.get(), destino, n, static_cast<off_t>(posicao));
+        const ssize_t lidos = ::pread(fd_, destino, n, static_cast<off_t>(posicao));
         if (lidos >= 0 || errno != EINTR) return lidos;
     }
 }
 
-std::ptrdiff_t Ler(const Descritor& fd, char* destino, std::size_t n) {
+std::ptrdiff_t Descritor::Ler(char* destino, std::size_t n) const {
     for (;;) {
-        const ssize_t lidos = ::read(fd.get(), destino, n);
+        const ssize_t lidos = ::read(fd_, destino, n);
         if (lidos >= 0 || errno != EINTR) return lidos;
     }
 }

@@ -20,6 +20,14 @@ public:
     Descritor& operator=(const Descritor&) = delete;
     int get() const { return fd_; }
 
+    // Reads up to `n` bytes from where the file's offset is, moving it on, again after a signal:
+    // the bytes read, 0 at the end, -1 on an error of the system (errno tells which).
+    std::ptrdiff_t Ler(char* destino, std::size_t n) const;
+    // The same at byte `posicao` of the file, the offset left as it is: for readers on other threads.
+    std::ptrdiff_t LerEm(char* destino, std::size_t n, std::int64_t posicao) const;
+    // The size of the open file, in bytes.
+    std::int64_t Tamanho() const;
+
 private:
     int fd_ = -1;
 };
@@ -51,12 +59,3 @@ Descritor AbrirArquivoComum(const std::filesystem::path& caminho, const std::str
 // read past `maximo` + 1 bytes.
 std::string LerArquivoPequeno(const std::filesystem::path& caminho, const std::string& nome, std::size_t maximo,
                               Link link = Link::Seguir);
-
-// The size of the open regular file, in bytes.
-std::int64_t TamanhoDoArquivo(const Descritor& fd);
-
-// Reads up to `n` bytes at `posicao` of the file, again after a signal; the bytes read, 0 at its
-// end, -1 on an error of the system (errno tells which).
-std::ptrdiff_t LerEm(const Descritor& fd, char* destino, std::size_t n, std::int64_t posicao);
-// The same from where the file's offset is, moving it on.
-std::ptrdiff_t Ler(const Descritor& fd, char* destino, std::size_t n);

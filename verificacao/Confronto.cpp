@@ -536,7 +536,7 @@ std::string Sha256DoArquivo(const std::filesystem::path& caminho) {
         throw Erro(caminho.string() + ": não foi possível ler o arquivo");
     std::vector<char> bloco(1 << 16);
     for (;;) {
-        const std::ptrdiff_t lidos = Ler(arquivo, bloco.data(), bloco.size());
+        const std::ptrdiff_t lidos = arquivo.Ler(bloco.data(), bloco.size());
         if (lidos == 0) break;
         if (lidos < 0 || EVP_DigestUpdate(ctx.get(), bloco.data(), static_cast<std::size_t>(lidos)) != 1)
             throw Erro(caminho.string() + ": não foi possível ler o arquivo");
