@@ -82,6 +82,20 @@ std::string ErroDe(const std::string& texto, FiltroEcf filtro = {}) {
     return "(no error)";
 }
 
+// A path in a folder of this process's own, gone when it ends: test processes of this and other
+// checkouts run at once, each writing its files.
+std::filesystem::path Temporario(const std::string& nome) {
+    static const struct Pasta {
+        std::filesystem::path p = std::filesystem::path(testing::TempDir()) / ("leitor-ecf-" + std::to_string(getpid()));
+        Pasta() { std::filesystem::create_directories(p); }
+        ~Pasta() {
+            std::error_code ec;
+            std::filesystem::remove_all(p, ec);
+        }
+    } pasta;
+    return pasta.p / nome;
+}
+
 Currency Reais(std::int64_t centavos) { return Currency::FromCount(centavos * 100); }
 constexpr DataEcf Dia(int d) { return year(2017) / January / day(static_cast<unsigned>(d)); }
 
@@ -564,7 +578,7 @@ TEST(LeitorEcf, EmPartesComoDoInicioAoFim) {
         {"a control character", texto(com(15, controle)), false},
         {"a line longer than any record", texto(com(15, std::string(2000, 'E'))), false},
     };
-    const std::filesystem::path caminho = std::filesystem::path(testing::TempDir()) / "partes.txt";
+    const std::filesystem::path caminho = Temporario("partes.txt");
     for (const auto& c : casos)
         for (const FiltroEcf& filtro : {FiltroEcf{}, FiltroEcf{"", Dia(13), Dia(13)}}) {
             SCOPED_TRACE(std::string(c.caso) + (filtro.de ? ", 13/01 only" : ""));
@@ -618,7 +632,7 @@ TEST(LeitorEcf, ArquivoGrandeEmPartesComoDoInicioAoFim) {
     for (int coo = 1; coo < 10000; coo += 4)
         for (int item = 1; item <= 4; ++item) texto += E15(coo, coo, item) + "\r\n";
     for (int coo = 3; coo < 10000; coo += 40) texto += E16(coo) + "\r\n";
-    const std::filesystem::path caminho = std::filesystem::path(testing::TempDir()) / "grande.txt";
+    const std::filesystem::path caminho = Temporario("grande.txt");
     std::ofstream(caminho, std::ios::binary) << texto;
     const FiltroEcf filtro{"", Dia(12), Dia(12)};
     std::istringstream entrada(texto);
@@ -655,7 +669,7 @@ TEST(LeitorEcf, FinsDeLinhaSoLfOuNenhumNoFimLeComoCrLf) {
         {"LF, the last line without an end", comFins({"\n"}, "")},
         {"CR/LF, the last line ended by CR alone", comFins({"\r\n"}, "\r")},
     };
-    const std::filesystem::path caminho = std::filesystem::path(testing::TempDir()) / "fins.txt";
+    const std::filesystem::path caminho = Temporario("fins.txt");
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         std::istringstream entrada(c.texto);
@@ -700,7 +714,7 @@ TEST(LeitorEcf, MarcaDeCodificacaoRecusadaETamanhoEmBytes) {
         {"a UTF-8 letter in place of two", Arquivo({kE01, E12(1, 10), nomeUtf8NoTamanho}), "(no error)"},
         {"a Latin-1 letter", Arquivo({kE01, E12(1, 10), nomeLatin1}), "(no error)"},
     };
-    const std::filesystem::path caminho = std::filesystem::path(testing::TempDir()) / "t.txt";
+    const std::filesystem::path caminho = Temporario("t.txt");
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         EXPECT_EQ(ErroDe(c.texto), c.mensagem);
@@ -791,7 +805,7 @@ TEST(LeitorEcf, AgrupadoRecusaCasasQueODinheiroNaoGuarda) {
          "t.txt, linha 5, registro E15, campo valor unitário: 0,12345 (5 casas decimais) não cabe em quatro casas decimais"},
         {comCasas(E15(2, 1, 1, "0150000"), 266, '5'), "(no error)"},
     };
-    const std::filesystem::path caminho = std::filesystem::path(testing::TempDir()) / "t.txt";
+    const std::filesystem::path caminho = Temporario("t.txt");
     for (const auto& c : casos) {
         SCOPED_TRACE(c.item);
         std::string texto = Arquivo({kE01, E12(1, 10), E14(1, 2), E15(2, 1, 3), c.item});
@@ -817,7 +831,7 @@ TEST(LeitorEcf, AgrupadoRecusaCasasQueODinheiroNaoGuarda) {
 // Only a regular file is read: a pipe, a device, a socket and a folder are refused at once by what
 // they are, never waited on (an alarm ends the test if one is); a link to a regular file is read.
 TEST(LeitorEcf, SoArquivoComum) {
-    const std::filesystem::path pasta = std::filesystem::path(testing::TempDir()) / ("comum-" + std::to_string(getpid()));
+    const std::filesystem::path pasta = Temporario("comum");
     std::filesystem::create_directories(pasta);
     ASSERT_EQ(mkfifo((pasta / "fifo.txt").c_str(), 0600), 0);
     const int s = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -861,7 +875,7 @@ TEST(LeitorEcf, SoArquivoComum) {
 // The writer takes each type in its own order, interleaved as a day goes, and puts the file in
 // the order of the types; the E01's period comes from the reductions.
 TEST(EscritorEcf, EscreveNaOrdemDosTiposEOLeitorLeDeVolta) {
-    const std::filesystem::path caminho = std::filesystem::path(testing::TempDir()) / "escrito.txt";
+    const std::filesystem::path caminho = Temporario("escrito.txt");
     RegistroE01 e01 = Impressora();
     e01.crzInicial = e01.crzFinal = 0;
     e01.dataInicial = e01.dataFinal = std::nullopt;
