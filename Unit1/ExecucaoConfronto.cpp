@@ -1,12 +1,15 @@
 #include "ExecucaoConfronto.h"
 
+#include <cerrno>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <istream>
+#include <system_error>
+#include <utility>
 #include <vector>
 
+#include "ArquivoComum.h"
 #include "Caixas.h"
 #include "Erro.h"
 #include "FonteMariaDB.h"
@@ -14,27 +17,26 @@
 
 namespace {
 
-// A file read block by block, telling how many bytes were read, and ending early once asked to stop.
+// Set before a run starts, read by its worker.
+AoLerUmBloco gAoLerUmBloco;
+
+// A regular file read block by block, telling how many bytes were read, and ending early once
+// asked to stop.
 class LeituraComProgresso : public std::streambuf {
 public:
     LeituraComProgresso(const std::filesystem::path& caminho, const std::atomic<bool>& parar,
                         std::function<void(std::int64_t lidos, std::int64_t total)> aviso)
-        : parar_(parar), aviso_(std::move(aviso)), bloco_(1 << 16) {
-        const std::string nome = caminho.filename().string();
-        std::error_code ec;
-        if (std::filesystem::is_directory(caminho, ec)) throw Erro(nome + ": é uma pasta, não um arquivo");
-        if (!arquivo_.open(caminho, std::ios::in | std::ios::binary))
-            throw Erro(nome + ": não foi possível abrir o arquivo (" + caminho.string() + ")");
-        const auto tamanho = std::filesystem::file_size(caminho, ec);
-        total_ = ec ? 0 : static_cast<std::int64_t>(tamanho);
-    }
+        : arquivo_(AbrirArquivoComum(caminho, caminho.filename().string())), parar_(parar), aviso_(std::move(aviso)),
+          bloco_(1 << 16), total_(arquivo_.Tamanho()) {}
 
 protected:
     int_type underflow() override {
         if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
         if (parar_) return traits_type::eof();
-        const std::streamsize n = arquivo_.sgetn(bloco_.data(), static_cast<std::streamsize>(bloco_.size()));
-        if (n <= 0) return traits_type::eof();
+        const std::ptrdiff_t n = arquivo_.Ler(bloco_.data(), bloco_.size());
+        // The stream that reads it turns this into its bad state, which the reader names at its line.
+        if (n < 0) throw std::system_error(errno, std::generic_category());
+        if (n == 0) return traits_type::eof();
         lidos_ += n;
         aviso_(lidos_, total_);
         setg(bloco_.data(), bloco_.data(), bloco_.data() + n);
@@ -42,9 +44,9 @@ protected:
     }
 
 private:
+    Descritor arquivo_;
     const std::atomic<bool>& parar_;
     std::function<void(std::int64_t, std::int64_t)> aviso_;
-    std::filebuf arquivo_;
     std::vector<char> bloco_;
     std::int64_t lidos_ = 0, total_ = 0;
 };
@@ -55,6 +57,8 @@ struct Cancelamento {};
 const char* const kEtapas[] = {"Lendo o arquivo", "Confrontando"};
 
 }  // namespace
+
+AoLerUmBloco TrocarAoLerUmBloco(AoLerUmBloco novo) { return std::exchange(gAoLerUmBloco, std::move(novo)); }
 
 QString EscolherArquivoDaImpressora() {
     return EscolherArquivoParaAbrir(QString::fromUtf8("Arquivo da impressora"),
@@ -95,8 +99,10 @@ void ExecucaoDoConfronto::Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c
         ArquivoEcf arquivo;
         {
             const std::filesystem::path caminho(c.caminho.toStdString());
-            LeituraComProgresso leitura(caminho, cancelado_,
-                                        [this](std::int64_t lidos, std::int64_t total) { Avisar(0, lidos, total); });
+            LeituraComProgresso leitura(caminho, cancelado_, [this](std::int64_t lidos, std::int64_t total) {
+                Avisar(0, lidos, total);
+                if (gAoLerUmBloco) gAoLerUmBloco(lidos, total);
+            });
             std::istream entrada(&leitura);
             arquivo = LerArquivoEcf(entrada, caminho.filename().string(), c.filtro);
         }

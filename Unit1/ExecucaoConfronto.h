@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 
 #include <QDate>
 #include <QObject>
@@ -12,6 +14,12 @@
 
 // The open dialog of a printer's file: its path, or empty when the user cancels it.
 QString EscolherArquivoDaImpressora();
+
+// Called on a run's worker after each block of the printer's file is read, with the bytes read so
+// far and the file's size; none at first. Replaceable like the boxes, so that tests hold a read
+// in its middle, as a slow disk would; installed before a run starts, it gives back the one it replaces.
+using AoLerUmBloco = std::function<void(std::int64_t lidos, std::int64_t total)>;
+AoLerUmBloco TrocarAoLerUmBloco(AoLerUmBloco novo);
 
 // A printer's file read and confronted with the database.
 struct ConfrontoDoArquivo {

@@ -17,6 +17,7 @@
 #include <openssl/evp.h>
 
 #include "ChaveDoSelo.h"
+#include "ArquivoComum.h"
 #include "Erro.h"
 #include "Hexadecimal.h"
 #include "PastaSegura.h"
@@ -447,28 +448,14 @@ RegistroDeCorrecao RegistroDe(const json& j, const std::string& id, const ChaveL
 // The record `id` of the folder, or why it is refused; raises only for a missing file.
 RegistroDeCorrecao LerArquivo(const std::string& pasta, const std::string& id, const ChaveLida& chave) {
     const std::string caminho = Caminho(pasta, id);
-    // Not blocking, so that a pipe in its place is refused instead of waited on; never through a link.
-    Descritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (fd.get() < 0) {
-        if (errno == ENOENT) throw Erro("Correção " + id + " não encontrada em " + pasta);
-        Ilegivel(std::strerror(errno));
+    // A pipe in its place is refused instead of waited on; never read through a link.
+    std::string texto;
+    try {
+        texto = LerArquivoPequeno(caminho, caminho, static_cast<std::size_t>(kMaiorRegistro), Link::Recusar);
+    } catch (const ErroDeArquivo& e) {
+        if (e.Numero() == ENOENT) throw Erro("Correção " + id + " não encontrada em " + pasta);
+        Ilegivel(e.Motivo());
     }
-    struct stat s {};
-    if (::fstat(fd.get(), &s) != 0) Ilegivel(std::strerror(errno));
-    if (!S_ISREG(s.st_mode)) Ilegivel("não é um arquivo comum");
-    const auto grande = [] { Ilegivel("maior que " + std::to_string(kMaiorRegistro / (1024 * 1024)) + " MiB: não foi lido"); };
-    if (s.st_size > kMaiorRegistro) grande();
-    std::string texto(static_cast<std::size_t>(s.st_size) + 1, '\0');
-    std::size_t lidos = 0;
-    while (lidos < texto.size()) {
-        const ssize_t n = ::read(fd.get(), texto.data() + lidos, texto.size() - lidos);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) Ilegivel(std::strerror(errno));
-        if (n == 0) break;
-        lidos += static_cast<std::size_t>(n);
-        if (lidos > static_cast<std::size_t>(kMaiorRegistro)) grande();
-    }
-    texto.resize(lidos);
     json j;
     try {
         j = json::parse(texto);

@@ -1,8 +1,8 @@
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <string>
-#include <thread>
 
 #include <QDateEdit>
 #include <QDir>
@@ -19,10 +19,10 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ExecucaoConfronto.h"
 #include "JanelaConfronto.h"
 #include "JanelaDeTeste.h"
 #include "Unit1.h"
@@ -331,37 +331,35 @@ TEST_F(Confronto, ExportaOsAchadosEmCsvComoAsOutrasPlanilhas) {
 }
 
 TEST_F(Confronto, CancelarDuranteALeituraParaDeLerENaoConfrontaNada) {
-    // A pipe: the file arrives only as the test writes it, so "Cancelar" comes in the middle of the
-    // read; after it the test offers the rest, which a read that stops does not take.
-    const QString fifo = pasta.filePath("lento.txt");
-    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-    const std::string texto = ArquivoDoProjeto(std::string("demo/") + DR + "_201701.txt");
-    ASSERT_GT(texto.size(), 400000u);
-    // The reader closing its end makes the rest's write fail instead of ending the test.
-    struct sigaction ignorar {}, antes {};
-    ignorar.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignorar, &antes);
-    std::promise<void> cancelou;
-    std::size_t escritos = 0;
-    std::thread escritor([&, resto = cancelou.get_future()] {
-        const int fd = ::open(fifo.toLocal8Bit().constData(), O_WRONLY);
-        if (fd < 0) return;
-        const auto escrever = [&](std::size_t ate) {
-            while (escritos < ate) {
-                const ssize_t n = ::write(fd, texto.data() + escritos, ate - escritos);
-                if (n <= 0) return;
-                escritos += static_cast<std::size_t>(n);
-            }
-        };
-        escrever(100000);
-        resto.wait();
-        escrever(texto.size());
-        ::close(fd);
+    // The read is held after its first block, as a slow disk would hold it, so that "Cancelar"
+    // comes in the middle of it; a read that stops takes no block after it.
+    const QString caminho = Demo(DR);
+    const auto tamanho = static_cast<std::int64_t>(QFileInfo(caminho).size());
+    ASSERT_GT(tamanho, 400000);
+    std::atomic<std::int64_t> lidos{0};
+    // The read let go and the seam put back on every way out of the test.
+    struct Segurar {
+        std::promise<void> cancelou;
+        std::shared_future<void> seguir = cancelou.get_future().share();
+        bool solto = false;
+        AoLerUmBloco antes;
+        void Soltar() {
+            if (!solto) cancelou.set_value();
+            solto = true;
+        }
+        ~Segurar() {
+            Soltar();
+            TrocarAoLerUmBloco(std::move(antes));
+        }
+    } segurar;
+    segurar.antes = TrocarAoLerUmBloco([&](std::int64_t feitos, std::int64_t) {
+        lidos = feitos;
+        segurar.seguir.wait();
     });
     JanelaConfronto* janela = Abrir();
     ASSERT_NE(janela, nullptr);
     {
-        ArquivoEscolhido escolha(fifo);
+        ArquivoEscolhido escolha(caminho);
         QSignalSpy fim(janela, &JanelaConfronto::confrontoTerminado);
         janela->btnArquivo->click();
         for (int i = 0; i < 3000 && !janela->barProgresso->format().startsWith("Lendo o arquivo"); ++i) QTest::qWait(10);
@@ -369,12 +367,11 @@ TEST_F(Confronto, CancelarDuranteALeituraParaDeLerENaoConfrontaNada) {
         EXPECT_TRUE(janela->btnCancelar->isEnabled());
         EXPECT_FALSE(janela->btnArquivo->isEnabled());
         janela->btnCancelar->click();
-        cancelou.set_value();
+        segurar.Soltar();
         ASSERT_TRUE(fim.wait(60000));
     }
-    escritor.join();
-    sigaction(SIGPIPE, &antes, nullptr);
-    EXPECT_LT(escritos, texto.size());
+    EXPECT_GT(lidos, 0);
+    EXPECT_LT(lidos, tamanho);
     EXPECT_EQ(janela->lblResumo->text(), QString::fromUtf8("Cancelado: nada foi confrontado."));
     EXPECT_EQ(janela->lblErro->text(), "");
     EXPECT_EQ(janela->edtSerie->text(), "");
@@ -466,6 +463,42 @@ TEST_F(Confronto, UmArquivoComDefeitoDizOndeENaoMostraNada) {
     EXPECT_EQ(janela->tblReducoes->model()->rowCount(), 0);
     EXPECT_FALSE(janela->btnConfrontar->isEnabled());
     EXPECT_FALSE(janela->btnExportar->isEnabled());
+    EXPECT_TRUE(caixas.Todas().empty());
+}
+
+// Only a regular file is read: a pipe, a device and a folder are refused at once by what they are,
+// in the window of the confrontation and in the period's, never waited on (an alarm ends the
+// test if one is).
+TEST_F(Confronto, SoUmArquivoComumELido) {
+    const QString fifo = pasta.filePath("lento.txt");
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    ASSERT_TRUE(QDir(pasta.path()).mkdir("pasta.txt"));
+    const struct {
+        QString caminho;
+        const char* mensagem;
+    } casos[] = {
+        {fifo, "lento.txt: não é um arquivo comum, é um pipe (FIFO)"},
+        {"/dev/zero", "zero: não é um arquivo comum, é um dispositivo."},
+        {pasta.filePath("pasta.txt"), "pasta.txt: não é um arquivo comum, é uma pasta."},
+    };
+    JanelaConfronto* janela = Abrir();
+    ASSERT_NE(janela, nullptr);
+    alarm(120);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caminho.toStdString());
+        Escolher(*janela, c.caminho);
+        EXPECT_EQ(janela->lblErro->text(), QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(janela->tblReducoes->model()->rowCount(), 0);
+    }
+    j.btnPeriodo->click();
+    auto* periodo = j.findChild<JanelaPeriodo*>();
+    ASSERT_NE(periodo, nullptr);
+    ArquivoEscolhido escolha(fifo);
+    QSignalSpy falhou(periodo, &JanelaPeriodo::arquivoCarregado);
+    periodo->btnArquivo->click();
+    ASSERT_TRUE(falhou.wait(60000));
+    EXPECT_EQ(periodo->lblErro->text(), QString::fromUtf8("lento.txt: não é um arquivo comum, é um pipe (FIFO)"));
+    alarm(0);
     EXPECT_TRUE(caixas.Todas().empty());
 }
 

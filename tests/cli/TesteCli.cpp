@@ -3,12 +3,15 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <netinet/in.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -71,12 +74,13 @@ using Ambiente = std::map<std::string, std::optional<std::string>>;
 using Durante = std::function<std::string(int saida)>;
 
 // The program started with `args`, its stdout and stderr on pipes; stdin is /dev/null, so it never
-// prompts. `pequena`: a stdout pipe of one page.
+// prompts. `pequena`: a stdout pipe of one page. With a `limite` in seconds, it runs under
+// timeout(1): one that hangs is killed and exits 124, instead of hanging the test.
 struct Filho {
     pid_t pid;
     int out, err;
 };
-Filho Iniciar(const std::vector<std::string>& args, const Ambiente& ambiente, bool pequena = false) {
+Filho Iniciar(const std::vector<std::string>& args, const Ambiente& ambiente, bool pequena = false, int limite = 0) {
     int out[2], err[2];
     if (pipe(out) || pipe(err)) throw std::runtime_error("pipe");
     if (pequena) fcntl(out[1], F_SETPIPE_SZ, 4096);
@@ -90,10 +94,14 @@ Filho Iniciar(const std::vector<std::string>& args, const Ambiente& ambiente, bo
         unsetenv("VERIFICAECF_SENHA");
         for (const auto& [nome, valor] : ambiente)
             valor ? setenv(nome.c_str(), valor->c_str(), 1) : unsetenv(nome.c_str());
-        std::vector<char*> argv{const_cast<char*>(VERIFICAECF_CLI)};
+        std::vector<std::string> antes;
+        if (limite > 0) antes = {"timeout", "-k", "5", std::to_string(limite)};
+        antes.push_back(VERIFICAECF_CLI);
+        std::vector<char*> argv;
+        for (const std::string& a : antes) argv.push_back(const_cast<char*>(a.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(VERIFICAECF_CLI, argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(out[1]);
@@ -117,8 +125,9 @@ Execucao Terminar(const Filho& f, const Durante& durante = {}) {
 }
 
 // The program with `args`, to its end.
-Execucao Rodar(const std::vector<std::string>& args, const Ambiente& ambiente = {}, const Durante& durante = {}) {
-    return Terminar(Iniciar(args, ambiente, static_cast<bool>(durante)), durante);
+Execucao Rodar(const std::vector<std::string>& args, const Ambiente& ambiente = {}, const Durante& durante = {},
+               int limite = 0) {
+    return Terminar(Iniciar(args, ambiente, static_cast<bool>(durante), limite), durante);
 }
 
 // RFC 4180 with ';': every record, its fields unquoted.
@@ -507,6 +516,7 @@ TEST_F(Cli, ASenhaVemDoAmbienteDoArquivoOuDaSenhaPadrao) {
         {"file, first line", std::nullopt, Servidor().senha + "\noutra linha\n", 0},
         {"file with CRLF", std::nullopt, Servidor().senha + "\r\n", 0},
         {"file without a line end", std::nullopt, Servidor().senha, 0},
+        {"file of 4 KiB", std::nullopt, (Servidor().senha + "\n" + std::string(4096, 'x')).substr(0, 4096), 0},
         {"environment before the file", "errada", Servidor().senha + "\n", 2},
         {"file's second line is not read", std::nullopt, "errada\n" + Servidor().senha + "\n", 2},
         {"default password", std::nullopt, std::nullopt, Servidor().senha == kSenhaPadrao ? 0 : 2},
@@ -1749,6 +1759,78 @@ TEST(CliUso, ConfrontarComArquivoRuimSai2SemConectar) {
         EXPECT_EQ(e.out, "");
     }
     std::filesystem::remove_all(pasta);
+}
+
+// Only a regular file is read, for --arquivo and --senha-arquivo alike: a pipe, a device, a socket
+// and a folder are refused at once by what they are, and a password file of more than 4 KiB by
+// its size, before any connection (the port has no server). Each run is under a time limit, so
+// that one that waits on its file fails instead of hanging.
+TEST(CliUso, SoArquivosComunsSemEsperar) {
+    const std::string porta = std::to_string(PortaSemServidor());
+    const std::filesystem::path pasta = std::filesystem::temp_directory_path() / ("comuns-" + std::to_string(getpid()));
+    std::filesystem::create_directories(pasta);
+    const std::string fifo = (pasta / "fifo.txt").string(), soquete = (pasta / "socket.txt").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un endereco{};
+    endereco.sun_family = AF_UNIX;
+    ASSERT_LT(soquete.size(), sizeof endereco.sun_path);
+    std::memcpy(endereco.sun_path, soquete.c_str(), soquete.size() + 1);
+    ASSERT_EQ(bind(s, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco), 0);
+    const std::string grande = (pasta / "senha-grande").string();
+    std::ofstream(grande, std::ios::binary) << "segredo\n" << std::string(4089, 'x');
+    ASSERT_EQ(std::filesystem::file_size(grande), 4097u);
+    const std::vector<std::string> confrontar = {"confrontar", "--host", "127.0.0.1", "--porta", porta, "--arquivo"};
+    const std::vector<std::string> verificar = {"verificar", "--serie", DR, "--data", "2017-01-13", "--host", "127.0.0.1",
+                                                "--porta", porta, "--senha-arquivo"};
+    const auto com = [](std::vector<std::string> a, const std::string& arquivo) {
+        a.push_back(arquivo);
+        return a;
+    };
+    const std::string senhaIlegivel = "verificaecf-cli: não foi possível ler o arquivo de senha: ";
+    const struct {
+        const char* caso;
+        std::vector<std::string> args;
+        int status;
+        std::string mensagem;
+    } casos[] = {
+        {"--arquivo a pipe", com(confrontar, fifo), 2, "fifo.txt: não é um arquivo comum, é um pipe (FIFO)\n"},
+        {"--arquivo /dev/zero", com(confrontar, "/dev/zero"), 2, "zero: não é um arquivo comum, é um dispositivo\n"},
+        {"--arquivo a socket", com(confrontar, soquete), 2, "socket.txt: não é um arquivo comum, é um socket\n"},
+        {"--arquivo a folder", com(confrontar, pasta.string()), 2,
+         pasta.filename().string() + ": não é um arquivo comum, é uma pasta\n"},
+        {"--senha-arquivo a pipe", com(verificar, fifo), 64, senhaIlegivel + fifo + ": não é um arquivo comum, é um pipe (FIFO)\n"},
+        {"--senha-arquivo /dev/zero", com(verificar, "/dev/zero"), 64,
+         senhaIlegivel + "/dev/zero: não é um arquivo comum, é um dispositivo\n"},
+        {"--senha-arquivo a socket", com(verificar, soquete), 64, senhaIlegivel + soquete + ": não é um arquivo comum, é um socket\n"},
+        {"--senha-arquivo a folder", com(verificar, pasta.string()), 64,
+         senhaIlegivel + pasta.string() + ": não é um arquivo comum, é uma pasta\n"},
+        {"--senha-arquivo of more than 4 KiB", com(verificar, grande), 64, senhaIlegivel + grande + ": maior que 4 KiB: não foi lido\n"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const Execucao e = Rodar(c.args, {{"VERIFICAECF_SENHA", "x"}}, {}, 20);
+        EXPECT_EQ(e.status, c.status) << e.err;
+        EXPECT_EQ(e.err, c.mensagem);
+        EXPECT_EQ(e.out, "");
+    }
+    close(s);
+    std::filesystem::remove_all(pasta);
+}
+
+// corrigir --pelo-arquivo reads only a regular file too, refused after the connection and before
+// anything is read from the database or written.
+TEST_F(Cli, CorrigirPeloArquivoSoDeArquivoComum) {
+    const std::string fifo = testing::TempDir() + "pelo-arquivo-" + std::to_string(getpid()) + ".txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> args = {"corrigir", "--serie", DR, "--data", "2017-01-13", "--pelo-arquivo", fifo, "--simular"};
+    const auto c = Conexao();
+    args.insert(args.end(), c.begin(), c.end());
+    const Execucao e = Rodar(args, {{"VERIFICAECF_SENHA", Servidor().senha}}, {}, 20);
+    EXPECT_EQ(e.status, 2) << e.err;
+    EXPECT_EQ(e.err, std::filesystem::path(fifo).filename().string() + ": não é um arquivo comum, é um pipe (FIFO)\n");
+    EXPECT_EQ(e.out, "");
+    std::remove(fifo.c_str());
 }
 
 // corrigir --pelo-arquivo on DR's 13/01: exactly the item values the generator changed, back to the
