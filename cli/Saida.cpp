@@ -23,9 +23,9 @@ public:
             return;
         }
         if (!TemTotais(d)) {
-            out_ << Alinhar("Situação", 14) << SituacaoDoDia(d)
-                 << (d.tipo == TipoDoDia::Fechado ? " (nenhuma Redução Z e nenhum cupom neste dia)\n"
-                                                   : " (nenhuma Redução Z neste dia)\n");
+            out_ << Alinhar("Situação", 14) << SituacaoDoDia(d);
+            if (d.semReducao) out_ << " (" << FraseSemReducao(*d.semReducao) << ")";
+            out_ << '\n';
             return;
         }
         out_ << Alinhar("Redução", 14) << "CRZ " << r.reducao->crz << ", COO " << r.Faixa().cooInicial << " a "

@@ -22,9 +22,15 @@ void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao,
                              std::chrono::year_month_day data);
 // The serial number and day (as the number yyyymmdd) of every reduction of a period, in order.
 void CarregarConsultaReducoesDoPeriodo(TZQuery& q, std::chrono::year_month_day de, std::chrono::year_month_day ate);
-// The first fiscal coupon of the printer dated `data`, looked for only between its reductions
-// before and after that day (by their COO), so that the index on the COO bounds the search.
-void CarregarConsultaDocumentoDoDia(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day data);
+// Whether the printer's serial number has a reduction or a document ("conhecido", 1 or 0), and with
+// `datados` (movimentacao has the optional column dtMovimento) how many of its fiscal coupons are
+// dated `data` ("cupons"), looked for only between its reductions before and after that day (by
+// their COO), so that the index on the COO bounds the search.
+void CarregarConsultaCuponsDoDia(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day data,
+                                 bool datados);
+// Whether the database's table `tabela` has the column `coluna` ("existe", 1 or 0); both are the
+// program's own names, never a user's text.
+void CarregarConsultaColunaExiste(TZQuery& q, const std::string& tabela, const std::string& coluna);
 // Every item row of the selected coupons with its five values, by coupon number.
 void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
 // Every document of the printer inside the COO range, selected or not, with its item rows (a

@@ -91,12 +91,23 @@ std::vector<std::string> FonteMariaDB::NumerosDeFabricacao() {
     return numeros;
 }
 
-bool FonteMariaDB::DocumentosNoDia(const std::string& serie, std::chrono::year_month_day dia) {
-    CarregarConsultaDocumentoDoDia(cuponsQ_, serie, dia);
+bool FonteMariaDB::DocumentosDatados() {
+    CarregarConsultaColunaExiste(cuponsQ_, "movimentacao", "dtMovimento");
     cuponsQ_.Open();
-    const bool algum = cuponsQ_.RecordCount() > 0;
+    const bool existe = cuponsQ_.FieldByName("existe").AsInteger() > 0;
     cuponsQ_.Close();
-    return algum;
+    return existe;
+}
+
+CuponsDoDia FonteMariaDB::ContarCuponsDoDia(const std::string& serie, std::chrono::year_month_day dia) {
+    const bool datados = DocumentosDatados();
+    CarregarConsultaCuponsDoDia(cuponsQ_, serie, dia, datados);
+    cuponsQ_.Open();
+    CuponsDoDia c;
+    c.ecfConhecido = cuponsQ_.FieldByName("conhecido").AsInteger() != 0;
+    if (datados) c.cupons = cuponsQ_.FieldByName("cupons").AsInteger();
+    cuponsQ_.Close();
+    return c;
 }
 
 Totais FonteMariaDB::TotaisDe(TZQuery& q) {

@@ -22,7 +22,7 @@ public:
     std::optional<ReducaoEncontrada> BuscarReducao(const std::string& serie, std::chrono::year_month_day dia) override;
     std::vector<DiaDeEcf> ReducoesDoPeriodo(std::chrono::year_month_day de, std::chrono::year_month_day ate) override;
     std::vector<std::string> NumerosDeFabricacao() override;
-    bool DocumentosNoDia(const std::string& serie, std::chrono::year_month_day dia) override;
+    CuponsDoDia ContarCuponsDoDia(const std::string& serie, std::chrono::year_month_day dia) override;
     Totais TotaisDaReducao() override;
     CursorDeItens& AbrirItens(const std::string& serie, FaixaCoo faixa) override;
     CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) override;
@@ -55,6 +55,8 @@ public:
                                      FaixaCoo faixa) override;
 
 private:
+    // Whether movimentacao has the optional column dtMovimento, by which a day's coupons are told.
+    bool DocumentosDatados();
     // The types of the range's documents, once each.
     std::vector<std::string> Tipos(const std::string& serie, FaixaCoo faixa);
     // The mark of the ranges' documents of the types given, and their items, read with `trava`.

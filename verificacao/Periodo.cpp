@@ -49,8 +49,10 @@ void VerificarDiaDoPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido, 
     Observador nenhum;
     try {
         if (d.tipo == TipoDoDia::Reducao) Verificar(fonte, p, d.resultado, nenhum);
-        if (!d.resultado.reducao)
-            d.tipo = fonte.DocumentosNoDia(d.dia.serie, d.dia.dia) ? TipoDoDia::SemReducao : TipoDoDia::Fechado;
+        if (!d.resultado.reducao) {
+            d.semReducao = ExplicarSemReducao(fonte, d.dia);
+            d.tipo = d.semReducao->caso == DiaSemReducao::Caso::Fechado ? TipoDoDia::Fechado : TipoDoDia::SemReducao;
+        }
     } catch (const Erro& e) {
         if (e.Tipo() == TipoErro::Conexao) throw;
         d.erro = e;

@@ -43,6 +43,8 @@ struct DiaDoPeriodo {
     std::optional<RegraEncontrada> automatico;
     // Neither rule agrees and the day is shown by the printer's likely rule.
     bool regraProvavel = false;
+    // Why a day checked without a reduction has none (SemReducao or Fechado).
+    std::optional<DiaSemReducao> semReducao;
     // The error that ended this printer-day's check; the period goes on.
     std::optional<Erro> erro;
 
@@ -55,8 +57,9 @@ std::vector<DiaDoPeriodo> DiasDoPeriodo(FonteDeVendas& fonte, const PedidoDePeri
 
 // Checks one printer-day of a period as "Filtrar" does, by the period's rule and coupon setting:
 // `d` from DiasDoPeriodo, or one printer-day asked for by itself. An error is kept in `d.erro`,
-// except a lost connection, which is raised. A day with no reduction becomes SemReducao, or
-// Fechado when the printer has no coupon dated that day.
+// except a lost connection, which is raised. A day with no reduction is read by
+// ExplicarSemReducao: Fechado when the printer has no coupon dated that day, SemReducao otherwise
+// (also where the database does not date its coupons, or does not know the printer).
 void VerificarDiaDoPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido, DiaDoPeriodo& d);
 
 // Under Automático, for a day checked by itself that agrees by neither rule: its printer's likely

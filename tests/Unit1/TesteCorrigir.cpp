@@ -190,7 +190,8 @@ TEST_F(Corrigir, NadaEscritoSemUmaVerificacaoCompleta) {
     j.Button2->click();
     EXPECT_EQ(Linhas(), antes);
     // Each "Filtrar" (the closing one of "Corrigir" too) says that the zeros are no check.
-    const QString semReducao = QString::fromUtf8("Nenhuma Redução Z do ECF BE01 em 14/01/2017.");
+    const QString semReducao =
+        QString::fromUtf8("Nenhuma Redução Z do ECF BE01 em 14/01/2017: nenhum cupom e nenhuma redução neste dia: loja fechada?");
     EXPECT_EQ(caixas.Textos(), QStringList({semReducao, semReducao}));
     EXPECT_TRUE(caixas.Erros().empty()) << caixas.Textos().join("|").toStdString();
 

@@ -20,7 +20,8 @@ namespace {
 TEST(Janela, EstadoInicial) {
     TForm1 j;
     EXPECT_EQ(j.windowTitle(), QString::fromUtf8("Verificação de Movimentação ECF"));
-    EXPECT_EQ(j.size(), QSize(750, 292));
+    // The specified 750 x 272 and, under it, the lines of missing coupons and of the status.
+    EXPECT_EQ(j.size(), QSize(750, 334));
     EXPECT_EQ(j.minimumSize(), j.maximumSize());
     EXPECT_FALSE(j.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(j.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -46,6 +47,8 @@ TEST(Janela, EstadoInicial) {
         EXPECT_EQ(c->text(), "") << c->objectName().toStdString();
     EXPECT_EQ(TextosDiferencas(j), QStringList({"0,00", "0,00", "0,00", "0,00", "0,00"}));
     EXPECT_EQ(j.lblSituacao->text(), "");
+    EXPECT_EQ(j.lblFaltando->text(), "");
+    EXPECT_FALSE(j.btnCopiarFaltando->isEnabled());
     EXPECT_EQ(j.VB().Count(), 0);
     EXPECT_EQ(j.CooInicial(), 0);
 }
@@ -97,8 +100,10 @@ TEST(Janela, PosicoesRotulosELeituraDaDireita) {
     EXPECT_EQ(j.CheckBox1->geometry(), QRect(557, 56, 121, 17));
     EXPECT_EQ(j.Button1->geometry(), QRect(557, 74, 121, 25));
     EXPECT_EQ(j.Button2->geometry(), QRect(303, 238, 120, 25));
-    // The status line runs under the buttons, the window's width.
-    EXPECT_EQ(j.lblSituacao->geometry(), QRect(0, 272, 750, 20));
+    // The missing coupons under the buttons, then the status line, the window's width.
+    EXPECT_EQ(j.lblFaltando->geometry(), QRect(49, 270, 502, 20));
+    EXPECT_EQ(j.btnCopiarFaltando->geometry(), QRect(557, 268, 121, 25));
+    EXPECT_EQ(j.lblSituacao->geometry(), QRect(0, 298, 750, 36));
     const int direitas[] = {170, 297, 424, 551, 680};
     QLabel* rotulos[] = {j.lVB, j.lCanc, j.lDesc, j.lAcres, j.lLiquido};
     for (int i = 0; i < 5; ++i) {
@@ -116,8 +121,10 @@ TEST(Janela, OrdemDeTabulacaoEFocoInicial) {
     QWidget* esperado[] = {j.DateTimePicker1, j.edtNumero, j.edtVB, j.edtCan, j.edtDesc, j.edtAcres, j.edtLiquido,
                            j.edtVBECF, j.edtCanECF, j.edtDescECF, j.edtAcresECF, j.edtLiquidoECF,
                            j.edtHostNameDestino, j.edtUsuarioDestino, j.edtSenhaDestino, j.edtDBDestino,
-                           j.lbledtiPorta, j.rgIAT->Item(0), j.Button2, j.btnPeriodo, j.CheckBox1, j.btnCorrecoes, j.btnArquivo,
-                           j.Button1};
+                           j.lbledtiPorta, j.rgIAT->Item(0), j.Button2, j.CheckBox1,
+                           // The buttons added to the window come after every control it had, left to right
+                           // ("Detalhes…" is disabled before a "Filtrar", "Copiar" without missing coupons).
+                           j.btnArquivo, j.btnPeriodo, j.btnCorrecoes, j.Button1};
     for (QWidget* w : esperado) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), w) << w->objectName().toStdString() << " got " << QApplication::focusWidget()->objectName().toStdString() << " " << QApplication::focusWidget()->metaObject()->className();

@@ -174,28 +174,64 @@ TEST_F(Uso, SemNumeroDeFabricacaoPedeUmENadaConsulta) {
     for (QLineEdit* c : {j.edtVBECF, j.edtVB}) EXPECT_EQ(c->text(), "");
 }
 
-// A day without a reduction says so, with the serial number and the day as typed, so that its
-// zeros are never taken for a checked day.
+// A day without a reduction says so, with the serial number and the day as typed and what the
+// database tells of the day, so that its zeros are never taken for a checked day: coupons of the
+// day without their reduction (a reduction lost), no coupon (a closed store), a serial number the
+// database does not know (a typo); where it does not date its documents, only what it can tell.
 TEST_F(Uso, SemReducaoDizQueODiaNaoFoiVerificado) {
+    // After the reduction of 13/01 (COO 100): two coupons of 14/01, one of 16/01 and one of 17/01 that
+    // is an invoice, another printer's coupon of 15/01.
+    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
+                   "VALUES (3, 'CF', 'BE01', '2017-01-14', 101, 4, 'E'), (4, 'CF', 'BE01', '2017-01-14', 102, 5, 'C'),"
+                   " (5, 'CF', 'BE01', '2017-01-16', 103, 6, 'E'), (6, 'NF', 'BE01', '2017-01-17', 104, NULL, 'E'),"
+                   " (7, 'CF', 'BE02', '2017-01-15', 41, 1, 'E')");
     const struct {
         const char* numero;
         QDate dia;
         const char* mensagem;
-    } casos[] = {
-        {"BE01", QDate(2017, 2, 5), "Nenhuma Redução Z do ECF BE01 em 05/02/2017."},
-        {"BE02", QDate(2017, 1, 13), "Nenhuma Redução Z do ECF BE02 em 13/01/2017."},
-        {"DR0911BR000000275349", QDate(2017, 1, 13), "Nenhuma Redução Z do ECF DR0911BR000000275349 em 13/01/2017."},
+    } datados[] = {
+        {"BE01", QDate(2017, 1, 14),
+         "Nenhuma Redução Z do ECF BE01 em 14/01/2017: há 2 cupons deste ECF neste dia e nenhuma Redução Z: a redução "
+         "pode ter se perdido; confronte com o arquivo da impressora."},
+        {"BE01", QDate(2017, 1, 16),
+         "Nenhuma Redução Z do ECF BE01 em 16/01/2017: há 1 cupom deste ECF neste dia e nenhuma Redução Z: a redução "
+         "pode ter se perdido; confronte com o arquivo da impressora."},
+        {"BE01", QDate(2017, 1, 15), "Nenhuma Redução Z do ECF BE01 em 15/01/2017: nenhum cupom e nenhuma redução neste dia: loja fechada?"},
+        {"BE01", QDate(2017, 1, 17), "Nenhuma Redução Z do ECF BE01 em 17/01/2017: nenhum cupom e nenhuma redução neste dia: loja fechada?"},
+        {"BE02", QDate(2017, 1, 13), "Nenhuma Redução Z do ECF BE02 em 13/01/2017: nenhum cupom e nenhuma redução neste dia: loja fechada?"},
+        {"XX123", QDate(2017, 1, 13),
+         "Nenhuma Redução Z do ECF XX123 em 13/01/2017: não há ECF com este número de fabricação na base: confira."},
+        {"DR0911BR000000275349", QDate(2017, 1, 13),
+         "Nenhuma Redução Z do ECF DR0911BR000000275349 em 13/01/2017: não há ECF com este número de fabricação na base: confira."},
     };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.mensagem);
-        j.edtNumero->setText(c.numero);
-        j.DateTimePicker1->setDate(c.dia);
+    // A database whose documents carry no date tells the unknown serial number alone.
+    const struct {
+        const char* numero;
+        QDate dia;
+        const char* mensagem;
+    } semDatas[] = {
+        {"BE01", QDate(2017, 1, 14),
+         "Nenhuma Redução Z do ECF BE01 em 14/01/2017: nenhuma Redução Z neste dia, e a base não data os cupons: se "
+         "houve vendas, o arquivo da impressora diz; confronte com o arquivo da impressora."},
+        {"XX123", QDate(2017, 1, 13),
+         "Nenhuma Redução Z do ECF XX123 em 13/01/2017: não há ECF com este número de fabricação na base: confira."},
+    };
+    const auto conferir = [&](const char* numero, QDate dia, const char* mensagem) {
+        SCOPED_TRACE(mensagem);
+        j.edtNumero->setText(numero);
+        j.DateTimePicker1->setDate(dia);
         caixas.Limpar();
         j.Button1->click();
-        EXPECT_EQ(caixas.Mensagens(), QStringList({QString::fromUtf8(c.mensagem)}));
+        EXPECT_EQ(caixas.Mensagens(), QStringList({QString::fromUtf8(mensagem)}));
         EXPECT_TRUE(caixas.Erros().empty());
         EXPECT_EQ(TextosEcf(j), QStringList({"0", "0", "0", "0", "0"}));
-    }
+        EXPECT_EQ(Cores(j), QStringList({"cinza", "cinza", "cinza", "cinza", "cinza"}));
+        // The status line keeps it once the box is answered.
+        EXPECT_EQ(j.lblSituacao->text(), QString::fromUtf8(mensagem));
+    };
+    for (const auto& c : datados) conferir(c.numero, c.dia, c.mensagem);
+    banco.Executar("ALTER TABLE movimentacao DROP COLUMN dtMovimento");
+    for (const auto& c : semDatas) conferir(c.numero, c.dia, c.mensagem);
 }
 
 // Connecting runs beside the window: while a server keeps the connection waiting, the window goes
@@ -227,7 +263,8 @@ TEST_F(Uso, ConexaoDemoradaNaoTravaAJanela) {
     j.Button1->click();
     EXPECT_EQ(durante, QStringList({QString::fromUtf8("Conectando a 127.0.0.1:%1…").arg(mudo.serverPort()), "ocupado", "1"}));
     EXPECT_EQ(caixas.Erros().size(), 1u) << caixas.Textos().join("|").toStdString();
-    EXPECT_EQ(j.lblSituacao->text(), "");
+    // The error is the last thing that happened, on the status line too.
+    EXPECT_TRUE(j.lblSituacao->text().startsWith(QString::fromUtf8("Erro: SQL Error: Lost connection"))) << j.lblSituacao->text().toStdString();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // Free again: the next "Filtrar" runs.
     Conectar(j, banco);
@@ -312,7 +349,9 @@ TEST_F(Uso, EnterNaSugestaoFiltraONumeroEscolhido) {
     QTest::keyClick(lista, Qt::Key_Down);
     QTest::keyClick(lista, Qt::Key_Return);
     EXPECT_EQ(j.edtNumero->text(), "BE02");
-    EXPECT_EQ(caixas.Mensagens(), QStringList({QString::fromUtf8("Nenhuma Redução Z do ECF BE02 em 13/01/2017.")}));
+    EXPECT_EQ(caixas.Mensagens(), QStringList({QString::fromUtf8(
+                                      "Nenhuma Redução Z do ECF BE02 em 13/01/2017: nenhum cupom e nenhuma redução neste "
+                                      "dia: loja fechada?")}));
 }
 
 // What the command line asks of the start.

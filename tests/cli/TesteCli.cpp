@@ -738,11 +738,14 @@ TEST_F(Cli, NumeroDeSerieComAspasESql) {
     for (const char* tabela : {"reducoes", "movimentacao"})
         banco.Executar(std::string("UPDATE ") + tabela + " SET numFabricacao = 'x'' OR ''1''=''1\";--' WHERE numFabricacao = '" +
                        DR + "'");
-    // The text that would match every row if it were pasted into the query: neither a reduction
-    // nor a coupon of the day is found.
+    // The text that would match every row if it were pasted into the query: no printer of that
+    // number is found, neither its reduction nor a coupon.
     const Execucao injecao = Programa({"verificar", "--serie", "x' OR '1'='1", "--data", "2017-01-13", "--formato", "json"});
     EXPECT_EQ(injecao.status, 1);
-    EXPECT_EQ(nlohmann::json::parse(injecao.out).at("situacao"), "fechado");
+    EXPECT_EQ(nlohmann::json::parse(injecao.out).at("situacao"), "sem redução");
+    const Execucao texto = Programa({"verificar", "--serie", "x' OR '1'='1", "--data", "2017-01-13"});
+    EXPECT_NE(texto.out.find("sem redução (não há ECF com este número de fabricação na base: confira)"), std::string::npos)
+        << texto.out;
 
     for (const char* formato : {"csv", "json"}) {
         SCOPED_TRACE(formato);

@@ -147,14 +147,15 @@ protected:
 TEST_F(Periodo, BotaoAbreAJanelaComOMesEAsImpressoras) {
     EXPECT_EQ(principal.btnPeriodo->geometry(), QRect(430, 238, 121, 25));
     EXPECT_EQ(principal.btnPeriodo->text(), QString::fromUtf8("Período…"));
-    // Tab goes from "Corrigir" to "Período…", then on as before.
+    // Tab goes from "Cupons Faltando", the last of the window's own controls, to the buttons of
+    // the other windows: "Período…" after "Arquivo da impressora…".
     QApplication::setActiveWindow(&principal);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
-    principal.Button2->setFocus();
-    QTest::keyClick(principal.Button2, Qt::Key_Tab);
+    principal.CheckBox1->setFocus();
+    QTest::keyClick(principal.CheckBox1, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), principal.btnArquivo);
+    QTest::keyClick(principal.btnArquivo, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), principal.btnPeriodo);
-    QTest::keyClick(principal.btnPeriodo, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), principal.CheckBox1);
 
     EXPECT_EQ(janela->windowTitle(), QString::fromUtf8("Verificação do período"));
     EXPECT_TRUE(janela->isVisible());

@@ -83,6 +83,8 @@ public:
     // Whether AbrirDocumentos gives each document's items from the last id to the first, as a
     // database need not give them by id.
     bool itensDeTrasParaFrente = false;
+    // Whether movimentacao has its optional column dtMovimento, by which a day's coupons are told.
+    bool documentosDatados = true;
 
     // Adds a reduction of the printer with its totalizers, so that cancellations, discounts,
     // surcharges and gross sales are the ones given ("Can-T", "DT", "AT"; net sales follow);
@@ -105,7 +107,7 @@ public:
     std::optional<ReducaoEncontrada> BuscarReducao(const std::string& serie, std::chrono::year_month_day dia) override;
     std::vector<DiaDeEcf> ReducoesDoPeriodo(std::chrono::year_month_day de, std::chrono::year_month_day ate) override;
     std::vector<std::string> NumerosDeFabricacao() override;
-    bool DocumentosNoDia(const std::string& serie, std::chrono::year_month_day dia) override;
+    CuponsDoDia ContarCuponsDoDia(const std::string& serie, std::chrono::year_month_day dia) override;
     Totais TotaisDaReducao() override;
     CursorDeItens& AbrirItens(const std::string& serie, FaixaCoo faixa) override;
     CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) override;

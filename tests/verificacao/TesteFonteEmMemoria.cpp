@@ -125,8 +125,12 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
     }
     for (const DiaDeEcf& d : f.ReducoesDoPeriodo(Dia(12), Dia(14))) l.push_back("periodo " + d.serie + " " + DiaIso(d.dia));
     for (const std::string& n : f.NumerosDeFabricacao()) l.push_back("numero " + n);
-    for (unsigned d : {12u, 13u, 14u, 20u})
-        l.push_back("documentos no dia " + std::to_string(d) + ": " + (f.DocumentosNoDia("BE01", Dia(d)) ? "sim" : "nao"));
+    for (const auto& [serie, dia] : {std::pair<std::string, unsigned>{"BE01", 12}, {"BE01", 13}, {"be01 ", 14},
+                                     {"BE01", 20}, {"XX99", 13}}) {
+        const CuponsDoDia c = f.ContarCuponsDoDia(serie, Dia(dia));
+        l.push_back("cupons de " + serie + " no dia " + std::to_string(dia) + ": " + (c.ecfConhecido ? "conhecido, " : "desconhecido, ") +
+                    (c.cupons ? std::to_string(*c.cupons) : "sem datas"));
+    }
 
     for (const auto& [serie, faixa] : {std::pair<std::string, FaixaCoo>{"BE01", {10, 99}}, {"DR02", {0, 39}}}) {
         // Rows of one coupon number come in no set order: the numbers in order, the rows sorted within each.
