@@ -69,20 +69,14 @@ void FiltrarPorLugar(QSortFilterProxyModel& ordem, const QString& lugar) {
 // "3 reduções confrontadas: 2 conferem, 1 com diferenças; 9 achados.", then each reduction whose
 // findings do not add up to "Filtrar"'s difference, and why.
 QString Resumo(const Confronto& c) {
-    std::size_t comDiferencas = 0;
     QStringList naoSomam;
     for (const DiaConfrontado& d : c.dias) {
-        comDiferencas += !d.achados.empty();
         if (!d.naoSoma.empty())
             naoSomam << QString::fromUtf8("CRZ %1 (%2): os achados não somam a diferença de \"Filtrar\": %3.")
                             .arg(d.crz)
                             .arg(Q(TextoBrasileiro(d.dia)), Q(d.naoSoma));
     }
-    QString t = QString::fromUtf8("%1 reduções confrontadas: %2 conferem, %3 com diferenças; %4 achados.")
-                    .arg(c.dias.size())
-                    .arg(c.dias.size() - comDiferencas)
-                    .arg(comDiferencas)
-                    .arg(c.Achados());
+    QString t = Q(ResumoDoConfronto(c));
     if (!naoSomam.isEmpty()) t += '\n' + naoSomam.join('\n');
     return t;
 }

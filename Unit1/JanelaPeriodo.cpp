@@ -162,10 +162,10 @@ JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window
         tblDias->resizeColumnToContents(cArquivo);
         std::size_t diferem = 0;
         for (const DiaConfrontado& d : c.confronto.dias) diferem += !d.achados.empty();
-        lblArquivoEcf->setText(QString::fromUtf8("Arquivo da impressora %1 (ECF %2): %3 reduções, %4 diferem do banco.")
-                                   .arg(QDir::toNativeSeparators(c.caminho), QString::fromStdString(c.confronto.serie))
-                                   .arg(c.confronto.dias.size())
-                                   .arg(diferem));
+        lblArquivoEcf->setText(QString::fromUtf8("Arquivo da impressora %1 (ECF %2): %3, %4 do banco.")
+                                   .arg(QDir::toNativeSeparators(c.caminho), QString::fromStdString(c.confronto.serie),
+                                        QString::fromStdString(Contado(c.confronto.dias.size(), "redução", "reduções")),
+                                        QString::fromStdString(Contado(diferem, "difere", "diferem"))));
     });
     connect(&arquivoEcf_, &ExecucaoDoConfronto::falhou, this, [this](const QString& texto) {
         lblArquivoEcf->clear();

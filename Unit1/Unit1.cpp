@@ -83,10 +83,10 @@ QString TextoDoDesfazer(const RegistroDeCorrecao& r) {
       << QString::fromStdString("em " + r.destino.host + ":" + std::to_string(r.destino.porta) + "/" + r.destino.banco + ".")
       << QString()
       << QString::fromStdString(Alinhar("Item", 10) + Alinhar("CCF", 8, true) + Alinhar("COO", 8, true) + "  " +
-                                Alinhar("Coluna", 12) + Alinhar("Agora", 12, true) + " → Volta a");
+                                Alinhar("Coluna", 16) + Alinhar("Agora", 12, true) + " → Volta a");
     for (const Alteracao& a : p.alteracoes)
         l << QString::fromStdString(Alinhar(a.idItem.ToString(), 10) + Alinhar(std::to_string(a.ccf), 8, true) +
-                                    Alinhar(std::to_string(a.coo), 8, true) + "  " + Alinhar(NomeDaColuna(a.coluna), 12) +
+                                    Alinhar(std::to_string(a.coo), 8, true) + "  " + Alinhar(PalavraDaColuna(a.coluna), 16) +
                                     Alinhar(TextoDoValor(a.coluna, a.novo), 12, true) + " → " + TextoDoValor(a.coluna, a.antigo));
     l << QString() << QString::fromUtf8("Só é desfeita se cada item ainda tiver o valor gravado pela correção.");
     return l.join('\n');

@@ -13,9 +13,7 @@ std::string Faixa(FaixaCoo f) { return std::to_string(f.cooInicial) + " a " + st
 
 void Texto(const std::string& arquivo, const Confronto& c, std::ostream& out) {
     out << Alinhar("Arquivo", 12) << arquivo << '\n' << Alinhar("Impressora", 12) << c.serie << '\n';
-    std::size_t comDiferencas = 0;
     for (const DiaConfrontado& d : c.dias) {
-        comDiferencas += !d.achados.empty();
         // A reduction that agrees is shown only where "Filtrar" still differs, with why.
         if (d.achados.empty() && d.naoSoma.empty()) continue;
         out << "\nCRZ " << d.crz << "  " << TextoBrasileiro(d.dia) << "  ";
@@ -48,9 +46,7 @@ void Texto(const std::string& arquivo, const Confronto& c, std::ostream& out) {
         if (d.noBanco) out << "  " << Alinhar("Diferença de \"Filtrar\" (redução - itens)", 77) << totais(d.DiferencaDoFiltrar()) << '\n';
         if (!d.naoSoma.empty()) out << "  Não somam: " << d.naoSoma << ".\n";
     }
-    out << '\n'
-        << c.dias.size() << " reduções confrontadas: " << c.dias.size() - comDiferencas << " conferem, " << comDiferencas
-        << " com diferenças; " << c.Achados() << " achados.\n";
+    out << '\n' << ResumoDoConfronto(c) << '\n';
 }
 
 nlohmann::ordered_json Totais5(const Totais& t) {

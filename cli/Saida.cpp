@@ -72,8 +72,9 @@ public:
             return;
         }
         out_ << '\n'
-             << s.verificados << " impressora-dias: " << s.conferem << " conferem, " << s.divergem << " divergem, "
-             << s.semReducao << " sem redução, " << s.fechados << " fechados, " << s.erros << " com erro; " << s.comFaltas
+             << Contado(s.verificados, "impressora-dia", "impressora-dias") << ": " << Contado(s.conferem, "confere", "conferem")
+             << ", " << Contado(s.divergem, "diverge", "divergem") << ", " << s.semReducao << " sem redução, "
+             << Contado(s.fechados, "fechado", "fechados") << ", " << s.erros << " com erro; " << s.comFaltas
              << " com cupons faltando.\n";
         if (!regras) return;
         out_ << "\nRegra provável de cada impressora (a que confere sozinha em mais dias):\n";

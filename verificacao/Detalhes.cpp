@@ -25,7 +25,7 @@ std::string Maiuscula(std::string s) {
 
 std::string Motivo(const std::string& tpNota, const std::optional<std::string>& estado, bool tipoOk, bool estadoOk) {
     std::string m;
-    if (!tipoOk) m = "tpNota " + tpNota;
+    if (!tipoOk) m = "tipo " + tpNota;
     if (!estadoOk) m += (m.empty() ? "" : "; ") + (estado ? "estado " + *estado : std::string("estado nulo"));
     return m;
 }
@@ -661,7 +661,8 @@ std::string DetalhesEmTexto(const Detalhes& d) {
     if (d.fora.empty()) t += "  nenhum\n";
     for (const DocumentoFora& f : d.fora) {
         t += "  COO " + std::to_string(f.coo) + (f.ccf ? ", CCF " + std::to_string(f.ccf) : "") + ": fora por " +
-             f.motivo + "; " + std::to_string(f.itens) + " itens somariam " + LinhaDeTotais(f.soma) + "\n";
+             f.motivo + "; " + Contado(static_cast<std::size_t>(f.itens), "item somaria", "itens somariam") + " " +
+             LinhaDeTotais(f.soma) + "\n";
         if (!f.conferiria.empty()) t += "    contado, conferiria: " + ListaDeTotais(f.conferiria) + "\n";
     }
     if (d.fora.size() > 1) {

@@ -628,7 +628,7 @@ std::string TextoDeNaoAplicada(const RegistroDeCorrecao& r) {
 }
 
 std::string TextoDeDesfeita(const RegistroDeCorrecao& r) {
-    return "Correção " + r.id + " desfeita: " + std::to_string(r.plano.alteracoes.size()) + " valores de volta no ECF " +
+    return "Correção " + r.id + " desfeita: " + Contado(r.plano.alteracoes.size(), "valor", "valores") + " de volta no ECF " +
            r.plano.dia.serie + " em " + TextoBrasileiro(r.plano.dia.dia) + ".";
 }
 
@@ -637,7 +637,7 @@ std::string TextoDeNadaDesfeito(const RegistroDeCorrecao& r, const Desfazimento&
                         NomeDoEstado(r.estado) + "):";
     for (const Alteracao& a : d.mudadas)
         texto += "\nItem " + a.idItem.ToString() + " (CCF " + std::to_string(a.ccf) + ", COO " + std::to_string(a.coo) +
-                 "), " + NomeDaColuna(a.coluna) + ": não tem " + TextoDoValor(a.coluna, a.novo);
+                 "), " + PalavraDaColuna(a.coluna) + ": não tem " + TextoDoValor(a.coluna, a.novo);
     return texto;
 }
 

@@ -18,6 +18,9 @@ std::string TextoDoValor(const Achado& a, const std::optional<Currency>& v, char
 // Whether the finding moves any of the five totals: it explains part of "Filtrar"'s difference.
 bool MoveTotais(const Achado& a);
 
+// "12 reduções confrontadas: 11 conferem, 1 com diferenças; 3 achados."
+std::string ResumoDoConfronto(const Confronto& c);
+
 // The confrontation as CSV (';' between fields, ',' as the decimal mark, CRLF): a header and one
 // line per finding.
 std::string CsvDoConfronto(const Confronto& c);

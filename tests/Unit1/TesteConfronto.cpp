@@ -170,7 +170,7 @@ TEST_F(Confronto, OArquivoEscolhidoTrazAImpressoraEOPeriodoEOsTresNiveis) {
     EXPECT_EQ(Coluna(janela->tblReducoes, rCrz), QStringList({"5", "6"}));
     EXPECT_EQ(Linhas(janela->tblItens), kItens13);
     EXPECT_EQ(Linhas(janela->tblCupons).size(), 1);
-    EXPECT_EQ(janela->lblResumo->text(), QString::fromUtf8("2 reduções confrontadas: 1 conferem, 1 com diferenças; 5 achados."));
+    EXPECT_EQ(janela->lblResumo->text(), QString::fromUtf8("2 reduções confrontadas: 1 confere, 1 com diferenças; 5 achados."));
 }
 
 // Clicks a row of a table, as a user selects it.
@@ -379,10 +379,10 @@ TEST_F(Confronto, CorrigirPeloArquivoGravaOsValoresDoArquivoPelaPreviaDeCorrigir
     EXPECT_EQ(p.titulo, QString::fromUtf8("Correção do ECF DR0911BR000000275349 em 13/01/2017 (Arredondamento) pelo arquivo ") +
                             QDir::toNativeSeparators(caminho));
     const QString tabela = p.tabela.join('\n');
-    for (const char* escrita : {"478             97     107  valAcrecimo          0,5 → 2           Acréscimos",
-                                "479             98     108  valDesconto          0,5 → 2           Descontos",
-                                "480             98     108  valUn               4,69 → 3,79        Líquido",
-                                "516            113     123  valUn               4,14 → 3,79        Cancelamentos"})
+    for (const char* escrita : {"478             97     107  acréscimo                0,5 → 2           Acréscimos",
+                                "479             98     108  desconto                 0,5 → 2           Descontos",
+                                "480             98     108  preço unitário          4,69 → 3,79        Líquido",
+                                "516            113     123  preço unitário          4,14 → 3,79        Cancelamentos"})
         EXPECT_TRUE(tabela.contains(QString::fromUtf8(escrita))) << escrita << "\n" << tabela.toStdString();
     EXPECT_EQ(caixas.Erros(), QStringList());
     // Exactly the four values the demo's generator changed, and nothing else.

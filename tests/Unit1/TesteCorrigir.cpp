@@ -268,10 +268,11 @@ TEST_F(CorrecaoSegura, PreviaMostraCadaEscritaEOsTotaisAntesEDepois) {
             return l.simplified() == QString::fromUtf8(texto);
         });
     };
-    EXPECT_TRUE(tem("5 1 1 valUn 8 → 8,1 Cancelamentos"));
-    EXPECT_TRUE(tem("3 1 1 valDesconto 1 → 1,2 Descontos"));
-    EXPECT_TRUE(tem("3 1 1 valAcrecimo 1 → 1,3 Acréscimos"));
-    EXPECT_TRUE(tem("3 1 1 valUn 10 → 10,4 Líquido"));
+    // The columns in words, not by their names in the table.
+    EXPECT_TRUE(tem("5 1 1 preço unitário 8 → 8,1 Cancelamentos"));
+    EXPECT_TRUE(tem("3 1 1 desconto 1 → 1,2 Descontos"));
+    EXPECT_TRUE(tem("3 1 1 acréscimo 1 → 1,3 Acréscimos"));
+    EXPECT_TRUE(tem("3 1 1 preço unitário 10 → 10,4 Líquido"));
     // Before: the window's totals; after: what the final Filtrar then shows (2.025 goes to 2.02).
     EXPECT_TRUE(tem("Cancelamentos 7,1 7 7,02"));
     EXPECT_TRUE(tem("Descontos 3,2 3 3,2"));
@@ -412,7 +413,7 @@ TEST_F(CorrecaoSegura, DesfazerRecusaLinhaMudadaOuOutroBanco) {
     j.DesfazerCorrecao(id);
     ASSERT_EQ(caixas.Erros().size(), 1);
     EXPECT_TRUE(caixas.Erros()[0].contains(QString::fromUtf8("Nada foi desfeito")));
-    EXPECT_TRUE(caixas.Erros()[0].contains(QString::fromUtf8("Item 3 (CCF 1, COO 1), valDesconto: não tem 1,2")));
+    EXPECT_TRUE(caixas.Erros()[0].contains(QString::fromUtf8("Item 3 (CCF 1, COO 1), desconto: não tem 1,2")));
     EXPECT_FALSE(caixas.Erros()[0].contains("Item 5"));
     std::vector<std::string> esperado = escrito_;
     esperado[2] = "3|10.4000|1.30|5.00|10.00";
@@ -524,8 +525,8 @@ TEST_F(CorrecaoSegura, DesfazerPerguntaAntesEDizOQueFez) {
     for (const QString& l : linhas)
         if (l.contains(QString::fromUtf8("→"))) escritas << l.simplified();
     EXPECT_EQ(escritas, QStringList({QString::fromUtf8("Item CCF COO Coluna Agora → Volta a"),
-                                     QString::fromUtf8("5 1 1 valUn 8,1 → 8"), QString::fromUtf8("3 1 1 valDesconto 1,2 → 1"),
-                                     QString::fromUtf8("3 1 1 valAcrecimo 1,3 → 1"), QString::fromUtf8("3 1 1 valUn 10,4 → 10")}));
+                                     QString::fromUtf8("5 1 1 preço unitário 8,1 → 8"), QString::fromUtf8("3 1 1 desconto 1,2 → 1"),
+                                     QString::fromUtf8("3 1 1 acréscimo 1,3 → 1"), QString::fromUtf8("3 1 1 preço unitário 10,4 → 10")}));
     EXPECT_EQ(Linhas(), escrito_);
 
     caixas.Limpar();

@@ -281,6 +281,39 @@ TEST(CliUso, AjudaEVersao) {
     EXPECT_GT(v.out.size(), std::string("verificaecf-cli \n").size());
 }
 
+// Every command's help is Portuguese, CLI11's own words included, and its descriptions start in one
+// column whatever accents the names before them carry.
+TEST(CliUso, AjudaDeCadaComandoEmPortugues) {
+    const auto caracteres = [](const std::string& t) {
+        std::size_t n = 0;
+        for (const unsigned char c : t) n += (c & 0xC0) != 0x80;
+        return n;
+    };
+    for (const char* comando : {"", "verificar", "periodo", "corrigir", "correcoes", "desfazer", "confrontar"}) {
+        SCOPED_TRACE(comando);
+        std::vector<std::string> args;
+        if (*comando) args.push_back(comando);
+        args.push_back("--help");
+        const Execucao e = Rodar(args);
+        ASSERT_EQ(e.status, 0) << e.err;
+        EXPECT_NE(e.out.find("\nUso: verificaecf-cli "), std::string::npos) << e.out;
+        for (const char* ingles : {"Usage", "OPTIONS", "Options", "Positionals", "REQUIRED", "SUBCOMMAND", "Subcommands", "TEXT", "INT"})
+            EXPECT_EQ(e.out.find(ingles), std::string::npos) << ingles << "\n" << e.out;
+        std::istringstream linhas(e.out);
+        for (std::string l; std::getline(linhas, l);) {
+            // "  --name TYPE   description": the description at column 30, after the blanks.
+            if (l.rfind("  ", 0) != 0 || l.size() < 30 || l[2] == ' ') continue;
+            const std::size_t fim = l.find("  ", 2);
+            if (fim == std::string::npos) continue;
+            const std::size_t descricao = l.find_first_not_of(' ', fim);
+            EXPECT_EQ(caracteres(l.substr(0, descricao)), 30u) << l;
+        }
+    }
+    // The id is the one argument of its command, named once.
+    const Execucao desfazer = Rodar({"desfazer", "--help"});
+    EXPECT_NE(desfazer.out.find("Argumentos:\n  ID (obrigatória)    "), std::string::npos) << desfazer.out;
+}
+
 // Every usage error exits 64 with its message in Portuguese, before anything connects: the port is a closed one.
 TEST(CliUso, ErrosDeUsoSaemCom64) {
     const int porta = PortaSemServidor();
@@ -1086,8 +1119,11 @@ TEST_F(CliCorrecao, DesfazerRecusa) {
             const auto& a = plano.at("alteracoes").at(0);
             const std::string idItem = a.at("id_item"), coluna = a.at("coluna");
             banco.Executar("UPDATE itens SET " + coluna + " = " + coluna + " + 1 WHERE idItem = " + idItem);
+            // The column as people read it, not its name in the table.
+            const std::map<std::string, std::string> palavras = {
+                {"valUn", "preço unitário"}, {"valDesconto", "desconto"}, {"valAcrecimo", "acréscimo"}};
             mensagem = "Item " + idItem + " (CCF " + std::to_string(a.at("ccf").get<long>()) + ", COO " +
-                       std::to_string(a.at("coo").get<long>()) + "), " + coluna;
+                       std::to_string(a.at("coo").get<long>()) + "), " + palavras.at(coluna) + ":";
         }
         const auto antes = ColunasDosItens(banco);
         const Execucao e = Rodar({"desfazer", id, "--host", Servidor().host, "--porta", std::to_string(Servidor().porta),
@@ -1326,7 +1362,7 @@ TEST_F(Cli, DetalhesEmJsonComTextoQueNaoEhUtf8) {
     ASSERT_EQ(fora.size(), 1u) << e.out;
     EXPECT_EQ(fora[0].at("tpNota"), "\xEF\xBF\xBD" "A");
     EXPECT_EQ(fora[0].at("estado"), "\xEF\xBF\xBD");
-    EXPECT_EQ(fora[0].at("motivo"), "tpNota \xEF\xBF\xBD" "A");
+    EXPECT_EQ(fora[0].at("motivo"), "tipo \xEF\xBF\xBD" "A");
 }
 
 // A serial number that is not UTF-8 (a latin1 "É" where the database keeps bytes): the period's

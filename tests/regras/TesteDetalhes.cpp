@@ -93,9 +93,9 @@ TEST(Detalhar, CadaFatoComoCausaDaDiferenca) {
              d.Item(4, "1", "7", "0", "0", "7", "N");
          },
          "35.5", "0", "0.5",
-         {"VB: faltam 7,00 nos itens. O documento COO 13, fora da seleção por tpNota NF, soma 7,00: com ele, VB "
+         {"VB: faltam 7,00 nos itens. O documento COO 13, fora da seleção por tipo NF, soma 7,00: com ele, VB "
           "confere.",
-          "Líquido: faltam 7,00 nos itens. O documento COO 13, fora da seleção por tpNota NF, soma 7,00: com ele, "
+          "Líquido: faltam 7,00 nos itens. O documento COO 13, fora da seleção por tipo NF, soma 7,00: com ele, "
           "Líquido confere."},
          {}},
         {"a document without state adds only to gross sales",
@@ -195,11 +195,11 @@ TEST(Detalhar, DocumentosForaDaSelecaoComMotivoSomaEQueTotalConferiria) {
     ASSERT_EQ(d.fora.size(), 3u);
     const DocumentoFora &m = d.fora[2], &nf = d.fora[0], &vazio = d.fora[1];
     EXPECT_EQ(nf.coo, 15);
-    EXPECT_EQ(nf.motivo, "tpNota NF; estado nulo");
+    EXPECT_EQ(nf.motivo, "tipo NF; estado nulo");
     EXPECT_EQ(nf.itens, 1);
     EXPECT_EQ(nf.soma, (Totais{Centavos(200), {}, {}, {}, {}}));
     EXPECT_EQ(vazio.coo, 18);
-    EXPECT_EQ(vazio.motivo, "tpNota NF");
+    EXPECT_EQ(vazio.motivo, "tipo NF");
     EXPECT_EQ(vazio.itens, 0);
     EXPECT_EQ(m.coo, 20);
     EXPECT_EQ(m.ccf, 40);
@@ -277,8 +277,8 @@ TEST(Detalhar, TextoEJsonTrazemAsSeisSecoes) {
     for (const char* linha :
          {"Detalhes da verificação: BE01 em 13/01/2017, Arredondamento, CRZ 2, COO 10 a 99\n",
           "\nLeituras\n  VB: faltam 8,60 nos itens. O cupom CCF 3 não está na base.\n",
-          "\nDocumentos da faixa fora da verificação\n  COO 13, CCF 5: fora por estado M; 1 itens "
-          "somariam VB 7,00, Cancelamentos 7,00, Descontos 0,00, Acréscimos 0,00, Líquido 0,00\n",
+          "\nDocumentos da faixa fora da verificação\n  COO 13, CCF 5: fora por estado M; 1 item "
+          "somaria VB 7,00, Cancelamentos 7,00, Descontos 0,00, Acréscimos 0,00, Líquido 0,00\n",
           "\nCupons faltando\n  Passagem dos itens: 3\n  Passagem dos cupons: 3\n  O cupom CCF 3 não está na base\n",
           "\nOutra regra: Truncamento\n  VB 28,90, Cancelamentos 0,00, Descontos 0,50, Acréscimos 0,00, Líquido "
           "28,40\n  Conferem: Cancelamentos, Descontos, Acréscimos\n",
