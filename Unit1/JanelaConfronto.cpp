@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTableView>
@@ -86,6 +87,8 @@ QString Resumo(const Confronto& c) {
 JanelaConfronto::JanelaConfronto(TForm1& principal) : QWidget(&principal, Qt::Window), principal_(principal) {
     setObjectName("JanelaConfronto");
     setWindowTitle(QString::fromUtf8("Confronto com o arquivo da impressora"));
+    // As every window of the program but the main one: Escape closes it.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
     resize(1220, 720);
 
     btnArquivo = new QPushButton(QString::fromUtf8("&Arquivo da impressora…"), this);
@@ -98,9 +101,10 @@ JanelaConfronto::JanelaConfronto(TForm1& principal) : QWidget(&principal, Qt::Wi
     edtSerie->setObjectName("edtSerie");
     edtSerie->setReadOnly(true);
     edtSerie->setFixedWidth(edtSerie->fontMetrics().horizontalAdvance("DR0911BR000000275349") + 16);
-    edtDe = new QDateEdit(this);
+    // Dates typed as in the main window: a day that does not exist is refused, never moved.
+    edtDe = new TDateTimePicker(QDate(2000, 1, 1), this);
     edtDe->setObjectName("edtDe");
-    edtAte = new QDateEdit(this);
+    edtAte = new TDateTimePicker(QDate(2000, 1, 1), this);
     edtAte->setObjectName("edtAte");
     for (QDateEdit* d : {edtDe, edtAte}) {
         d->setCalendarPopup(true);
