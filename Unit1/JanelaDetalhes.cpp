@@ -119,7 +119,8 @@ JanelaDetalhes::JanelaDetalhes(QWidget* pai) : QWidget(pai, Qt::Window) {
     lstLeituras = new QListWidget(this);
     lstLeituras->setObjectName("lstLeituras");
     lstLeituras->setWordWrap(true);
-    lstLeituras->setMaximumHeight(fontMetrics().lineSpacing() * 6);
+    // A reading of all five totals at once names every amount: room for the day's readings whole.
+    lstLeituras->setMaximumHeight(fontMetrics().lineSpacing() * 13);
 
     abas = new QTabWidget(this);
     abas->setObjectName("abas");

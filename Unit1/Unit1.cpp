@@ -223,7 +223,7 @@ bool TDateTimePicker::Conferir() {
     QString mensagem = QString::fromUtf8("A data %1 não existe").arg(digitada);
     if (mes >= 1 && mes <= 12 && dia > 28)
         mensagem += QString::fromUtf8(": %1 de %2 tem %3 dias")
-                        .arg(QLocale::system().standaloneMonthName(mes, QLocale::LongFormat).toLower())
+                        .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).standaloneMonthName(mes, QLocale::LongFormat).toLower())
                         .arg(ano)
                         .arg(QDate(ano, mes, 1).daysInMonth());
     mensagem += QString::fromUtf8(". A data continua %1.").arg(antes_.toString("dd/MM/yyyy"));

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -24,6 +25,8 @@
 #include <unistd.h>
 
 #include "JanelaConfronto.h"
+#include "JanelaCorrecoes.h"
+#include "JanelaDetalhes.h"
 #include "JanelaDeTeste.h"
 #include "Unit1.h"
 #include "Cores.h"
@@ -130,6 +133,45 @@ const QStringList kItens13 = {
     QString::fromUtf8("5 | 13/01/2017 | valor unitário | 108 | 98 | 2 | 3,79 | 4,69 | -0,90 | 0,00 | 0,00 | 0,00 | -0,90"),
     QString::fromUtf8("5 | 13/01/2017 | valor unitário | 123 | 113 | 1 | 3,79 | 4,14 | -0,35 | -0,35 | 0,00 | 0,00 | 0,00"),
 };
+
+// Escape closes every window the main one opens, and never the main window itself.
+TEST_F(Confronto, EscapeFechaCadaJanelaMenosAPrincipal) {
+    j.edtNumero->setText("DR0911BR000000275349");
+    j.Button1->click();
+    ASSERT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
+    const struct {
+        const char* nome;
+        std::function<QWidget*()> abrir;
+    } janelas[] = {
+        {"Arquivo da impressora", [&]() -> QWidget* { return Abrir(); }},
+        {"Período", [&]() -> QWidget* {
+             j.btnPeriodo->click();
+             return j.findChild<JanelaPeriodo*>();
+         }},
+        {"Correções", [&]() -> QWidget* {
+             j.btnCorrecoes->click();
+             return j.JanelaDeCorrecoes();
+         }},
+        {"Detalhes", [&]() -> QWidget* {
+             j.btnDetalhes->click();
+             return j.findChild<JanelaDetalhes*>();
+         }},
+    };
+    for (const auto& c : janelas) {
+        SCOPED_TRACE(c.nome);
+        QWidget* w = c.abrir();
+        ASSERT_NE(w, nullptr);
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        ASSERT_TRUE(w->isVisible());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible());
+    }
+    QApplication::setActiveWindow(&j);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &j, Qt::Key_Escape);
+    EXPECT_TRUE(j.isVisible());
+}
 
 TEST_F(Confronto, OArquivoEscolhidoTrazAImpressoraEOPeriodoEOsTresNiveis) {
     // A coupon's CCF changed in the database: a finding that moves no total, never highlighted.

@@ -1,4 +1,7 @@
+#include <functional>
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
@@ -536,6 +539,56 @@ TEST_F(CorrecaoSegura, DesfazerPerguntaAntesEDizOQueFez) {
     EXPECT_EQ(caixas.Mensagens(), QStringList({feito}));
     EXPECT_EQ(j.lblSituacao->text(), feito);
     EXPECT_EQ(Linhas(), antes_);
+}
+
+// The status line says the last action on what the window shows: a correction until the next
+// "Filtrar" or change of a field, an error instead of what came before it, the undoing of the
+// correction until the next "Filtrar"; between them, what the totals on screen are.
+TEST_F(CorrecaoSegura, SituacaoDizSoAUltimaAcao) {
+    Preparar();
+    const QString descricao = j.lblSituacao->text();
+    ASSERT_TRUE(descricao.startsWith(QString::fromUtf8("ECF BE01 em 13/01/2017 (Arredondamento), CRZ 1, COO "))) << descricao.toStdString();
+    ASSERT_TRUE(descricao.endsWith(QString::fromUtf8("5 totais diferem."))) << descricao.toStdString();
+    j.Button2->click();
+    const QString id = QString::fromStdString(ListarRegistros(PastaDeCorrecoes()).front().id);
+    const QString aplicada = QString::fromUtf8("Correção aplicada; registro %1 (Correções… para desfazê-la).").arg(id);
+    const QString corrigido = QString::fromUtf8("ECF BE01 em 13/01/2017 (Arredondamento), CRZ 1, COO 0 a 49: 3 totais diferem.");
+    const QString semReducao =
+        QString::fromUtf8("Nenhuma Redução Z do ECF BE01 em 14/01/2017: nenhum cupom e nenhuma redução neste dia: loja fechada?");
+    const QString desfeita = QString::fromUtf8("Correção %1 desfeita: 4 valores de volta no ECF BE01 em 13/01/2017.").arg(id);
+    const struct {
+        const char* passo;
+        std::function<void()> fazer;
+        QString situacao;  // empty: an error's
+    } passos[] = {
+        {"after Corrigir", [] {}, aplicada},
+        {"a field changed", [&] { j.CheckBox1->setChecked(true); }, corrigido},
+        {"Filtrar again", [&] { j.Button1->click(); }, corrigido},
+        {"another day", [&] {
+             j.DateTimePicker1->setDate(QDate(2017, 1, 14));
+             j.Button1->click();
+         }, semReducao},
+        {"a wrong password", [&] {
+             j.DateTimePicker1->setDate(QDate(2017, 1, 13));
+             j.edtSenhaDestino->setText("errada");
+             j.Button1->click();
+         }, {}},
+        {"undone", [&] {
+             Conectar(j, banco);
+             j.DesfazerCorrecao(id.toStdString());
+         }, desfeita},
+        {"Filtrar after it", [&] { j.Button1->click(); }, descricao},
+    };
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.passo);
+        p.fazer();
+        if (p.situacao.isEmpty()) {
+            EXPECT_TRUE(j.lblSituacao->text().startsWith(QString::fromUtf8("Erro: "))) << j.lblSituacao->text().toStdString();
+            EXPECT_FALSE(j.lblSituacao->text().contains(QString::fromUtf8("Correção"))) << j.lblSituacao->text().toStdString();
+        } else {
+            EXPECT_EQ(j.lblSituacao->text(), p.situacao);
+        }
+    }
 }
 
 // "Correções" shows each column whole, the state included, and closes with Escape or "Fechar".

@@ -218,4 +218,67 @@ TEST(Janela, DataDigitadaSobreOCampoInteiro) {
     EXPECT_EQ(j.DateTimePicker1->date(), QDate(2018, 1, 10));
 }
 
+// A typed date that does not exist is refused with a message and the date typed over comes back,
+// never another day (the field alone would make 31/02 of 28/02); one that exists is taken, from
+// the whole field or from a section.
+TEST(Janela, DataQueNaoExisteRecusada) {
+    TForm1 j;
+    CaixasVistas caixas;
+    j.show();
+    QApplication::setActiveWindow(&j);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
+    const auto recusa = [](const char* data, const char* mes, int dias, const char* continua) {
+        return QString::fromUtf8("A data %1 não existe: %2 tem %3 dias. A data continua %4.").arg(data, QString::fromUtf8(mes)).arg(dias).arg(continua);
+    };
+    // Enter ends the typing where it did not end by itself: with no serial number, a date taken
+    // runs "Filtrar", which asks for one; a date refused runs nothing.
+    const struct {
+        const char* digitado;
+        QDate antes;
+        QDateTimeEdit::Section secao;  // NoSection: over the whole field
+        bool enter;
+        QDate depois;
+        QString mensagem;  // empty: taken
+    } casos[] = {
+        {"31022017", QDate(2017, 1, 13), QDateTimeEdit::NoSection, false, QDate(2017, 1, 13), recusa("31/02/2017", "fevereiro de 2017", 28, "13/01/2017")},
+        {"29022017", QDate(2017, 1, 13), QDateTimeEdit::NoSection, false, QDate(2017, 1, 13), recusa("29/02/2017", "fevereiro de 2017", 28, "13/01/2017")},
+        {"31042017", QDate(2017, 1, 13), QDateTimeEdit::NoSection, false, QDate(2017, 1, 13), recusa("31/04/2017", "abril de 2017", 30, "13/01/2017")},
+        {"29022016", QDate(2017, 1, 13), QDateTimeEdit::NoSection, false, QDate(2016, 2, 29), {}},
+        {"31122017", QDate(2017, 1, 13), QDateTimeEdit::NoSection, false, QDate(2017, 12, 31), {}},
+        {"10012017", QDate(2017, 1, 13), QDateTimeEdit::NoSection, true, QDate(2017, 1, 10), {}},
+        // The day alone, in a month too short for it.
+        {"31", QDate(2017, 2, 13), QDateTimeEdit::DaySection, true, QDate(2017, 2, 13), recusa("31/02/2017", "fevereiro de 2017", 28, "13/02/2017")},
+        {"28", QDate(2017, 2, 13), QDateTimeEdit::DaySection, true, QDate(2017, 2, 28), {}},
+        // A year that makes the 29th of February not exist.
+        {"2017", QDate(2016, 2, 29), QDateTimeEdit::YearSection, false, QDate(2016, 2, 29), recusa("29/02/2017", "fevereiro de 2017", 28, "29/02/2016")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        j.DateTimePicker1->setDate(c.antes);
+        j.DateTimePicker1->setFocus(Qt::OtherFocusReason);
+        if (c.secao == QDateTimeEdit::NoSection)
+            QTest::keyClick(j.DateTimePicker1, Qt::Key_A, Qt::ControlModifier);
+        else
+            j.DateTimePicker1->setSelectedSection(c.secao);
+        caixas.Limpar();
+        QTest::keyClicks(j.DateTimePicker1, c.digitado);
+        if (c.enter) QTest::keyClick(j.DateTimePicker1, Qt::Key_Return);
+        EXPECT_EQ(j.DateTimePicker1->date(), c.depois);
+        QStringList esperadas;
+        if (!c.mensagem.isEmpty()) esperadas << c.mensagem;
+        if (c.enter && c.mensagem.isEmpty()) esperadas << kInformeONumero;
+        EXPECT_EQ(caixas.Mensagens(), esperadas);
+        if (!c.mensagem.isEmpty()) EXPECT_EQ(j.lblSituacao->text(), c.mensagem);
+    }
+    // Leaving the field ends the typing too.
+    j.DateTimePicker1->setDate(QDate(2017, 1, 13));
+    j.DateTimePicker1->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(j.DateTimePicker1, Qt::Key_A, Qt::ControlModifier);
+    caixas.Limpar();
+    QTest::keyClicks(j.DateTimePicker1, "3002");
+    j.edtNumero->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(j.DateTimePicker1->date(), QDate(2017, 1, 13));
+    EXPECT_EQ(caixas.Mensagens(), QStringList({recusa("30/02/2017", "fevereiro de 2017", 28, "13/01/2017")}));
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -332,6 +333,54 @@ TEST_F(Uso, NumerosDeFabricacaoSugeridos) {
     EXPECT_EQ(sugestoes->currentCompletion(), "DR0911BR000000275349");
     sugestoes->setCompletionPrefix("be0");
     EXPECT_EQ(sugestoes->completionCount(), 2);
+}
+
+// The missing coupons of the last "Filtrar" stay under the buttons once their messages are
+// answered, with "Copiar" to take them; grey with the totals when the fields name another day.
+TEST_F(Uso, CuponsFaltandoFicamNaJanela) {
+    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
+                   "VALUES (3, 'CF', 'BE01', '2017-01-13', 12, 7, 'E')");
+    const struct {
+        const char* caso;
+        bool marcado;
+        QDate dia;
+        int caixas;
+        const char* linha;
+    } casos[] = {
+        // Coupons 1, 3 and 7, only the first with items: the coupon list names 2 and 4.
+        {"box ticked", true, QDate(2017, 1, 13), 2, "Cupons faltando: 2, 4"},
+        {"box clear: not looked for", false, QDate(2017, 1, 13), 0, ""},
+        {"no reduction: nothing looked for", true, QDate(2017, 1, 14), 1, ""},
+        {"ticked again", true, QDate(2017, 1, 13), 2, "Cupons faltando: 2, 4"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        j.CheckBox1->setChecked(c.marcado);
+        j.DateTimePicker1->setDate(c.dia);
+        caixas.Limpar();
+        j.Button1->click();
+        EXPECT_EQ(caixas.Todas().size(), static_cast<std::size_t>(c.caixas)) << caixas.Textos().join("|").toStdString();
+        EXPECT_EQ(j.lblFaltando->text(), QString::fromUtf8(c.linha));
+        EXPECT_EQ(j.btnCopiarFaltando->isEnabled(), *c.linha != 0);
+    }
+    QGuiApplication::clipboard()->clear();
+    j.btnCopiarFaltando->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("Cupons faltando: 2, 4"));
+    EXPECT_EQ(j.lblSituacao->text(), QString::fromUtf8("Copiado: Cupons faltando: 2, 4."));
+    const auto cor = [&] { return j.lblFaltando->palette().color(QPalette::WindowText); };
+    const QColor normal = cor();
+    j.DateTimePicker1->setDate(QDate(2017, 1, 12));
+    EXPECT_EQ(cor(), QColor(0x76, 0x76, 0x76));
+    j.DateTimePicker1->setDate(QDate(2017, 1, 13));
+    EXPECT_EQ(cor(), normal);
+
+    // A day that lacks none says so.
+    banco.Executar("DELETE FROM movimentacao WHERE idMovimentacao = 3; UPDATE movimentacao SET CCF = 2 WHERE idMovimentacao = 2");
+    caixas.Limpar();
+    j.Button1->click();
+    EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
+    EXPECT_EQ(j.lblFaltando->text(), QString::fromUtf8("Cupons faltando: nenhum"));
+    EXPECT_FALSE(j.btnCopiarFaltando->isEnabled());
 }
 
 // Typed, picked from the suggestions with the arrow keys, and Enter: "Filtrar" checks the
