@@ -660,6 +660,28 @@ TEST_F(Cli, BrancosEAbreviacoesSaoAceitos) {
 }
 
 // The text table writes money as the window does, under Brazilian settings whatever the locale.
+// A day checked by itself without a reduction says why, as the window does: the lost reduction,
+// the closed store, the serial number the database does not know; none of them is a checked day.
+TEST_F(Cli, DiaSemReducaoDizPorQue) {
+    const struct {
+        const char* serie;
+        const char* data;
+        const char* situacao;
+    } casos[] = {
+        {BE, "2017-01-27",
+         "Situação      sem redução (há 20 cupons deste ECF neste dia e nenhuma Redução Z: a redução pode ter se perdido; "
+         "confronte com o arquivo da impressora)\n"},
+        {DR, "2017-01-15", "Situação      fechado (nenhum cupom e nenhuma redução neste dia: loja fechada?)\n"},
+        {"XX123", "2017-01-13", "Situação      sem redução (não há ECF com este número de fabricação na base: confira)\n"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.serie);
+        const Execucao e = Programa({"verificar", "--serie", c.serie, "--data", c.data});
+        EXPECT_EQ(e.status, 1) << e.err;
+        EXPECT_NE(e.out.find(c.situacao), std::string::npos) << e.out;
+    }
+}
+
 TEST_F(Cli, VerificarEmTextoEscreveComoAJanela) {
     const Execucao e = Programa({"verificar", "--serie", BE, "--data", "2017-01-13", "--iat", "truncamento", "--cupons"},
                            {{"LC_ALL", "C"}, {"LANG", "C"}});

@@ -347,6 +347,21 @@ TEST_F(FonteEmMemoriaComoOServidor, CadaLeituraDaInterface) {
     EXPECT_EQ(Ler(memoria), esperado);
 }
 
+// Where movimentacao lacks its optional column dtMovimento, a day's coupons are not counted, and
+// nothing fails: the serial number is still known or not.
+TEST_F(FonteEmMemoriaComoOServidor, CuponsDoDiaSemADataDosDocumentos) {
+    banco.Executar("ALTER TABLE movimentacao DROP COLUMN dtMovimento");
+    memoria.documentosDatados = false;
+    for (const auto& [serie, conhecido] : {std::pair<std::string, bool>{"BE01", true}, {"XX99", false}, {"DR02", true}}) {
+        SCOPED_TRACE(serie);
+        for (FonteDeVendas* f : {static_cast<FonteDeVendas*>(&servidor.fonte), static_cast<FonteDeVendas*>(&memoria)}) {
+            const CuponsDoDia c = f->ContarCuponsDoDia(serie, Dia(14));
+            EXPECT_EQ(c.ecfConhecido, conhecido);
+            EXPECT_FALSE(c.cupons.has_value());
+        }
+    }
+}
+
 TEST_F(FonteEmMemoriaComoOServidor, GravacoesCondicionaisEmTransacao) {
     const std::vector<std::string> esperado = Gravar(servidor.fonte);
     EXPECT_EQ(Gravar(memoria), esperado);
