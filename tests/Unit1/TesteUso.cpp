@@ -186,11 +186,12 @@ TEST_F(Uso, SemReducaoDizQueODiaNaoFoiVerificado) {
                    "VALUES (3, 'CF', 'BE01', '2017-01-14', 101, 4, 'E'), (4, 'CF', 'BE01', '2017-01-14', 102, 5, 'C'),"
                    " (5, 'CF', 'BE01', '2017-01-16', 103, 6, 'E'), (6, 'NF', 'BE01', '2017-01-17', 104, NULL, 'E'),"
                    " (7, 'CF', 'BE02', '2017-01-15', 41, 1, 'E')");
-    const struct {
+    struct Caso {
         const char* numero;
         QDate dia;
         const char* mensagem;
-    } datados[] = {
+    };
+    const Caso datados[] = {
         {"BE01", QDate(2017, 1, 14),
          "Nenhuma Redução Z do ECF BE01 em 14/01/2017: há 2 cupons deste ECF neste dia e nenhuma Redução Z: a redução "
          "pode ter se perdido; confronte com o arquivo da impressora."},
@@ -206,33 +207,29 @@ TEST_F(Uso, SemReducaoDizQueODiaNaoFoiVerificado) {
          "Nenhuma Redução Z do ECF DR0911BR000000275349 em 13/01/2017: não há ECF com este número de fabricação na base: confira."},
     };
     // A database whose documents carry no date tells the unknown serial number alone.
-    const struct {
-        const char* numero;
-        QDate dia;
-        const char* mensagem;
-    } semDatas[] = {
+    const Caso semDatas[] = {
         {"BE01", QDate(2017, 1, 14),
          "Nenhuma Redução Z do ECF BE01 em 14/01/2017: nenhuma Redução Z neste dia, e a base não data os cupons: se "
          "houve vendas, o arquivo da impressora diz; confronte com o arquivo da impressora."},
         {"XX123", QDate(2017, 1, 13),
          "Nenhuma Redução Z do ECF XX123 em 13/01/2017: não há ECF com este número de fabricação na base: confira."},
     };
-    const auto conferir = [&](const char* numero, QDate dia, const char* mensagem) {
-        SCOPED_TRACE(mensagem);
-        j.edtNumero->setText(numero);
-        j.DateTimePicker1->setDate(dia);
+    const auto conferir = [&](const Caso& c) {
+        SCOPED_TRACE(c.mensagem);
+        j.edtNumero->setText(c.numero);
+        j.DateTimePicker1->setDate(c.dia);
         caixas.Limpar();
         j.Button1->click();
-        EXPECT_EQ(caixas.Mensagens(), QStringList({QString::fromUtf8(mensagem)}));
+        EXPECT_EQ(caixas.Mensagens(), QStringList({QString::fromUtf8(c.mensagem)}));
         EXPECT_TRUE(caixas.Erros().empty());
         EXPECT_EQ(TextosEcf(j), QStringList({"0", "0", "0", "0", "0"}));
         EXPECT_EQ(Cores(j), QStringList({"cinza", "cinza", "cinza", "cinza", "cinza"}));
         // The status line keeps it once the box is answered.
-        EXPECT_EQ(j.lblSituacao->text(), QString::fromUtf8(mensagem));
+        EXPECT_EQ(j.lblSituacao->text(), QString::fromUtf8(c.mensagem));
     };
-    for (const auto& c : datados) conferir(c.numero, c.dia, c.mensagem);
+    for (const Caso& c : datados) conferir(c);
     banco.Executar("ALTER TABLE movimentacao DROP COLUMN dtMovimento");
-    for (const auto& c : semDatas) conferir(c.numero, c.dia, c.mensagem);
+    for (const Caso& c : semDatas) conferir(c);
 }
 
 // Connecting runs beside the window: while a server keeps the connection waiting, the window goes
