@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -30,17 +31,19 @@
 #include <QStringListModel>
 
 #include "Caixas.h"
-#include "JanelaDetalhes.h"
 #include "Confronto.h"
+#include "DescricaoDaBase.h"
 #include "Cores.h"
 #include "Cursor.h"
 #include "Correcao.h"
 #include "Dicas.h"
 #include "JanelaCorrecoes.h"
+#include "JanelaDetalhes.h"
 #include "Registro.h"
 #include "Erro.h"
 #include "JanelaConfronto.h"
 #include "JanelaPeriodo.h"
+#include "JanelaSobreABase.h"
 #include "Porta.h"
 #include "Relatorio.h"
 #include "SenhaPadrao.h"
@@ -380,14 +383,20 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     // Two lines: what a day without a reduction is, and what to do, fit whole.
     lblSituacao->setWordWrap(true);
     lblSituacao->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    lblSituacao->setGeometry(0, 298, 750, 36);
+    lblSituacao->setGeometry(0, 298, 640, 36);
+
+    btnSobreABase = new QPushButton(QString::fromUtf8("Sobre a base…"), this);
+    btnSobreABase->setObjectName("btnSobreABase");
+    btnSobreABase->setFlat(true);
+    btnSobreABase->setGeometry(642, 298, 106, 36);
 
     // Keyboard order: the window's controls by number, the connection strip in Panel2's place; the
     // buttons of the other windows and of the missing coupons after them, left to right.
     QWidget* ordem[] = {Button1, DateTimePicker1, edtNumero, edtVB, edtCan, edtDesc, edtAcres, edtLiquido,
                         edtVBECF, edtCanECF, edtDescECF, edtAcresECF, edtLiquidoECF, edtHostNameDestino,
                         edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta, rgIAT->Item(0), rgIAT->Item(1),
-                        Button2, CheckBox1, btnArquivo, btnDetalhes, btnPeriodo, btnCorrecoes, btnCopiarFaltando};
+                        Button2, CheckBox1, btnArquivo, btnDetalhes, btnPeriodo, btnCorrecoes, btnCopiarFaltando,
+                        btnSobreABase};
     for (std::size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Executar(&TForm1::Button1Click); });
@@ -400,6 +409,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
         QGuiApplication::clipboard()->setText(lblFaltando->text());
         Informar(QString::fromUtf8("Copiado: %1.").arg(lblFaltando->text()));
     });
+    connect(btnSobreABase, &QPushButton::clicked, this, [this] { Executar(&TForm1::AbrirSobreABase); });
     // Enter where the printer, the day or the connection is typed runs "Filtrar".
     for (QLineEdit* c : {edtNumero, edtHostNameDestino, edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta})
         connect(c, &QLineEdit::returnPressed, Button1, &QPushButton::click);
@@ -596,6 +606,21 @@ void TForm1::AbrirCorrecoes() {
     correcoes_->Atualizar();
     correcoes_->show();
     correcoes_->raise();
+}
+
+void TForm1::AbrirSobreABase() {
+    // A connection of its own: what the last "Filtrar" left for "Corrigir" stays as it is.
+    const DadosDeConexao dados = DadosDosCampos();
+    std::optional<FonteConectada> f;
+    SemTravarAJanela([&] { f.emplace(dados); });
+    const Destino& d = dados.destino;
+    const QString texto = QString::fromStdString("Base " + d.banco + " em " + d.host + ":" + std::to_string(d.porta) +
+                                                 "\n\n" + TextoDaDescricao(DescreverBase(f->fonte)));
+    if (!sobreABase_) sobreABase_ = new JanelaSobreABase(this);
+    sobreABase_->Mostrar(texto);
+    sobreABase_->show();
+    sobreABase_->raise();
+    sobreABase_->activateWindow();
 }
 
 void TForm1::Reconectar() {

@@ -20,7 +20,8 @@ class TZQuery;
 // The reduction of one printer and date: COO range and the five totals.
 void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao,
                              std::chrono::year_month_day data);
-// The serial number and day (as the number yyyymmdd) of every reduction of a period, in order.
+// The serial number, day (as the number yyyymmdd, "dia"), CRZ ("crz") and the CRZ of the printer's
+// reduction before ("crzAnterior", NULL for its first) of every reduction of a period, in order.
 void CarregarConsultaReducoesDoPeriodo(TZQuery& q, std::chrono::year_month_day de, std::chrono::year_month_day ate);
 // Whether the printer's serial number has a reduction or a document ("conhecido", 1 or 0), and with
 // `datados` (movimentacao has the optional column dtMovimento) how many of its fiscal coupons are
@@ -28,9 +29,10 @@ void CarregarConsultaReducoesDoPeriodo(TZQuery& q, std::chrono::year_month_day d
 // their COO), so that the index on the COO bounds the search.
 void CarregarConsultaCuponsDoDia(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day data,
                                  bool datados);
-// Whether the database's table `tabela` has the column `coluna` ("existe", 1 or 0); both are the
-// program's own names, never a user's text.
-void CarregarConsultaColunaExiste(TZQuery& q, const std::string& tabela, const std::string& coluna);
+// The columns (and the decimals of the numeric ones) of the four sales tables in the current database.
+void CarregarConsultaColunas(TZQuery& q);
+// The indexes of the four sales tables in the current database, each index's columns in order.
+void CarregarConsultaIndices(TZQuery& q);
 // Every item row of the selected coupons with its five values, by coupon number.
 void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
 // Every document of the printer inside the COO range, selected or not, with its item rows (a
@@ -41,9 +43,13 @@ void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int coo
 // CCF and document; a document's items in no promised order.
 // With `soTipoSelecionado`, the documents of the selected type alone, found by the printer's index,
 // without the subtotal, the product, quantity x unit value + surcharge - discount, how it counts and
-// the checksum.
+// the checksum, and with the document's total and the item's number where `opcionais` says the
+// tables have them.
+struct OpcionaisDoConfronto {
+    bool numItem = false, valTotal = false;
+};
 void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal,
-                                       QuaisDocumentos quais);
+                                       QuaisDocumentos quais, OpcionaisDoConfronto opcionais = {});
 // The coupon numbers of the selected coupons, items or not.
 void CarregarConsultaCupons(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
 // The five values of each item as the items query computes them, with the columns named (qtde,

@@ -193,16 +193,15 @@ TEST_F(Corrigir, NadaEscritoSemUmaVerificacaoCompleta) {
     j.Button2->click();
     EXPECT_EQ(Linhas(), antes);
     // Each "Filtrar" (the closing one of "Corrigir" too) says that the zeros are no check.
-    const QString semReducao =
-        QString::fromUtf8("Nenhuma Redução Z do ECF BE01 em 14/01/2017: nenhum cupom e nenhuma redução neste dia: loja fechada?");
+    const QString semReducao = SemReducaoNemCupom("BE01", "14/01/2017");
     EXPECT_EQ(caixas.Textos(), QStringList({semReducao, semReducao}));
     EXPECT_TRUE(caixas.Erros().empty()) << caixas.Textos().join("|").toStdString();
 
     // A Filtrar that stopped while adding the items leaves half totals: nothing is written either.
     j.DateTimePicker1->setDate(QDate(2017, 1, 13));
     banco.Executar("ALTER TABLE itens MODIFY valUn DOUBLE; INSERT INTO movimentacao "
-                   "(idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) VALUES "
-                   "(3, 'CF', 'BE01', '2017-01-13', 3, 3, 'E'); INSERT INTO itens (idItem, idMovimentacao, qtde, valUn, "
+                   "(idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES "
+                   "(3, 'CF', 'BE01', 3, 3, 'E'); INSERT INTO itens (idItem, idMovimentacao, qtde, valUn, "
                    "valAcrecimo, valDesconto, subTotal, cancelado) VALUES (4, 3, 1, 1e300, 0, 0, 0, 'N')");
     j.Button1->click();
     ASSERT_EQ(caixas.Erros().size(), 1);
@@ -553,8 +552,7 @@ TEST_F(CorrecaoSegura, SituacaoDizSoAUltimaAcao) {
     const QString id = QString::fromStdString(ListarRegistros(PastaDeCorrecoes()).front().id);
     const QString aplicada = QString::fromUtf8("Correção aplicada; registro %1 (Correções… para desfazê-la).").arg(id);
     const QString corrigido = QString::fromUtf8("ECF BE01 em 13/01/2017 (Arredondamento), CRZ 1, COO 0 a 49: 3 totais diferem.");
-    const QString semReducao =
-        QString::fromUtf8("Nenhuma Redução Z do ECF BE01 em 14/01/2017: nenhum cupom e nenhuma redução neste dia: loja fechada?");
+    const QString semReducao = SemReducaoNemCupom("BE01", "14/01/2017");
     const QString desfeita = QString::fromUtf8("Correção %1 desfeita: 4 valores de volta no ECF BE01 em 13/01/2017.").arg(id);
     const struct {
         const char* passo;

@@ -100,10 +100,11 @@ TEST(Janela, PosicoesRotulosELeituraDaDireita) {
     EXPECT_EQ(j.CheckBox1->geometry(), QRect(557, 56, 121, 17));
     EXPECT_EQ(j.Button1->geometry(), QRect(557, 74, 121, 25));
     EXPECT_EQ(j.Button2->geometry(), QRect(303, 238, 120, 25));
-    // The missing coupons under the buttons, then the status line, the window's width.
+    // The missing coupons under the buttons, then the status line, with "Sobre a base…" at its right end.
     EXPECT_EQ(j.lblFaltando->geometry(), QRect(49, 270, 502, 20));
     EXPECT_EQ(j.btnCopiarFaltando->geometry(), QRect(557, 268, 121, 25));
-    EXPECT_EQ(j.lblSituacao->geometry(), QRect(0, 298, 750, 36));
+    EXPECT_EQ(j.lblSituacao->geometry(), QRect(0, 298, 640, 36));
+    EXPECT_EQ(j.btnSobreABase->geometry(), QRect(642, 298, 106, 36));
     const int direitas[] = {170, 297, 424, 551, 680};
     QLabel* rotulos[] = {j.lVB, j.lCanc, j.lDesc, j.lAcres, j.lLiquido};
     for (int i = 0; i < 5; ++i) {
@@ -123,8 +124,9 @@ TEST(Janela, OrdemDeTabulacaoEFocoInicial) {
                            j.edtHostNameDestino, j.edtUsuarioDestino, j.edtSenhaDestino, j.edtDBDestino,
                            j.lbledtiPorta, j.rgIAT->Item(0), j.Button2, j.CheckBox1,
                            // The buttons added to the window come after every control it had, left to right
-                           // ("Detalhes…" is disabled before a "Filtrar", "Copiar" without missing coupons).
-                           j.btnArquivo, j.btnPeriodo, j.btnCorrecoes, j.Button1};
+                           // ("Detalhes…" is disabled before a "Filtrar", "Copiar" without missing coupons),
+                           // "Sobre a base…" last.
+                           j.btnArquivo, j.btnPeriodo, j.btnCorrecoes, j.btnSobreABase, j.Button1};
     for (QWidget* w : esperado) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), w) << w->objectName().toStdString() << " got " << QApplication::focusWidget()->objectName().toStdString() << " " << QApplication::focusWidget()->metaObject()->className();

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -26,6 +27,7 @@
 #include "Erro.h"
 #include "Inicio.h"
 #include "JanelaDeTeste.h"
+#include "JanelaSobreABase.h"
 #include "Separador.h"
 
 namespace {
@@ -38,8 +40,8 @@ INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt
  VALUES (1, 1, 'BE01', '2017-01-12', 1, 9, 100, 0), (2, 1, 'BE01', '2017-01-13', 2, 100, 200, 100),
  (3, 2, 'BE02', '2017-01-05', 1, 40, 10, 0);
 INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES (2, 'Can-T', 12.50);
-INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov)
- VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E'), (2, 'CF', 'BE01', '2017-01-13', 11, 3, 'E');
+INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov)
+ VALUES (1, 'CF', 'BE01', 10, 1, 'E'), (2, 'CF', 'BE01', 11, 3, 'E');
 INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES (1, 1, 100.05, 0, 0, 'N'))";
 const QStringList kEcf{"100", "12,5", "0", "0", "87,5"};
 
@@ -180,12 +182,6 @@ TEST_F(Uso, SemNumeroDeFabricacaoPedeUmENadaConsulta) {
 // day without their reduction (a reduction lost), no coupon (a closed store), a serial number the
 // database does not know (a typo); where it does not date its documents, only what it can tell.
 TEST_F(Uso, SemReducaoDizQueODiaNaoFoiVerificado) {
-    // After the reduction of 13/01 (COO 100): two coupons of 14/01, one of 16/01 and one of 17/01 that
-    // is an invoice, another printer's coupon of 15/01.
-    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
-                   "VALUES (3, 'CF', 'BE01', '2017-01-14', 101, 4, 'E'), (4, 'CF', 'BE01', '2017-01-14', 102, 5, 'C'),"
-                   " (5, 'CF', 'BE01', '2017-01-16', 103, 6, 'E'), (6, 'NF', 'BE01', '2017-01-17', 104, NULL, 'E'),"
-                   " (7, 'CF', 'BE02', '2017-01-15', 41, 1, 'E')");
     struct Caso {
         const char* numero;
         QDate dia;
@@ -209,8 +205,8 @@ TEST_F(Uso, SemReducaoDizQueODiaNaoFoiVerificado) {
     // A database whose documents carry no date tells the unknown serial number alone.
     const Caso semDatas[] = {
         {"BE01", QDate(2017, 1, 14),
-         "Nenhuma Redução Z do ECF BE01 em 14/01/2017: nenhuma Redução Z neste dia, e a base não data os cupons: se "
-         "houve vendas, o arquivo da impressora diz; confronte com o arquivo da impressora."},
+         "Nenhuma Redução Z do ECF BE01 em 14/01/2017: nenhuma Redução Z neste dia; a base não guarda a data dos "
+         "cupons, o arquivo da impressora diz se a redução se perdeu."},
         {"XX123", QDate(2017, 1, 13),
          "Nenhuma Redução Z do ECF XX123 em 13/01/2017: não há ECF com este número de fabricação na base: confira."},
     };
@@ -227,8 +223,17 @@ TEST_F(Uso, SemReducaoDizQueODiaNaoFoiVerificado) {
         // The status line keeps it once the box is answered.
         EXPECT_EQ(j.lblSituacao->text(), QString::fromUtf8(c.mensagem));
     };
-    for (const Caso& c : datados) conferir(c);
-    banco.Executar("ALTER TABLE movimentacao DROP COLUMN dtMovimento");
+    // A store's database without the documents' dates is the second table's case from the start.
+    if (!EsquemaMinimo()) {
+        // After the reduction of 13/01 (COO 100): two coupons of 14/01, one of 16/01 and one of 17/01 that
+        // is an invoice, another printer's coupon of 15/01.
+        banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
+                       "VALUES (3, 'CF', 'BE01', '2017-01-14', 101, 4, 'E'), (4, 'CF', 'BE01', '2017-01-14', 102, 5, 'C'),"
+                       " (5, 'CF', 'BE01', '2017-01-16', 103, 6, 'E'), (6, 'NF', 'BE01', '2017-01-17', 104, NULL, 'E'),"
+                       " (7, 'CF', 'BE02', '2017-01-15', 41, 1, 'E')");
+        for (const Caso& c : datados) conferir(c);
+        banco.Executar("ALTER TABLE movimentacao DROP COLUMN dtMovimento");
+    }
     for (const Caso& c : semDatas) conferir(c);
 }
 
@@ -335,8 +340,8 @@ TEST_F(Uso, NumerosDeFabricacaoSugeridos) {
 // The missing coupons of the last "Filtrar" stay under the buttons once their messages are
 // answered, with "Copiar" to take them; grey with the totals when the fields name another day.
 TEST_F(Uso, CuponsFaltandoFicamNaJanela) {
-    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
-                   "VALUES (3, 'CF', 'BE01', '2017-01-13', 12, 7, 'E')");
+    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) "
+                   "VALUES (3, 'CF', 'BE01', 12, 7, 'E')");
     const struct {
         const char* caso;
         bool marcado;
@@ -395,9 +400,7 @@ TEST_F(Uso, EnterNaSugestaoFiltraONumeroEscolhido) {
     QTest::keyClick(lista, Qt::Key_Down);
     QTest::keyClick(lista, Qt::Key_Return);
     EXPECT_EQ(j.edtNumero->text(), "BE02");
-    EXPECT_EQ(caixas.Mensagens(), QStringList({QString::fromUtf8(
-                                      "Nenhuma Redução Z do ECF BE02 em 13/01/2017: nenhum cupom e nenhuma redução neste "
-                                      "dia: loja fechada?")}));
+    EXPECT_EQ(caixas.Mensagens(), QStringList({SemReducaoNemCupom("BE02", "13/01/2017")}));
 }
 
 // What the command line asks of the start.
@@ -513,3 +516,28 @@ TEST(OpcoesDeInicio, DataAAAAMMDD) {
 }
 
 }  // namespace
+
+// "Sobre a base…" tells what the database of the fields holds, on a connection of its own: what
+// "Filtrar" found stays for "Corrigir"; Escape closes it, "Copiar" copies it all.
+TEST_F(Uso, SobreABaseDizOQueABaseTem) {
+    Mostrar();
+    j.Button1->click();
+    const QString antes = j.edtVB->text();
+    j.btnSobreABase->click();
+    auto* sobre = j.findChild<JanelaSobreABase*>();
+    ASSERT_NE(sobre, nullptr);
+    ASSERT_TRUE(sobre->isVisible());
+    EXPECT_TRUE(caixas.Todas().empty());
+    const QString texto = sobre->texto->toPlainText();
+    EXPECT_TRUE(texto.startsWith(QString::fromStdString("Base " + banco.Nome() + " em "))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QString::fromUtf8("Colunas de que o programa depende: todas presentes.")));
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(EsquemaMinimo() ? "movimentacao.dtMovimento  ausente: "
+                                                                 : "movimentacao.dtMovimento  presente: ")))
+        << texto.toStdString();
+    sobre->btnCopiar->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), texto);
+    QTest::keyClick(sobre, Qt::Key_Escape);
+    EXPECT_FALSE(sobre->isVisible());
+    EXPECT_EQ(j.edtVB->text(), antes);
+    EXPECT_TRUE(j.Button2->isEnabled());
+}

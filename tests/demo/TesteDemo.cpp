@@ -65,11 +65,13 @@ const Dia& kMisto = kDias[5];
 // A printer-day that "Filtrar" finds no reduction for: every total and difference 0.
 // A day without a reduction: the zero state, grey, and the message that says no day was verified
 // and why, as the database tells it.
-Dia Zeros(const char* caso, const char* serie, QDate data, int iat, const char* porque) {
-    return {caso, serie, data, iat, 0, 0, Cinco("0"), Cinco("0"), Cinco("cinza"), Cinco("0"),
-            {QString::fromUtf8("Nenhuma Redução Z do ECF %1 em %2: %3").arg(serie, data.toString("dd/MM/yyyy"), QString::fromUtf8(porque))}};
+Dia Zeros(const char* caso, const char* serie, QDate data, int iat, const QString& mensagem) {
+    return {caso, serie, data, iat, 0, 0, Cinco("0"), Cinco("0"), Cinco("cinza"), Cinco("0"), {mensagem}};
 }
-const char* const kFechado = "nenhum cupom e nenhuma redução neste dia: loja fechada?";
+// A day the store was closed, where the database dates its documents.
+Dia Fechado(const char* caso, const char* serie, QDate data, int iat) {
+    return Zeros(caso, serie, data, iat, SemReducaoNemCupom(serie, data.toString("dd/MM/yyyy")));
+}
 
 // The seeded faults of the rest of the month, from 14/01/2017, one kind each, and the days they touch.
 const Dia kDiasDoMes[] = {
@@ -86,8 +88,9 @@ const Dia kDiasDoMes[] = {
     Confere("reduction by truncation, truncated", DR, QDate(2017, 1, 24), 1, 321, 347,
             {"1014,2", "11,27", "1,62", "1,68", "1001,31"}),
     Zeros("the printer's reduction never reached the database", BE, QDate(2017, 1, 27), 1,
-          "há 20 cupons deste ECF neste dia e nenhuma Redução Z: a redução pode ter se perdido; confronte com o "
-          "arquivo da impressora."),
+          SemReducao(BE, "27/01/2017",
+                     "há 20 cupons deste ECF neste dia e nenhuma Redução Z: a redução pode ter se perdido; confronte com "
+                     "o arquivo da impressora.")),
     // The database's range of the next reduction starts after the last one it holds, 26/01's: it
     // adds the coupons of 27/01 to a reduction of 28/01 alone.
     {"the next reduction, its range in the database holding 27/01's coupons too", BE, QDate(2017, 1, 28), 1, 24223,
@@ -102,7 +105,7 @@ protected:
         janela.CheckBox1->setChecked(true);
     }
 
-    void CarregarDemo() { banco.Executar(Arquivo("db/esquema.sql") + Arquivo("demo/dados.sql")); }
+    void CarregarDemo() { banco.CarregarDemo(); }
 
     void Filtrar(const char* serie, QDate data, int iat) {
         janela.edtNumero->setText(serie);
@@ -153,9 +156,10 @@ TEST_F(Demo, CadaFalhaDoMesMostraSoASuaFalha) {
 // status line keeps what the box said.
 TEST_F(Demo, TresDiasSemReducaoDizemPorQue) {
     CarregarDemo();
-    const Dia dias[] = {kDiasDoMes[4], Zeros("a Sunday", DR, QDate(2017, 1, 15), 0, kFechado),
+    const Dia dias[] = {kDiasDoMes[4], Fechado("a Sunday", DR, QDate(2017, 1, 15), 0),
                         Zeros("a mistyped serial number", "XX123", QDate(2017, 1, 13), 0,
-                              "não há ECF com este número de fabricação na base: confira.")};
+                              QString::fromUtf8("Nenhuma Redução Z do ECF XX123 em 13/01/2017: não há ECF com este número "
+                                                "de fabricação na base: confira."))};
     for (const Dia& d : dias) {
         Conferir(d);
         EXPECT_EQ(QStringList(janela.lblSituacao->text()), d.mensagens);
@@ -168,15 +172,18 @@ TEST_F(Demo, TresDiasSemReducaoDizemPorQue) {
 // that is not one of kDiasDoMes agrees in the printer's mode, and a Sunday shows zeros.
 TEST_F(Demo, DemaisDiasDoMesConferemNoModoDaImpressora) {
     CarregarDemo();
-    EXPECT_EQ(banco.Linhas("SELECT dtMovimento FROM movimentacao WHERE DAYOFWEEK(dtMovimento) = 1 "
-                           "UNION ALL SELECT dtMovimento FROM reducoes WHERE DAYOFWEEK(dtMovimento) = 1"),
-              std::vector<std::string>{});
-    // The one printer-day with sales and no reduction is the seeded one.
-    EXPECT_EQ(banco.Linhas(R"(
+    // The demo's data by the documents' own dates, which only its full load keeps.
+    if (!EsquemaMinimo()) {
+        EXPECT_EQ(banco.Linhas("SELECT dtMovimento FROM movimentacao WHERE DAYOFWEEK(dtMovimento) = 1 "
+                               "UNION ALL SELECT dtMovimento FROM reducoes WHERE DAYOFWEEK(dtMovimento) = 1"),
+                  std::vector<std::string>{});
+        // The one printer-day with sales and no reduction is the seeded one.
+        EXPECT_EQ(banco.Linhas(R"(
 SELECT DISTINCT m.numFabricacao, m.dtMovimento FROM movimentacao m
 LEFT JOIN reducoes r ON r.numFabricacao = m.numFabricacao AND r.dtMovimento = m.dtMovimento
 WHERE m.tpNota = 'CF' AND r.idReducao IS NULL)"),
-              std::vector<std::string>{std::string(BE) + "|2017-01-27"});
+                  std::vector<std::string>{std::string(BE) + "|2017-01-27"});
+    }
 
     int conferidos = 0;
     for (QDate dia(2017, 1, 14); dia <= QDate(2017, 1, 31); dia = dia.addDays(1))
@@ -188,7 +195,7 @@ WHERE m.tpNota = 'CF' AND r.idReducao IS NULL)"),
                 semeado = semeado || (std::string_view(d.serie) == serie && d.data == dia && d.iat == iat);
             if (semeado) continue;
             if (dia.dayOfWeek() == Qt::Sunday) {
-                Conferir(Zeros(caso.c_str(), serie, dia, iat, kFechado));
+                Conferir(Fechado(caso.c_str(), serie, dia, iat));
                 continue;
             }
             SCOPED_TRACE(caso);
@@ -327,6 +334,8 @@ WHERE r.gt - r.gtInicial
    <> (SELECT SUM(valor) FROM totalizadores t
        WHERE t.idReducao = r.idReducao AND LEFT(t.codTotalizador, 1) NOT IN ('C', 'D', 'A')))"),
               std::vector<std::string>{});
+    // The coupons by their own dates, which only the demo's full load keeps.
+    if (EsquemaMinimo()) return;
     EXPECT_EQ(banco.Linhas(R"(
 SELECT m.idMovimentacao FROM movimentacao m
 LEFT JOIN reducoes r ON r.numFabricacao = m.numFabricacao
@@ -361,7 +370,10 @@ TEST(DemoLeiaMe, TabelaDosDiasSemeadosBateComOPrograma) {
             for (const QString& c : d.cores) cores << cor.value(c);
             EXPECT_TRUE(achadas[0].contains("`" + cores.join(' ') + "`")) << achadas[0].toStdString();
             EXPECT_TRUE(achadas[0].contains("`" + d.diferencas.join(' ') + "`")) << achadas[0].toStdString();
-            for (const QString& m : d.mensagens) EXPECT_TRUE(achadas[0].contains(m)) << m.toStdString();
+            // README.md tells the demo's full load: what a day without a reduction says there.
+            for (const QString& m : d.mensagens)
+                if (!EsquemaMinimo() || !m.startsWith(QString::fromUtf8("Nenhuma Redução Z")))
+                    EXPECT_TRUE(achadas[0].contains(m)) << m.toStdString();
         }
     }
 }

@@ -123,7 +123,11 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
                        : "none"));
         totais("  totais");
     }
-    for (const DiaDeEcf& d : f.ReducoesDoPeriodo(Dia(12), Dia(14))) l.push_back("periodo " + d.serie + " " + DiaIso(d.dia));
+    for (const ReducaoDoPeriodo& r : f.ReducoesDoPeriodo(Dia(12), Dia(14)))
+        l.push_back("periodo " + r.dia.serie + " " + DiaIso(r.dia.dia) + " crz " + std::to_string(r.crz) + " depois de " +
+                    (r.crzAnterior ? std::to_string(*r.crzAnterior) : "nenhuma"));
+    for (ColunaOpcional c : kColunasOpcionais)
+        l.push_back(std::string("coluna ") + NomeDaColunaOpcional(c).coluna + ": " + (f.Tem(c) ? "sim" : "nao"));
     for (const std::string& n : f.NumerosDeFabricacao()) l.push_back("numero " + n);
     for (const auto& [serie, dia] : {std::pair<std::string, unsigned>{"BE01", 12}, {"BE01", 13}, {"be01 ", 14},
                                      {"BE01", 20}, {"XX99", 13}}) {
@@ -172,15 +176,24 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
                                 docs.Estado().value_or("NULL") + "] " + std::to_string(docs.Selecionado()) +
                                 std::to_string(docs.TipoSelecionado()) +
                                 (fiscal ? "" : std::to_string(docs.EstadoSelecionado())) + " ";
-                if (plano) {
+                if (!fiscal) {
                     EXPECT_THROW(docs.TotalDoDocumento(), std::logic_error);
                     EXPECT_THROW(docs.NumItem(), std::logic_error);
+                }
+                if (plano) {
                     // Each source's own checksums: only whether the row has one is compared.
                     s += docs.Marca() ? "marca " : "sem marca ";
                     s += docs.TemItem() ? "item " + std::to_string(docs.IdItem()) : "no item";
                 } else {
-                    s += "total " + Numero(docs.TotalDoDocumento()) + " ";
-                    s += docs.TemItem() ? "item " + std::to_string(docs.IdItem()) + " n " + std::to_string(docs.NumItem()) : "no item";
+                    if (fiscal) {
+                        const std::optional<Currency> total = docs.TotalDoDocumento();
+                        s += (total ? "total " + Numero(*total) : std::string("sem total")) + " ";
+                    }
+                    s += docs.TemItem() ? "item " + std::to_string(docs.IdItem()) : "no item";
+                    if (fiscal && docs.TemItem()) {
+                        const std::optional<std::int64_t> n = docs.NumItem();
+                        s += n ? " n " + std::to_string(*n) : std::string(" sem n");
+                    }
                     EXPECT_THROW(docs.Marca(), std::logic_error);
                 }
                 if (fiscal) {
@@ -350,8 +363,8 @@ TEST_F(FonteEmMemoriaComoOServidor, CadaLeituraDaInterface) {
 // Where movimentacao lacks its optional column dtMovimento, a day's coupons are not counted, and
 // nothing fails: the serial number is still known or not.
 TEST_F(FonteEmMemoriaComoOServidor, CuponsDoDiaSemADataDosDocumentos) {
-    banco.Executar("ALTER TABLE movimentacao DROP COLUMN dtMovimento");
-    memoria.documentosDatados = false;
+    banco.Executar("ALTER TABLE movimentacao DROP COLUMN IF EXISTS dtMovimento");
+    memoria.semOpcionais = true;
     for (const auto& [serie, conhecido] : {std::pair<std::string, bool>{"BE01", true}, {"XX99", false}, {"DR02", true}}) {
         SCOPED_TRACE(serie);
         for (FonteDeVendas* f : {static_cast<FonteDeVendas*>(&servidor.fonte), static_cast<FonteDeVendas*>(&memoria)}) {
