@@ -127,9 +127,11 @@ const std::string kSaidaCorrigir =
 
 const std::string kSaidaDesfazer =
     std::string("Devolve os valores antigos de uma correção aplicada, numa transação, se cada item ainda tem o "
-                "valor gravado. Saída: 0 desfeita; 1 quando algum item mudou desde a correção (listados na saída "
+                "valor gravado. Um registro cujo selo não é desta instalação só é desfeito com --aceitar-sem-selo. "
+                "Saída: 0 desfeita; 1 quando algum item mudou desde a correção (listados na saída "
                 "de erro; nada é gravado); 2 num erro (outro servidor ou banco, correção não aplicada, registro "
-                "inexistente); 64 num erro de uso.") +
+                "inexistente, registro sem o selo desta instalação); 3 desfeita, mas o registro não pôde ser "
+                "atualizado; 64 num erro de uso.") +
     kSenha;
 
 const std::string kSaidaEsquema =
@@ -253,13 +255,10 @@ public:
 private:
     std::string Linha(const std::string& nome, const std::string& descricao) const {
         const std::size_t largura = get_column_width();
-        const std::string t0 = "  " + nome;
-        std::size_t caracteres = 0;
-        for (const unsigned char c : t0) caracteres += (c & 0xC0) != 0x80;
-        std::string t = Alinhar(t0, largura);
+        std::string t = Alinhar("  " + nome, largura);
         if (!descricao.empty()) {
             // A name as wide as the column has its description on the next line, as CLI11 does.
-            if (caracteres >= largura) t += "\n" + std::string(largura, ' ');
+            if (LarguraDoTexto("  " + nome) >= largura) t += "\n" + std::string(largura, ' ');
             for (const char c : descricao) {
                 t += c;
                 if (c == '\n') t += std::string(largura, ' ');
@@ -375,6 +374,9 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
     CLI::App* desfazer = Subcomando(app, "desfazer", "desfaz uma correção pelo id do seu registro", kSaidaDesfazer);
     // Its name is its placeholder: no type name after it.
     desfazer->add_option("ID", o.registro, "o id do registro, como \"correcoes\" o lista")->required()->type_name("");
+    desfazer->add_flag("--aceitar-sem-selo", o.aceitarSemSelo,
+                       "desfaz um registro sem o selo desta instalação (alterado, não verificável ou de uma versão "
+                       "anterior), depois de mostrar cada valor que vai gravar");
     OpcoesDeConexao(*desfazer, o, f);
 
     CLI::App* confrontar =
