@@ -27,6 +27,7 @@
 #include "JanelaConfronto.h"
 #include "JanelaCorrecoes.h"
 #include "JanelaDetalhes.h"
+#include "JanelaSobreABase.h"
 #include "JanelaDeTeste.h"
 #include "Unit1.h"
 #include "Cores.h"
@@ -155,6 +156,10 @@ TEST_F(Confronto, EscapeFechaCadaJanelaMenosAPrincipal) {
         {"Detalhes", [&]() -> QWidget* {
              j.btnDetalhes->click();
              return j.findChild<JanelaDetalhes*>();
+         }},
+        {"Sobre a base", [&]() -> QWidget* {
+             j.btnSobreABase->click();
+             return j.findChild<JanelaSobreABase*>();
          }},
     };
     for (const auto& c : janelas) {
