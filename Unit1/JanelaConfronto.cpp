@@ -79,6 +79,8 @@ QString Resumo(const Confronto& c) {
                             .arg(Q(TextoBrasileiro(d.dia)), Q(d.naoSoma));
     }
     QString t = Q(ResumoDoConfronto(c));
+    if (c.TotaisGuardados()) t += QString::fromUtf8(", em cinza nos cupons (não movem os cinco totais)");
+    t += '.';
     if (!naoSomam.isEmpty()) t += '\n' + naoSomam.join('\n');
     for (ColunaOpcional o : c.semColunas)
         t += QString::fromUtf8("\nSem %1.%2: %3.")
