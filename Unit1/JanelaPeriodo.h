@@ -41,6 +41,8 @@ public:
     // "Arquivo da impressora…": loads a printer's file for the column "Arquivo".
     QPushButton* btnArquivo;
     QTableView* tblCalendario;
+    // Under the calendar: a sample of each look of its cells and what it means.
+    QWidget* wgtLegenda;
     QCheckBox* chkSoDivergencias;
     QTableView* tblDias;
     QProgressBar* barProgresso;

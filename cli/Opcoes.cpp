@@ -241,6 +241,33 @@ std::string Sobras(const std::vector<std::string>& sobras, int argc, char** argv
            " (contados depois de verificaecf-cli; o texto não é repetido, pois pode ser uma senha)";
 }
 
+// CLI11's help, with its names padded by characters: it pads by bytes, and a name with accents
+// ("SÉRIE", "(obrigatória)") would leave its description out of the column.
+class Ajuda : public CLI::Formatter {
+public:
+    std::string make_option(const CLI::Option* opcao, bool posicional) const override {
+        return Linha(make_option_name(opcao, posicional) + make_option_opts(opcao), make_option_desc(opcao));
+    }
+    std::string make_subcommand(const CLI::App* comando) const override {
+        return Linha(comando->get_display_name(true), comando->get_description());
+    }
+
+private:
+    std::string Linha(const std::string& nome, const std::string& descricao) const {
+        const std::size_t largura = get_column_width();
+        std::string t = Alinhar("  " + nome, largura);
+        if (!descricao.empty()) {
+            // A name as wide as the column has its description on the next line, as CLI11 does.
+            if (LarguraDoTexto("  " + nome) >= largura) t += "\n" + std::string(largura, ' ');
+            for (const char c : descricao) {
+                t += c;
+                if (c == '\n') t += std::string(largura, ' ');
+            }
+        }
+        return t + "\n";
+    }
+};
+
 ModoIat Modo(const std::string& t) {
     return t == "truncamento" ? ModoIat::Truncamento : t == "auto" ? ModoIat::Automatico : ModoIat::Arredondamento;
 }
@@ -253,6 +280,7 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
     bool cupons = false, simular = false;
     CLI::App app("Confere as vendas de uma impressora fiscal (ECF) no banco do PDV com a sua Redução Z.",
                  "verificaecf-cli");
+    app.formatter(std::make_shared<Ajuda>());
     app.option_defaults()->group("Opções");
     app.set_help_flag("-h,--help", "mostra esta ajuda e sai");
     app.set_version_flag("--version", std::string("verificaecf-cli ") + kVersao, "mostra a versão e sai");
@@ -263,6 +291,7 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
     app.get_formatter()->label("SUBCOMMAND", "COMANDO");
     app.get_formatter()->label("SUBCOMMANDS", "COMANDOS");
     app.get_formatter()->label("REQUIRED", "(obrigatória)");
+    app.get_formatter()->label("Positionals", "Argumentos");
     app.get_formatter()->column_width(30);
     // Left over arguments are reported by their place, after the parse (Sobras).
     app.allow_extras();
@@ -343,7 +372,8 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
     OpcaoDeFormato(*correcoes, f, {"texto", "json"}, "texto: uma tabela alinhada; json: uma lista de objetos");
 
     CLI::App* desfazer = Subcomando(app, "desfazer", "desfaz uma correção pelo id do seu registro", kSaidaDesfazer);
-    desfazer->add_option("ID", o.registro, "o id do registro, como \"correcoes\" o lista")->required()->type_name("ID");
+    // Its name is its placeholder: no type name after it.
+    desfazer->add_option("ID", o.registro, "o id do registro, como \"correcoes\" o lista")->required()->type_name("");
     desfazer->add_flag("--aceitar-sem-selo", o.aceitarSemSelo,
                        "desfaz um registro sem o selo desta instalação (alterado, não verificável ou de uma versão "
                        "anterior), depois de mostrar cada valor que vai gravar");

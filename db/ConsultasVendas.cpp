@@ -165,18 +165,22 @@ void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao, std::
     q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
 }
 
-void CarregarConsultaDocumentoDoDia(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day data) {
+void CarregarConsultaCuponsDoDia(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day data,
+                                 bool datados) {
     const std::string dia = TextoDoDia(data);
     q.SQL.Clear();
-    q.SQL.Add("SELECT m.idMovimentacao FROM movimentacao m");
-    q.SQL.Add("WHERE m.numFabricacao = :numFabricacao AND m.tpNota = 'CF'");
-    // Scalar subqueries, which the server reads first: the COO bounds then limit the index range.
-    q.SQL.Add("AND m.numNF > (SELECT COALESCE(MAX(COO), -1) FROM reducoes "
-              "WHERE numFabricacao = :numFabricacao AND dtMovimento < " + dia + ")");
-    q.SQL.Add("AND m.numNF < (SELECT COALESCE(MIN(COO), 2147483647) FROM reducoes "
-              "WHERE numFabricacao = :numFabricacao AND dtMovimento > " + dia + ")");
-    q.SQL.Add("AND m.dtMovimento = " + dia);
-    q.SQL.Add("LIMIT 1");
+    q.SQL.Add("SELECT (EXISTS(SELECT 1 FROM reducoes WHERE numFabricacao = :numFabricacao)");
+    q.SQL.Add("OR EXISTS(SELECT 1 FROM movimentacao WHERE numFabricacao = :numFabricacao)) AS conhecido");
+    if (datados) {
+        q.SQL.Add(", (SELECT COUNT(*) FROM movimentacao m");
+        q.SQL.Add("WHERE m.numFabricacao = :numFabricacao AND m.tpNota = 'CF'");
+        // Scalar subqueries, which the server reads first: the COO bounds then limit the index range.
+        q.SQL.Add("AND m.numNF > (SELECT COALESCE(MAX(COO), -1) FROM reducoes "
+                  "WHERE numFabricacao = :numFabricacao AND dtMovimento < " + dia + ")");
+        q.SQL.Add("AND m.numNF < (SELECT COALESCE(MIN(COO), 2147483647) FROM reducoes "
+                  "WHERE numFabricacao = :numFabricacao AND dtMovimento > " + dia + ")");
+        q.SQL.Add("AND m.dtMovimento = " + dia + ") AS cupons");
+    }
     q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
 }
 

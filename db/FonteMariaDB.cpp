@@ -154,12 +154,15 @@ std::vector<std::string> FonteMariaDB::NumerosDeFabricacao() {
     return numeros;
 }
 
-bool FonteMariaDB::DocumentosNoDia(const std::string& serie, std::chrono::year_month_day dia) {
-    CarregarConsultaDocumentoDoDia(cuponsQ_, serie, dia);
+CuponsDoDia FonteMariaDB::ContarCuponsDoDia(const std::string& serie, std::chrono::year_month_day dia) {
+    const bool datados = Tem(ColunaOpcional::DataDoDocumento);
+    CarregarConsultaCuponsDoDia(cuponsQ_, serie, dia, datados);
     cuponsQ_.Open();
-    const bool algum = cuponsQ_.RecordCount() > 0;
+    CuponsDoDia c;
+    c.ecfConhecido = cuponsQ_.FieldByName("conhecido").AsInteger() != 0;
+    if (datados) c.cupons = cuponsQ_.FieldByName("cupons").AsInteger();
     cuponsQ_.Close();
-    return algum;
+    return c;
 }
 
 Totais FonteMariaDB::TotaisDe(TZQuery& q) {

@@ -22,6 +22,17 @@ const char* NomeDoTotal(Total t) {
     return "";
 }
 
+const char* PalavraDaColuna(ColunaItem c) {
+    switch (c) {
+        case ColunaItem::valUn: return "preço unitário";
+        case ColunaItem::valDesconto: return "desconto";
+        case ColunaItem::valAcrecimo: return "acréscimo";
+        case ColunaItem::qtde: return "quantidade";
+        case ColunaItem::cancelado: return "cancelado";
+    }
+    return "";
+}
+
 std::string TextoDoValor(ColunaItem c, Currency v) {
     return c == ColunaItem::cancelado ? TextoDoCancelado(v) : MoedaParaTexto(v);
 }
@@ -365,7 +376,7 @@ PlanoDeCorrecao PlanejarCorrecao(const std::vector<FonteDeVendas*>& fontes, cons
         }
     }
     for (const Alteracao& a : plano.suspeitas)
-        plano.avisos.push_back("Suspeita: item " + a.idItem.ToString() + ", " + NomeDaColuna(a.coluna) + " " +
+        plano.avisos.push_back("Suspeita: item " + a.idItem.ToString() + ", " + PalavraDaColuna(a.coluna) + " " +
                                Valor(a.antigo) + " → " + Valor(a.novo) +
                                ", longe do preço habitual do produto (mais de dez vezes ou menos de um décimo); "
                                "só com \"Corrigir mesmo assim\".");
@@ -515,10 +526,10 @@ std::vector<std::string> TabelaDaPrevisao(const PlanoDeCorrecao& plano, const Pr
         l.push_back("Nada a gravar.");
     } else {
         l.push_back(Alinhar("Item", 10, false) + Alinhar("CCF", 8, true) + Alinhar("COO", 8, true) + "  " +
-                    Alinhar("Coluna", 12, false) + Alinhar("Antes", 12, true) + " → " + Alinhar("Depois", 12, false) + "Total");
+                    Alinhar("Coluna", 16, false) + Alinhar("Antes", 12, true) + " → " + Alinhar("Depois", 12, false) + "Total");
         for (const Alteracao& a : plano.alteracoes)
             l.push_back(Alinhar(a.idItem.ToString(), 10, false) + Alinhar(std::to_string(a.ccf), 8, true) +
-                        Alinhar(std::to_string(a.coo), 8, true) + "  " + Alinhar(NomeDaColuna(a.coluna), 12, false) +
+                        Alinhar(std::to_string(a.coo), 8, true) + "  " + Alinhar(PalavraDaColuna(a.coluna), 16, false) +
                         Alinhar(TextoDoValor(a.coluna, a.antigo), 12, true) + " → " + Alinhar(TextoDoValor(a.coluna, a.novo), 12, false) +
                         NomeDoTotal(a.total));
     }

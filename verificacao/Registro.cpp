@@ -108,11 +108,11 @@ std::vector<std::string> LinhasDoDesfazer(const RegistroDeCorrecao& r) {
             r.quando + ",",
         "em " + r.destino.host + ":" + std::to_string(r.destino.porta) + "/" + r.destino.banco + ".",
         "",
-        Alinhar("Item", 10) + Alinhar("CCF", 8, true) + Alinhar("COO", 8, true) + "  " + Alinhar("Coluna", 12) +
+        Alinhar("Item", 10) + Alinhar("CCF", 8, true) + Alinhar("COO", 8, true) + "  " + Alinhar("Coluna", 16) +
             Alinhar("Agora", 12, true) + " → Volta a"};
     for (const Alteracao& a : p.alteracoes)
         l.push_back(Alinhar(a.idItem.ToString(), 10) + Alinhar(std::to_string(a.ccf), 8, true) +
-                    Alinhar(std::to_string(a.coo), 8, true) + "  " + Alinhar(NomeDaColuna(a.coluna), 12) +
+                    Alinhar(std::to_string(a.coo), 8, true) + "  " + Alinhar(PalavraDaColuna(a.coluna), 16) +
                     Alinhar(TextoDoValor(a.coluna, a.novo), 12, true) + " → " + TextoDoValor(a.coluna, a.antigo));
     return l;
 }
@@ -762,7 +762,7 @@ std::string TextoDeJaDesfeita(const RegistroDeCorrecao& r) {
 }
 
 std::string TextoDeDesfeita(const RegistroDeCorrecao& r) {
-    return "Correção " + r.id + " desfeita: " + std::to_string(r.plano.alteracoes.size()) + " valores de volta no ECF " +
+    return "Correção " + r.id + " desfeita: " + Contado(r.plano.alteracoes.size(), "valor", "valores") + " de volta no ECF " +
            r.plano.dia.serie + " em " + TextoBrasileiro(r.plano.dia.dia) + ".";
 }
 
@@ -771,7 +771,7 @@ std::string TextoDeNadaDesfeito(const RegistroDeCorrecao& r, const Desfazimento&
                         NomeDoEstado(r.estado) + "):";
     for (const Alteracao& a : d.mudadas)
         texto += "\nItem " + a.idItem.ToString() + " (CCF " + std::to_string(a.ccf) + ", COO " + std::to_string(a.coo) +
-                 "), " + NomeDaColuna(a.coluna) + ": não tem " + TextoDoValor(a.coluna, a.novo);
+                 "), " + PalavraDaColuna(a.coluna) + ": não tem " + TextoDoValor(a.coluna, a.novo);
     return texto;
 }
 

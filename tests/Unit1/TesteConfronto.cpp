@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -24,6 +25,9 @@
 
 #include "ExecucaoConfronto.h"
 #include "JanelaConfronto.h"
+#include "JanelaCorrecoes.h"
+#include "JanelaDetalhes.h"
+#include "JanelaSobreABase.h"
 #include "JanelaDeTeste.h"
 #include "Unit1.h"
 #include "Cores.h"
@@ -131,6 +135,49 @@ const QStringList kItens13 = {
     QString::fromUtf8("5 | 13/01/2017 | valor unitário | 123 | 113 | 1 | 3,79 | 4,14 | -0,35 | -0,35 | 0,00 | 0,00 | 0,00"),
 };
 
+// Escape closes every window the main one opens, and never the main window itself.
+TEST_F(Confronto, EscapeFechaCadaJanelaMenosAPrincipal) {
+    j.edtNumero->setText("DR0911BR000000275349");
+    j.Button1->click();
+    ASSERT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
+    const struct {
+        const char* nome;
+        std::function<QWidget*()> abrir;
+    } janelas[] = {
+        {"Arquivo da impressora", [&]() -> QWidget* { return Abrir(); }},
+        {"Período", [&]() -> QWidget* {
+             j.btnPeriodo->click();
+             return j.findChild<JanelaPeriodo*>();
+         }},
+        {"Correções", [&]() -> QWidget* {
+             j.btnCorrecoes->click();
+             return j.JanelaDeCorrecoes();
+         }},
+        {"Detalhes", [&]() -> QWidget* {
+             j.btnDetalhes->click();
+             return j.findChild<JanelaDetalhes*>();
+         }},
+        {"Sobre a base", [&]() -> QWidget* {
+             j.btnSobreABase->click();
+             return j.findChild<JanelaSobreABase*>();
+         }},
+    };
+    for (const auto& c : janelas) {
+        SCOPED_TRACE(c.nome);
+        QWidget* w = c.abrir();
+        ASSERT_NE(w, nullptr);
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        ASSERT_TRUE(w->isVisible());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible());
+    }
+    QApplication::setActiveWindow(&j);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &j, Qt::Key_Escape);
+    EXPECT_TRUE(j.isVisible());
+}
+
 TEST_F(Confronto, OArquivoEscolhidoTrazAImpressoraEOPeriodoEOsTresNiveis) {
     // A coupon's CCF changed in the database: a finding that moves no total, never highlighted.
     banco.Executar(std::string("UPDATE movimentacao SET CCF = 9999 WHERE numFabricacao = '") + DR + "' AND numNF = 110");
@@ -195,8 +242,8 @@ TEST_F(Confronto, OArquivoEscolhidoTrazAImpressoraEOPeriodoEOsTresNiveis) {
     EXPECT_EQ(Linhas(janela->tblItens), kItens13);
     EXPECT_EQ(Linhas(janela->tblCupons).size(), EsquemaMinimo() ? 1 : 3);
     EXPECT_TRUE(janela->lblResumo->text().startsWith(
-        QString::fromUtf8(EsquemaMinimo() ? "2 reduções confrontadas: 1 conferem, 1 com diferenças; 5 achados."
-                                          : "2 reduções confrontadas: 1 conferem, 1 com diferenças; 5 achados; 2 ")));
+        QString::fromUtf8(EsquemaMinimo() ? "2 reduções confrontadas: 1 confere, 1 com diferenças; 5 achados."
+                                          : "2 reduções confrontadas: 1 confere, 1 com diferenças; 5 achados; 2 ")));
 }
 
 // Clicks a row of a table, as a user selects it.
@@ -409,10 +456,10 @@ TEST_F(Confronto, CorrigirPeloArquivoGravaOsValoresDoArquivoPelaPreviaDeCorrigir
     EXPECT_EQ(p.titulo, QString::fromUtf8("Correção do ECF DR0911BR000000275349 em 13/01/2017 (Arredondamento) pelo arquivo ") +
                             QDir::toNativeSeparators(caminho));
     const QString tabela = p.tabela.join('\n');
-    for (const char* escrita : {"478             97     107  valAcrecimo          0,5 → 2           Acréscimos",
-                                "479             98     108  valDesconto          0,5 → 2           Descontos",
-                                "480             98     108  valUn               4,69 → 3,79        Líquido",
-                                "516            113     123  valUn               4,14 → 3,79        Cancelamentos"})
+    for (const char* escrita : {"478             97     107  acréscimo                0,5 → 2           Acréscimos",
+                                "479             98     108  desconto                 0,5 → 2           Descontos",
+                                "480             98     108  preço unitário          4,69 → 3,79        Líquido",
+                                "516            113     123  preço unitário          4,14 → 3,79        Cancelamentos"})
         EXPECT_TRUE(tabela.contains(QString::fromUtf8(escrita))) << escrita << "\n" << tabela.toStdString();
     EXPECT_EQ(caixas.Erros(), QStringList());
     // Exactly the four values the demo's generator changed, and nothing else.

@@ -321,6 +321,39 @@ TEST(CliUso, AjudaEVersao) {
     EXPECT_GT(v.out.size(), std::string("verificaecf-cli \n").size());
 }
 
+// Every command's help is Portuguese, CLI11's own words included, and its descriptions start in one
+// column whatever accents the names before them carry.
+TEST(CliUso, AjudaDeCadaComandoEmPortugues) {
+    const auto caracteres = [](const std::string& t) {
+        std::size_t n = 0;
+        for (const unsigned char c : t) n += (c & 0xC0) != 0x80;
+        return n;
+    };
+    for (const char* comando : {"", "verificar", "periodo", "corrigir", "correcoes", "desfazer", "confrontar"}) {
+        SCOPED_TRACE(comando);
+        std::vector<std::string> args;
+        if (*comando) args.push_back(comando);
+        args.push_back("--help");
+        const Execucao e = Rodar(args);
+        ASSERT_EQ(e.status, 0) << e.err;
+        EXPECT_NE(e.out.find("\nUso: verificaecf-cli "), std::string::npos) << e.out;
+        for (const char* ingles : {"Usage", "OPTIONS", "Options", "Positionals", "REQUIRED", "SUBCOMMAND", "Subcommands", "TEXT", "INT"})
+            EXPECT_EQ(e.out.find(ingles), std::string::npos) << ingles << "\n" << e.out;
+        std::istringstream linhas(e.out);
+        for (std::string l; std::getline(linhas, l);) {
+            // "  --name TYPE   description": the description at column 30, after the blanks.
+            if (l.rfind("  ", 0) != 0 || l.size() < 30 || l[2] == ' ') continue;
+            const std::size_t fim = l.find("  ", 2);
+            if (fim == std::string::npos) continue;
+            const std::size_t descricao = l.find_first_not_of(' ', fim);
+            EXPECT_EQ(caracteres(l.substr(0, descricao)), 30u) << l;
+        }
+    }
+    // The id is the one argument of its command, named once.
+    const Execucao desfazer = Rodar({"desfazer", "--help"});
+    EXPECT_NE(desfazer.out.find("Argumentos:\n  ID (obrigatória)    "), std::string::npos) << desfazer.out;
+}
+
 // Every usage error exits 64 with its message in Portuguese, before anything connects: the port is a closed one.
 TEST(CliUso, ErrosDeUsoSaemCom64) {
     const int porta = PortaSemServidor();
@@ -671,6 +704,34 @@ TEST_F(Cli, BrancosEAbreviacoesSaoAceitos) {
 }
 
 // The text table writes money as the window does, under Brazilian settings whatever the locale.
+// A day checked by itself without a reduction says why, as the window does: the lost reduction,
+// the closed store, the serial number the database does not know; none of them is a checked day.
+TEST_F(Cli, DiaSemReducaoDizPorQue) {
+    const struct {
+        const char* serie;
+        const char* data;
+        const char* situacao;
+    } casos[] = {
+        // Where the database does not date its documents, the first two say what it can tell.
+        {BE, "2017-01-27",
+         EsquemaMinimo() ? "Situação      sem redução (fechado?) (nenhuma Redução Z neste dia; a base não guarda a data dos "
+                           "cupons, o arquivo da impressora diz se a redução se perdeu)\n"
+                         : "Situação      sem redução (há 20 cupons deste ECF neste dia e nenhuma Redução Z: a redução pode "
+                           "ter se perdido; confronte com o arquivo da impressora)\n"},
+        {DR, "2017-01-15",
+         EsquemaMinimo() ? "Situação      sem redução (fechado?) (nenhuma Redução Z neste dia; a base não guarda a data dos "
+                           "cupons, o arquivo da impressora diz se a redução se perdeu)\n"
+                         : "Situação      fechado (nenhum cupom e nenhuma redução neste dia: loja fechada?)\n"},
+        {"XX123", "2017-01-13", "Situação      sem redução (não há ECF com este número de fabricação na base: confira)\n"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.serie);
+        const Execucao e = Programa({"verificar", "--serie", c.serie, "--data", c.data});
+        EXPECT_EQ(e.status, 1) << e.err;
+        EXPECT_NE(e.out.find(c.situacao), std::string::npos) << e.out;
+    }
+}
+
 TEST_F(Cli, VerificarEmTextoEscreveComoAJanela) {
     const Execucao e = Programa({"verificar", "--serie", BE, "--data", "2017-01-13", "--iat", "truncamento", "--cupons"},
                            {{"LC_ALL", "C"}, {"LANG", "C"}});
@@ -821,11 +882,14 @@ TEST_F(Cli, NumeroDeSerieComAspasESql) {
     for (const char* tabela : {"reducoes", "movimentacao"})
         banco.Executar(std::string("UPDATE ") + tabela + " SET numFabricacao = 'x'' OR ''1''=''1\";--' WHERE numFabricacao = '" +
                        DR + "'");
-    // The text that would match every row if it were pasted into the query: neither a reduction
-    // nor a coupon of the day is found.
+    // The text that would match every row if it were pasted into the query: no printer of that
+    // number is found, neither its reduction nor a coupon.
     const Execucao injecao = Programa({"verificar", "--serie", "x' OR '1'='1", "--data", "2017-01-13", "--formato", "json"});
     EXPECT_EQ(injecao.status, 1);
-    EXPECT_EQ(nlohmann::json::parse(injecao.out).at("situacao"), EsquemaMinimo() ? "sem redução (fechado?)" : "fechado");
+    EXPECT_EQ(nlohmann::json::parse(injecao.out).at("situacao"), "sem redução");
+    const Execucao texto = Programa({"verificar", "--serie", "x' OR '1'='1", "--data", "2017-01-13"});
+    EXPECT_NE(texto.out.find("sem redução (não há ECF com este número de fabricação na base: confira)"), std::string::npos)
+        << texto.out;
 
     for (const char* formato : {"csv", "json"}) {
         SCOPED_TRACE(formato);
@@ -1168,8 +1232,11 @@ TEST_F(CliCorrecao, DesfazerRecusa) {
             const auto& a = plano.at("alteracoes").at(0);
             const std::string idItem = a.at("id_item"), coluna = a.at("coluna");
             banco.Executar("UPDATE itens SET " + coluna + " = " + coluna + " + 1 WHERE idItem = " + idItem);
+            // The column as people read it, not its name in the table.
+            const std::map<std::string, std::string> palavras = {
+                {"valUn", "preço unitário"}, {"valDesconto", "desconto"}, {"valAcrecimo", "acréscimo"}};
             mensagem = "Item " + idItem + " (CCF " + std::to_string(a.at("ccf").get<long>()) + ", COO " +
-                       std::to_string(a.at("coo").get<long>()) + "), " + coluna;
+                       std::to_string(a.at("coo").get<long>()) + "), " + palavras.at(coluna) + ":";
         }
         const auto antes = ColunasDosItens(banco);
         const Execucao e = Rodar({"desfazer", id, "--host", Servidor().host, "--porta", std::to_string(Servidor().porta),
@@ -1392,7 +1459,7 @@ TEST_F(CliCorrecao, RegistroForjadoSoEDesfeitoComAceite) {
         EXPECT_EQ(recusa.out, "");
         for (const std::string& parte : std::vector<std::string>{
                  c.aviso, "Confira cada um na base antes de desfazê-la.",
-                 "480             98     108  valUn               3,79 → 0,01",
+                 "480             98     108  preço unitário          3,79 → 0,01",
                  "O registro " + std::string(c.id) + " não é desfeito sem que se aceite o que ele diz",
                  "verificaecf-cli desfazer " + std::string(c.id) + " --aceitar-sem-selo"})
             EXPECT_NE(recusa.err.find(parte), std::string::npos) << parte << "\n" << recusa.err;
@@ -1402,7 +1469,7 @@ TEST_F(CliCorrecao, RegistroForjadoSoEDesfeitoComAceite) {
     // Accepted, the undo writes what the record says, shown first; the record stays unsealed.
     const Execucao aceito = ComRegistros({"desfazer", casos[0].id, "--aceitar-sem-selo"});
     EXPECT_EQ(aceito.status, 0) << aceito.err;
-    const std::size_t valores = aceito.out.find("480             98     108  valUn               3,79 → 0,01");
+    const std::size_t valores = aceito.out.find("480             98     108  preço unitário          3,79 → 0,01");
     const std::size_t desfeita = aceito.out.find("Correção " + std::string(casos[0].id) + " desfeita: 4 valores");
     EXPECT_NE(valores, std::string::npos) << aceito.out;
     EXPECT_NE(desfeita, std::string::npos) << aceito.out;
@@ -1591,7 +1658,7 @@ TEST_F(Cli, DetalhesEmJsonComTextoQueNaoEhUtf8) {
     ASSERT_EQ(fora.size(), 1u) << e.out;
     EXPECT_EQ(fora[0].at("tpNota"), "\xEF\xBF\xBD" "A");
     EXPECT_EQ(fora[0].at("estado"), "\xEF\xBF\xBD");
-    EXPECT_EQ(fora[0].at("motivo"), "tpNota \xEF\xBF\xBD" "A");
+    EXPECT_EQ(fora[0].at("motivo"), "tipo \xEF\xBF\xBD" "A");
 }
 
 // A serial number that is not UTF-8 (a latin1 "É" where the database keeps bytes): the period's
