@@ -74,21 +74,24 @@ const CelulaDoCalendario kForaDasReducoes{clSemReducao, {},
                                           QString::fromUtf8("Antes da primeira ou depois da última Redução Z do ECF no período"),
                                           Qt::BDiagPattern};
 
+// A legend's sample: a fill, or a mark on none.
+CelulaDoCalendario Legenda(QColor fundo, QString marca = {}) { return {fundo, std::move(marca), {}}; }
+
 }  // namespace
 
 const std::vector<ItemDaLegenda>& LegendaDoCalendario() {
     static const std::vector<ItemDaLegenda> itens = {
-        {{clGreen}, "confere", QString::fromUtf8("verde: os cinco totais conferem")},
-        {{clRed}, "itens abaixo", QString::fromUtf8("vermelho: itens abaixo da redução")},
-        {{clYellow}, "itens acima", QString::fromUtf8("amarelo: itens acima da redução")},
-        {{clSemReducao}, QString::fromUtf8("sem redução"), QString::fromUtf8("cinza: há cupons, mas nenhuma redução")},
-        {{clFechado}, "fechado",
+        {Legenda(clGreen), "confere", QString::fromUtf8("verde: os cinco totais conferem")},
+        {Legenda(clRed), "itens abaixo", QString::fromUtf8("vermelho: itens abaixo da redução")},
+        {Legenda(clYellow), "itens acima", QString::fromUtf8("amarelo: itens acima da redução")},
+        {Legenda(clSemReducao), QString::fromUtf8("sem redução"), QString::fromUtf8("cinza: há cupons, mas nenhuma redução")},
+        {Legenda(clFechado), "fechado",
          QString::fromUtf8("cinza-claro: fechado, nenhum cupom e nenhuma redução (sem a data dos cupons: fechado?)")},
         {kForaDasReducoes, QString::fromUtf8("fora das reduções"),
          QString::fromUtf8("hachurado: antes da primeira ou depois da última redução do ECF no período")},
-        {{}, QString::fromUtf8("não verificado"), QString::fromUtf8("sem cor: não verificado")},
-        {{{}, "*"}, "faltando", QString::fromUtf8("*: cupons faltando, ou reduções que faltam na sequência de CRZ")},
-        {{{}, "!"}, "erro", QString::fromUtf8("!: erro")},
+        {Legenda(QColor()), QString::fromUtf8("não verificado"), QString::fromUtf8("sem cor: não verificado")},
+        {Legenda(QColor(), "*"), "faltando", QString::fromUtf8("*: cupons faltando, ou reduções que faltam na sequência de CRZ")},
+        {Legenda(QColor(), "!"), "erro", QString::fromUtf8("!: erro")},
     };
     return itens;
 }

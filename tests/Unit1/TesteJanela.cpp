@@ -270,7 +270,9 @@ TEST(Janela, DataQueNaoExisteRecusada) {
         if (!c.mensagem.isEmpty()) esperadas << c.mensagem;
         if (c.enter && c.mensagem.isEmpty()) esperadas << kInformeONumero;
         EXPECT_EQ(caixas.Mensagens(), esperadas);
-        if (!c.mensagem.isEmpty()) EXPECT_EQ(j.lblSituacao->text(), c.mensagem);
+        if (!c.mensagem.isEmpty()) {
+            EXPECT_EQ(j.lblSituacao->text(), c.mensagem);
+        }
     }
     // Leaving the field ends the typing too.
     j.DateTimePicker1->setDate(QDate(2017, 1, 13));

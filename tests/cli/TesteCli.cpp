@@ -1772,12 +1772,12 @@ TEST_F(Cli, ConfrontarODemoNomeiaCadaFalhaSemeadaESoElas) {
                        }));
     // The stored totals of the coupons whose items differ, apart: they move none of the five totals;
     // a database without them has none.
-    if (EsquemaMinimo()) EXPECT_EQ(guardados, std::vector<std::string>{});
-    else EXPECT_EQ(guardados, (std::vector<std::string>{
+    const std::vector<std::string> guardadosNoDemo{
                              "DR 5 2017-01-13 total guardado do cupom 107 97 -: 5.79 | 4.29 [0.00 0.00 0.00 0.00 0.00]",
                              "DR 5 2017-01-13 total guardado do cupom 108 98 -: 19.14 | 21.54 [0.00 0.00 0.00 0.00 0.00]",
                              "BE 415 2017-01-13 total guardado do cupom 23954 21620 -: 48.71 | 0.00 [0.00 0.00 0.00 0.00 0.00]",
-                             "BE 421 2017-01-20 total guardado do cupom 24085 21739 -: 33.01 | 33.24 [0.00 0.00 0.00 0.00 0.00]"}));
+                             "BE 421 2017-01-20 total guardado do cupom 24085 21739 -: 33.01 | 33.24 [0.00 0.00 0.00 0.00 0.00]"};
+    EXPECT_EQ(guardados, EsquemaMinimo() ? std::vector<std::string>{} : guardadosNoDemo);
     // The day after the lost reduction agrees with the file, and says why "Filtrar" differs.
     EXPECT_EQ(naoSomam, (std::map<std::string, std::string>{
                             {"BE 2017-01-28", "a faixa de COO do banco (24223 a 24265) não é a do arquivo (24245 a 24265): "

@@ -372,8 +372,9 @@ TEST(DemoLeiaMe, TabelaDosDiasSemeadosBateComOPrograma) {
             EXPECT_TRUE(achadas[0].contains("`" + d.diferencas.join(' ') + "`")) << achadas[0].toStdString();
             // README.md tells the demo's full load: what a day without a reduction says there.
             for (const QString& m : d.mensagens)
-                if (!EsquemaMinimo() || !m.startsWith(QString::fromUtf8("Nenhuma Redução Z")))
+                if (!EsquemaMinimo() || !m.startsWith(QString::fromUtf8("Nenhuma Redução Z"))) {
                     EXPECT_TRUE(achadas[0].contains(m)) << m.toStdString();
+                }
         }
     }
 }

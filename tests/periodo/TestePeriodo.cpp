@@ -210,7 +210,9 @@ TEST_F(Periodo, LegendaDeCadaAspectoDoCalendario) {
             const QModelIndex i = c.index(l, d);
             const QString a = aspecto(i.data(Qt::BackgroundRole));
             if (!vistos.contains(a)) vistos << a;
-            if (!i.data().toString().isEmpty()) EXPECT_TRUE(marcas.contains(i.data().toString())) << i.data().toString().toStdString();
+            if (!i.data().toString().isEmpty()) {
+                EXPECT_TRUE(marcas.contains(i.data().toString())) << i.data().toString().toStdString();
+            }
         }
     for (const QString& a : vistos) EXPECT_TRUE(naLegenda.contains(a)) << a.toStdString();
     EXPECT_NE(aspecto(c.index(0, 26).data(Qt::BackgroundRole)), aspecto(c.index(0, 0).data(Qt::BackgroundRole)));
