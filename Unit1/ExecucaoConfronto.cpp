@@ -69,7 +69,7 @@ ExecucaoDoConfronto::~ExecucaoDoConfronto() {
 }
 
 void ExecucaoDoConfronto::Iniciar(const DadosDeConexao& conexao, const QString& caminho, const FiltroEcf& filtro,
-                                  Alcance alcance) {
+                                  Alcance alcance, std::size_t conexoes) {
     fio_.Esperar();
     cancelado_ = false;
     avisado_ = -1;
@@ -77,7 +77,7 @@ void ExecucaoDoConfronto::Iniciar(const DadosDeConexao& conexao, const QString& 
     ConfrontoDoArquivo c;
     c.caminho = caminho;
     c.filtro = filtro;
-    fio_.Iniciar([this, conexao, c, alcance] { Trabalhar(conexao, c, alcance); });
+    fio_.Iniciar([this, conexao, c, alcance, conexoes] { Trabalhar(conexao, c, alcance, conexoes); });
 }
 
 void ExecucaoDoConfronto::Cancelar() { cancelado_ = true; }
@@ -91,7 +91,8 @@ void ExecucaoDoConfronto::Avisar(int etapa, std::int64_t feitos, std::int64_t to
         this, [this, etapa, f, t] { emit progresso(QString::fromUtf8(kEtapas[etapa]), f, t); }, Qt::QueuedConnection);
 }
 
-void ExecucaoDoConfronto::Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c, Alcance alcance) {
+void ExecucaoDoConfronto::Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c, Alcance alcance,
+                                    std::size_t conexoes) {
     try {
         ArquivoEcf arquivo;
         {
@@ -109,17 +110,17 @@ void ExecucaoDoConfronto::Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c
             if (!c.ultimo.isValid() || dia > c.ultimo) c.ultimo = dia;
         }
         QMetaObject::invokeMethod(this, [this, c] { emit arquivoLido(c); }, Qt::QueuedConnection);
-        FonteConectada f(conexao);
         const auto avanco = [this](int feitos, int total) {
             if (cancelado_) throw Cancelamento{};
             Avisar(1, feitos, total);
         };
         if (alcance == Alcance::Tudo) {
-            // On a second connection too, as the period: the server reads one reduction's documents
+            // On several connections, as the period: the server reads some reductions' documents
             // while another is compared.
-            FonteConectada g(conexao);
-            c.confronto = Confrontar({&f.fonte, &g.fonte}, arquivo, c.filtro, std::nullopt, avanco);
+            const FontesConectadas fontes(conexao, conexoes);
+            c.confronto = Confrontar(fontes.Todas(), arquivo, c.filtro, std::nullopt, avanco);
         } else {
+            FonteConectada f(conexao);
             c.confronto = ConfrontarReducoes(f.fonte, arquivo, c.filtro);
         }
         if (cancelado_) throw Cancelamento{};

@@ -37,8 +37,10 @@ public:
     explicit ExecucaoDoConfronto(QObject* pai = nullptr);
     ~ExecucaoDoConfronto() override;
 
-    void Iniciar(const DadosDeConexao& conexao, const QString& caminho, const FiltroEcf& filtro,
-                 Alcance alcance = Alcance::Tudo);
+    // All three levels on `conexoes` connections at once, as FontesConectadas takes the number; the
+    // reductions alone on one.
+    void Iniciar(const DadosDeConexao& conexao, const QString& caminho, const FiltroEcf& filtro, Alcance alcance,
+                 std::size_t conexoes);
     void Cancelar();
     bool Rodando() const { return rodando_; }
 
@@ -53,7 +55,7 @@ signals:
     void terminou(bool cancelado);
 
 private:
-    void Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c, Alcance alcance);
+    void Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c, Alcance alcance, std::size_t conexoes);
     // Worker: posts the progress when its share in thousandths changed since the last one posted.
     void Avisar(int etapa, std::int64_t feitos, std::int64_t total);
 

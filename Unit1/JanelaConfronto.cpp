@@ -10,10 +10,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "CaixaDeConexoes.h"
 #include "Caixas.h"
 #include "Erro.h"
 #include "JanelaPeriodo.h"
@@ -112,6 +114,7 @@ JanelaConfronto::JanelaConfronto(TForm1& principal) : QWidget(&principal, Qt::Wi
         d->setCalendarPopup(true);
         d->setDisplayFormat("dd/MM/yyyy");
     }
+    spnConexoes = NovaCaixaDeConexoes(this);
     btnConfrontar = new QPushButton("C&onfrontar", this);
     btnConfrontar->setObjectName("btnConfrontar");
     btnCancelar = new QPushButton("&Cancelar", this);
@@ -165,6 +168,8 @@ JanelaConfronto::JanelaConfronto(TForm1& principal) : QWidget(&principal, Qt::Wi
     entradas->addWidget(edtDe);
     entradas->addWidget(new QLabel(QString::fromUtf8("Até"), this));
     entradas->addWidget(edtAte);
+    entradas->addWidget(new QLabel(QString::fromUtf8("Conexões"), this));
+    entradas->addWidget(spnConexoes);
     entradas->addStretch(1);
     entradas->addWidget(btnConfrontar);
     entradas->addWidget(btnCancelar);
@@ -245,7 +250,8 @@ void JanelaConfronto::Iniciar(const QString& caminho, const FiltroEcf& filtro) {
     lblErro->clear();
     barProgresso->setRange(0, 0);
     barProgresso->setFormat(QString());
-    execucao_.Iniciar(principal_.DadosDosCampos(), caminho, filtro);
+    execucao_.Iniciar(principal_.DadosDosCampos(), caminho, filtro, ExecucaoDoConfronto::Alcance::Tudo,
+                      ConexoesDaCaixa(*spnConexoes));
     AjustarBotoes();
 }
 

@@ -15,10 +15,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "CaixaDeConexoes.h"
 #include "Caixas.h"
 #include "ModeloConfronto.h"
 #include "Porta.h"
@@ -51,6 +53,7 @@ JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window
     rgIAT->setToolTip(QString::fromUtf8("Automático: verifica pelas duas regras e mostra a que confere"));
     chkCupons = new QCheckBox("Cupons &Faltando", this);
     chkCupons->setObjectName("chkCupons");
+    spnConexoes = NovaCaixaDeConexoes(this);
     btnVerificar = new QPushButton("&Verificar", this);
     btnVerificar->setObjectName("btnVerificar");
     btnCancelar = new QPushButton("&Cancelar", this);
@@ -115,6 +118,8 @@ JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window
     entradas->addWidget(edtAte);
     entradas->addWidget(rgIAT);
     entradas->addWidget(chkCupons);
+    entradas->addWidget(new QLabel(QString::fromUtf8("Conexões"), this));
+    entradas->addWidget(spnConexoes);
     entradas->addStretch(1);
     entradas->addWidget(btnVerificar);
     entradas->addWidget(btnCancelar);
@@ -279,7 +284,7 @@ void JanelaPeriodo::Verificar() {
     lblResumo->clear();
     barProgresso->setRange(0, 0);
     relogio_.start();
-    execucao_.Iniciar(conexao, pedido);
+    execucao_.Iniciar(conexao, pedido, ConexoesDaCaixa(*spnConexoes));
     AjustarBotoes();
 }
 
@@ -292,7 +297,7 @@ void JanelaPeriodo::CarregarArquivo() {
     LimparAvisos();
     btnArquivo->setEnabled(false);
     lblArquivoEcf->setText(QString::fromUtf8("Lendo o arquivo…"));
-    arquivoEcf_.Iniciar(principal_.DadosDosCampos(), caminho, {}, ExecucaoDoConfronto::Alcance::Reducoes);
+    arquivoEcf_.Iniciar(principal_.DadosDosCampos(), caminho, {}, ExecucaoDoConfronto::Alcance::Reducoes, 1);
 }
 
 void JanelaPeriodo::Mostrar(const DiaDoPeriodo& d, int feitos) {

@@ -145,6 +145,7 @@ struct Campos {
     std::vector<std::string> series;
     std::string senha;
     std::string serieDoArquivo;
+    std::string conexoes;
 };
 
 void OpcoesDeConexao(CLI::App& c, Opcoes& o, Campos& f) {
@@ -157,6 +158,30 @@ void OpcoesDeConexao(CLI::App& c, Opcoes& o, Campos& f) {
     c.add_option("--senha,--password,--pass,-p", f.senha)
         ->group("")
         ->check(CLI::Validator([](std::string&) { return std::string(kRecusaDaSenha); }, ""));
+}
+
+// Decimal digits only, from 1 to kMaximoDeConexoes.
+std::optional<std::size_t> ConexoesDecimais(const std::string& t) {
+    if (t.empty() || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    std::size_t n = 0;
+    const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), n);
+    if (erro != std::errc() || fim != t.data() + t.size() || n < 1 || n > kMaximoDeConexoes) return std::nullopt;
+    return n;
+}
+
+void OpcaoDeConexoes(CLI::App& c, Campos& f) {
+    c.add_option("--conexoes", f.conexoes,
+                 "conexões ao banco lidas ao mesmo tempo, de 1 a " + std::to_string(kMaximoDeConexoes) +
+                     "; sem ela, quantas o servidor deixa a conta ter, até " + std::to_string(kMaximoAutomatico) +
+                     ". Menos quando o servidor recusa alguma pelo limite de conexões, até uma; a saída é a mesma")
+        ->check(CLI::Validator(
+            [](std::string& t) {
+                return ConexoesDecimais(t) ? std::string()
+                                           : "número de conexões inválido: " + t + " (só algarismos, de 1 a " +
+                                                 std::to_string(kMaximoDeConexoes) + ")";
+            },
+            ""))
+        ->type_name("N");
 }
 
 void OpcaoDeFormato(CLI::App& c, Campos& f, std::vector<std::string> formatos, const std::string& ajuda) {
@@ -295,6 +320,7 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
         ->capture_default_str();
     periodo->add_flag("--cupons", cupons, "procura cupons (CCF) faltando, como \"Cupons Faltando\"");
     OpcoesDeConexao(*periodo, o, f);
+    OpcaoDeConexoes(*periodo, f);
     OpcaoDeFormato(*periodo, f, {"texto", "csv", "json"}, kAjudaFormato);
 
     CLI::App* corrigir = Subcomando(app, "corrigir",
@@ -352,6 +378,7 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
         ->check(kData)
         ->type_name("AAAA-MM-DD");
     OpcoesDeConexao(*confrontar, o, f);
+    OpcaoDeConexoes(*confrontar, f);
     OpcaoDeFormato(*confrontar, f, {"texto", "csv", "json"},
                    "texto: cada redução que difere com os seus achados, alinhados, e um resumo; csv: uma linha por "
                    "achado, vírgula decimal; json: toda redução com os seus achados, valores como texto decimal exato");
@@ -368,6 +395,7 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
                                           : Comando::Verificar;
         o.formato = f.formato == "csv" ? Formato::Csv : f.formato == "json" ? Formato::Json : Formato::Texto;
         o.conexao.porta = *PortaDecimal(f.porta);
+        if (!f.conexoes.empty()) o.conexoes = *ConexoesDecimais(f.conexoes);
         if (o.comando == Comando::Corrigir && simular == o.aplicar)
             throw ErroDeUso(simular ? "--simular e --aplicar não vão juntas: diga só uma"
                                     : "corrigir: diga --simular (só mostra o plano) ou --aplicar (grava)");

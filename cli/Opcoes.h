@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DadosDeConexao.h"
+#include "FonteMariaDB.h"
 #include "LeitorEcf.h"
 #include "Periodo.h"
 
@@ -35,6 +36,9 @@ struct Opcoes {
     bool forcar = false;
     // desfazer: the record to undo.
     std::string registro;
+    // periodo and confrontar: how many connections to read on, kConexoesAutomaticas for as many as
+    // the server lets the account have, at most kMaximoAutomatico.
+    std::size_t conexoes = kConexoesAutomaticas;
     // confrontar: the printer's file, and its printer and days to confront.
     std::string arquivoEcf;
     FiltroEcf filtroEcf;
