@@ -168,7 +168,9 @@ JanelaConfronto::JanelaConfronto(TForm1& principal) : QWidget(&principal, Qt::Wi
     entradas->addWidget(edtDe);
     entradas->addWidget(new QLabel(QString::fromUtf8("Até"), this));
     entradas->addWidget(edtAte);
-    entradas->addWidget(new QLabel(QString::fromUtf8("Conexões"), this));
+    auto* rotulo = new QLabel(QString::fromUtf8("Co&nexões"), this);
+    rotulo->setBuddy(spnConexoes);
+    entradas->addWidget(rotulo);
     entradas->addWidget(spnConexoes);
     entradas->addStretch(1);
     entradas->addWidget(btnConfrontar);

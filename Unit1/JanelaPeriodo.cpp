@@ -118,8 +118,6 @@ JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window
     entradas->addWidget(edtAte);
     entradas->addWidget(rgIAT);
     entradas->addWidget(chkCupons);
-    entradas->addWidget(new QLabel(QString::fromUtf8("Conexões"), this));
-    entradas->addWidget(spnConexoes);
     entradas->addStretch(1);
     entradas->addWidget(btnVerificar);
     entradas->addWidget(btnCancelar);
@@ -132,6 +130,13 @@ JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window
     auto* impressoras = new QVBoxLayout;
     impressoras->addWidget(new QLabel("Impressoras", this));
     impressoras->addWidget(lstImpressoras);
+    // Under the printers: the bar above is full.
+    auto* conexoes = new QHBoxLayout;
+    auto* rotulo = new QLabel(QString::fromUtf8("Co&nexões"), this);
+    rotulo->setBuddy(spnConexoes);
+    conexoes->addWidget(rotulo);
+    conexoes->addWidget(spnConexoes, 1);
+    impressoras->addLayout(conexoes);
     calendario->addLayout(impressoras);
     calendario->addWidget(tblCalendario, 1);
     auto* baixo = new QWidget(this);
