@@ -26,15 +26,17 @@ const CLI::Validator kData(
     [](std::string& t) { return DataIso(t) ? std::string() : "data inválida: " + t + " (use AAAA-MM-DD)"; },
     "");
 
-// Decimal digits only, from 1 to 65535: a script's typo, or a hexadecimal number the window's field
-// would read, must not reach another server.
-std::optional<int> PortaDecimal(const std::string& t) {
+// Decimal digits only, from `menor` to `maior`: no sign, no blank, no other base.
+std::optional<int> NumeroDecimal(const std::string& t, int menor, int maior) {
     if (t.empty() || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
-    int p = 0;
-    const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), p);
-    if (erro != std::errc() || fim != t.data() + t.size() || p < 1 || p > 65535) return std::nullopt;
-    return p;
+    int n = 0;
+    const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), n);
+    if (erro != std::errc() || fim != t.data() + t.size() || n < menor || n > maior) return std::nullopt;
+    return n;
 }
+
+// A script's typo, or a hexadecimal number the window's field would read, must not reach another server.
+std::optional<int> PortaDecimal(const std::string& t) { return NumeroDecimal(t, 1, 65535); }
 
 const CLI::Validator kPorta(
     [](std::string& t) {
@@ -160,13 +162,8 @@ void OpcoesDeConexao(CLI::App& c, Opcoes& o, Campos& f) {
         ->check(CLI::Validator([](std::string&) { return std::string(kRecusaDaSenha); }, ""));
 }
 
-// Decimal digits only, from 1 to kMaximoDeConexoes.
-std::optional<std::size_t> ConexoesDecimais(const std::string& t) {
-    if (t.empty() || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
-    std::size_t n = 0;
-    const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), n);
-    if (erro != std::errc() || fim != t.data() + t.size() || n < 1 || n > kMaximoDeConexoes) return std::nullopt;
-    return n;
+std::optional<int> ConexoesDecimais(const std::string& t) {
+    return NumeroDecimal(t, 1, static_cast<int>(kMaximoDeConexoes));
 }
 
 void OpcaoDeConexoes(CLI::App& c, Campos& f) {
@@ -395,7 +392,7 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
                                           : Comando::Verificar;
         o.formato = f.formato == "csv" ? Formato::Csv : f.formato == "json" ? Formato::Json : Formato::Texto;
         o.conexao.porta = *PortaDecimal(f.porta);
-        if (!f.conexoes.empty()) o.conexoes = *ConexoesDecimais(f.conexoes);
+        if (!f.conexoes.empty()) o.conexoes = static_cast<std::size_t>(*ConexoesDecimais(f.conexoes));
         if (o.comando == Comando::Corrigir && simular == o.aplicar)
             throw ErroDeUso(simular ? "--simular e --aplicar não vão juntas: diga só uma"
                                     : "corrigir: diga --simular (só mostra o plano) ou --aplicar (grava)");
