@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,8 @@ public:
     // Closes every query on the connection, then the connection.
     void Disconnect();
     bool Connected() const { return static_cast<bool>(conexao_); }
+    // Changes at every connect: what is learnt of a connected database is kept for one value.
+    unsigned Sessao() const { return sessao_; }
 
     // Runs a statement that returns no rows.
     void ExecSQL(const std::string& sql);
@@ -36,8 +37,6 @@ public:
     MYSQL* Handle() const { return conexao_.get(); }
     // Raises "SQL Error: ..." with the library's text for the connection.
     [[noreturn]] void Falha() const;
-    // The primary-key columns of a table as the server describes it (cached per connection).
-    const std::vector<std::string>& ChavePrimaria(const std::string& banco, const std::string& tabela);
 
 private:
     friend class TZQuery;
@@ -51,5 +50,5 @@ private:
     std::vector<TZQuery*> consultas_;
     // The forward-only query whose rows are still arriving, if any.
     TZQuery* chegando_ = nullptr;
-    std::map<std::string, std::vector<std::string>> chaves_;
+    unsigned sessao_ = 0;
 };
