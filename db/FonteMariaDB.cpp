@@ -67,7 +67,15 @@ FontesConectadas::FontesConectadas(FonteDeVendas& principal, const DadosDeConexa
 FontesConectadas::FontesConectadas(const DadosDeConexao& dados, std::size_t quantas) {
     conectadas_.push_back(std::make_unique<FonteConectada>(dados));
     fontes_.push_back(&conectadas_.back()->fonte);
-    if (quantas == kConexoesAutomaticas) quantas = ConexoesPermitidas(conectadas_.back()->conexao, kMaximoAutomatico);
+    if (quantas == kConexoesAutomaticas) {
+        try {
+            quantas = ConexoesPermitidas(conectadas_.back()->conexao, kMaximoAutomatico);
+        } catch (const Erro& e) {
+            // A server that does not tell its limits: the connections it refuses tell them.
+            if (e.Tipo() != TipoErro::Sql) throw;
+            quantas = kMaximoAutomatico;
+        }
+    }
     Acrescentar(dados, quantas - 1);
 }
 
