@@ -17,6 +17,7 @@
 
 #include "CaixaDeConexoes.h"
 #include "Caixas.h"
+#include "DescricaoDaBase.h"
 #include "Erro.h"
 #include "JanelaPeriodo.h"
 #include "Relatorio.h"
@@ -86,6 +87,10 @@ QString Resumo(const Confronto& c) {
                     .arg(comDiferencas)
                     .arg(c.Achados());
     if (!naoSomam.isEmpty()) t += '\n' + naoSomam.join('\n');
+    for (ColunaOpcional o : c.semColunas)
+        t += QString::fromUtf8("\nSem %1.%2: %3.")
+                 .arg(QString::fromUtf8(NomeDaColunaOpcional(o).tabela), QString::fromUtf8(NomeDaColunaOpcional(o).coluna),
+                      QString::fromUtf8(SemAColuna(o)));
     return t;
 }
 

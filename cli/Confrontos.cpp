@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "DescricaoDaBase.h"
 #include "Relatorio.h"
 #include "Saida.h"
 #include "Textos.h"
@@ -13,6 +14,9 @@ std::string Faixa(FaixaCoo f) { return std::to_string(f.cooInicial) + " a " + st
 
 void Texto(const std::string& arquivo, const Confronto& c, std::ostream& out) {
     out << Alinhar("Arquivo", 12) << arquivo << '\n' << Alinhar("Impressora", 12) << c.serie << '\n';
+    for (ColunaOpcional o : c.semColunas)
+        out << Alinhar("Sem coluna", 12) << NomeDaColunaOpcional(o).tabela << "." << NomeDaColunaOpcional(o).coluna << ": "
+            << SemAColuna(o) << '\n';
     std::size_t comDiferencas = 0;
     for (const DiaConfrontado& d : c.dias) {
         comDiferencas += !d.achados.empty();
@@ -64,6 +68,9 @@ void Json(const std::string& arquivo, const Confronto& c, std::ostream& out) {
     J j;
     j["arquivo"] = arquivo;
     j["serie"] = c.serie;
+    j["sem_colunas"] = J::array();
+    for (ColunaOpcional o : c.semColunas)
+        j["sem_colunas"].push_back(std::string(NomeDaColunaOpcional(o).tabela) + "." + NomeDaColunaOpcional(o).coluna);
     j["dias"] = J::array();
     std::size_t comDiferencas = 0;
     for (const DiaConfrontado& d : c.dias) {

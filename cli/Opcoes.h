@@ -34,8 +34,9 @@ struct Opcoes {
     bool aplicar = false;
     // corrigir: the first qualifying rows, the causes found ignored.
     bool forcar = false;
-    // desfazer: the record to undo.
+    // desfazer: the record to undo, and whether one without this installation's seal is undone.
     std::string registro;
+    bool aceitarSemSelo = false;
     // periodo and confrontar: how many connections to read on, kConexoesAutomaticas for as many as
     // the server lets the account have, at most kMaximoAutomatico.
     std::size_t conexoes = kConexoesAutomaticas;

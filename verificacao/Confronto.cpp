@@ -187,8 +187,8 @@ private:
             ItemDoBanco& i = itens_.emplace_back();
             ++doc->fim;
             i.idItem = c.IdItem();
-            // Without the items' numbers, an item is paired with the file's by its place in the coupon.
-            i.numItem = c.NumItem().value_or(static_cast<std::int64_t>(doc->fim - doc->primeiro));
+            if (const std::optional<std::int64_t> n = c.NumItem()) i.numItem = *n;
+            else r_.itensPelaOrdem = true;
             i.qtde = c.Quantidade();
             i.valUn = c.Coluna(ColunaItem::valUn);
             i.valDesconto = c.Coluna(ColunaItem::valDesconto);
@@ -203,6 +203,9 @@ private:
         for (const DocumentoDoBanco& d : documentos_) {
             const std::span<ItemDoBanco> itens = Itens(d);
             if (!std::is_sorted(itens.begin(), itens.end(), porItem)) std::stable_sort(itens.begin(), itens.end(), porItem);
+            // Without the items' numbers, an item is paired with the file's by its place in the coupon.
+            if (r_.itensPelaOrdem)
+                for (std::size_t k = 0; k < itens.size(); ++k) itens[k].numItem = static_cast<std::int64_t>(k + 1);
         }
         // By COO, those of one COO in the order they came.
         const auto porCoo = [](const DocumentoDoBanco& a, const DocumentoDoBanco& b) { return a.coo < b.coo; };
@@ -258,6 +261,20 @@ private:
                 estado = r_.achados.size() - 1;
             }
             bool itensDiferem = false;
+            // Paired by their order, items of coupons of different counts would be paired wrong: the
+            // coupon is named with all its items' amounts. A side with none has nothing to pair.
+            if (r_.itensPelaOrdem && c.itens.size() != Itens(*doc).size() && !c.itens.empty() && !Itens(*doc).empty()) {
+                Achado& a = Novo(TipoDeAchado::ItensDoCupom, coo, c.cupom.ccf);
+                a.arquivo = Numero(static_cast<std::int64_t>(c.itens.size()));
+                a.banco = Numero(static_cast<std::int64_t>(Itens(*doc).size()));
+                const std::size_t n = r_.achados.size() - 1;
+                for (const RegistroE15& e : c.itens) Pendente(n, e, c.cupom.cancelado);
+                for (ItemDoBanco& i : Itens(*doc)) {
+                    i.visto = true;
+                    Somar(r_.achados[n].efeito, i.valores, -1);
+                }
+                continue;
+            }
             for (const RegistroE15& e : c.itens) {
                 ItemDoBanco* item = nullptr;
                 for (ItemDoBanco& i : Itens(*doc))
@@ -375,7 +392,8 @@ NivelDoAchado NivelDe(TipoDeAchado t) {
         case TipoDeAchado::CupomFaltaNoArquivo:
         case TipoDeAchado::CcfDoCupom:
         case TipoDeAchado::CancelamentoDoCupom:
-        case TipoDeAchado::TotalDoCupom: return NivelDoAchado::Cupom;
+        case TipoDeAchado::TotalDoCupom:
+        case TipoDeAchado::ItensDoCupom: return NivelDoAchado::Cupom;
         default: return NivelDoAchado::Item;
     }
 }
@@ -392,6 +410,7 @@ const char* NomeDoAchado(TipoDeAchado t) {
         case TipoDeAchado::CcfDoCupom: return "CCF do cupom";
         case TipoDeAchado::CancelamentoDoCupom: return "cancelamento do cupom";
         case TipoDeAchado::TotalDoCupom: return "total líquido do cupom";
+        case TipoDeAchado::ItensDoCupom: return "número de itens";
         case TipoDeAchado::ItemFaltaNoBanco: return "item falta no banco";
         case TipoDeAchado::ItemFaltaNoArquivo: return "item falta no arquivo";
         case TipoDeAchado::Quantidade: return "quantidade";
@@ -490,6 +509,9 @@ Confronto ConfrontarEm(const std::vector<FonteDeVendas*>& fontes, const ArquivoE
                        std::optional<Regra> regra, const std::function<void(int, int)>& progresso, bool soReducoes) {
     Confronto c;
     c.serie = arquivo.identificacao.numeroFabricacao;
+    if (!soReducoes)
+        for (ColunaOpcional o : {ColunaOpcional::NumItem, ColunaOpcional::ValorDoCupom})
+            if (!fontes.front()->Tem(o)) c.semColunas.push_back(o);
     const Reducoes reducoes = LerReducoes(*fontes.front(), c.serie, arquivo, filtro);
     c.dias.resize(reducoes.crzs.size());
     for (std::size_t i = 0; i < c.dias.size(); ++i) c.dias[i].crz = reducoes.crzs[i];
@@ -570,6 +592,9 @@ std::string NaoGravado(const Achado& a) {
         case TipoDeAchado::ItemFaltaNoArquivo: return "Não está no arquivo " + Onde(a) + " do banco: não é apagado.";
         case TipoDeAchado::ReducaoFaltaNoBanco:
         case TipoDeAchado::ReducaoFaltaNoArquivo: return std::string(NomeDoAchado(a.tipo)) + ": nada é gravado.";
+        case TipoDeAchado::ItensDoCupom:
+            return "O número de itens d" + Onde(a) + " difere (arquivo " + ValorDoAviso(a.arquivo) + ", banco " +
+                   ValorDoAviso(a.banco) + ") e a base não numera os itens: nada é gravado nos itens deste cupom.";
         default: break;
     }
     std::string t = std::string(NomeDoAchado(a.tipo)) + " d" + Onde(a) + " difere (arquivo " + ValorDoAviso(a.arquivo) +

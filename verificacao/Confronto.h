@@ -30,6 +30,7 @@ enum class TipoDeAchado {
     CcfDoCupom,
     CancelamentoDoCupom,
     TotalDoCupom,          // its net total (valTotal), where none of its items differs
+    ItensDoCupom,          // how many items it has, where items are paired by their order and the counts differ
     // An item of a coupon, by its number in the coupon.
     ItemFaltaNoBanco,
     ItemFaltaNoArquivo,
@@ -77,6 +78,9 @@ struct DiaConfrontado {
     std::vector<Achado> achados;  // reductions, then coupons by COO with their items
     // Why the findings do not add up to "Filtrar"'s difference, when they do not; empty when they do.
     std::string naoSoma;
+    // The database keeps no item numbers (ColunaOpcional::NumItem): its items were paired with the
+    // file's by their order in each coupon (idItem).
+    bool itensPelaOrdem = false;
 
     // What "Filtrar" shows by the rule: the reduction's totals less the items'; zeros without a reduction.
     Totais DiferencaDoFiltrar() const;
@@ -86,6 +90,9 @@ struct DiaConfrontado {
 struct Confronto {
     std::string serie;
     std::vector<DiaConfrontado> dias;  // by CRZ
+    // The optional columns the database lacks that the confrontation reads (the items' numbers,
+    // the coupons' stored totals): what it could not do is said with its findings.
+    std::vector<ColunaOpcional> semColunas;
     bool Difere() const;
     std::size_t Achados() const;
 };

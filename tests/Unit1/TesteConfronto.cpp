@@ -158,7 +158,14 @@ TEST_F(Confronto, OArquivoEscolhidoTrazAImpressoraEOPeriodoEOsTresNiveis) {
     EXPECT_EQ(EmDestaque(janela->tblCupons), QList<bool>({false, true}));
     EXPECT_EQ(Linhas(janela->tblItens), kItens13);
     EXPECT_EQ(EmDestaque(janela->tblItens), QList<bool>({true, true, true, true}));
-    EXPECT_EQ(janela->lblResumo->text(), QString::fromUtf8("20 reduções confrontadas: 18 conferem, 2 com diferenças; 6 achados."));
+    // What a database without the items' numbers and the coupons' totals leaves out is said under it.
+    const QString semColunas =
+        EsquemaMinimo() ? QString::fromUtf8("\nSem itens.numItem: o confronto emparelha os itens do arquivo da impressora "
+                                            "com os da base pela ordem (idItem), não pelo número do item.\nSem "
+                                            "movimentacao.valTotal: o confronto não compara o total guardado de cada cupom.")
+                        : QString();
+    EXPECT_EQ(janela->lblResumo->text(),
+              QString::fromUtf8("20 reduções confrontadas: 18 conferem, 2 com diferenças; 6 achados.") + semColunas);
 
     // Some of the file's days, confronted again; a day outside the file cannot be chosen.
     janela->edtDe->setDate(QDate(2017, 1, 1));
@@ -171,7 +178,8 @@ TEST_F(Confronto, OArquivoEscolhidoTrazAImpressoraEOPeriodoEOsTresNiveis) {
     EXPECT_EQ(Coluna(janela->tblReducoes, rCrz), QStringList({"5", "6"}));
     EXPECT_EQ(Linhas(janela->tblItens), kItens13);
     EXPECT_EQ(Linhas(janela->tblCupons).size(), 1);
-    EXPECT_EQ(janela->lblResumo->text(), QString::fromUtf8("2 reduções confrontadas: 1 conferem, 1 com diferenças; 5 achados."));
+    EXPECT_EQ(janela->lblResumo->text(),
+              QString::fromUtf8("2 reduções confrontadas: 1 conferem, 1 com diferenças; 5 achados.") + semColunas);
 }
 
 // An account of one connection confronts the file on it, with the same findings as an account of
@@ -432,6 +440,12 @@ TEST_F(Confronto, CorrigirPeloArquivoGravaOsValoresDoArquivoPelaPreviaDeCorrigir
     // no total, and 17/01 keeps its lost coupon, which is not created.
     ASSERT_TRUE(fim.wait(60000));
     EXPECT_EQ(Linhas(janela->tblItens), QStringList());
+    // Without the coupons' stored totals only the lost coupon remains.
+    if (EsquemaMinimo()) {
+        EXPECT_EQ(Coluna(janela->tblCupons, aAchado), QStringList({"cupom falta no banco"}));
+        EXPECT_EQ(EmDestaque(janela->tblCupons), QList<bool>({true}));
+        return;
+    }
     EXPECT_EQ(Coluna(janela->tblCupons, aAchado),
               QStringList({QString::fromUtf8("total líquido do cupom"), QString::fromUtf8("total líquido do cupom"), "cupom falta no banco"}));
     EXPECT_EQ(Coluna(janela->tblCupons, aCrz), QStringList({"5", "5", "8"}));
@@ -491,12 +505,13 @@ TEST_F(Confronto, AColunaArquivoDoPeriodoMarcaAsReducoesQueDiferem) {
         else marcados << dia + " " + a.data().toString() + " (" + m->index(r, cSituacao).data().toString() + ") " +
                          a.data(Qt::ToolTipRole).toString() + (a.data(Qt::ForegroundRole).value<QColor>() == clRed ? " vermelho" : "");
     }
+    const QString semReducao = QString::fromUtf8(EsquemaMinimo() ? "sem redução (fechado?)" : "sem redução");
     EXPECT_EQ(marcados,
-              QStringList({QString::fromUtf8("BE091310100011207412 14/01/2017 falta no banco (sem redução) CRZ 416: redução falta no banco vermelho"),
+              QStringList({QString::fromUtf8("BE091310100011207412 14/01/2017 falta no banco (%1) CRZ 416: redução falta no banco vermelho").arg(semReducao),
                            QString::fromUtf8("BE091310100011207412 20/01/2017 difere (diverge) CRZ 421: total da redução (Desc.): 5,89 no arquivo, "
                                              "6,89 no banco; total da redução (Líquido): 1072,55 no arquivo, 1071,55 no banco vermelho"),
                            // The demo's own: the reduction the store made that never reached the database.
-                           QString::fromUtf8("BE091310100011207412 27/01/2017 falta no banco (sem redução) CRZ 427: redução falta no banco vermelho")}));
+                           QString::fromUtf8("BE091310100011207412 27/01/2017 falta no banco (%1) CRZ 427: redução falta no banco vermelho").arg(semReducao)}));
     EXPECT_EQ(conferem.size(), 16);
     // Every DR day, and BE's closed Sundays.
     EXPECT_EQ(semArquivo.filter(DR).size(), 23);

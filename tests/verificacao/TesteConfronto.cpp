@@ -168,20 +168,24 @@ TEST(Confronto, UmDiaPorTipoDeAchadoComOQueMoveEmCadaTotal) {
              const int d = c.banco.AdicionarDocumento({0, "CF", kSerie, 13, 3, "E", Dia(13), Moeda("2")});
              c.banco.AdicionarItem({0, d, Moeda("1"), Moeda("2"), Moeda("0"), Moeda("0"), Moeda("2"), "N", 5, 1});
          },
-         {"cupom falta no arquivo coo 13: - | 2 [-2 0 0 0 -2]"}},
+         // Without the coupons' stored totals, the database's side has no amount.
+         {EsquemaMinimo() ? "cupom falta no arquivo coo 13: - | - [-2 0 0 0 -2]" : "cupom falta no arquivo coo 13: - | 2 [-2 0 0 0 -2]"}},
         {"another coupon number", [](Caso& c) { c.Documento(c.doc12).CCF = 7; }, {"CCF do cupom coo 12: 2 | 7 [0 0 0 0 0]"}},
         {"a coupon cancelled in the database only",
          [](Caso& c) { c.Documento(c.doc11).stMov = "C"; },
          {"cancelamento do cupom coo 11: 0 | 1 [0 -25.5 0.5 0 25]"}},
         {"the coupon's stored total, its items equal",
          [](Caso& c) { c.Documento(c.doc11).valTotal = Moeda("24"); },
-         {"total líquido do cupom coo 11: 25 | 24 [0 0 0 0 0]"}},
+         EsquemaMinimo() ? std::vector<std::string>{} : std::vector<std::string>{"total líquido do cupom coo 11: 25 | 24 [0 0 0 0 0]"}},
         {"an item lost",
          [](Caso& c) { std::erase_if(c.banco.itens, [&](const LinhaItem& i) { return i.idItem == c.item11b; }); },
-         {"item falta no banco coo 11 item 2: - | - [5.5 0 0.5 0 5]"}},
+         // Paired by their order, items of coupons of different counts name the coupon.
+         {EsquemaMinimo() ? "número de itens coo 11: 2 | 1 [5.5 0 0.5 0 5]"
+                          : "item falta no banco coo 11 item 2: - | - [5.5 0 0.5 0 5]"}},
         {"an item the printer never sold",
          [](Caso& c) { c.banco.AdicionarItem({0, c.doc11, Moeda("1"), Moeda("1"), Moeda("0"), Moeda("0"), Moeda("1"), "N", 6, 3}); },
-         {"item falta no arquivo coo 11 item 3: - | - [-1 0 0 0 -1]"}},
+         {EsquemaMinimo() ? "número de itens coo 11: 2 | 3 [-1 0 0 0 -1]"
+                          : "item falta no arquivo coo 11 item 3: - | - [-1 0 0 0 -1]"}},
         {"a quantity", [](Caso& c) { c.banco.Item(c.item11a).qtde = Moeda("3"); },
          {"quantidade coo 11 item 1: 2 | 3 [-10 0 0 0 -10]"}},
         {"a unit price, by the printer's rounding",
@@ -284,21 +288,28 @@ TEST(Confronto, CorrigirPeloArquivoGravaOsValoresDoArquivo) {
     for (const Alteracao& a : plano.alteracoes)
         escritas.push_back(a.idItem.ToString() + " " + NomeDaColuna(a.coluna) + " " + Texto(a.antigo) + " -> " +
                            Texto(a.novo) + " " + NomeDoTotal(a.total));
-    EXPECT_EQ(escritas, (std::vector<std::string>{std::to_string(c.item11a) + " qtde 3 -> 2 Líquido",
-                                                  std::to_string(c.item11b) + " valDesconto 0 -> 0.5 Descontos",
-                                                  std::to_string(c.item12a) + " valUn 4 -> 3.99 Líquido"}));
-    EXPECT_EQ(plano.avisos, std::vector<std::string>{"Falta no banco o item 2 do cupom COO 12 (CCF 2): não é criado."});
+    // Without the items' numbers, the coupon that lost an item cannot pair the others: nothing of
+    // it is written.
+    std::vector<std::string> esperadas = {std::to_string(c.item11a) + " qtde 3 -> 2 Líquido",
+                                          std::to_string(c.item11b) + " valDesconto 0 -> 0.5 Descontos"};
+    if (!EsquemaMinimo()) esperadas.push_back(std::to_string(c.item12a) + " valUn 4 -> 3.99 Líquido");
+    EXPECT_EQ(escritas, esperadas);
+    EXPECT_EQ(plano.avisos,
+              std::vector<std::string>{EsquemaMinimo() ? "O número de itens do cupom COO 12 (CCF 2) difere (arquivo 2, banco 1) "
+                                                         "e a base não numera os itens: nada é gravado nos itens deste cupom."
+                                                       : "Falta no banco o item 2 do cupom COO 12 (CCF 2): não é criado."});
     EXPECT_FALSE(TemEscolhaForcada(plano));
     EXPECT_EQ(plano.arquivoEcf, "f.txt");
 
     const PrevisaoDeCorrecao previsao = PreverCorrecao(c.banco, plano);
     // What remains after it is the missing item's share: 7,00 of gross sales and of cancellations.
-    EXPECT_EQ(Texto(previsao.depois), "30.49 0 0.5 0 29.99");
+    EXPECT_EQ(Texto(previsao.depois), EsquemaMinimo() ? "30.5 0 0.5 0 30" : "30.49 0 0.5 0 29.99");
     AplicarCorrecao(c.banco, plano);
     std::vector<std::string> depois;
     const Confronto corrigido = Confrontar(c.banco, c.arquivo, c.filtro);
     for (const Achado& a : corrigido.dias.at(0).achados) depois.push_back(Linha(a));
-    EXPECT_EQ(depois, std::vector<std::string>{"item falta no banco coo 12 item 2: - | - [7 7 0 0 0]"});
+    EXPECT_EQ(depois, std::vector<std::string>{EsquemaMinimo() ? "número de itens coo 12: 2 | 1 [6.99 7 0 0 -0.01]"
+                                                               : "item falta no banco coo 12 item 2: - | - [7 7 0 0 0]"});
 }
 
 }  // namespace
