@@ -69,7 +69,7 @@ ExecucaoDoConfronto::~ExecucaoDoConfronto() {
 }
 
 void ExecucaoDoConfronto::Iniciar(const DadosDeConexao& conexao, const QString& caminho, const FiltroEcf& filtro,
-                                  Alcance alcance, std::size_t conexoes) {
+                                  std::size_t conexoes) {
     fio_.Esperar();
     cancelado_ = false;
     avisado_ = -1;
@@ -77,7 +77,7 @@ void ExecucaoDoConfronto::Iniciar(const DadosDeConexao& conexao, const QString& 
     ConfrontoDoArquivo c;
     c.caminho = caminho;
     c.filtro = filtro;
-    fio_.Iniciar([this, conexao, c, alcance, conexoes] { Trabalhar(conexao, c, alcance, conexoes); });
+    fio_.Iniciar([this, conexao, c, conexoes] { Trabalhar(conexao, c, conexoes); });
 }
 
 void ExecucaoDoConfronto::Cancelar() { cancelado_ = true; }
@@ -91,8 +91,7 @@ void ExecucaoDoConfronto::Avisar(int etapa, std::int64_t feitos, std::int64_t to
         this, [this, etapa, f, t] { emit progresso(QString::fromUtf8(kEtapas[etapa]), f, t); }, Qt::QueuedConnection);
 }
 
-void ExecucaoDoConfronto::Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c, Alcance alcance,
-                                    std::size_t conexoes) {
+void ExecucaoDoConfronto::Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c, std::size_t conexoes) {
     try {
         ArquivoEcf arquivo;
         {
@@ -114,15 +113,10 @@ void ExecucaoDoConfronto::Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c
             if (cancelado_) throw Cancelamento{};
             Avisar(1, feitos, total);
         };
-        if (alcance == Alcance::Tudo) {
-            // On several connections, as the period: the server reads some reductions' documents
-            // while another is compared.
-            const FontesConectadas fontes(conexao, conexoes);
-            c.confronto = Confrontar(fontes.Todas(), arquivo, c.filtro, std::nullopt, avanco);
-        } else {
-            FonteConectada f(conexao);
-            c.confronto = ConfrontarReducoes(f.fonte, arquivo, c.filtro);
-        }
+        // On several connections, as the period: the server reads some reductions' documents while
+        // another is compared.
+        const FontesConectadas fontes(conexao, conexoes);
+        c.confronto = Confrontar(fontes.Todas(), arquivo, c.filtro, std::nullopt, avanco);
         if (cancelado_) throw Cancelamento{};
         QMetaObject::invokeMethod(this, [this, c = std::move(c)] { emit pronto(c); }, Qt::QueuedConnection);
     } catch (const Cancelamento&) {

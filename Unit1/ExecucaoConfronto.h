@@ -23,24 +23,19 @@ struct ConfrontoDoArquivo {
     Confronto confronto;
 };
 
-// Reads a printer's file and confronts it with the database on a worker thread with its own
-// connection, as the period's run does: the progress of the read (by bytes) and of the
+// Reads a printer's file and confronts it with the database on a worker thread with connections of
+// its own, as the period's run does: the progress of the read (by bytes) and of the
 // confrontation (by reduction) reaches the GUI thread as it goes, and a "Cancelar" stops the read
 // at its next block or the confrontation after the reduction it is on.
 class ExecucaoDoConfronto : public QObject {
     Q_OBJECT
 
 public:
-    // All three levels, or only the reductions: no coupon or item read from the database.
-    enum class Alcance { Tudo, Reducoes };
-
     explicit ExecucaoDoConfronto(QObject* pai = nullptr);
     ~ExecucaoDoConfronto() override;
 
-    // All three levels on `conexoes` connections at once, as FontesConectadas takes the number; the
-    // reductions alone on one.
-    void Iniciar(const DadosDeConexao& conexao, const QString& caminho, const FiltroEcf& filtro, Alcance alcance,
-                 std::size_t conexoes);
+    // On `conexoes` connections at once, as FontesConectadas takes the number.
+    void Iniciar(const DadosDeConexao& conexao, const QString& caminho, const FiltroEcf& filtro, std::size_t conexoes);
     void Cancelar();
     bool Rodando() const { return rodando_; }
 
@@ -55,7 +50,7 @@ signals:
     void terminou(bool cancelado);
 
 private:
-    void Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c, Alcance alcance, std::size_t conexoes);
+    void Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c, std::size_t conexoes);
     // Worker: posts the progress when its share in thousandths changed since the last one posted.
     void Avisar(int etapa, std::int64_t feitos, std::int64_t total);
 

@@ -423,9 +423,9 @@ TEST_F(CorrecaoSegura, CorrecoesListaArquivosIlegiveisEAlterados) {
             lista->btnDesfazer->click();
             EXPECT_EQ(caixas.TitulosDasConfirmacoes(), QStringList({QString::fromUtf8("Desfazer correção sem selo")}));
             ASSERT_EQ(caixas.Confirmacoes().size(), 1);
-            const QString& texto = caixas.Confirmacoes()[0];
-            EXPECT_TRUE(texto.contains(QString::fromUtf8(c.motivo))) << texto.toStdString();
-            EXPECT_TRUE(texto.contains(QString::fromUtf8("Confira cada um na base antes de desfazê-la."))) << texto.toStdString();
+            const QString& pergunta = caixas.Confirmacoes()[0];
+            EXPECT_TRUE(pergunta.contains(QString::fromUtf8(c.motivo))) << pergunta.toStdString();
+            EXPECT_TRUE(pergunta.contains(QString::fromUtf8("Confira cada um na base antes de desfazê-la."))) << pergunta.toStdString();
             EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
             EXPECT_EQ(Linhas(), escrito_);
         }

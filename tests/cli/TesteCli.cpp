@@ -30,6 +30,7 @@
 #include "Correcao.h"
 #include "Detalhes.h"
 #include "Erro.h"
+#include "EscritorEcf.h"
 #include "FonteMariaDB.h"
 #include "Periodo.h"
 #include "Registro.h"
@@ -1678,12 +1679,12 @@ TEST_F(Cli, PeriodoEmJsonComSerieQueNaoEhUtf8) {
 namespace {
 
 // A finding of confrontar's JSON as one line: printer, CRZ, day, kind (and total), COO, CCF, item,
-// both values and the five amounts.
-std::vector<std::string> Achados(const nlohmann::json& doc) {
+// both values and the five amounts; with "totais_guardados", the stored coupon totals listed apart.
+std::vector<std::string> Achados(const nlohmann::json& doc, const char* lista = "achados") {
     std::vector<std::string> l;
     const auto texto = [](const nlohmann::json& v) { return v.is_null() ? std::string("-") : v.is_string() ? v.get<std::string>() : v.dump(); };
     for (const auto& d : doc.at("dias"))
-        for (const auto& a : d.at("achados")) {
+        for (const auto& a : d.at(lista)) {
             std::string s = doc.at("serie").get<std::string>().substr(0, 2) + " " + std::to_string(d.at("crz").get<int>()) +
                             " " + d.at("data").get<std::string>() + " " + a.at("achado").get<std::string>();
             if (!a.at("total").is_null()) s += " " + a.at("total").get<std::string>();
@@ -1702,7 +1703,7 @@ std::vector<std::string> Achados(const nlohmann::json& doc) {
 // nothing else; each reduction's findings add up to what "Filtrar" shows, but where the database
 // lost the reduction before.
 TEST_F(Cli, ConfrontarODemoNomeiaCadaFalhaSemeadaESoElas) {
-    std::vector<std::string> achados;
+    std::vector<std::string> achados, guardados;
     std::map<std::string, std::string> naoSomam;
     for (const char* serie : {DR, BE}) {
         SCOPED_TRACE(serie);
@@ -1722,13 +1723,15 @@ TEST_F(Cli, ConfrontarODemoNomeiaCadaFalhaSemeadaESoElas) {
             if (!d.at("no_banco").get<bool>()) continue;
             EXPECT_EQ(d.at("soma_dos_achados"), d.at("diferenca_filtrar")) << d.at("data");
         }
-        // The same findings in CSV, one line each after the header, and in the text's summary.
+        for (const std::string& a : Achados(doc, "totais_guardados")) guardados.push_back(a);
+        // The same findings in CSV, one line each after the header, the stored totals too, and in
+        // the text's summary.
         const Execucao csv = Programa({"confrontar", "--arquivo", arquivo, "--formato", "csv"});
         EXPECT_EQ(csv.status, 1);
-        EXPECT_EQ(LerCsv(csv.out).size(), 1 + Achados(doc).size());
+        EXPECT_EQ(LerCsv(csv.out).size(), 1 + Achados(doc).size() + Achados(doc, "totais_guardados").size());
         const Execucao texto = Programa({"confrontar", "--arquivo", arquivo});
         EXPECT_EQ(texto.status, 1);
-        EXPECT_NE(texto.out.find(" " + std::to_string(Achados(doc).size()) + " achados.\n"), std::string::npos) << texto.out;
+        EXPECT_NE(texto.out.find(" " + std::to_string(Achados(doc).size()) + " achados"), std::string::npos) << texto.out;
     }
     EXPECT_EQ(achados, (std::vector<std::string>{
                            // 13/01: a surcharge and a discount lost by 1,50, two unit prices too high in the database.
@@ -1748,6 +1751,14 @@ TEST_F(Cli, ConfrontarODemoNomeiaCadaFalhaSemeadaESoElas) {
                            // 27/01: the reduction never reached the database.
                            "BE 427 2017-01-27 redução falta no banco - - -: - | - [0.00 0.00 0.00 0.00 0.00]",
                        }));
+    // The stored totals of the coupons whose items differ, apart: they move none of the five totals;
+    // a database without them has none.
+    if (EsquemaMinimo()) EXPECT_EQ(guardados, std::vector<std::string>{});
+    else EXPECT_EQ(guardados, (std::vector<std::string>{
+                             "DR 5 2017-01-13 total guardado do cupom 107 97 -: 5.79 | 4.29 [0.00 0.00 0.00 0.00 0.00]",
+                             "DR 5 2017-01-13 total guardado do cupom 108 98 -: 19.14 | 21.54 [0.00 0.00 0.00 0.00 0.00]",
+                             "BE 415 2017-01-13 total guardado do cupom 23954 21620 -: 48.71 | 0.00 [0.00 0.00 0.00 0.00 0.00]",
+                             "BE 421 2017-01-20 total guardado do cupom 24085 21739 -: 33.01 | 33.24 [0.00 0.00 0.00 0.00 0.00]"}));
     // The day after the lost reduction agrees with the file, and says why "Filtrar" differs.
     EXPECT_EQ(naoSomam, (std::map<std::string, std::string>{
                             {"BE 2017-01-28", "a faixa de COO do banco (24223 a 24265) não é a do arquivo (24245 a 24265): "
@@ -1833,17 +1844,23 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
                                                  "480|4.6900|0.00|0.00 -> 480|3.7900|0.00|0.00",
                                                  "516|4.1400|0.00|0.00 -> 516|3.7900|0.00|0.00"}));
     EXPECT_EQ(Programa({"verificar", "--serie", DR, "--data", "2017-01-13"}).status, 0);
-    // The item rows now hold the printer's values; the coupons' stored totals, which no correction
-    // writes, still hold the database's, and move none of the five totals.
+    // The item rows now hold the printer's values: nothing differs. The coupons' stored totals,
+    // which no correction writes, still hold the database's, listed apart, as the preview said.
+    EXPECT_EQ(texto.out.find("Continua diferente depois da correção: cupom COO 107: total guardado do cupom 5,79 no "
+                             "arquivo, 4,29 no banco") != std::string::npos,
+              !EsquemaMinimo())
+        << texto.out;
     const Execucao depoisDoConfronto =
         Programa({"confrontar", "--arquivo", arquivo, "--de", "2017-01-13", "--ate", "2017-01-13", "--formato", "json"});
+    EXPECT_EQ(depoisDoConfronto.status, 0);
+    const auto confrontoDepois = nlohmann::json::parse(depoisDoConfronto.out);
+    EXPECT_EQ(Achados(confrontoDepois), std::vector<std::string>{});
     const std::vector<std::string> totaisGuardados = {
-        "DR 5 2017-01-13 total líquido do cupom 107 97 -: 5.79 | 4.29 [0.00 0.00 0.00 0.00 0.00]",
-        "DR 5 2017-01-13 total líquido do cupom 108 98 -: 19.14 | 21.54 [0.00 0.00 0.00 0.00 0.00]"};
-    const nlohmann::json confronto = nlohmann::json::parse(depoisDoConfronto.out);
-    EXPECT_EQ(Achados(confronto), EsquemaMinimo() ? std::vector<std::string>{} : totaisGuardados);
-    EXPECT_EQ(confronto.at("sem_colunas"), EsquemaMinimo() ? nlohmann::json({"itens.numItem", "movimentacao.valTotal"})
-                                                           : nlohmann::json::array());
+        "DR 5 2017-01-13 total guardado do cupom 107 97 -: 5.79 | 4.29 [0.00 0.00 0.00 0.00 0.00]",
+        "DR 5 2017-01-13 total guardado do cupom 108 98 -: 19.14 | 21.54 [0.00 0.00 0.00 0.00 0.00]"};
+    EXPECT_EQ(Achados(confrontoDepois, "totais_guardados"), EsquemaMinimo() ? std::vector<std::string>{} : totaisGuardados);
+    EXPECT_EQ(confrontoDepois.at("sem_colunas"), EsquemaMinimo() ? nlohmann::json({"itens.numItem", "movimentacao.valTotal"})
+                                                                 : nlohmann::json::array());
 
     const RegistroDeCorrecao registro = LerRegistro(Pasta(), j.at("registro").at("id"));
     EXPECT_EQ(NomeDoTipo(registro), "pelo arquivo");
@@ -1882,4 +1899,78 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
     conteudo.replace(onde, 1, conteudo[onde] == '0' ? "1" : "0");
     std::ofstream(caminho) << conteudo;
     EXPECT_EQ(LerRegistro(Pasta(), registro.id).selo, SeloDoRegistro::Alterado);
+}
+
+// The day at the command line: one coupon of subtotal 20,00 with a discount of 1,00 on it
+// and two items of 10,00, the database holding 0,50 of discount on each. It agrees with its
+// reduction, the file names nothing and the correction writes nothing; with the discount lost in
+// the database, the coupon's discount is the finding and the correction writes it back in shares.
+TEST_F(CliCorrecao, DescontoNoSubtotalConfrontadoECorrigidoPeloArquivo) {
+    const std::string serie = "SB000000000000000001";
+    // The promised columns, and the coupon's stored total and the items' numbers where the tables have them.
+    const bool opcionais = !EsquemaMinimo();
+    banco.Executar(
+        "INSERT INTO reducoes (idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) VALUES "
+        "(99, '" + serie + "', '2017-01-12', 1, 10, 0, 0), (99, '" + serie + "', '2017-01-13', 2, 20, 20, 0);"
+        "INSERT INTO totalizadores (idReducao, codTotalizador, valor) SELECT idReducao, 'DT', 1.00 FROM reducoes "
+        "WHERE numFabricacao = '" + serie + "' AND CRZ = 2;"
+        "INSERT INTO movimentacao (tpNota, numFabricacao, numNF, CCF, stMov" + (opcionais ? ", valTotal" : "") + ") VALUES "
+        "('CF', '" + serie + "', 11, 1, 'E'" + (opcionais ? ", 19.00" : "") + ");"
+        "INSERT INTO itens (idMovimentacao, idProduto, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado" +
+        (opcionais ? ", numItem" : "") + ") SELECT idMovimentacao, n, 1, 10, 0, 0.50, 10, 'N'" + (opcionais ? ", n" : "") +
+        " FROM movimentacao, (SELECT 1 AS n UNION SELECT 2) AS d WHERE numFabricacao = '" + serie + "' ORDER BY n");
+    const std::string arquivo = pasta + "/" + serie + ".txt";
+    {
+        RegistroE01 e01;
+        e01.numeroFabricacao = serie;
+        EscritorEcf escritor(arquivo, e01);
+        const auto dia = [](unsigned d) { return std::chrono::year(2017) / std::chrono::January / std::chrono::day(d); };
+        escritor.Escrever(RegistroE12{1, 1, 10, 1, dia(12), dia(12), std::nullopt, Currency(), 'N'});
+        escritor.Escrever(RegistroE12{1, 2, 20, 1, dia(13), dia(13), std::nullopt, Currency::FromCount(200000), 'N'});
+        escritor.Escrever(RegistroE13{1, 2, "DT", Currency::FromCount(10000)});
+        escritor.Escrever(RegistroE14{1, 1, 11, dia(13), Currency::FromCount(200000), Currency::FromCount(10000), 'V', {}, ' ',
+                                      Currency::FromCount(190000), false, {}, 'D', "", ""});
+        for (int n = 1; n <= 2; ++n)
+            escritor.Escrever(RegistroE15{1, 11, 1, n, std::to_string(n), "PRODUTO", {1000, 3}, "UN", {1000, 2}, {}, {},
+                                          Currency::FromCount(100000), "01T1800", 'N', {}, {}, {}, 'A', ' '});
+        escritor.Fechar();
+    }
+    const std::vector<std::string> verificar = {"verificar", "--serie", serie, "--data", "2017-01-13"};
+    const std::vector<std::string> corrigir = {"corrigir", "--serie", serie, "--data", "2017-01-13", "--pelo-arquivo", arquivo};
+    const auto aplicar = [&] {
+        auto a = corrigir;
+        a.push_back("--aplicar");
+        return ComRegistros(a);
+    };
+    const auto descontos = [&] { return banco.Linhas("SELECT valDesconto FROM itens i JOIN movimentacao m USING (idMovimentacao) "
+                                                     "WHERE m.numFabricacao = '" + serie + "' ORDER BY idItem"); };
+
+    EXPECT_EQ(Programa(verificar).status, 0);
+    const Execucao confere = Programa({"confrontar", "--arquivo", arquivo});
+    EXPECT_EQ(confere.status, 0) << confere.out;
+    EXPECT_NE(confere.out.find("2 reduções confrontadas: 2 conferem, 0 com diferenças; 0 achados.\n"), std::string::npos) << confere.out;
+    const Execucao nada = aplicar();
+    EXPECT_EQ(nada.status, 0);
+    EXPECT_EQ(nada.out, "Dados Ok\n");
+    EXPECT_EQ(descontos(), (std::vector<std::string>{"0.50", "0.50"}));
+    EXPECT_EQ(Programa(verificar).status, 0);
+
+    banco.Executar("UPDATE itens i JOIN movimentacao m USING (idMovimentacao) SET i.valDesconto = 0 "
+                   "WHERE m.numFabricacao = '" + serie + "'");
+    EXPECT_EQ(Programa(verificar).status, 1);
+    const Execucao difere = Programa({"confrontar", "--arquivo", arquivo, "--formato", "json"});
+    EXPECT_EQ(difere.status, 1);
+    EXPECT_EQ(Achados(nlohmann::json::parse(difere.out)),
+              std::vector<std::string>{"SB 2 2017-01-13 desconto no subtotal 11 1 -: 1.00 | 0.00 [0.00 0.00 1.00 0.00 -1.00]"});
+    auto simular = corrigir;
+    simular.push_back("--simular");
+    const Execucao previa = ComRegistros(simular);
+    EXPECT_NE(previa.out.find("cupom COO 11: desconto no subtotal 1,00 no arquivo, 0,00 nos itens: os itens do cupom passam a "
+                              "somar o do arquivo"),
+              std::string::npos)
+        << previa.out;
+    EXPECT_EQ(aplicar().status, 0);
+    EXPECT_EQ(descontos(), (std::vector<std::string>{"0.50", "0.50"}));
+    EXPECT_EQ(Programa(verificar).status, 0);
+    EXPECT_EQ(Programa({"confrontar", "--arquivo", arquivo}).status, 0);
 }
