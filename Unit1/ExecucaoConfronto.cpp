@@ -72,7 +72,8 @@ ExecucaoDoConfronto::~ExecucaoDoConfronto() {
     fio_.Esperar();
 }
 
-void ExecucaoDoConfronto::Iniciar(const DadosDeConexao& conexao, const QString& caminho, const FiltroEcf& filtro) {
+void ExecucaoDoConfronto::Iniciar(const DadosDeConexao& conexao, const QString& caminho, const FiltroEcf& filtro,
+                                  std::size_t conexoes) {
     fio_.Esperar();
     cancelado_ = false;
     avisado_ = -1;
@@ -80,7 +81,7 @@ void ExecucaoDoConfronto::Iniciar(const DadosDeConexao& conexao, const QString& 
     ConfrontoDoArquivo c;
     c.caminho = caminho;
     c.filtro = filtro;
-    fio_.Iniciar([this, conexao, c] { Trabalhar(conexao, c); });
+    fio_.Iniciar([this, conexao, c, conexoes] { Trabalhar(conexao, c, conexoes); });
 }
 
 void ExecucaoDoConfronto::Cancelar() { cancelado_ = true; }
@@ -94,7 +95,7 @@ void ExecucaoDoConfronto::Avisar(int etapa, std::int64_t feitos, std::int64_t to
         this, [this, etapa, f, t] { emit progresso(QString::fromUtf8(kEtapas[etapa]), f, t); }, Qt::QueuedConnection);
 }
 
-void ExecucaoDoConfronto::Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c) {
+void ExecucaoDoConfronto::Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c, std::size_t conexoes) {
     try {
         ArquivoEcf arquivo;
         {
@@ -114,15 +115,14 @@ void ExecucaoDoConfronto::Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c
             if (!c.ultimo.isValid() || dia > c.ultimo) c.ultimo = dia;
         }
         QMetaObject::invokeMethod(this, [this, c] { emit arquivoLido(c); }, Qt::QueuedConnection);
-        FonteConectada f(conexao);
         const auto avanco = [this](int feitos, int total) {
             if (cancelado_) throw Cancelamento{};
             Avisar(1, feitos, total);
         };
-        // On a second connection too, as the period: the server reads one reduction's documents
-        // while another is compared.
-        FonteConectada g(conexao);
-        c.confronto = Confrontar({&f.fonte, &g.fonte}, arquivo, c.filtro, std::nullopt, avanco);
+        // On several connections, as the period: the server reads some reductions' documents while
+        // another is compared.
+        const FontesConectadas fontes(conexao, conexoes);
+        c.confronto = Confrontar(fontes.Todas(), arquivo, c.filtro, std::nullopt, avanco);
         if (cancelado_) throw Cancelamento{};
         QMetaObject::invokeMethod(this, [this, c = std::move(c)] { emit pronto(c); }, Qt::QueuedConnection);
     } catch (const Cancelamento&) {

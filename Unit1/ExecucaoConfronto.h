@@ -31,8 +31,8 @@ struct ConfrontoDoArquivo {
     Confronto confronto;
 };
 
-// Reads a printer's file and confronts it with the database on a worker thread with its own
-// connection, as the period's run does: the progress of the read (by bytes) and of the
+// Reads a printer's file and confronts it with the database on a worker thread with connections of
+// its own, as the period's run does: the progress of the read (by bytes) and of the
 // confrontation (by reduction) reaches the GUI thread as it goes, and a "Cancelar" stops the read
 // at its next block or the confrontation after the reduction it is on.
 class ExecucaoDoConfronto : public QObject {
@@ -42,7 +42,8 @@ public:
     explicit ExecucaoDoConfronto(QObject* pai = nullptr);
     ~ExecucaoDoConfronto() override;
 
-    void Iniciar(const DadosDeConexao& conexao, const QString& caminho, const FiltroEcf& filtro);
+    // On `conexoes` connections at once, as FontesConectadas takes the number.
+    void Iniciar(const DadosDeConexao& conexao, const QString& caminho, const FiltroEcf& filtro, std::size_t conexoes);
     void Cancelar();
     bool Rodando() const { return rodando_; }
 
@@ -57,7 +58,7 @@ signals:
     void terminou(bool cancelado);
 
 private:
-    void Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c);
+    void Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c, std::size_t conexoes);
     // Worker: posts the progress when its share in thousandths changed since the last one posted.
     void Avisar(int etapa, std::int64_t feitos, std::int64_t total);
 

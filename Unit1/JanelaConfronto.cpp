@@ -11,10 +11,12 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "CaixaDeConexoes.h"
 #include "Caixas.h"
 #include "DescricaoDaBase.h"
 #include "Erro.h"
@@ -117,6 +119,7 @@ JanelaConfronto::JanelaConfronto(TForm1& principal) : QWidget(&principal, Qt::Wi
         d->setCalendarPopup(true);
         d->setDisplayFormat("dd/MM/yyyy");
     }
+    spnConexoes = NovaCaixaDeConexoes(this);
     btnConfrontar = new QPushButton("C&onfrontar", this);
     btnConfrontar->setObjectName("btnConfrontar");
     btnCancelar = new QPushButton("&Cancelar", this);
@@ -170,6 +173,10 @@ JanelaConfronto::JanelaConfronto(TForm1& principal) : QWidget(&principal, Qt::Wi
     entradas->addWidget(edtDe);
     entradas->addWidget(new QLabel(QString::fromUtf8("Até"), this));
     entradas->addWidget(edtAte);
+    auto* rotulo = new QLabel(QString::fromUtf8("Co&nexões"), this);
+    rotulo->setBuddy(spnConexoes);
+    entradas->addWidget(rotulo);
+    entradas->addWidget(spnConexoes);
     entradas->addStretch(1);
     entradas->addWidget(btnConfrontar);
     entradas->addWidget(btnCancelar);
@@ -250,7 +257,7 @@ void JanelaConfronto::Iniciar(const QString& caminho, const FiltroEcf& filtro) {
     lblErro->clear();
     barProgresso->setRange(0, 0);
     barProgresso->setFormat(QString());
-    execucao_.Iniciar(principal_.DadosDosCampos(), caminho, filtro);
+    execucao_.Iniciar(principal_.DadosDosCampos(), caminho, filtro, ConexoesDaCaixa(*spnConexoes));
     AjustarBotoes();
 }
 

@@ -18,10 +18,12 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "CaixaDeConexoes.h"
 #include "Caixas.h"
 #include "Cores.h"
 #include "ModeloConfronto.h"
@@ -72,6 +74,7 @@ JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window
     rgIAT->setToolTip(QString::fromUtf8("Automático: verifica pelas duas regras e mostra a que confere"));
     chkCupons = new QCheckBox("Cupons &Faltando", this);
     chkCupons->setObjectName("chkCupons");
+    spnConexoes = NovaCaixaDeConexoes(this);
     btnVerificar = new QPushButton("&Verificar", this);
     btnVerificar->setObjectName("btnVerificar");
     btnCancelar = new QPushButton("&Cancelar", this);
@@ -163,6 +166,13 @@ JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window
     auto* impressoras = new QVBoxLayout;
     impressoras->addWidget(new QLabel("Impressoras", this));
     impressoras->addWidget(lstImpressoras);
+    // Under the printers: the bar above is full.
+    auto* conexoes = new QHBoxLayout;
+    auto* rotulo = new QLabel(QString::fromUtf8("Co&nexões"), this);
+    rotulo->setBuddy(spnConexoes);
+    conexoes->addWidget(rotulo);
+    conexoes->addWidget(spnConexoes, 1);
+    impressoras->addLayout(conexoes);
     calendario->addLayout(impressoras);
     auto* comLegenda = new QVBoxLayout;
     comLegenda->addWidget(tblCalendario, 1);
@@ -318,7 +328,7 @@ void JanelaPeriodo::Verificar() {
     lblResumo->clear();
     barProgresso->setRange(0, 0);
     relogio_.start();
-    execucao_.Iniciar(conexao, pedido);
+    execucao_.Iniciar(conexao, pedido, ConexoesDaCaixa(*spnConexoes));
     AjustarBotoes();
 }
 
@@ -331,7 +341,7 @@ void JanelaPeriodo::CarregarArquivo() {
     LimparAvisos();
     btnArquivo->setEnabled(false);
     lblArquivoEcf->setText(QString::fromUtf8("Lendo o arquivo…"));
-    arquivoEcf_.Iniciar(principal_.DadosDosCampos(), caminho, {});
+    arquivoEcf_.Iniciar(principal_.DadosDosCampos(), caminho, {}, ConexoesDaCaixa(*spnConexoes));
 }
 
 void JanelaPeriodo::Mostrar(const DiaDoPeriodo& d, int feitos) {

@@ -16,6 +16,7 @@ class QLabel;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 class QTableView;
 class TForm1;
 class TRadioGroup;
@@ -35,6 +36,8 @@ public:
     QListWidget* lstImpressoras;
     TRadioGroup* rgIAT;  // Automático, Arredondamento, Truncamento
     QCheckBox* chkCupons;
+    // "Conexões": how many the run reads on (NovaCaixaDeConexoes).
+    QSpinBox* spnConexoes;
     QPushButton* btnVerificar;
     QPushButton* btnCancelar;
     QPushButton* btnExportar;

@@ -770,7 +770,7 @@ void TForm1::Button2Click() {
     if (resultado_.reducao) dia = resultado_.dia;
     bool gravou = false;
     Corrigir(dia, [this] {
-        const FontesDoDia fontes(fonte_, ZConnection1.dados, FontesUteis(resultado_.Faixa()));
+        const FontesConectadas fontes(fonte_, ZConnection1.dados, FontesUteis(resultado_.Faixa()));
         return PlanejarCorrecao(fontes.Todas(), resultado_);
     }, gravou);
 }
@@ -832,7 +832,7 @@ void TForm1::Corrigir(const std::optional<DiaDeEcf>& travar, const std::function
             }
             RegistroDeCorrecao registro;
             registro.plano = std::move(plano);
-            const FontesDoDia fontes(fonte_, ZConnection1.dados, FontesUteis(registro.plano.faixa));
+            const FontesConectadas fontes(fonte_, ZConnection1.dados, FontesUteis(registro.plano.faixa));
             registroNaoAtualizado = AplicarComRegistro(fontes.Todas(), PastaDeCorrecoes(), DestinoAtual(), registro);
             gravou = true;
             aplicada = QString::fromUtf8("Correção aplicada; registro %1 (Correções… para desfazê-la).")
@@ -858,7 +858,7 @@ void TForm1::Corrigir(const std::optional<DiaDeEcf>& travar, const std::function
 }
 
 void TForm1::AbrirDetalhes() {
-    const FontesDoDia fontes(fonte_, ZConnection1.dados, FontesUteis(resultado_.Faixa()));
+    const FontesConectadas fontes(fonte_, ZConnection1.dados, FontesUteis(resultado_.Faixa()));
     Detalhes d = ExplicarDia(fontes.Todas(), resultado_);
     if (!janelaDetalhes_) janelaDetalhes_ = new JanelaDetalhes(this);
     janelaDetalhes_->Mostrar(std::move(d));

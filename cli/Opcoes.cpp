@@ -26,15 +26,17 @@ const CLI::Validator kData(
     [](std::string& t) { return DataIso(t) ? std::string() : "data inválida: " + t + " (use AAAA-MM-DD)"; },
     "");
 
-// Decimal digits only, from 1 to 65535: a script's typo, or a hexadecimal number the window's field
-// would read, must not reach another server.
-std::optional<int> PortaDecimal(const std::string& t) {
+// Decimal digits only, from `menor` to `maior`: no sign, no blank, no other base.
+std::optional<int> NumeroDecimal(const std::string& t, int menor, int maior) {
     if (t.empty() || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
-    int p = 0;
-    const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), p);
-    if (erro != std::errc() || fim != t.data() + t.size() || p < 1 || p > 65535) return std::nullopt;
-    return p;
+    int n = 0;
+    const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), n);
+    if (erro != std::errc() || fim != t.data() + t.size() || n < menor || n > maior) return std::nullopt;
+    return n;
 }
+
+// A script's typo, or a hexadecimal number the window's field would read, must not reach another server.
+std::optional<int> PortaDecimal(const std::string& t) { return NumeroDecimal(t, 1, 65535); }
 
 const CLI::Validator kPorta(
     [](std::string& t) {
@@ -155,6 +157,7 @@ struct Campos {
     std::vector<std::string> series;
     std::string senha;
     std::string serieDoArquivo;
+    std::string conexoes;
 };
 
 void OpcoesDeConexao(CLI::App& c, Opcoes& o, Campos& f) {
@@ -167,6 +170,25 @@ void OpcoesDeConexao(CLI::App& c, Opcoes& o, Campos& f) {
     c.add_option("--senha,--password,--pass,-p", f.senha)
         ->group("")
         ->check(CLI::Validator([](std::string&) { return std::string(kRecusaDaSenha); }, ""));
+}
+
+std::optional<int> ConexoesDecimais(const std::string& t) {
+    return NumeroDecimal(t, 1, static_cast<int>(kMaximoDeConexoes));
+}
+
+void OpcaoDeConexoes(CLI::App& c, Campos& f) {
+    c.add_option("--conexoes", f.conexoes,
+                 "conexões ao banco lidas ao mesmo tempo, de 1 a " + std::to_string(kMaximoDeConexoes) +
+                     "; sem ela, quantas o servidor deixa a conta ter, até " + std::to_string(kMaximoAutomatico) +
+                     ". Menos quando o servidor recusa alguma pelo limite de conexões, até uma; a saída é a mesma")
+        ->check(CLI::Validator(
+            [](std::string& t) {
+                return ConexoesDecimais(t) ? std::string()
+                                           : "número de conexões inválido: " + t + " (só algarismos, de 1 a " +
+                                                 std::to_string(kMaximoDeConexoes) + ")";
+            },
+            ""))
+        ->type_name("N");
 }
 
 void OpcaoDeFormato(CLI::App& c, Campos& f, std::vector<std::string> formatos, const std::string& ajuda) {
@@ -334,6 +356,7 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
         ->capture_default_str();
     periodo->add_flag("--cupons", cupons, "procura cupons (CCF) faltando, como \"Cupons Faltando\"");
     OpcoesDeConexao(*periodo, o, f);
+    OpcaoDeConexoes(*periodo, f);
     OpcaoDeFormato(*periodo, f, {"texto", "csv", "json"}, kAjudaFormato);
 
     CLI::App* corrigir = Subcomando(app, "corrigir",
@@ -395,6 +418,7 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
         ->check(kData)
         ->type_name("AAAA-MM-DD");
     OpcoesDeConexao(*confrontar, o, f);
+    OpcaoDeConexoes(*confrontar, f);
     OpcaoDeFormato(*confrontar, f, {"texto", "csv", "json"},
                    "texto: cada redução que difere com os seus achados, alinhados, e um resumo; csv: uma linha por "
                    "achado, vírgula decimal; json: toda redução com os seus achados, valores como texto decimal exato");
@@ -417,6 +441,7 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
                                           : Comando::Verificar;
         o.formato = f.formato == "csv" ? Formato::Csv : f.formato == "json" ? Formato::Json : Formato::Texto;
         o.conexao.porta = *PortaDecimal(f.porta);
+        if (!f.conexoes.empty()) o.conexoes = static_cast<std::size_t>(*ConexoesDecimais(f.conexoes));
         if (o.comando == Comando::Corrigir && simular == o.aplicar)
             throw ErroDeUso(simular ? "--simular e --aplicar não vão juntas: diga só uma"
                                     : "corrigir: diga --simular (só mostra o plano) ou --aplicar (grava)");

@@ -323,6 +323,18 @@ void CarregarConsultaMotorDosItens(TZQuery& q) {
     q.SQL.Add("WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = 'itens'");
 }
 
+void CarregarConsultaConexoesLivres(TZQuery& q) {
+    q.SQL.Clear();
+    // The session's value is the account's own limit where it has one, else the server's for every account.
+    q.SQL.Add("SELECT @@max_user_connections AS daConta,");
+    // An account without the PROCESS privilege sees only its own connections; one with it, every one.
+    q.SQL.Add("(SELECT COUNT(*) FROM information_schema.PROCESSLIST");
+    q.SQL.Add(" WHERE USER = SUBSTRING_INDEX(CURRENT_USER(), '@', 1) AND COMMAND <> 'Daemon') AS daContaEmUso,");
+    q.SQL.Add("@@max_connections AS doServidor,");
+    q.SQL.Add("(SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS");
+    q.SQL.Add(" WHERE VARIABLE_NAME = 'THREADS_CONNECTED') AS doServidorEmUso");
+}
+
 void CarregarConsultaCupons(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal) {
     q.SQL.Clear();
     q.SQL.Add("SELECT CCF FROM movimentacao");

@@ -73,6 +73,10 @@ void CarregarGravacaoDeItem(TZQuery& q, const std::string& coluna);
 // program's own column names.
 void CarregarConsultaItemDoDia(TZQuery& q, const std::string& coluna, const std::string& numFabricacao,
                                int cooInicial, int cooFinal);
+// The account's limit of connections at once ("daConta", 0 for none of its own) and how many it has
+// open ("daContaEmUso"), the server's limit ("doServidor") and how many are open on it
+// ("doServidorEmUso"): what a plain account may read of them.
+void CarregarConsultaConexoesLivres(TZQuery& q);
 // Whether the itens table's engine has transactions ("YES"), so that its writes can be rolled back.
 void CarregarConsultaMotorDosItens(TZQuery& q);
 // Every printer serial number that has a reduction, in order, to suggest while typing one.

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -244,6 +245,34 @@ TEST_F(Confronto, OArquivoEscolhidoTrazAImpressoraEOPeriodoEOsTresNiveis) {
     EXPECT_TRUE(janela->lblResumo->text().startsWith(
         QString::fromUtf8(EsquemaMinimo() ? "2 reduções confrontadas: 1 confere, 1 com diferenças; 5 achados."
                                           : "2 reduções confrontadas: 1 confere, 1 com diferenças; 5 achados; 2 ")));
+}
+
+// An account of one connection confronts the file on it, with the same findings as an account of
+// as many as the window asks for.
+TEST_F(Confronto, UmaContaDeUmaConexaoConfrontaOMesmo) {
+    JanelaConfronto* janela = Abrir();
+    ASSERT_NE(janela, nullptr);
+    const QString arquivo = Demo(DR);
+    const auto confrontado = [&] {
+        Escolher(*janela, arquivo);
+        EXPECT_EQ(janela->lblErro->text(), "");
+        return QStringList() << Linhas(janela->tblReducoes) << Linhas(janela->tblCupons) << Linhas(janela->tblItens)
+                             << janela->lblResumo->text();
+    };
+    janela->spnConexoes->setValue(8);
+    const QStringList referencia = confrontado();
+    ASSERT_EQ(Linhas(janela->tblReducoes).size(), 20);
+    ASSERT_FALSE(Linhas(janela->tblItens).isEmpty());
+    ContaLimitada uma(banco, 1);
+    j.edtUsuarioDestino->setText(QString::fromStdString(uma.Usuario()));
+    j.edtSenhaDestino->setText(ContaLimitada::kSenha);
+    for (const int conexoes : {0, 1, 8}) {
+        SCOPED_TRACE(conexoes);
+        janela->spnConexoes->setValue(conexoes);
+        EXPECT_EQ(confrontado(), referencia);
+    }
+    EXPECT_EQ(uma.Abertas(0), 0);
+    janela->spnConexoes->setValue(0);
 }
 
 // Clicks a row of a table, as a user selects it.

@@ -410,6 +410,14 @@ TEST(CliUso, ErrosDeUsoSaemCom64) {
          "verificaecf-cli: --iat: 'ambas' não é uma das opções: arredondamento, truncamento, auto\n"},
         {"unknown format", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--formato", "xml"},
          "verificaecf-cli: --formato: 'xml' não é uma das opções: texto, csv, json\n"},
+        {"no connections", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--conexoes", "0"},
+         "verificaecf-cli: --conexoes: número de conexões inválido: 0 (só algarismos, de 1 a 64)\n"},
+        {"more connections than it takes", {"confrontar", "--arquivo", "x.txt", "--conexoes", "65"},
+         "número de conexões inválido: 65"},
+        {"connections not a number", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--conexoes", "oito"},
+         "número de conexões inválido: oito"},
+        {"connections for one day", {"verificar", "--serie", DR, "--data", "2017-01-13", "--conexoes", "2"},
+         "os argumentos 6 e 7 não eram esperados"},
         {"port 0", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "0"}, "porta inválida: 0"},
         {"port 65536", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "65536"}, "porta inválida"},
         {"negative port", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "-1"}, "porta inválida"},
@@ -917,7 +925,7 @@ TEST_F(Cli, NumeroDeSerieComAspasESql) {
 // printer-days written before it stay written.
 TEST_F(Cli, ConexaoPerdidaNoMeioDoPeriodoSai2) {
     const std::string propria = std::to_string(mysql_thread_id(conexao.Handle()));
-    // The period runs on two connections: losing either one ends it.
+    // The period runs on the two connections asked for: losing either one ends it.
     for (std::size_t qual : {0u, 1u}) {
         SCOPED_TRACE(qual);
         bool morta = false;
@@ -937,7 +945,8 @@ TEST_F(Cli, ConexaoPerdidaNoMeioDoPeriodoSai2) {
             }
             return lido;
         };
-        const Execucao e = Programa({"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--formato", "json"}, {}, matar);
+        const Execucao e = Programa({"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--formato", "json",
+                                     "--conexoes", "2"}, {}, matar);
         ASSERT_TRUE(morta) << "the program's two connections were not found";
         EXPECT_EQ(e.status, 2) << e.err;
         EXPECT_EQ(e.err.rfind("SQL Error: ", 0), 0u) << e.err;
@@ -946,6 +955,55 @@ TEST_F(Cli, ConexaoPerdidaNoMeioDoPeriodoSai2) {
     }
 }
 
+
+// A store's reporting account is often let have one or two connections at once: periodo and
+// confrontar read on those the server gives and write the same bytes as on as many as they ask
+// for, whether the number is the server's or --conexoes; one or eight alike.
+TEST_F(Cli, PoucasConexoesDaoOsMesmosBytes) {
+    const std::string arquivo = CaminhoNoProjeto(std::string("demo/") + BE + "_201701.txt");
+    const std::vector<std::vector<std::string>> comandos = {
+        {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--cupons", "--formato", "json"},
+        {"periodo", "--de", "2017-01-09", "--ate", "2017-01-28", "--iat", "arredondamento"},
+        {"confrontar", "--arquivo", arquivo, "--formato", "csv"},
+        {"confrontar", "--arquivo", arquivo, "--de", "2017-01-10", "--ate", "2017-01-20"},
+    };
+    ContaLimitada uma(banco, 1), duas(banco, 2), duasComUmaTomada(banco, 2);
+    const FonteConectada outroPrograma(duasComUmaTomada.Dados());
+    const struct {
+        const char* caso;
+        std::string usuario, senha;
+    } contas[] = {
+        {"as many as asked for", Servidor().usuario, Servidor().senha},
+        {"an account of one connection", uma.Usuario(), ContaLimitada::kSenha},
+        {"an account of two", duas.Usuario(), ContaLimitada::kSenha},
+        {"an account of two, one taken", duasComUmaTomada.Usuario(), ContaLimitada::kSenha},
+    };
+    for (const std::vector<std::string>& comando : comandos) {
+        SCOPED_TRACE(comando[0] + " " + comando.back());
+        std::vector<std::string> umaConexao = comando;
+        umaConexao.insert(umaConexao.end(), {"--conexoes", "1"});
+        const Execucao referencia = Programa(umaConexao);
+        EXPECT_EQ(referencia.status, 1) << referencia.err;
+        EXPECT_EQ(referencia.err, "");
+        for (const auto& conta : contas) {
+            for (const char* conexoes : {"", "1", "2", "8"}) {
+                SCOPED_TRACE(std::string(conta.caso) + ", --conexoes " + conexoes);
+                std::vector<std::string> args = comando;
+                if (*conexoes) args.insert(args.end(), {"--conexoes", conexoes});
+                args.insert(args.end(), {"--host", Servidor().host, "--porta", std::to_string(Servidor().porta), "--usuario",
+                                         conta.usuario, "--banco", banco.Nome()});
+                const Execucao e = Rodar(args, {{"VERIFICAECF_SENHA", conta.senha}});
+                EXPECT_EQ(e.status, referencia.status) << e.err;
+                EXPECT_EQ(e.err, referencia.err);
+                EXPECT_EQ(e.out, referencia.out);
+            }
+        }
+    }
+    // Every connection of the runs was closed: the accounts have only what another program holds.
+    EXPECT_EQ(uma.Abertas(0), 0);
+    EXPECT_EQ(duas.Abertas(0), 0);
+    EXPECT_EQ(duasComUmaTomada.Abertas(1), 1);
+}
 
 // ---- Corrections: corrigir, correcoes, desfazer ----
 

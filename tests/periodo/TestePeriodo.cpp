@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -303,6 +304,35 @@ TEST_F(Periodo, CalendarioETabelaSaoOsDiasDoNucleo) {
     EXPECT_TRUE(janela->btnVerificar->isEnabled());
     EXPECT_FALSE(janela->btnCancelar->isEnabled());
     EXPECT_TRUE(janela->btnExportar->isEnabled());
+}
+
+// A store's reporting account may have one or two connections at once: the window's run reads on
+// those the server gives and shows the days the core finds, whatever "Conexões" asks for. The
+// number asked for is kept for the next window.
+TEST_F(Periodo, ContaDePoucasConexoesMostraOsMesmosDias) {
+    EXPECT_EQ(janela->spnConexoes->value(), 0);
+    EXPECT_EQ(janela->spnConexoes->text(), QString::fromUtf8("Automático"));
+    EXPECT_EQ(janela->spnConexoes->maximum(), 64);
+    const std::vector<std::string> nucleo = Linhas(DoNucleo(ModoIat::Automatico, false));
+    ASSERT_EQ(nucleo.size(), 45u);
+    ContaLimitada uma(banco, 1), duas(banco, 2);
+    for (const ContaLimitada* conta : {&uma, &duas})
+        for (const int conexoes : {0, 1, 8}) {
+            SCOPED_TRACE(conta->Usuario() + ", " + std::to_string(conexoes));
+            principal.edtUsuarioDestino->setText(QString::fromStdString(conta->Usuario()));
+            principal.edtSenhaDestino->setText(ContaLimitada::kSenha);
+            janela->spnConexoes->setValue(conexoes);
+            Verificar();
+            EXPECT_EQ(janela->lblErro->text(), "");
+            EXPECT_EQ(Linhas(janela->Modelo().Dias()), nucleo);
+        }
+    EXPECT_EQ(uma.Abertas(0), 0);
+    EXPECT_EQ(duas.Abertas(0), 0);
+    {
+        const JanelaPeriodo outra(principal);
+        EXPECT_EQ(outra.spnConexoes->value(), 8);
+    }
+    janela->spnConexoes->setValue(0);
 }
 
 // A rule asked for, and a printer left out.
