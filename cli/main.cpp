@@ -88,7 +88,7 @@ int Verificar(const Opcoes& o, Banco& banco) {
     // Read before anything is written, so that an error leaves stdout empty.
     std::optional<Detalhes> detalhes;
     if (o.detalhes && TemTotais(d)) {
-        const FontesDoDia fontes(banco.fonte, banco.conexao.dados, FontesUteis(d.resultado.Faixa()));
+        const FontesConectadas fontes(banco.fonte, banco.conexao.dados, FontesUteis(d.resultado.Faixa()));
         detalhes = ExplicarDia(fontes.Todas(), d.resultado);
     }
     if (o.detalhes && o.formato == Formato::Json) {
@@ -106,15 +106,15 @@ int Verificar(const Opcoes& o, Banco& banco) {
     return StatusDoDia(d);
 }
 
-// The period runs on two connections, so that the server reads one printer-day while another is added.
-int Periodo(const Opcoes& o, Banco& banco, const DadosDeConexao& dados) {
-    Banco segundo(dados);
+// The period on several connections, so that the server reads some printer-days while others are added.
+int Periodo(const Opcoes& o, const DadosDeConexao& dados) {
+    const FontesConectadas fontes(dados, o.conexoes);
     const auto saida = NovaSaida(o.formato, o.comando, o.pedido.iat, std::cout);
     ResumoDoPeriodo resumo;
     std::set<std::string> vistas;
     int status = kConfere;
     Progresso progresso;
-    VerificarPeriodo({&banco.fonte, &segundo.fonte}, o.pedido, [&](const DiaDoPeriodo& d, int feitos, int total) {
+    VerificarPeriodo(fontes.Todas(), o.pedido, [&](const DiaDoPeriodo& d, int feitos, int total) {
         progresso.Limpar();
         saida->Dia(d);
         std::cout.flush();
@@ -166,7 +166,7 @@ int MostrarOuGravar(const Opcoes& o, Banco& banco, RegistroDeCorrecao& registro,
     }
     std::string registroNaoAtualizado;
     try {
-        const FontesDoDia fontes(banco.fonte, banco.conexao.dados, FontesUteis(registro.plano.faixa));
+        const FontesConectadas fontes(banco.fonte, banco.conexao.dados, FontesUteis(registro.plano.faixa));
         registroNaoAtualizado = AplicarComRegistro(fontes.Todas(), PastaDeCorrecoes(), o.conexao, registro);
     } catch (...) {
         DizerOErro(std::current_exception(), o.conexao);
@@ -188,7 +188,7 @@ int Corrigir(const Opcoes& o, Banco& banco) {
     const Resultado r = ::Verificar(banco.fonte, pedido);
     RegistroDeCorrecao registro;
     {
-        const FontesDoDia fontes(banco.fonte, banco.conexao.dados, FontesUteis(r.Faixa()));
+        const FontesConectadas fontes(banco.fonte, banco.conexao.dados, FontesUteis(r.Faixa()));
         registro.plano = PlanejarCorrecao(fontes.Todas(), r);
     }
     if (o.forcar && !registro.plano.alteracoes.empty()) {
@@ -265,10 +265,10 @@ int DesfazerCorrecao(const Opcoes& o) {
 int Confrontar(const Opcoes& o) {
     const ArquivoEcf arquivo = LerArquivoEcf(o.arquivoEcf, o.filtroEcf);
     const DadosDeConexao dados{o.conexao, LerSenha(o.senhaArquivo)};
-    // On two connections, as the period: the server reads one reduction's documents while another is compared.
-    Banco banco(dados), segundo(dados);
+    // On several connections, as the period: the server reads some reductions' documents while another is compared.
+    const FontesConectadas fontes(dados, o.conexoes);
     Progresso progresso;
-    const Confronto c = ::Confrontar({&banco.fonte, &segundo.fonte}, arquivo, o.filtroEcf, std::nullopt,
+    const Confronto c = ::Confrontar(fontes.Todas(), arquivo, o.filtroEcf, std::nullopt,
                                      [&](int feitos, int total) { progresso.Mostrar(feitos, total); });
     progresso.Limpar();
     EscreverConfronto(o.formato, o.arquivoEcf, c, std::cout);
@@ -307,9 +307,10 @@ int Rodar(const Opcoes& o) {
         case Comando::Corrigir: break;
     }
     const DadosDeConexao dados{o.conexao, LerSenha(o.senhaArquivo)};
+    if (o.comando == Comando::Periodo) return Periodo(o, dados);
     Banco banco(dados);
     if (o.comando == Comando::Corrigir) return o.arquivoEcf.empty() ? Corrigir(o, banco) : CorrigirPeloArquivo(o, banco);
-    return o.comando == Comando::Verificar ? Verificar(o, banco) : Periodo(o, banco, dados);
+    return Verificar(o, banco);
 }
 
 }  // namespace

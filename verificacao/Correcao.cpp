@@ -24,6 +24,17 @@ const char* NomeDoTotal(Total t) {
     return "";
 }
 
+const char* PalavraDaColuna(ColunaItem c) {
+    switch (c) {
+        case ColunaItem::valUn: return "preço unitário";
+        case ColunaItem::valDesconto: return "desconto";
+        case ColunaItem::valAcrecimo: return "acréscimo";
+        case ColunaItem::qtde: return "quantidade";
+        case ColunaItem::cancelado: return "cancelado";
+    }
+    return "";
+}
+
 std::string TextoDoValor(ColunaItem c, Currency v) {
     return c == ColunaItem::cancelado ? TextoDoCancelado(v) : MoedaParaTexto(v);
 }
@@ -291,7 +302,8 @@ std::optional<Recusada> PrimeirosQueConferem(FonteDeVendas& fonte, const std::ve
                             coluna == ColunaItem::valUn
                                 ? diferenca + " não cabe exatamente no preço unitário de nenhum item: dividida pela "
                                               "quantidade de cada um, não dá um preço de " + emCasas + "."
-                                : diferenca + " não cabe na coluna " + NomeDaColuna(coluna) + ", de " + emCasas + "."};
+                                : diferenca + " não cabe no " + PalavraDaColuna(coluna) + " de nenhum item, de " +
+                                      emCasas + "."};
         return Recusada{RecusaDoPlano::PrecoInexato, diferenca + " não move nenhum item em exatamente " + Valor(quantia[k]) +
                                                          " no " + NomeDaRegra(regra) +
                                                          ": a regra leva o valor de cada um a outro centavo."};
@@ -523,7 +535,7 @@ PlanoDeCorrecao PlanejarCorrecao(const std::vector<FonteDeVendas*>& fontes, cons
                 recusar(nao->recusa, nao->motivo + (nulos == 0 ? std::string()
                                                                : " O dia tem " + std::to_string(nulos) +
                                                                      (nulos == 1 ? " item" : " itens") +
-                                                                     " com qtde, valUn, valDesconto ou valAcrecimo nulo: "
+                                                                     " com quantidade, preço unitário, desconto ou acréscimo nulo: "
                                                                      "\"Filtrar\" conta como zero os valores que dependem deles."));
             }
         }
@@ -549,7 +561,7 @@ PlanoDeCorrecao PlanejarCorrecao(const std::vector<FonteDeVendas*>& fontes, cons
     };
     std::copy_if(plano.alteracoes.begin(), plano.alteracoes.end(), std::back_inserter(plano.suspeitas), suspeita);
     for (const Alteracao& a : plano.suspeitas)
-        plano.avisos.push_back("Suspeita: item " + a.idItem.ToString() + ", " + NomeDaColuna(a.coluna) + " " +
+        plano.avisos.push_back("Suspeita: item " + a.idItem.ToString() + ", " + PalavraDaColuna(a.coluna) + " " +
                                Valor(a.antigo) + " → " + Valor(a.novo) +
                                ", longe do preço habitual do produto (mais de dez vezes ou menos de um décimo); "
                                "só com \"Corrigir mesmo assim\".");
@@ -713,10 +725,10 @@ std::vector<std::string> TabelaDaPrevisao(const PlanoDeCorrecao& plano, const Pr
         l.push_back("Nada a gravar.");
     } else {
         l.push_back(Alinhar("Item", 10, false) + Alinhar("CCF", 8, true) + Alinhar("COO", 8, true) + "  " +
-                    Alinhar("Coluna", 12, false) + Alinhar("Antes", 12, true) + " → " + Alinhar("Depois", 12, false) + "Total");
+                    Alinhar("Coluna", 16, false) + Alinhar("Antes", 12, true) + " → " + Alinhar("Depois", 12, false) + "Total");
         for (const Alteracao& a : plano.alteracoes)
             l.push_back(Alinhar(a.idItem.ToString(), 10, false) + Alinhar(std::to_string(a.ccf), 8, true) +
-                        Alinhar(std::to_string(a.coo), 8, true) + "  " + Alinhar(NomeDaColuna(a.coluna), 12, false) +
+                        Alinhar(std::to_string(a.coo), 8, true) + "  " + Alinhar(PalavraDaColuna(a.coluna), 16, false) +
                         Alinhar(TextoDoValor(a.coluna, a.antigo), 12, true) + " → " + Alinhar(TextoDoValor(a.coluna, a.novo), 12, false) +
                         NomeDoTotal(a.total));
     }

@@ -152,6 +152,10 @@ void AplicarCorrecao(const std::vector<FonteDeVendas*>& fontes, const PlanoDeCor
 
 // The total's name as the window labels it: "Cancelamentos", "Descontos", "Acréscimos", "Líquido", "VB".
 const char* NomeDoTotal(Total t);
+// What a column of an item holds, in the words of the people who read a plan: "preço unitário",
+// "desconto", "acréscimo", "quantidade", "cancelado". The column's own name (NomeDaColuna) stays
+// where it is data: the record, its undo script, CSV and JSON.
+const char* PalavraDaColuna(ColunaItem c);
 // A value written to column `c`: money as the window writes it, or its exact decimal with
 // `separador`; the cancel flag as the table's text, "S" or "N".
 std::string TextoDoValor(ColunaItem c, Currency v);

@@ -1,6 +1,8 @@
 #include <fstream>
+#include <functional>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
@@ -101,8 +103,9 @@ TEST_F(Corrigir, DescontoNuloNuncaQualifica) {
     EXPECT_EQ(caixas.Previas()[0].avisos,
               QStringList({QString::fromUtf8("Nada a gravar: VB difere em -4,9, mas acertar os outros quatro totais o "
                                              "mudaria em 0,1: nenhuma gravação de preço unitário, desconto ou acréscimo "
-                                             "faz os cinco conferirem. O dia tem 1 item com qtde, valUn, valDesconto ou "
-                                             "valAcrecimo nulo: \"Filtrar\" conta como zero os valores que dependem deles.")}));
+                                             "faz os cinco conferirem. O dia tem 1 item com quantidade, preço unitário, "
+                                             "desconto ou acréscimo nulo: \"Filtrar\" conta como zero os valores que "
+                                             "dependem deles.")}));
     EXPECT_TRUE(caixas.Previas()[0].forcar);
     EXPECT_EQ(Linhas(), antes);
 
@@ -164,9 +167,9 @@ TEST_F(Corrigir, ValorUnitarioNuloNaoRecebeADiferenca) {
     EXPECT_EQ(caixas.Previas()[0].avisos,
               QStringList({QString::fromUtf8("Nada a gravar: a diferença de Líquido (0,1) não cabe exatamente no preço "
                                              "unitário de nenhum item: dividida pela quantidade de cada um, não dá um "
-                                             "preço de 4 casas decimais. O dia tem 1 item com qtde, valUn, valDesconto "
-                                             "ou valAcrecimo nulo: \"Filtrar\" conta como zero os valores que dependem "
-                                             "deles.")}));
+                                             "preço de 4 casas decimais. O dia tem 1 item com quantidade, preço unitário, "
+                                             "desconto ou acréscimo nulo: \"Filtrar\" conta como zero os valores que "
+                                             "dependem deles.")}));
     EXPECT_FALSE(caixas.Previas()[0].forcar);
     EXPECT_EQ(Linhas(), (std::vector<std::string>{"1|10.1000|0.00|0.00|10.00", "2|NULL|0.00|0.00|0.00",
                                                   "3|1.0500|0.00|0.00|2.00"}));
@@ -241,7 +244,7 @@ TEST_F(Corrigir, NadaEscritoSemUmaVerificacaoCompleta) {
     j.Button2->click();
     EXPECT_EQ(Linhas(), antes);
     // Each "Filtrar" (the closing one of "Corrigir" too) says that the zeros are no check.
-    const QString semReducao = QString::fromUtf8("Nenhuma Redução Z do ECF BE01 em 14/01/2017.");
+    const QString semReducao = SemReducaoNemCupom("BE01", "14/01/2017");
     EXPECT_EQ(caixas.Textos(), QStringList({semReducao, semReducao}));
     EXPECT_TRUE(caixas.Erros().empty()) << caixas.Textos().join("|").toStdString();
 
@@ -318,10 +321,11 @@ TEST_F(CorrecaoSegura, PreviaMostraCadaEscritaEOsTotaisAntesEDepois) {
             return l.simplified() == QString::fromUtf8(texto);
         });
     };
-    EXPECT_TRUE(tem("5 1 1 valUn 8 → 8,4 Cancelamentos"));
-    EXPECT_TRUE(tem("3 1 1 valDesconto 1 → 1,2 Descontos"));
-    EXPECT_TRUE(tem("3 1 1 valAcrecimo 1 → 1,3 Acréscimos"));
-    EXPECT_TRUE(tem("3 1 1 valUn 10 → 10,3 Líquido"));
+    // The columns in words, not by their names in the table.
+    EXPECT_TRUE(tem("5 1 1 preço unitário 8 → 8,4 Cancelamentos"));
+    EXPECT_TRUE(tem("3 1 1 desconto 1 → 1,2 Descontos"));
+    EXPECT_TRUE(tem("3 1 1 acréscimo 1 → 1,3 Acréscimos"));
+    EXPECT_TRUE(tem("3 1 1 preço unitário 10 → 10,3 Líquido"));
     // Before: the window's totals; after: what the final Filtrar then shows.
     EXPECT_TRUE(tem("Cancelamentos 7,1 7 7,1"));
     EXPECT_TRUE(tem("Descontos 3,2 3 3,2"));
@@ -513,7 +517,7 @@ TEST_F(CorrecaoSegura, DesfazerSemSeloPedeSuaPropriaConfirmacao) {
         EXPECT_EQ(linhas[2], QString::fromUtf8("Registro sem selo desta instalação:"));
         EXPECT_TRUE(linhas[3].startsWith(QString::fromUtf8("selado por uma versão anterior do programa, sem chave")))
             << linhas[3].toStdString();
-        EXPECT_TRUE(caixas.Confirmacoes()[0].contains(QString::fromUtf8("5                1       1  valUn                8,4 → 8")))
+        EXPECT_TRUE(caixas.Confirmacoes()[0].contains(QString::fromUtf8("5                1       1  preço unitário           8,4 → 8")))
             << caixas.Confirmacoes()[0].toStdString();
         EXPECT_EQ(Linhas(), confirma ? antes_ : escrito_);
     }
@@ -533,7 +537,7 @@ TEST_F(CorrecaoSegura, DesfazerRecusaLinhaMudadaOuOutroBanco) {
     j.DesfazerCorrecao(id);
     ASSERT_EQ(caixas.Erros().size(), 1);
     EXPECT_TRUE(caixas.Erros()[0].contains(QString::fromUtf8("Nada foi desfeito")));
-    EXPECT_TRUE(caixas.Erros()[0].contains(QString::fromUtf8("Item 3 (CCF 1, COO 1), valDesconto: não tem 1,2")));
+    EXPECT_TRUE(caixas.Erros()[0].contains(QString::fromUtf8("Item 3 (CCF 1, COO 1), desconto: não tem 1,2")));
     EXPECT_FALSE(caixas.Erros()[0].contains("Item 5"));
     std::vector<std::string> esperado = escrito_;
     esperado[2] = "3|10.3000|1.30|5.00|10.00";
@@ -645,8 +649,8 @@ TEST_F(CorrecaoSegura, DesfazerPerguntaAntesEDizOQueFez) {
     for (const QString& l : linhas)
         if (l.contains(QString::fromUtf8("→"))) escritas << l.simplified();
     EXPECT_EQ(escritas, QStringList({QString::fromUtf8("Item CCF COO Coluna Agora → Volta a"),
-                                     QString::fromUtf8("5 1 1 valUn 8,4 → 8"), QString::fromUtf8("3 1 1 valDesconto 1,2 → 1"),
-                                     QString::fromUtf8("3 1 1 valAcrecimo 1,3 → 1"), QString::fromUtf8("3 1 1 valUn 10,3 → 10")}));
+                                     QString::fromUtf8("5 1 1 preço unitário 8,4 → 8"), QString::fromUtf8("3 1 1 desconto 1,2 → 1"),
+                                     QString::fromUtf8("3 1 1 acréscimo 1,3 → 1"), QString::fromUtf8("3 1 1 preço unitário 10,3 → 10")}));
     EXPECT_EQ(Linhas(), escrito_);
 
     caixas.Limpar();
@@ -656,6 +660,55 @@ TEST_F(CorrecaoSegura, DesfazerPerguntaAntesEDizOQueFez) {
     EXPECT_EQ(caixas.Mensagens(), QStringList({feito}));
     EXPECT_EQ(j.lblSituacao->text(), feito);
     EXPECT_EQ(Linhas(), antes_);
+}
+
+// The status line says the last action on what the window shows: a correction until the next
+// "Filtrar" or change of a field, an error instead of what came before it, the undoing of the
+// correction until the next "Filtrar"; between them, what the totals on screen are.
+TEST_F(CorrecaoSegura, SituacaoDizSoAUltimaAcao) {
+    Preparar();
+    const QString descricao = j.lblSituacao->text();
+    ASSERT_TRUE(descricao.startsWith(QString::fromUtf8("ECF BE01 em 13/01/2017 (Arredondamento), CRZ 1, COO "))) << descricao.toStdString();
+    ASSERT_TRUE(descricao.endsWith(QString::fromUtf8("5 totais diferem."))) << descricao.toStdString();
+    j.Button2->click();
+    const QString id = QString::fromStdString(ListarRegistros(PastaDeCorrecoes()).front().id);
+    const QString aplicada = QString::fromUtf8("Correção aplicada; registro %1 (Correções… para desfazê-la).").arg(id);
+    const QString corrigido = QString::fromUtf8("ECF BE01 em 13/01/2017 (Arredondamento), CRZ 1, COO 0 a 49: 3 totais diferem.");
+    const QString semReducao = SemReducaoNemCupom("BE01", "14/01/2017");
+    const QString desfeita = QString::fromUtf8("Correção %1 desfeita: 4 valores de volta no ECF BE01 em 13/01/2017.").arg(id);
+    const struct {
+        const char* passo;
+        std::function<void()> fazer;
+        QString situacao;  // empty: an error's
+    } passos[] = {
+        {"after Corrigir", [] {}, aplicada},
+        {"a field changed", [&] { j.CheckBox1->setChecked(true); }, corrigido},
+        {"Filtrar again", [&] { j.Button1->click(); }, corrigido},
+        {"another day", [&] {
+             j.DateTimePicker1->setDate(QDate(2017, 1, 14));
+             j.Button1->click();
+         }, semReducao},
+        {"a wrong password", [&] {
+             j.DateTimePicker1->setDate(QDate(2017, 1, 13));
+             j.edtSenhaDestino->setText("errada");
+             j.Button1->click();
+         }, {}},
+        {"undone", [&] {
+             Conectar(j, banco);
+             j.DesfazerCorrecao(id.toStdString());
+         }, desfeita},
+        {"Filtrar after it", [&] { j.Button1->click(); }, descricao},
+    };
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.passo);
+        p.fazer();
+        if (p.situacao.isEmpty()) {
+            EXPECT_TRUE(j.lblSituacao->text().startsWith(QString::fromUtf8("Erro: "))) << j.lblSituacao->text().toStdString();
+            EXPECT_FALSE(j.lblSituacao->text().contains(QString::fromUtf8("Correção"))) << j.lblSituacao->text().toStdString();
+        } else {
+            EXPECT_EQ(j.lblSituacao->text(), p.situacao);
+        }
+    }
 }
 
 // "Correções" shows each column whole, the state included, and closes with Escape or "Fechar".

@@ -95,7 +95,9 @@ public:
     bool Tem(ColunaOpcional c) override { return f_.Tem(c); }
     std::vector<TabelaDaBase> Esquema() override { return f_.Esquema(); }
     std::vector<std::string> NumerosDeFabricacao() override { return f_.NumerosDeFabricacao(); }
-    bool DocumentosNoDia(const std::string& s, std::chrono::year_month_day d) override { return f_.DocumentosNoDia(s, d); }
+    CuponsDoDia ContarCuponsDoDia(const std::string& s, std::chrono::year_month_day d) override {
+        return f_.ContarCuponsDoDia(s, d);
+    }
     Totais TotaisDaReducao() override { return f_.TotaisDaReducao(); }
     CursorDeItens& AbrirItens(const std::string& s, FaixaCoo x) override { return f_.AbrirItens(s, x); }
     CursorDeCupons& AbrirCupons(const std::string& s, FaixaCoo x) override { return f_.AbrirCupons(s, x); }

@@ -70,8 +70,8 @@ TEST(CorrigirComCausas, PlanoConheceAsCausas) {
          false, true},
         {"a document the selection leaves out",
          Base({{6, 600, "1", "10"}}), 6, {{5, "NF"}}, {}, {},
-         {"VB: 2 são do documento COO 14 (tpNota NF), fora da seleção; a correção não os conta.",
-          "Líquido: 2 são do documento COO 14 (tpNota NF), fora da seleção; a correção não os conta."},
+         {"VB: 2 são do documento COO 14 (tipo NF), fora da seleção; a correção não os conta.",
+          "Líquido: 2 são do documento COO 14 (tipo NF), fora da seleção; a correção não os conta."},
          false, true},
     };
     for (const CasoDeCausa& c : casos) {

@@ -1,6 +1,8 @@
 #include "BancoDeTeste.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -163,4 +165,45 @@ std::string ArquivoDoProjeto(const std::string& relativo) {
     std::ostringstream t;
     t << f.rdbuf();
     return t.str();
+}
+
+namespace {
+
+// A name of its own for each account, so that none meets the connections of one dropped before it.
+std::string NomeDaConta(const BancoDeTeste& banco, int conexoes) {
+    static std::atomic<int> contador{0};
+    const std::string& nome = banco.Nome();
+    return "c" + std::to_string(conexoes) + "_" + std::to_string(contador++) + "_" + nome.substr(0, nome.find('_', nome.find('_') + 1));
+}
+
+}  // namespace
+
+ContaLimitada::ContaLimitada(BancoDeTeste& banco, int conexoes) : banco_(banco), usuario_(NomeDaConta(banco, conexoes)) {
+    banco_.Executar("CREATE OR REPLACE USER '" + usuario_ + "'@'%' IDENTIFIED BY '" + kSenha +
+                    "' WITH MAX_USER_CONNECTIONS " + std::to_string(conexoes) + "; GRANT ALL PRIVILEGES ON `" +
+                    banco_.Nome() + "`.* TO '" + usuario_ + "'@'%'");
+}
+
+ContaLimitada::~ContaLimitada() {
+    try {
+        banco_.Executar("DROP USER IF EXISTS '" + usuario_ + "'@'%'");
+    } catch (...) {
+        // The server is gone: its accounts with it.
+    }
+}
+
+DadosDeConexao ContaLimitada::Dados() const {
+    const ServidorDeTeste& s = Servidor();
+    return {{s.host, s.porta, banco_.Nome(), usuario_}, kSenha};
+}
+
+int ContaLimitada::Abertas(int esperadas) {
+    // A client closes its connection without waiting for the server, which lets it go a moment later.
+    int abertas = 0;
+    for (int i = 0; i < 1000; ++i) {
+        abertas = std::stoi(*banco_.Valor("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = '" + usuario_ + "'"));
+        if (abertas == esperadas) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return abertas;
 }

@@ -70,6 +70,27 @@ private:
     std::string nome_;
 };
 
+// An account of the test server that may have at most `conexoes` connections at once, as a store's
+// reporting account often may, with every privilege on one test database; dropped at the end.
+class ContaLimitada {
+public:
+    ContaLimitada(BancoDeTeste& banco, int conexoes);
+    ~ContaLimitada();
+    ContaLimitada(const ContaLimitada&) = delete;
+    ContaLimitada& operator=(const ContaLimitada&) = delete;
+
+    const std::string& Usuario() const { return usuario_; }
+    static constexpr const char* kSenha = "limitada";
+    DadosDeConexao Dados() const;
+    // How many connections the account has open on the server, once it has `esperadas`, or
+    // after waiting ten seconds for them to be as many.
+    int Abertas(int esperadas);
+
+private:
+    BancoDeTeste& banco_;
+    std::string usuario_;
+};
+
 // The sales source of the program on a connection of its own to the test server's database
 // `banco`, connected when made, as the programs open theirs.
 struct FonteDoBanco : FonteConectada {

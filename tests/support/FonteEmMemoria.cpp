@@ -378,10 +378,15 @@ std::vector<std::string> FonteEmMemoria::NumerosDeFabricacao() {
     return numeros;
 }
 
-bool FonteEmMemoria::DocumentosNoDia(const std::string& serie, std::chrono::year_month_day dia) {
-    if (semOpcionais) throw std::logic_error("the documents' day read from tables that do not date them");
+CuponsDoDia FonteEmMemoria::ContarCuponsDoDia(const std::string& serie, std::chrono::year_month_day dia) {
     SoltarItens();
     ++vagaCupons_.geracao;
+    CuponsDoDia c;
+    c.ecfConhecido = std::any_of(reducoes.begin(), reducoes.end(), [&](const LinhaReducao& r) { return MesmoTexto(r.numFabricacao, serie); }) ||
+                     std::any_of(movimentacao.begin(), movimentacao.end(), [&](const LinhaMovimentacao& m) {
+                         return m.numFabricacao && MesmoTexto(*m.numFabricacao, serie);
+                     });
+    if (semOpcionais) return c;
     // The COO after the printer's last reduction before the day and before its first one after it.
     int depoisDe = -1, antesDe = 2147483647;
     for (const LinhaReducao& r : reducoes) {
@@ -389,10 +394,11 @@ bool FonteEmMemoria::DocumentosNoDia(const std::string& serie, std::chrono::year
         if (r.dtMovimento < dia) depoisDe = std::max(depoisDe, r.COO);
         if (r.dtMovimento > dia) antesDe = std::min(antesDe, r.COO);
     }
-    return std::any_of(movimentacao.begin(), movimentacao.end(), [&](const LinhaMovimentacao& m) {
+    c.cupons = std::count_if(movimentacao.begin(), movimentacao.end(), [&](const LinhaMovimentacao& m) {
         return m.numFabricacao && MesmoTexto(*m.numFabricacao, serie) && Igual(m.tpNota, "CF") == true &&
                m.numNF > depoisDe && m.numNF < antesDe && m.dtMovimento == dia;
     });
+    return c;
 }
 
 Totais FonteEmMemoria::TotaisDaReducao() {

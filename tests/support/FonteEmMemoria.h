@@ -118,7 +118,7 @@ public:
     bool Tem(ColunaOpcional) override { return !semOpcionais; }
     std::vector<TabelaDaBase> Esquema() override;
     std::vector<std::string> NumerosDeFabricacao() override;
-    bool DocumentosNoDia(const std::string& serie, std::chrono::year_month_day dia) override;
+    CuponsDoDia ContarCuponsDoDia(const std::string& serie, std::chrono::year_month_day dia) override;
     Totais TotaisDaReducao() override;
     CursorDeItens& AbrirItens(const std::string& serie, FaixaCoo faixa) override;
     CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) override;

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+#include "FonteEmMemoria.h"
 #include "Separador.h"
 
 void JanelaComBanco::SetUp() {
@@ -61,6 +62,14 @@ QStringList CaixasVistas::Mensagens() const {
     for (const Vista& v : vistas_)
         if (v.tipo == TipoCaixa::Mensagem) r << v.texto;
     return r;
+}
+
+QString SemReducao(const QString& serie, const QString& dia, const char* porque) {
+    return QString::fromUtf8("Nenhuma Redução Z do ECF %1 em %2: %3")
+        .arg(serie, dia,
+             EsquemaMinimo() ? QString::fromUtf8("nenhuma Redução Z neste dia; a base não guarda a data dos cupons, o "
+                                                 "arquivo da impressora diz se a redução se perdeu.")
+                             : QString::fromUtf8(porque));
 }
 
 void Conectar(TForm1& j, const BancoDeTeste& banco) {

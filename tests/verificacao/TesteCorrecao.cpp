@@ -120,15 +120,22 @@ TEST_F(Correcao, DetalhesNomeiamPrecosForaDoPadrao) {
     EXPECT_EQ(TextoDoPreco(d.precos[0]), "item 480, CCF 98, COO 108, produto 1005: 4,69, habitual 3,79 (8 outros itens do dia)");
     EXPECT_EQ(TextoDoPreco(d.precos[1]),
               "item 516, CCF 113, COO 123 (cancelado), produto 1005: 4,14, habitual 3,79 (8 outros itens do dia)");
-    const std::string leituras = Juntas(d.leituras);
-    EXPECT_NE(leituras.find("Cancelamentos: sobram 0,35 nos itens. O item 516 do cupom CCF 113 pelo preço habitual do "
-                            "produto 1005 (3,79 em vez de 4,14) soma -0,35: com ele, Cancelamentos confere."),
-              std::string::npos)
-        << leituras;
-    EXPECT_NE(leituras.find("Líquido: sobram 0,90 nos itens. O item 480 do cupom CCF 98 pelo preço habitual do produto "
-                            "1005 (3,79 em vez de 4,69) soma -0,90: com ele, Líquido confere."),
-              std::string::npos)
-        << leituras;
+    // Each total's difference read as the two prices and the lost surcharge and discount, with
+    // amounts that add up to it; which rows lost those two, only the printer's file tells.
+    const std::string p480 = "o item 480 do cupom CCF 98 pelo preço habitual do produto 1005 (3,79 em vez de 4,69)";
+    const std::string p516 = "o item 516 do cupom CCF 113 pelo preço habitual do produto 1005 (3,79 em vez de 4,14)";
+    EXPECT_EQ(d.leituras,
+              (std::vector<std::string>{
+                  "VB: faltam 0,25 nos itens. O" + p480.substr(1) + " soma -0,90, " + p516 +
+                      " soma -0,35 e um acréscimo de 1,50 que falta nos itens soma 1,50: juntos somam 0,25, e com eles VB confere.",
+                  "Cancelamentos: sobram 0,35 nos itens. O" + p516.substr(1) + " soma -0,35: com ele, Cancelamentos confere.",
+                  "Descontos: faltam 1,50 nos itens. Um desconto de 1,50 que falta nos itens soma 1,50: com ele, Descontos confere.",
+                  "Acréscimos: faltam 1,50 nos itens. Um acréscimo de 1,50 que falta nos itens soma 1,50: com ele, Acréscimos "
+                  "confere.",
+                  "Líquido: sobram 0,90 nos itens. O" + p480.substr(1) +
+                      " soma -0,90, um acréscimo de 1,50 que falta nos itens soma 1,50 e um desconto de 1,50 que falta nos "
+                      "itens soma -1,50: juntos somam -0,90, e com eles Líquido confere.",
+                  "De que itens são o desconto e o acréscimo acima, os dados não dizem: confronte com o arquivo da impressora."}));
     EXPECT_NE(DetalhesEmTexto(d).find("Preços fora do padrão\n  item 480"), std::string::npos);
 }
 
