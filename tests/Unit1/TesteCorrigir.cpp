@@ -673,7 +673,7 @@ TEST_F(CorrecaoSegura, SituacaoDizSoAUltimaAcao) {
     j.Button2->click();
     const QString id = QString::fromStdString(ListarRegistros(PastaDeCorrecoes()).front().id);
     const QString aplicada = QString::fromUtf8("Correção aplicada; registro %1 (Correções… para desfazê-la).").arg(id);
-    const QString corrigido = QString::fromUtf8("ECF BE01 em 13/01/2017 (Arredondamento), CRZ 1, COO 0 a 49: 3 totais diferem.");
+    const QString corrigido = QString::fromUtf8("ECF BE01 em 13/01/2017 (Arredondamento), CRZ 1, COO 0 a 49: os cinco totais conferem.");
     const QString semReducao = SemReducaoNemCupom("BE01", "14/01/2017");
     const QString desfeita = QString::fromUtf8("Correção %1 desfeita: 4 valores de volta no ECF BE01 em 13/01/2017.").arg(id);
     const struct {

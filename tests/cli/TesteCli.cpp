@@ -2148,7 +2148,7 @@ TEST_F(CliCorrecao, ForcarSoOndeOPlanoNaoGrava) {
                                   "foi gravado.\n"),
               std::string::npos)
         << dispensado.out;
-    EXPECT_NE(dispensado.out.find("480             98     108  valUn               4,69 → 3,79"), std::string::npos)
+    EXPECT_NE(dispensado.out.find("480             98     108  preço unitário          4,69 → 3,79"), std::string::npos)
         << dispensado.out;
     const Execucao semNada = ComRegistros({"corrigir", "--serie", BE, "--data", "2017-01-28", "--iat", "truncamento",
                                            "--forcar", "--aplicar", "--formato", "json"});
