@@ -557,7 +557,7 @@ auto FonteMariaDB::ComLinhasOcupadas(Ler ler) -> decltype(ler()) {
         return ler();
     } catch (const Erro& e) {
         // 1205: the lock wait timed out; 1213: the server broke a deadlock by rolling this one back.
-        if (e.Codigo() == 1205 || e.Codigo() == 1213) throw Erro(kLinhasOcupadas, TipoErro::Dados, e.Codigo());
+        if (e.Codigo() == 1205 || e.Codigo() == 1213) throw Erro(kLinhasOcupadas, TipoErro::LinhasOcupadas, e.Codigo());
         throw;
     }
 }

@@ -53,6 +53,7 @@ std::string DicaDoErro(const Erro& erro, const std::string& host, int porta) {
                        "esperada. Confira Data Base.";
             return "";
         case TipoErro::Dados:
+        case TipoErro::LinhasOcupadas:
             break;
     }
     return "";

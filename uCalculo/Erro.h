@@ -9,6 +9,7 @@ enum class TipoErro {
     Sql,      // the server refused a query (a missing table or column, a syntax error)
     Conexao,  // connecting, signing in, or the connection lost
     Incerto,  // the connection failed while confirming a transaction: whether it was kept is not known
+    LinhasOcupadas,  // rows a writing transaction locks stayed locked by another one: nothing was written
 };
 
 // Every error of the system travels as an Erro whose message is the text the user sees.

@@ -205,7 +205,7 @@ TEST(LinhasTravadas, EsperaAlemDoLimiteDizQueNadaFoiGravado) {
             ADD_FAILURE() << "applied past a row locked by another transaction";
         } catch (const Erro& e) {
             EXPECT_EQ(e.Texto(), kLinhasOcupadas);
-            EXPECT_EQ(e.Tipo(), TipoErro::Dados);
+            EXPECT_EQ(e.Tipo(), TipoErro::LinhasOcupadas);
         }
         EXPECT_EQ(p.registro.estado, EstadoDoRegistro::NaoAplicada);
         escritor.Executar("ROLLBACK");

@@ -151,7 +151,7 @@ TEST(TravaEmPartes, MudancaPendenteNumaParte) {
             EXPECT_EQ(p.Aplicar(), "");
         } catch (const Erro& e) {
             desfecho = e.Texto();
-            EXPECT_EQ(e.Tipo(), TipoErro::Dados);
+            EXPECT_EQ(e.Tipo(), TipoErro::LinhasOcupadas);
         }
         fim = true;
         vigia.join();

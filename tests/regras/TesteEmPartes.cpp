@@ -144,12 +144,13 @@ TEST_F(DiaEmPartes, ErroDeUmaParteChegaAoChamador) {
 TEST_F(DiaEmPartes, ParteQueNaoSeTravaNaoGravaNada) {
     const PlanoDeCorrecao plano = PlanejarCorrecao(Todas(), resultado);
     ASSERT_EQ(plano.alteracoes.size(), 1u);
-    fontes[2]->falhaNaTrava = Erro(kLinhasOcupadas, TipoErro::Dados);
+    fontes[2]->falhaNaTrava = Erro(kLinhasOcupadas, TipoErro::LinhasOcupadas);
     try {
         AplicarCorrecao(Todas(), plano);
         ADD_FAILURE() << "applied without every part locked";
     } catch (const Erro& e) {
         EXPECT_EQ(e.Texto(), kLinhasOcupadas);
+        EXPECT_EQ(e.Tipo(), TipoErro::LinhasOcupadas);
     }
     EXPECT_EQ(fontes[0]->Item(2978).valUn, Moeda("2.4"));
 }

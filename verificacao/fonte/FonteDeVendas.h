@@ -263,9 +263,10 @@ struct CuponsDoDia {
     std::optional<std::int64_t> cupons;
 };
 
-// What a source raises when a row of the printer-day stays locked by another transaction past the
-// server's lock wait, or the server ends a deadlock with it, while a correction's writing
-// transaction locks the day's rows: nothing has been written by then.
+// The text of the Erro of kind TipoErro::LinhasOcupadas that a source raises when a row of the
+// printer-day stays locked by another transaction past the server's lock wait, or the server ends
+// a deadlock with it, while a correction's writing transaction locks the day's rows: nothing has
+// been written by then.
 inline constexpr const char* kLinhasOcupadas =
     "Outra sessão está alterando os dados deste dia e não os liberou a tempo; nada foi gravado. Tente de novo.";
 
@@ -292,7 +293,8 @@ inline constexpr const char* kLinhasOcupadas =
 // - Every read and write raises Erro on failure: TipoErro::Conexao when the connection is lost
 //   or cannot be made (nothing more can be read from the source), TipoErro::Sql when the server
 //   refuses a query (a missing table or column), TipoErro::Dados for a value the program cannot
-//   take (a number out of range), TipoErro::Incerto when a confirmation's outcome is unknown.
+//   take (a number out of range), TipoErro::Incerto when a confirmation's outcome is unknown,
+//   TipoErro::LinhasOcupadas when a lock of rows is not had.
 //   A failed read leaves no cursor to continue with.
 // - Texts (serial numbers, tpNota, stMov) come as the database holds them: any bytes, not
 //   necessarily valid UTF-8.
@@ -361,8 +363,8 @@ public:
     // transaction that holds one of them changed, and so that no document of a type the range
     // holds comes into it; gives the mark of the documents and items as MarcaDosDados does, read
     // as last committed. Reads the transaction makes after it without locks see those rows as last
-    // committed too. Rows of other days and printers stay free. Raises kLinhasOcupadas
-    // (TipoErro::Dados) when a lock is not had.
+    // committed too. Rows of other days and printers stay free. Raises TipoErro::LinhasOcupadas
+    // (kLinhasOcupadas) when a lock is not had.
     virtual std::string TravarDadosDoDia(const DiaDeEcf& dia, FaixaCoo faixa) = 0;
     // TravarDadosDoDia in parts, for a day locked by several transactions at once, each on a source
     // of its own. Whether the tables have the indexes TravarDocumentos reads them by, so that it
@@ -377,7 +379,7 @@ public:
     // ranges; gives their part of the mark, read as last committed. Two transactions locking
     // parts of one day do not wait for each other, and a row outside every range given (a row one
     // part leaves to the transaction that writes it) takes no lock of this one. Raises
-    // kLinhasOcupadas as TravarDadosDoDia does.
+    // TipoErro::LinhasOcupadas as TravarDadosDoDia does.
     virtual ParteDaMarca TravarDocumentos(const std::string& serie, const std::vector<FaixaCoo>& faixas,
                                           const std::vector<std::string>& tipos) = 0;
     // The rows of the itens table under one idItem, and whether they are equal in every column.
