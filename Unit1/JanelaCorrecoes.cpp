@@ -127,7 +127,7 @@ void TJanelaCorrecoes::MostrarSelecionado() {
         linhas << QString::fromUtf8("Registro de uma versão anterior, sem selo: não pode ser conferido nem desfeito aqui.");
     if (PedeAceite(r)) linhas << QString::fromStdString(AvisoDoSelo(r));
     for (const Alteracao& a : r.plano.alteracoes)
-        linhas << QString::fromStdString("Item " + a.idItem.ToString() + "  CCF " + std::to_string(a.ccf) + "  COO " +
+        linhas << QString::fromStdString("Item " + TextoDoId(a.idItem) + "  CCF " + std::to_string(a.ccf) + "  COO " +
                                          std::to_string(a.coo) + "  " + NomeDaColuna(a.coluna) + "  " +
                                          TextoDoValor(a.coluna, a.antigo) + " → " + TextoDoValor(a.coluna, a.novo) + "  " +
                                          NomeDoTotal(a.total));

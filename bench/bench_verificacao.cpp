@@ -263,7 +263,7 @@ public:
             Falhar("Corrigir left " + std::to_string(registros.size()) + " records");
         for (const Alteracao& a : registros.front().plano.alteracoes)
             ExecutarSql(root_.get(), std::string("UPDATE itens SET ") + NomeDaColuna(a.coluna) + " = " +
-                                         Decimal(a.antigo) + " WHERE idItem = " + a.idItem.ToString());
+                                         Decimal(a.antigo) + " WHERE idItem = " + TextoDoId(a.idItem));
         std::filesystem::remove(PastaDeCorrecoes() + "/" + registros.front().id + ".json");
     }
 

@@ -78,7 +78,7 @@ J JsonDaCorrecao(SituacaoDaCorrecao s, const PlanoDeCorrecao& plano, const Previ
     j["registro"] = registro ? J{{"id", registro->id}, {"estado", NomeDoEstado(registro->estado)}} : J();
     J alteracoes = J::array();
     for (const Alteracao& a : plano.alteracoes)
-        alteracoes.push_back({{"id_item", a.idItem.ToString()},
+        alteracoes.push_back({{"id_item", TextoDoId(a.idItem)},
                               {"ccf", a.ccf},
                               {"coo", a.coo},
                               {"coluna", NomeDaColuna(a.coluna)},
@@ -107,7 +107,7 @@ J JsonDaCorrecao(SituacaoDaCorrecao s, const PlanoDeCorrecao& plano, const Previ
     j["forcada"] = plano.forcado;
     J suspeitas = J::array();
     for (const Alteracao& a : plano.suspeitas)
-        suspeitas.push_back({{"id_item", a.idItem.ToString()},
+        suspeitas.push_back({{"id_item", TextoDoId(a.idItem)},
                              {"coluna", NomeDaColuna(a.coluna)},
                              {"antigo", ValorExato(a.coluna, a.antigo, '.')},
                              {"novo", ValorExato(a.coluna, a.novo, '.')}});
@@ -127,7 +127,7 @@ void EscreverCorrecao(Formato formato, SituacaoDaCorrecao s, const PlanoDeCorrec
             // Only the writes on stdout, so that a spreadsheet opens it; the rest goes to stderr.
             out << "idItem;ccf;coo;coluna;antigo;novo;total\r\n";
             for (const Alteracao& a : plano.alteracoes)
-                out << CampoCsv(a.idItem.ToString()) << ';' << a.ccf << ';' << a.coo << ';' << NomeDaColuna(a.coluna)
+                out << CampoCsv(TextoDoId(a.idItem)) << ';' << a.ccf << ';' << a.coo << ';' << NomeDaColuna(a.coluna)
                     << ';' << ValorExato(a.coluna, a.antigo, ',') << ';' << ValorExato(a.coluna, a.novo, ',') << ';'
                     << ChaveDoTotal(a.total) << "\r\n";
             if (!TemPlano(s)) err << Mensagem(s, plano) << '\n';

@@ -241,7 +241,7 @@ void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabrica
 }
 
 void CarregarConsultaValoresDosItens(TZQuery& q,
-                                     const std::vector<std::pair<Variant, std::vector<std::pair<std::string, Variant>>>>& itens) {
+                                     const std::vector<std::pair<IdItem, std::vector<std::pair<std::string, Variant>>>>& itens) {
     q.SQL.Clear();
     // Each item computed on its own, as alone; the union meets only the numbers computed.
     for (std::size_t n = 0; n < itens.size(); ++n) {
@@ -265,7 +265,7 @@ void CarregarConsultaValoresDosItens(TZQuery& q,
     q.SQL.Add("ORDER BY n");
     for (std::size_t n = 0; n < itens.size(); ++n) {
         const std::string k = std::to_string(n);
-        q.ParamByName("idItem" + k).Value = itens[n].first;
+        q.ParamByName("idItem" + k).Value = Variant(itens[n].first.valor);
         for (const auto& [coluna, valor] : itens[n].second) q.ParamByName(coluna + k).Value = valor;
     }
 }

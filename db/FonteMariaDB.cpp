@@ -435,7 +435,7 @@ std::optional<std::string> FonteMariaDB::Documentos::Cancelado() {
     return v.ToString();
 }
 
-ValoresDoItem FonteMariaDB::ValoresComTrocas(const Variant& idItem,
+ValoresDoItem FonteMariaDB::ValoresComTrocas(IdItem idItem,
                                              const std::vector<std::pair<ColunaItem, Currency>>& trocas) {
     return ValoresDosItens({{idItem, trocas}}).front();
 }
@@ -448,7 +448,7 @@ std::vector<ValoresDoItem> FonteMariaDB::ValoresDosItens(const std::vector<ItemC
     std::vector<ValoresDoItem> valores;
     for (std::size_t inicio = 0; inicio < itens.size(); inicio += kPorConsulta) {
         const std::size_t n = std::min(kPorConsulta, itens.size() - inicio);
-        std::vector<std::pair<Variant, std::vector<std::pair<std::string, Variant>>>> porNome;
+        std::vector<std::pair<IdItem, std::vector<std::pair<std::string, Variant>>>> porNome;
         for (std::size_t k = inicio; k < inicio + n; ++k) {
             porNome.emplace_back(itens[k].idItem, std::vector<std::pair<std::string, Variant>>{});
             for (const auto& [coluna, valor] : itens[k].trocas)
@@ -591,9 +591,9 @@ ParteDaMarca FonteMariaDB::TravarDocumentos(const std::string& serie, const std:
     return ComLinhasOcupadas([&] { return Marca(serie, faixas, tipos, TravaDaMarca::Compartilhada); });
 }
 
-LinhasDoItem FonteMariaDB::ContarLinhasDoItem(const Variant& idItem) {
+LinhasDoItem FonteMariaDB::ContarLinhasDoItem(IdItem idItem) {
     CarregarContagemDoItem(cuponsQ_);
-    cuponsQ_.ParamByName("idItem").Value = idItem;
+    cuponsQ_.ParamByName("idItem").Value = Variant(idItem.valor);
     cuponsQ_.Open();
     LinhasDoItem l{cuponsQ_.FieldByName("linhas").AsInteger(), cuponsQ_.FieldByName("distintas").AsInteger() <= 1};
     cuponsQ_.Close();
@@ -633,10 +633,10 @@ void FonteMariaDB::ConfirmarGravacao() {
 
 void FonteMariaDB::ReverterGravacao() noexcept { cuponsQ_.Connection().Rollback(); }
 
-std::uint64_t FonteMariaDB::Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) {
+std::uint64_t FonteMariaDB::Gravar(IdItem idItem, ColunaItem coluna, Currency antigo, Currency novo) {
     CarregarGravacaoDeItem(cuponsQ_, NomeDaColuna(coluna));
     cuponsQ_.ParamByName("novo").Value = ValorNaTabela(coluna, novo);
-    cuponsQ_.ParamByName("idItem").Value = idItem;
+    cuponsQ_.ParamByName("idItem").Value = Variant(idItem.valor);
     cuponsQ_.ParamByName("antigo").Value = ValorNaTabela(coluna, antigo);
     return cuponsQ_.ExecSQL();
 }
@@ -647,10 +647,10 @@ void FonteMariaDB::Reconectar() {
     conexao.Connect();
 }
 
-std::vector<LinhaDoItem> FonteMariaDB::LerItem(const Variant& idItem, ColunaItem coluna, const std::string& serie,
+std::vector<LinhaDoItem> FonteMariaDB::LerItem(IdItem idItem, ColunaItem coluna, const std::string& serie,
                                                FaixaCoo faixa) {
     CarregarConsultaItemDoDia(cuponsQ_, NomeDaColuna(coluna), serie, faixa.cooInicial, faixa.cooFinal);
-    cuponsQ_.ParamByName("idItem").Value = idItem;
+    cuponsQ_.ParamByName("idItem").Value = Variant(idItem.valor);
     cuponsQ_.Open();
     std::vector<LinhaDoItem> linhas;
     TZField& valor = cuponsQ_.FieldByName("valor");

@@ -32,7 +32,7 @@ public:
     CursorDeItens& AbrirItens(const std::string& serie, FaixaCoo faixa) override;
     CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) override;
     CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa, QuaisDocumentos quais) override;
-    ValoresDoItem ValoresComTrocas(const Variant& idItem,
+    ValoresDoItem ValoresComTrocas(IdItem idItem,
                                    const std::vector<std::pair<ColunaItem, Currency>>& trocas) override;
     std::vector<ValoresDoItem> ValoresDosItens(const std::vector<ItemComTrocas>& itens) override;
     std::vector<ValoresDoItem> ValoresDasColunas(const std::vector<ColunasDoItem>& itens) override;
@@ -46,7 +46,7 @@ public:
     std::vector<std::string> TravarReducao(const DiaDeEcf& dia, FaixaCoo faixa) override;
     ParteDaMarca TravarDocumentos(const std::string& serie, const std::vector<FaixaCoo>& faixas,
                                   const std::vector<std::string>& tipos) override;
-    LinhasDoItem ContarLinhasDoItem(const Variant& idItem) override;
+    LinhasDoItem ContarLinhasDoItem(IdItem idItem) override;
     bool TravarDia(const DiaDeEcf& dia, int segundos) override;
     void LiberarDia(const DiaDeEcf& dia) noexcept override;
     bool ItensTransacionais() override;
@@ -55,9 +55,9 @@ public:
     void IniciarLeitura() override;
     void ConfirmarGravacao() override;
     void ReverterGravacao() noexcept override;
-    std::uint64_t Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) override;
+    std::uint64_t Gravar(IdItem idItem, ColunaItem coluna, Currency antigo, Currency novo) override;
     void Reconectar() override;
-    std::vector<LinhaDoItem> LerItem(const Variant& idItem, ColunaItem coluna, const std::string& serie,
+    std::vector<LinhaDoItem> LerItem(IdItem idItem, ColunaItem coluna, const std::string& serie,
                                      FaixaCoo faixa) override;
 
 private:
@@ -121,7 +121,7 @@ private:
         bool TipoSelecionado() override { return !c_.tipoSelecionado || c_.tipoSelecionado->AsInteger() != 0; }
         bool EstadoSelecionado() override { return Lida(c_.estadoSelecionado).AsInteger() != 0; }
         bool TemItem() override { return !c_.idItem->AsVariant().IsNull(); }
-        std::int64_t IdItem() override { return c_.idItem->AsInteger(); }
+        ::IdItem IdItem() override { return {c_.idItem->AsInteger()}; }
         double Valor(Total k) override { return c_.valores[k]->AsDouble(); }
         std::string_view Texto(Total k) override { return c_.valores[k]->TextoDecimal(); }
         char ContaComo() override;

@@ -210,7 +210,7 @@ private:
             // A document's rows come together: its items are the range's from its first on.
             ItemDoBanco& i = itens_.emplace_back();
             ++doc->fim;
-            i.idItem = c.IdItem();
+            i.idItem = c.IdItem().valor;
             if (const std::optional<std::int64_t> n = c.NumItem()) i.numItem = *n;
             else r_.itensPelaOrdem = true;
             i.qtde = c.Quantidade();
@@ -796,14 +796,14 @@ PlanoDeCorrecao PlanejarPeloArquivo(FonteDeVendas& fonte, const std::string& ser
             default: break;
         }
         if (coluna && a.idItem && a.arquivo && a.banco) {
-            p.alteracoes.push_back({Variant(a.idItem), a.ccf, a.coo, *coluna, *a.banco, *a.arquivo, total,
+            p.alteracoes.push_back({IdItem{a.idItem}, a.ccf, a.coo, *coluna, *a.banco, *a.arquivo, total,
                                     "o valor do arquivo da impressora"});
             continue;
         }
         if (!a.partes.empty()) {
             const bool desconto = a.tipo == TipoDeAchado::DescontoNoSubtotal;
             for (const ParteDoAjuste& parte : a.partes)
-                p.alteracoes.push_back({Variant(parte.idItem), a.ccf, a.coo, desconto ? ColunaItem::valDesconto : ColunaItem::valAcrecimo,
+                p.alteracoes.push_back({IdItem{parte.idItem}, a.ccf, a.coo, desconto ? ColunaItem::valDesconto : ColunaItem::valAcrecimo,
                                         parte.antigo, parte.novo, desconto ? kDesc : kAcres,
                                         std::string("a parte do item no ") + NomeDoAchado(a.tipo) + " do arquivo"});
             p.causas.push_back(FraseDoAchado(a) + ": os itens do cupom passam a somar o do arquivo, a diferença repartida "

@@ -12,6 +12,7 @@
 #include "EmPartes.h"
 #include "Erro.h"
 #include "Textos.h"
+#include "Variant.h"
 
 const char* NomeDoTotal(Total t) {
     switch (t) {
@@ -91,10 +92,6 @@ constexpr Correcao kCorrecoes[] = {{kCanc, ColunaItem::valUn},
                                    {kAcres, ColunaItem::valAcrecimo},
                                    {kLiquido, ColunaItem::valUn}};
 
-bool MesmoValor(const Variant& a, const Variant& b) {
-    return a.tipo() == b.tipo() && !(a > b) && !(b > a);
-}
-
 Currency Modulo(Currency c) { return c < Currency() ? Currency() - c : c; }
 
 std::string Valor(Currency c) { return MoedaParaTexto(c); }
@@ -116,10 +113,10 @@ void RegraDosPrimeiros(const std::vector<const LinhaDoDia*>& linhas, const Curre
     for (const LinhaDoDia* l : linhas) {
         if (!pendente[0] && !pendente[1] && !pendente[2] && !pendente[3]) break;
         if (l->Valida()) emitido = l->emitido;
-        const Variant idItem(l->idItem);
+        const IdItem idItem{l->idItem};
         auto planejada = [&](ColunaItem c) -> const Alteracao* {
             for (auto a = plano.rbegin(); a != plano.rend(); ++a)
-                if (a->coluna == c && MesmoValor(a->idItem, idItem)) return &*a;
+                if (a->coluna == c && a->idItem == idItem) return &*a;
             return nullptr;
         };
         auto valor = [&](ColunaItem c) -> std::optional<Currency> {
@@ -186,10 +183,10 @@ std::optional<Currency> PorQuantidade(Currency valor, Currency qtde) {
 }
 
 // The columns of an item with the plan's writes to it, and then with `coluna` set to `novo`.
-std::vector<std::pair<ColunaItem, Currency>> Trocas(const std::vector<Alteracao>& plano, const Variant& idItem) {
+std::vector<std::pair<ColunaItem, Currency>> Trocas(const std::vector<Alteracao>& plano, IdItem idItem) {
     std::vector<std::pair<ColunaItem, Currency>> t;
     for (const Alteracao& a : plano)
-        if (MesmoValor(a.idItem, idItem)) t.emplace_back(a.coluna, a.novo);
+        if (a.idItem == idItem) t.emplace_back(a.coluna, a.novo);
     return t;
 }
 
@@ -258,9 +255,9 @@ std::optional<Recusada> PrimeirosQueConferem(FonteDeVendas& fonte, const std::ve
         };
         for (auto l = ordem.begin(); l != ordem.end() && !feita; ++l) {
             const LinhaDoDia& linha = **l;
-            const Variant idItem(linha.idItem);
+            const IdItem idItem{linha.idItem};
             const auto planejado = std::find_if(plano.rbegin(), plano.rend(), [&](const Alteracao& a) {
-                return a.coluna == coluna && MesmoValor(a.idItem, idItem);
+                return a.coluna == coluna && a.idItem == idItem;
             });
             const std::optional<Currency> atual = planejado != plano.rend() ? planejado->novo : linha.Coluna(coluna);
             const bool vendida = linha.Valida() && linha.emitido;
@@ -318,12 +315,12 @@ Totais TotaisComAlteracoes(FonteDeVendas& fonte, const Totais& antes, const std:
     std::vector<ItemComTrocas> itens;
     std::vector<const Alteracao*> vistos;
     for (const Alteracao& a : alteracoes) {
-        if (std::any_of(vistos.begin(), vistos.end(), [&](const Alteracao* v) { return MesmoValor(v->idItem, a.idItem); }))
+        if (std::any_of(vistos.begin(), vistos.end(), [&](const Alteracao* v) { return v->idItem == a.idItem; }))
             continue;
         vistos.push_back(&a);
         std::vector<std::pair<ColunaItem, Currency>> trocas;
         for (const Alteracao& b : alteracoes)
-            if (MesmoValor(b.idItem, a.idItem)) trocas.emplace_back(b.coluna, b.novo);
+            if (b.idItem == a.idItem) trocas.emplace_back(b.coluna, b.novo);
         itens.push_back({a.idItem, {}});
         itens.push_back({a.idItem, std::move(trocas)});
     }
@@ -380,7 +377,7 @@ std::optional<std::vector<Alteracao>> PlanoPelosPrecos(FonteDeVendas& fonte, con
                 if (!escolha[i]) continue;
                 const PrecoForaDoPadrao& p = *candidatos[i];
                 for (int k = 0; k < kTotais; ++k) totais[k] += p.efeito[k];
-                plano.push_back({Variant(p.idItem), p.ccf, p.coo, ColunaItem::valUn, p.valUn, p.habitual.valUn,
+                plano.push_back({IdItem{p.idItem}, p.ccf, p.coo, ColunaItem::valUn, p.valUn, p.habitual.valUn,
                                  cancelamento[i] ? kCanc : kLiquido, MotivoDoPreco(p)});
             }
             Totais dif;
@@ -522,7 +519,7 @@ PlanoDeCorrecao PlanejarCorrecao(const std::vector<FonteDeVendas*>& fontes, cons
             plano.alteracoes = std::move(*precos);
             for (const Alteracao& a : plano.alteracoes)
                 if (!a.motivo.empty())
-                    plano.causas.push_back("Item " + a.idItem.ToString() + ": " + Valor(a.antigo) + " → " + Valor(a.novo) +
+                    plano.causas.push_back("Item " + TextoDoId(a.idItem) + ": " + Valor(a.antigo) + " → " + Valor(a.novo) +
                                            ", " + a.motivo + ".");
         } else {
             Totais dif;
@@ -550,7 +547,7 @@ PlanoDeCorrecao PlanejarCorrecao(const std::vector<FonteDeVendas*>& fontes, cons
         if (a.coluna != ColunaItem::valUn || !a.motivo.empty()) return false;
         if (a.novo < Currency()) return true;
         for (const LinhaDoDia* l : linhas) {
-            if (Variant(l->idItem).ToString() != a.idItem.ToString()) continue;
+            if (IdItem{l->idItem} != a.idItem) continue;
             const auto h = d.habituais.find(l->idProduto);
             if (h == d.habituais.end()) return false;
             const long double novo = static_cast<long double>(a.novo.Count()),
@@ -561,7 +558,7 @@ PlanoDeCorrecao PlanejarCorrecao(const std::vector<FonteDeVendas*>& fontes, cons
     };
     std::copy_if(plano.alteracoes.begin(), plano.alteracoes.end(), std::back_inserter(plano.suspeitas), suspeita);
     for (const Alteracao& a : plano.suspeitas)
-        plano.avisos.push_back("Suspeita: item " + a.idItem.ToString() + ", " + PalavraDaColuna(a.coluna) + " " +
+        plano.avisos.push_back("Suspeita: item " + TextoDoId(a.idItem) + ", " + PalavraDaColuna(a.coluna) + " " +
                                Valor(a.antigo) + " → " + Valor(a.novo) +
                                ", longe do preço habitual do produto (mais de dez vezes ou menos de um décimo); "
                                "só com \"Corrigir mesmo assim\".");
@@ -573,7 +570,7 @@ PlanoDeCorrecao PlanejarCorrecao(const std::vector<FonteDeVendas*>& fontes, cons
     std::vector<std::string> vistos;
     for (const std::vector<Alteracao>* lista : {&plano.alteracoes, &plano.semCausas})
         for (const Alteracao& a : *lista) {
-            const std::string id = a.idItem.ToString();
+            const std::string id = TextoDoId(a.idItem);
             if (std::find(vistos.begin(), vistos.end(), id) != vistos.end()) continue;
             vistos.push_back(id);
             const LinhasDoItem l = fonte.ContarLinhasDoItem(a.idItem);
@@ -682,9 +679,9 @@ void AplicarCorrecao(const std::vector<FonteDeVendas*>& fontes, const PlanoDeCor
     FonteDeVendas& fonte = *fontes.front();
     if (plano.alteracoes.empty()) return;
     for (const Alteracao& a : plano.alteracoes)
-        for (const Variant& id : plano.naoUnicos)
-            if (MesmoValor(id, a.idItem))
-                throw Erro("O item " + a.idItem.ToString() +
+        for (const IdItem id : plano.naoUnicos)
+            if (id == a.idItem)
+                throw Erro("O item " + TextoDoId(a.idItem) +
                                " não é único na tabela itens, que não tem chave primária: nada foi gravado",
                            TipoErro::Dados);
     // Asked before the transaction, whose snapshot starts at its first plain read.
@@ -706,7 +703,7 @@ void AplicarCorrecao(const std::vector<FonteDeVendas*>& fontes, const PlanoDeCor
         throw Erro(kDadosMudaram, TipoErro::Dados);
     for (const Alteracao& a : plano.alteracoes)
         if (fonte.Gravar(a.idItem, a.coluna, a.antigo, a.novo) != 1)
-            throw Erro("O item " + a.idItem.ToString() + " mudou ou não existe mais desde a leitura: nada foi gravado",
+            throw Erro("O item " + TextoDoId(a.idItem) + " mudou ou não existe mais desde a leitura: nada foi gravado",
                        TipoErro::Dados);
     gravacao.Confirmar();
 }
@@ -727,7 +724,7 @@ std::vector<std::string> TabelaDaPrevisao(const PlanoDeCorrecao& plano, const Pr
         l.push_back(Alinhar("Item", 10, false) + Alinhar("CCF", 8, true) + Alinhar("COO", 8, true) + "  " +
                     Alinhar("Coluna", 16, false) + Alinhar("Antes", 12, true) + " → " + Alinhar("Depois", 12, false) + "Total");
         for (const Alteracao& a : plano.alteracoes)
-            l.push_back(Alinhar(a.idItem.ToString(), 10, false) + Alinhar(std::to_string(a.ccf), 8, true) +
+            l.push_back(Alinhar(TextoDoId(a.idItem), 10, false) + Alinhar(std::to_string(a.ccf), 8, true) +
                         Alinhar(std::to_string(a.coo), 8, true) + "  " + Alinhar(PalavraDaColuna(a.coluna), 16, false) +
                         Alinhar(TextoDoValor(a.coluna, a.antigo), 12, true) + " → " + Alinhar(TextoDoValor(a.coluna, a.novo), 12, false) +
                         NomeDoTotal(a.total));

@@ -7,7 +7,7 @@
 
 // One column of one item row to write; the cancel flag as 1 (cancelled) or 0 (ValorDoCancelado).
 struct Alteracao {
-    Variant idItem;
+    IdItem idItem;
     std::int64_t ccf = 0;  // of the item's coupon
     std::int64_t coo = 0;
     ColunaItem coluna = ColunaItem::valUn;
@@ -57,7 +57,7 @@ struct PlanoDeCorrecao {
     // Warnings known from the plan's own reads.
     std::vector<std::string> avisos;
     // Items the plan writes that are not one row, nor equal rows, in a table without a key.
-    std::vector<Variant> naoUnicos;
+    std::vector<IdItem> naoUnicos;
     Totais reducao{};
     Totais antes{};
     // Whether all five agree by the other rule.

@@ -415,8 +415,8 @@ void AcharPrecosForaDoPadrao(FonteDeVendas& fonte, Detalhes& d, const std::vecto
         const std::optional<PrecoHabitual> h = habitual(l.idProduto, valUn);
         if (!h || h->valUn == *valUn) continue;
         d.precos.push_back({l.idItem, l.ccf, l.coo, l.idProduto, l.Cancelada(), *valUn, *h, {}});
-        trocas.push_back({Variant(l.idItem), {}});
-        trocas.push_back({Variant(l.idItem), {{ColunaItem::valUn, h->valUn}}});
+        trocas.push_back({IdItem{l.idItem}, {}});
+        trocas.push_back({IdItem{l.idItem}, {{ColunaItem::valUn, h->valUn}}});
     }
     const std::vector<ValoresDoItem> valores = fonte.ValoresDosItens(trocas);
     for (std::size_t i = 0; i < d.precos.size(); ++i) {
@@ -511,7 +511,7 @@ Parte LerParte(FonteDeVendas& fonte, const std::string& serie, FaixaCoo faixa, R
         // The document's columns as its first row gave them to its coupon.
         CupomDetalhado& c = p.cupons.back();
         LinhaDoDia linha;
-        linha.idItem = docs.IdItem();
+        linha.idItem = docs.IdItem().valor;
         linha.idMovimentacao = documento;
         linha.ccf = c.ccf;
         linha.coo = c.coo;

@@ -111,7 +111,7 @@ std::vector<std::string> LinhasDoDesfazer(const RegistroDeCorrecao& r) {
         Alinhar("Item", 10) + Alinhar("CCF", 8, true) + Alinhar("COO", 8, true) + "  " + Alinhar("Coluna", 16) +
             Alinhar("Agora", 12, true) + " → Volta a"};
     for (const Alteracao& a : p.alteracoes)
-        l.push_back(Alinhar(a.idItem.ToString(), 10) + Alinhar(std::to_string(a.ccf), 8, true) +
+        l.push_back(Alinhar(TextoDoId(a.idItem), 10) + Alinhar(std::to_string(a.ccf), 8, true) +
                     Alinhar(std::to_string(a.coo), 8, true) + "  " + Alinhar(PalavraDaColuna(a.coluna), 16) +
                     Alinhar(TextoDoValor(a.coluna, a.novo), 12, true) + " → " + TextoDoValor(a.coluna, a.antigo));
     return l;
@@ -205,17 +205,6 @@ std::int64_t InteiroDe(const json& j, const char* nome, std::int64_t minimo, std
     return v.get<std::int64_t>();
 }
 
-json Valor(const Variant& v) {
-    if (v.tipo() == Variant::Tipo::Integer) return v.Inteiro();
-    return v.ToString();
-}
-
-Variant IdItemDe(const json& a) {
-    const json& v = Campo(a, "idItem");
-    if (v.is_string()) return Variant(v.get<std::string>());
-    return Variant(InteiroDe(a, "idItem", std::numeric_limits<std::int64_t>::min(),
-                             std::numeric_limits<std::int64_t>::max()));
-}
 
 // A value of column `c` as the record writes it: the cancel flag "S" or "N", the others decimals.
 Currency ValorDe(ColunaItem c, const std::string& t) {
@@ -283,7 +272,7 @@ json Imutavel(const RegistroDeCorrecao& r) {
     j["antes"] = Totais_(r.plano.antes);
     json alteracoes = json::array();
     for (const Alteracao& a : r.plano.alteracoes) {
-        alteracoes.push_back({{"idItem", Valor(a.idItem)},
+        alteracoes.push_back({{"idItem", a.idItem.valor},
                               {"ccf", a.ccf},
                               {"coo", a.coo},
                               {"coluna", NomeDaColuna(a.coluna)},
@@ -375,7 +364,7 @@ RegistroDeCorrecao RegistroDe(const json& j, const std::string& id, const ChaveL
     constexpr std::int64_t kMaior = std::numeric_limits<std::int64_t>::max();
     for (const json& a : alteracoes) {
         Alteracao x;
-        x.idItem = IdItemDe(a);
+        x.idItem = {InteiroDe(a, "idItem", std::numeric_limits<std::int64_t>::min(), kMaior)};
         x.ccf = InteiroDe(a, "ccf", 0, kMaior);
         x.coo = InteiroDe(a, "coo", 0, kMaior);
         x.coluna = ColunaDe(TextoDe(a, "coluna"));
@@ -479,8 +468,7 @@ std::vector<Coluna> ColunasEscritas(const PlanoDeCorrecao& plano) {
     std::vector<Coluna> colunas;
     for (const Alteracao& a : plano.alteracoes) {
         const auto mesma = std::find_if(colunas.begin(), colunas.end(), [&](const Coluna& c) {
-            return c.primeira->coluna == a.coluna && c.primeira->idItem.tipo() == a.idItem.tipo() &&
-                   c.primeira->idItem.ToString() == a.idItem.ToString();
+            return c.primeira->coluna == a.coluna && c.primeira->idItem == a.idItem;
         });
         if (mesma == colunas.end())
             colunas.push_back({&a, a.antigo, a.novo});
@@ -515,7 +503,7 @@ LinhasDoPlano LerLinhas(FonteDeVendas& fonte, const PlanoDeCorrecao& plano) {
         const std::vector<LinhaDoItem> linhas =
             fonte.LerItem(c.primeira->idItem, c.primeira->coluna, plano.dia.serie, plano.faixa);
         if (linhas.empty() || std::any_of(linhas.begin(), linhas.end(), [](const LinhaDoItem& x) { return !x.doDia; })) {
-            l.alheias += (l.alheias.empty() ? "" : ", ") + c.primeira->idItem.ToString();
+            l.alheias += (l.alheias.empty() ? "" : ", ") + TextoDoId(c.primeira->idItem);
             continue;
         }
         const Conteudo v = ConteudoDe(linhas, c);
@@ -580,8 +568,7 @@ std::string ScriptDeDesfazer(const PlanoDeCorrecao& plano) {
     std::string sql = "START TRANSACTION;\n";
     for (auto a = plano.alteracoes.rbegin(); a != plano.alteracoes.rend(); ++a) {
         const std::string coluna = NomeDaColuna(a->coluna);
-        const std::string id = a->idItem.tipo() == Variant::Tipo::Integer ? a->idItem.ToString()
-                                                                           : "'" + a->idItem.ToString() + "'";
+        const std::string id = TextoDoId(a->idItem);
         // The cancel flag is a text column.
         const auto valor = [&](Currency v) {
             return a->coluna == ColunaItem::cancelado ? "'" + ValorExato(a->coluna, v, '.') + "'" : Decimal(v);
@@ -770,7 +757,7 @@ std::string TextoDeNadaDesfeito(const RegistroDeCorrecao& r, const Desfazimento&
     std::string texto = "Nada foi desfeito: estes itens não têm o valor gravado pela correção " + r.id + " (" +
                         NomeDoEstado(r.estado) + "):";
     for (const Alteracao& a : d.mudadas)
-        texto += "\nItem " + a.idItem.ToString() + " (CCF " + std::to_string(a.ccf) + ", COO " + std::to_string(a.coo) +
+        texto += "\nItem " + TextoDoId(a.idItem) + " (CCF " + std::to_string(a.ccf) + ", COO " + std::to_string(a.coo) +
                  "), " + PalavraDaColuna(a.coluna) + ": não tem " + TextoDoValor(a.coluna, a.novo);
     return texto;
 }
@@ -834,7 +821,7 @@ Desfazimento Desfazer(FonteDeVendas& fonte, const std::string& pasta, const Dest
             desfazendo = true;
             for (auto a = r.plano.alteracoes.rbegin(); a != r.plano.alteracoes.rend(); ++a)
                 if (fonte.Gravar(a->idItem, a->coluna, a->novo, a->antigo) != 1)
-                    throw Erro("O item " + a->idItem.ToString() + " mudou durante o desfazer: nada foi desfeito");
+                    throw Erro("O item " + TextoDoId(a->idItem) + " mudou durante o desfazer: nada foi desfeito");
             gravacao.Confirmar();
         }
     } catch (const Erro& e) {

@@ -1393,7 +1393,7 @@ TEST_F(CliCorrecao, RegistroDoCancelamentoListadoEDesfeito) {
     r.destino = {Servidor().host, Servidor().porta, banco.Nome(), Servidor().usuario};
     r.plano.dia = {DR, Dia(dia)};
     r.plano.faixa = reducao->faixa;
-    r.plano.alteracoes = {{Variant(std::int64_t{campo(0)}), campo(1), campo(2), ColunaItem::cancelado,
+    r.plano.alteracoes = {{IdItem{campo(0)}, campo(1), campo(2), ColunaItem::cancelado,
                            ValorDoCancelado(false), ValorDoCancelado(true), kCanc, {}}};
     const std::string linha = "SELECT cancelado FROM itens WHERE idItem = " + std::to_string(campo(0));
     banco.Executar("UPDATE itens SET cancelado = 'S' WHERE idItem = " + std::to_string(campo(0)));
@@ -1475,7 +1475,7 @@ TEST_F(CliCorrecao, RegistroForjadoSoEDesfeitoComAceite) {
     const nlohmann::json original = nlohmann::json::parse(std::ifstream(Pasta() + "/" + genuino + ".json"));
     RegistroDeCorrecao lido = LerRegistro(Pasta(), genuino);
     std::size_t k = 0;
-    while (k < lido.plano.alteracoes.size() && lido.plano.alteracoes[k].idItem.ToString() != "480") ++k;
+    while (k < lido.plano.alteracoes.size() && TextoDoId(lido.plano.alteracoes[k].idItem) != "480") ++k;
     ASSERT_LT(k, lido.plano.alteracoes.size());
     ASSERT_EQ(banco.Valor("SELECT valUn FROM itens WHERE idItem = 480"), "3.7900");
     const auto forjado = [&](const std::string& id) {

@@ -123,11 +123,11 @@ public:
         if (depoisDeTravar) depoisDeTravar();
         return parte;
     }
-    LinhasDoItem ContarLinhasDoItem(const Variant& id) override { return f_.ContarLinhasDoItem(id); }
+    LinhasDoItem ContarLinhasDoItem(IdItem id) override { return f_.ContarLinhasDoItem(id); }
     bool TravarDia(const DiaDeEcf& d, int segundos) override { return f_.TravarDia(d, segundos); }
     void LiberarDia(const DiaDeEcf& d) noexcept override { f_.LiberarDia(d); }
     void IniciarLeitura() override { f_.IniciarLeitura(); }
-    ValoresDoItem ValoresComTrocas(const Variant& id, const std::vector<std::pair<ColunaItem, Currency>>& t) override {
+    ValoresDoItem ValoresComTrocas(IdItem id, const std::vector<std::pair<ColunaItem, Currency>>& t) override {
         return f_.ValoresComTrocas(id, t);
     }
     std::vector<ValoresDoItem> ValoresDosItens(const std::vector<ItemComTrocas>& i) override {
@@ -150,12 +150,12 @@ public:
             f_.ConfirmarGravacao();
     }
     void ReverterGravacao() noexcept override { f_.ReverterGravacao(); }
-    std::uint64_t Gravar(const Variant& id, ColunaItem c, Currency antigo, Currency novo) override {
+    std::uint64_t Gravar(IdItem id, ColunaItem c, Currency antigo, Currency novo) override {
         if (antesDeGravar) antesDeGravar();
         return f_.Gravar(id, c, antigo, novo);
     }
     void Reconectar() override { f_.Reconectar(); }
-    std::vector<LinhaDoItem> LerItem(const Variant& id, ColunaItem c, const std::string& s, FaixaCoo x) override {
+    std::vector<LinhaDoItem> LerItem(IdItem id, ColunaItem c, const std::string& s, FaixaCoo x) override {
         return f_.LerItem(id, c, s, x);
     }
 

@@ -99,7 +99,7 @@ TEST(CorrigirComCausas, PlanoConheceAsCausas) {
         std::size_t linhasEscritas = 0;
         std::vector<std::string> ids;
         for (const Alteracao& a : plano.alteracoes)
-            if (std::find(ids.begin(), ids.end(), a.idItem.ToString()) == ids.end()) ids.push_back(a.idItem.ToString());
+            if (std::find(ids.begin(), ids.end(), TextoDoId(a.idItem)) == ids.end()) ids.push_back(TextoDoId(a.idItem));
         linhasEscritas = ids.size();
         EXPECT_EQ(mudadas, linhasEscritas);
         EXPECT_EQ(Verificar(fonte, pedido).TodosIguais(), c.todosIguaisDepois);

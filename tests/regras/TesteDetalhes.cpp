@@ -351,7 +351,7 @@ TEST(Detalhar, ItensDeUmDocumentoEmQualquerOrdem) {
             // The source does give them from the last to the first.
             CursorDeDocumentos& c = dia.fonte.AbrirDocumentos("BE01", {10, 99}, QuaisDocumentos::Todos);
             ASSERT_TRUE(c.Proxima());
-            EXPECT_EQ(c.IdItem(), 14);
+            EXPECT_EQ(c.IdItem(), IdItem{14});
         }
         const Detalhes d = dia.Explicar();
         ASSERT_EQ(d.subtotais.size(), 2u);

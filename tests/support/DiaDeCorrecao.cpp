@@ -65,7 +65,7 @@ void CarregarDia(FonteEmMemoria& fonte, const std::vector<ItemVendido>& itens, i
 std::vector<std::string> Escritas(const std::vector<Alteracao>& alteracoes) {
     std::vector<std::string> e;
     for (const Alteracao& a : alteracoes)
-        e.push_back(a.idItem.ToString() + ":" + NomeDaColuna(a.coluna) + ":" + DecimalExato(a.antigo, '.') + "->" +
+        e.push_back(TextoDoId(a.idItem) + ":" + NomeDaColuna(a.coluna) + ":" + DecimalExato(a.antigo, '.') + "->" +
                     DecimalExato(a.novo, '.'));
     return e;
 }

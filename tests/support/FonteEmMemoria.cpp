@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include "Erro.h"
+#include "Variant.h"
 
 namespace {
 
@@ -135,11 +136,6 @@ Valores ValoresDaLinha(const LinhaItem* i, const LinhaMovimentacao& m) {
     v.contaComo = cancelamento == true ? 'C' : venda == true ? 'V' : '\0';
     if (liquido) v.valorDoItem = Real(*liquido);
     return v;
-}
-
-std::int64_t IdDe(const Variant& v) {
-    if (v.tipo() == Variant::Tipo::Integer) return v.Inteiro();
-    return static_cast<std::int64_t>(v.ToDouble());
 }
 
 template <class Item>
@@ -531,11 +527,11 @@ CursorDeDocumentos& FonteEmMemoria::AbrirDocumentos(const std::string& serie, Fa
     return *documentosAbertos_;
 }
 
-ValoresDoItem FonteEmMemoria::ValoresComTrocas(const Variant& idItem,
+ValoresDoItem FonteEmMemoria::ValoresComTrocas(IdItem idItem,
                                                const std::vector<std::pair<ColunaItem, Currency>>& trocas) {
     SoltarItens();
     ++vagaCupons_.geracao;
-    const std::int64_t id = IdDe(idItem);
+    const std::int64_t id = idItem.valor;
     for (const LinhaItem& i : itens) {
         if (i.idItem != id) continue;
         LinhaItem trocado = i;
@@ -586,12 +582,12 @@ std::optional<int> FonteEmMemoria::CasasDaColuna(ColunaItem coluna) {
     return casas[static_cast<int>(coluna)];
 }
 
-std::uint64_t FonteEmMemoria::Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) {
+std::uint64_t FonteEmMemoria::Gravar(IdItem idItem, ColunaItem coluna, Currency antigo, Currency novo) {
     SoltarItens();
     ++vagaCupons_.geracao;
     if (coluna == ColunaItem::cancelado) {
         for (LinhaItem& i : itens) {
-            if (i.idItem != IdDe(idItem) || !i.cancelado || !MesmoTexto(*i.cancelado, TextoDoCancelado(antigo))) continue;
+            if (i.idItem != idItem.valor || !i.cancelado || !MesmoTexto(*i.cancelado, TextoDoCancelado(antigo))) continue;
             i.cancelado = TextoDoCancelado(novo);
             return 1;
         }
@@ -608,7 +604,7 @@ std::uint64_t FonteEmMemoria::Gravar(const Variant& idItem, ColunaItem coluna, C
     if (c && (n > limite || n < -limite))
         throw Erro(std::string("SQL Error: Out of range value for column '") + NomeDaColuna(coluna) + "' at row 1",
                    TipoErro::Sql, 1264);
-    const std::int64_t id = IdDe(idItem);
+    const std::int64_t id = idItem.valor;
     for (LinhaItem& i : itens) {
         std::optional<Currency>& v = ColunaDe(i, coluna);
         if (i.idItem != id || !v || *v != antigo) continue;
@@ -683,10 +679,10 @@ ParteDaMarca FonteEmMemoria::TravarDocumentos(const std::string& serie, const st
     return p;
 }
 
-LinhasDoItem FonteEmMemoria::ContarLinhasDoItem(const Variant& idItem) {
+LinhasDoItem FonteEmMemoria::ContarLinhasDoItem(IdItem idItem) {
     SoltarItens();
     ++vagaCupons_.geracao;
-    const std::int64_t id = IdDe(idItem);
+    const std::int64_t id = idItem.valor;
     LinhasDoItem l;
     const LinhaItem* primeira = nullptr;
     for (const LinhaItem& i : itens) {
@@ -730,11 +726,11 @@ bool FonteEmMemoria::DoDia(const LinhaItem& i, const std::string& serie, FaixaCo
            m.numNF <= faixa.cooFinal && Selecionado(m);
 }
 
-std::vector<LinhaDoItem> FonteEmMemoria::LerItem(const Variant& idItem, ColunaItem coluna, const std::string& serie,
+std::vector<LinhaDoItem> FonteEmMemoria::LerItem(IdItem idItem, ColunaItem coluna, const std::string& serie,
                                                  FaixaCoo faixa) {
     SoltarItens();
     ++vagaCupons_.geracao;
-    const std::int64_t id = IdDe(idItem);
+    const std::int64_t id = idItem.valor;
     std::vector<LinhaDoItem> linhas;
     for (LinhaItem& i : itens)
         if (i.idItem == id)

@@ -123,7 +123,7 @@ public:
     CursorDeItens& AbrirItens(const std::string& serie, FaixaCoo faixa) override;
     CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) override;
     CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa, QuaisDocumentos quais) override;
-    ValoresDoItem ValoresComTrocas(const Variant& idItem,
+    ValoresDoItem ValoresComTrocas(IdItem idItem,
                                    const std::vector<std::pair<ColunaItem, Currency>>& trocas) override;
     std::vector<ValoresDoItem> ValoresDosItens(const std::vector<ItemComTrocas>& pedidos) override;
     std::vector<ValoresDoItem> ValoresDasColunas(const std::vector<ColunasDoItem>& linhas) override;
@@ -138,7 +138,7 @@ public:
     std::vector<std::string> TravarReducao(const DiaDeEcf& dia, FaixaCoo faixa) override;
     ParteDaMarca TravarDocumentos(const std::string& serie, const std::vector<FaixaCoo>& faixas,
                                   const std::vector<std::string>& tipos) override;
-    LinhasDoItem ContarLinhasDoItem(const Variant& idItem) override;
+    LinhasDoItem ContarLinhasDoItem(IdItem idItem) override;
     bool TravarDia(const DiaDeEcf& dia, int segundos) override;
     void LiberarDia(const DiaDeEcf& dia) noexcept override;
     bool ItensTransacionais() override;
@@ -147,9 +147,9 @@ public:
     void IniciarLeitura() override;
     void ConfirmarGravacao() override;
     void ReverterGravacao() noexcept override;
-    std::uint64_t Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) override;
+    std::uint64_t Gravar(IdItem idItem, ColunaItem coluna, Currency antigo, Currency novo) override;
     void Reconectar() override;
-    std::vector<LinhaDoItem> LerItem(const Variant& idItem, ColunaItem coluna, const std::string& serie,
+    std::vector<LinhaDoItem> LerItem(IdItem idItem, ColunaItem coluna, const std::string& serie,
                                      FaixaCoo faixa) override;
 
 private:
@@ -195,7 +195,7 @@ private:
         bool TipoSelecionado() override { return Atual().tipoSelecionado; }
         bool EstadoSelecionado() override { return Todas().estadoSelecionado; }
         bool TemItem() override { return Atual().temItem; }
-        std::int64_t IdItem() override { return Atual().idItem; }
+        ::IdItem IdItem() override { return {Atual().idItem}; }
         char ContaComo() override { return DosSubtotais().contaComo; }
         std::optional<Currency> SubTotal() override { return DosSubtotais().subTotal; }
         std::optional<double> ValorDoItem() override { return DosSubtotais().valorDoItem; }

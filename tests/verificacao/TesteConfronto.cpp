@@ -301,7 +301,7 @@ TEST(Confronto, CorrigirPeloArquivoGravaOsValoresDoArquivo) {
     const PlanoDeCorrecao plano = PlanejarPeloArquivo(c.banco, kSerie, antes.dias[0], "f.txt", "abc");
     std::vector<std::string> escritas;
     for (const Alteracao& a : plano.alteracoes)
-        escritas.push_back(a.idItem.ToString() + " " + NomeDaColuna(a.coluna) + " " + Texto(a.antigo) + " -> " +
+        escritas.push_back(TextoDoId(a.idItem) + " " + NomeDaColuna(a.coluna) + " " + Texto(a.antigo) + " -> " +
                            Texto(a.novo) + " " + NomeDoTotal(a.total));
     // Without the items' numbers, the coupon that lost an item cannot pair the others: nothing of
     // it is written.
@@ -396,7 +396,7 @@ TEST(ConfrontoNoBanco, CorrigirPeloArquivoGravaOCancelamentoDoItem) {
                 registro.plano = PlanejarPeloArquivo(*fonte, kSerie, antes.dias[0], "f.txt", "abc");
                 std::vector<std::string> escritas;
                 for (const Alteracao& a : registro.plano.alteracoes)
-                    escritas.push_back(a.idItem.ToString() + " " + NomeDaColuna(a.coluna) + " " + Texto(a.antigo) +
+                    escritas.push_back(TextoDoId(a.idItem) + " " + NomeDaColuna(a.coluna) + " " + Texto(a.antigo) +
                                        " -> " + Texto(a.novo) + " " + NomeDoTotal(a.total));
                 EXPECT_EQ(escritas, std::vector<std::string>{caso.escrita(c)});
                 EXPECT_EQ(registro.plano.avisos, std::vector<std::string>{});
@@ -411,7 +411,7 @@ TEST(ConfrontoNoBanco, CorrigirPeloArquivoGravaOCancelamentoDoItem) {
             EXPECT_TRUE(Verificar(*fonte, Pedido{dia}).TodosIguais());
             EXPECT_TRUE(Confrontar(*fonte, c.arquivo, c.filtro).dias.at(0).achados.empty());
             std::vector<std::string> corrigidas = original;
-            const std::string id = registro.plano.alteracoes.at(0).idItem.ToString();
+            const std::string id = TextoDoId(registro.plano.alteracoes.at(0).idItem);
             for (std::string& l : corrigidas)
                 if (l.starts_with(id + "|")) l = id + "|" + para;
             EXPECT_EQ(bandeiras(), corrigidas);
@@ -672,7 +672,7 @@ struct DiaComSubtotal {
 std::vector<std::string> Escritas(const PlanoDeCorrecao& plano, const FonteEmMemoria& banco) {
     std::vector<std::string> l;
     for (const Alteracao& a : plano.alteracoes) {
-        std::string item = a.idItem.ToString();
+        std::string item = TextoDoId(a.idItem);
         for (const LinhaItem& i : banco.itens)
             if (std::to_string(i.idItem) == item) item = (a.coo == 11 ? "" : "coo " + std::to_string(a.coo) + " ") + "item " + std::to_string(i.numItem);
         l.push_back(item + " " + NomeDaColuna(a.coluna) + " " + Texto(a.antigo) + " -> " + Texto(a.novo));

@@ -71,7 +71,7 @@ TEST_F(Correcao, DemonstracaoPrecosAltosVoltamAoHabitual) {
     }
     std::vector<std::string> precos;
     for (const Alteracao& a : plano.alteracoes)
-        if (a.coluna == ColunaItem::valUn) precos.push_back(a.idItem.ToString());
+        if (a.coluna == ColunaItem::valUn) precos.push_back(TextoDoId(a.idItem));
     ASSERT_EQ(precos.size(), 2u) << Juntas(LinhasDaPrevisao(plano, PreverCorrecao(f.fonte, plano)));
     EXPECT_NE(std::find(precos.begin(), precos.end(), "480"), precos.end());
     EXPECT_EQ(std::find(precos.begin(), precos.end(), "478"), precos.end());
@@ -269,7 +269,7 @@ TEST_F(Correcao, ItensSemChavePrimaria) {
         const TravaDoDia trava(f.fonte, dia);
         const PlanoDeCorrecao plano = PlanejarCorrecao(f.fonte, ::Verificar(f.fonte, Pedido{dia, Regra::Arredondamento}));
         ASSERT_FALSE(plano.alteracoes.empty());
-        ASSERT_EQ(plano.alteracoes.front().idItem.ToString(), "1");
+        ASSERT_EQ(TextoDoId(plano.alteracoes.front().idItem), "1");
         const std::string avisos = Juntas(PreverCorrecao(f.fonte, plano).avisos);
         if (iguais) {
             EXPECT_NE(avisos.find("O item 1 tem 2 linhas iguais na tabela itens"), std::string::npos) << avisos;

@@ -183,13 +183,13 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
                 if (plano) {
                     // Each source's own checksums: only whether the row has one is compared.
                     s += docs.Marca() ? "marca " : "sem marca ";
-                    s += docs.TemItem() ? "item " + std::to_string(docs.IdItem()) : "no item";
+                    s += docs.TemItem() ? "item " + std::to_string(docs.IdItem().valor) : "no item";
                 } else {
                     if (fiscal) {
                         const std::optional<Currency> total = docs.TotalDoDocumento();
                         s += (total ? "total " + Numero(*total) : std::string("sem total")) + " ";
                     }
-                    s += docs.TemItem() ? "item " + std::to_string(docs.IdItem()) : "no item";
+                    s += docs.TemItem() ? "item " + std::to_string(docs.IdItem().valor) : "no item";
                     if (fiscal && docs.TemItem()) {
                         const std::optional<std::int64_t> n = docs.NumItem();
                         s += n ? " n " + std::to_string(*n) : std::string(" sem n");
@@ -219,22 +219,22 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
                     for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
                         s += " " + Opcional(docs.Coluna(c));
                     s += " [" + docs.Cancelado().value_or("NULL") + "]";
-                    comItem.emplace_back(l.size(), docs.IdItem());
-                    if (todas) ids.push_back(docs.IdItem());
+                    comItem.emplace_back(l.size(), docs.IdItem().valor);
+                    if (todas) ids.push_back(docs.IdItem().valor);
                 }
                 l.push_back(s);
             }
             // The values of each item row with each column replaced, read once the rows are walked.
             for (const auto& [linha, idItem] : comItem)
                 for (const auto& trocas : kTrocas)
-                    for (double v : f.ValoresComTrocas(Variant(idItem), trocas)) l[linha] += " " + Numero(v);
+                    for (double v : f.ValoresComTrocas(IdItem{idItem}, trocas)) l[linha] += " " + Numero(v);
         }
     }
     // Many items' values in one read, more than one query takes, each with other columns replaced:
     // in the order asked, each as asked alone.
     std::vector<ItemComTrocas> itens;
     for (std::size_t n = 0; itens.size() < 250; ++n)
-        for (std::int64_t id : ids) itens.push_back({Variant(id), kTrocas[(n + static_cast<std::size_t>(id)) % std::size(kTrocas)]});
+        for (std::int64_t id : ids) itens.push_back({IdItem{id}, kTrocas[(n + static_cast<std::size_t>(id)) % std::size(kTrocas)]});
     const std::vector<ValoresDoItem> dosItens = f.ValoresDosItens(itens);
     EXPECT_EQ(dosItens.size(), itens.size());
     std::string juntos;
@@ -254,11 +254,11 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
         l.insert(l.end(), precos.begin(), precos.end());
     }
     for (int id : {1, 17, 23, 999}) {
-        const LinhasDoItem contagem = f.ContarLinhasDoItem(Variant(id));
+        const LinhasDoItem contagem = f.ContarLinhasDoItem(IdItem{id});
         std::string s = "linhas do item " + std::to_string(id) + ": " + std::to_string(contagem.linhas) +
                         (contagem.iguais ? " iguais" : " diferentes");
         for (ColunaItem c : {ColunaItem::valDesconto, ColunaItem::cancelado})
-            for (const LinhaDoItem& li : f.LerItem(Variant(id), c, "BE01", {10, 99}))
+            for (const LinhaDoItem& li : f.LerItem(IdItem{id}, c, "BE01", {10, 99}))
                 s += " " + Opcional(li.valor) + (li.doDia ? " do dia" : " de fora");
         l.push_back(s);
     }
@@ -297,7 +297,7 @@ std::vector<std::string> Gravar(FonteDeVendas& f) {
     auto gravar = [&](int id, ColunaItem c, const char* antigo, const char* novo) {
         try {
             l.push_back("gravar " + std::to_string(id) + " " + NomeDaColuna(c) + " " + antigo + " -> " + novo + ": " +
-                        std::to_string(f.Gravar(Variant(id), c, Moeda(antigo), Moeda(novo))));
+                        std::to_string(f.Gravar(IdItem{id}, c, Moeda(antigo), Moeda(novo))));
         } catch (const Erro& e) {
             l.push_back(std::string("gravar: erro ") + std::to_string(static_cast<int>(e.Tipo())) + " " +
                         std::to_string(e.Codigo()));
@@ -307,7 +307,7 @@ std::vector<std::string> Gravar(FonteDeVendas& f) {
         CursorDeDocumentos& d = f.AbrirDocumentos("BE01", {10, 99}, QuaisDocumentos::Todos);
         while (d.Proxima()) {
             if (!d.TemItem()) continue;
-            std::string s = "  " + std::to_string(d.IdItem());
+            std::string s = "  " + TextoDoId(d.IdItem());
             for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
                 s += " " + Opcional(d.Coluna(c));
             l.push_back(s + " [" + d.Cancelado().value_or("NULL") + "]");
@@ -470,15 +470,15 @@ TEST_F(FonteEmMemoriaComoOServidor, MarcaMudaComAsLinhasDaFaixa) {
 TEST_F(FonteEmMemoriaComoOServidor, ItemQueNaoExisteETotaisSemBusca) {
     for (FonteDeVendas* f : {static_cast<FonteDeVendas*>(&servidor.fonte), static_cast<FonteDeVendas*>(&memoria)}) {
         try {
-            f->ValoresComTrocas(Variant(12345), {});
+            f->ValoresComTrocas(IdItem{12345}, {});
             ADD_FAILURE() << "no error";
         } catch (const Erro& e) {
             EXPECT_EQ(e.Texto(), "Could not convert variant of type (Null) into type (Double)");
         }
         // Among others, first, in the middle or last, alone or in a second query.
         for (std::size_t onde : {0u, 1u, 2u, 150u}) {
-            std::vector<ItemComTrocas> itens(151, ItemComTrocas{Variant(1), {}});
-            itens[onde].idItem = Variant(12345);
+            std::vector<ItemComTrocas> itens(151, ItemComTrocas{IdItem{1}, {}});
+            itens[onde].idItem = IdItem{12345};
             itens.resize(std::max<std::size_t>(onde + 1, 3));
             try {
                 f->ValoresDosItens(itens);
@@ -512,7 +512,7 @@ TEST(FonteEmMemoria, CursorInvalidadoLevanta) {
     f.BuscarReducao("BE01", Dia(13));
     CursorDeDocumentos& documentos = f.AbrirDocumentos("BE01", faixa, QuaisDocumentos::CuponsFiscais);
     ASSERT_TRUE(documentos.Proxima());
-    const Variant idItem(documentos.IdItem());
+    const IdItem idItem = documentos.IdItem();
     f.TotaisDaReducao();
     EXPECT_NO_THROW(documentos.IdItem());
     f.ValoresComTrocas(idItem, {});
@@ -536,7 +536,7 @@ TEST(FonteEmMemoria, CursorInvalidadoLevanta) {
                                             [&] { f.ItensTransacionais(); }, [&] { f.MarcaDosDados("BE01", faixa); },
                                             [&] { f.TravarDadosDoDia({"BE01", Dia(13)}, faixa); },
                                             [&] { f.PrecosAnteriores("BE01", Dia(13), 31, 24, {1000}); },
-                                            [&] { f.Gravar(Variant(1), ColunaItem::valUn, Moeda("1"), Moeda("1")); }}) {
+                                            [&] { f.Gravar(IdItem{1}, ColunaItem::valUn, Moeda("1"), Moeda("1")); }}) {
         CursorDeCupons& c = f.AbrirCupons("BE01", faixa);
         outra();
         EXPECT_THROW(c.Proxima(), std::logic_error);

@@ -65,9 +65,9 @@ protected:
         r.destino = {"127.0.0.1", 3306, "pdv", "caixa"};
         r.plano.dia = {serie, std::chrono::year(2017) / 1 / 13};
         r.plano.faixa = {10, 20};
-        r.plano.alteracoes = {{Variant(std::int64_t{1}), 1, 10, ColunaItem::valUn, Currency::FromCount(50000),
+        r.plano.alteracoes = {{IdItem{1}, 1, 10, ColunaItem::valUn, Currency::FromCount(50000),
                                Currency::FromCount(60000), kCanc, {}},
-                              {Variant(std::int64_t{2}), 1, 10, ColunaItem::valUn, Currency::FromCount(100000),
+                              {IdItem{2}, 1, 10, ColunaItem::valUn, Currency::FromCount(100000),
                                Currency::FromCount(120000), kLiquido, {}}};
         GravarRegistro(pasta, r);
         MarcarRegistro(pasta, r, estado);
@@ -121,6 +121,8 @@ TEST_F(ArquivosDeRegistro, ArquivoAdulteradoERecusadoComSeuNome) {
         {"a port past 32 bits", editado([](json& j) { j["porta"] = 4294970602ULL; }), false, "\"porta\" não é"},
         {"a coupon number that is not whole", editado([](json& j) { j["alteracoes"][1]["ccf"] = 1.5; }), false,
          "\"ccf\" não é"},
+        {"an item id written as a text", editado([](json& j) { j["alteracoes"][0]["idItem"] = "1"; }), false,
+         "\"idItem\" não é"},
         {"an unknown column", editado([](json& j) { j["alteracoes"][1]["coluna"] = "subTotal"; }), false,
          "coluna inválida"},
         {"a cancel flag written as a number", editado([](json& j) { j["alteracoes"][1]["coluna"] = "cancelado"; }), false,
@@ -322,6 +324,81 @@ TEST_F(ArquivosDeRegistro, SoOSeloDaInstalacaoDispensaOAceite) {
     EXPECT_EQ(LerRegistro(pasta, bom.id).selo, SeloDoRegistro::Confere);
 }
 
+// A record's file as the program has written it, sealed the earlier way (a digest anyone can
+// recompute): read again, its digest and its undo script are still those of what it says, so the
+// record's text is the one the program writes, its item ids exact past a double's 53 bits.
+const char* const kRegistroDeAntes = R"({
+  "alteracoes": [
+    {
+      "antigo": "5.00",
+      "ccf": 1,
+      "coluna": "valUn",
+      "coo": 10,
+      "idItem": 1,
+      "novo": "6.00",
+      "total": "Cancelamentos"
+    },
+    {
+      "antigo": "N",
+      "ccf": 1,
+      "coluna": "cancelado",
+      "coo": 10,
+      "idItem": 9007199254740993,
+      "novo": "S",
+      "total": "Cancelamentos"
+    }
+  ],
+  "antes": [
+    "37.50",
+    "5.00",
+    "1.00",
+    "0.50",
+    "31.50"
+  ],
+  "banco": "pdv",
+  "coo_final": 20,
+  "coo_inicial": 10,
+  "desfazer_sql": "START TRANSACTION;\nUPDATE itens SET cancelado = 'N' WHERE idItem = 9007199254740993 AND cancelado = 'S';\nUPDATE itens SET valUn = 5.00 WHERE idItem = 1 AND valUn = 6.00;\nCOMMIT;\n",
+  "dia": "2017-01-13",
+  "estado": "pendente",
+  "id": "20270104-110602",
+  "porta": 3306,
+  "quando": "2027-01-04 11:06:02",
+  "reducao": [
+    "40.50",
+    "6.00",
+    "1.00",
+    "0.50",
+    "33.50"
+  ],
+  "regra": "Arredondamento",
+  "selo": "ae3cb9628d511c3ea7110f989955c5f3c788e29fe14d2208c8539ed79ce9f6b8",
+  "serie": "BE01",
+  "servidor": "127.0.0.1",
+  "usuario": "caixa"
+})";
+
+TEST_F(ArquivosDeRegistro, RegistroJaGravadoLidoComoEra) {
+    Escrever(pasta + "/20270104-110602.json", kRegistroDeAntes);
+    const RegistroDeCorrecao r = LerRegistro(pasta, "20270104-110602");
+    EXPECT_EQ(r.selo, SeloDoRegistro::SemSeloDestaInstalacao) << r.motivoDoSelo;
+    EXPECT_EQ(r.estado, EstadoDoRegistro::Pendente);
+    ASSERT_EQ(r.plano.alteracoes.size(), 2u);
+    EXPECT_EQ(r.plano.alteracoes[0].idItem, IdItem{1});
+    EXPECT_EQ(r.plano.alteracoes[0].coluna, ColunaItem::valUn);
+    EXPECT_EQ(r.plano.alteracoes[1].idItem, IdItem{9007199254740993});
+    EXPECT_EQ(r.plano.alteracoes[1].coluna, ColunaItem::cancelado);
+    EXPECT_EQ(r.plano.alteracoes[1].novo, ValorDoCancelado(true));
+    EXPECT_EQ(ScriptDeDesfazer(r.plano), json::parse(kRegistroDeAntes)["desfazer_sql"].get<std::string>());
+    // Sealed again by this installation, it writes its ids as they were written.
+    RegistroDeCorrecao novo = r;
+    novo.estado = EstadoDoRegistro::Aplicada;
+    GravarRegistro(pasta, novo);
+    const json gravado = json::parse(Ler(pasta + "/" + novo.id + ".json"));
+    EXPECT_EQ(gravado["alteracoes"], json::parse(kRegistroDeAntes)["alteracoes"]);
+    EXPECT_EQ(LerRegistro(pasta, novo.id).selo, SeloDoRegistro::Confere);
+}
+
 // The key: made on first use, of mode 0600 and the key's 32 bytes, the same for programs that make
 // it at once, never written in a record; without it, or with another, the records cannot be
 // verified; a damaged one is never replaced.
@@ -514,7 +591,7 @@ protected:
     std::vector<std::string> Valores() { return banco.Linhas("SELECT idItem, valUn, valDesconto, valAcrecimo FROM itens ORDER BY idItem"); }
     void PorNaBase(const Alteracao& a, Currency v) {
         banco.Executar(std::string("UPDATE itens SET ") + NomeDaColuna(a.coluna) + " = " + DecimalExato(v, '.') +
-                       " WHERE idItem = " + a.idItem.ToString());
+                       " WHERE idItem = " + TextoDoId(a.idItem));
     }
 
     BancoDeTeste banco;
@@ -535,7 +612,7 @@ TEST_F(RegistrosNaBase, ItemDeOutroDiaNuncaEDesfeito) {
     r.plano = PlanejarCorrecao(fonte, Verificar(fonte, Pedido{{DR, std::chrono::year(2017) / 1 / 13}}));
     ASSERT_FALSE(r.plano.alteracoes.empty());
     for (const Alteracao& a : r.plano.alteracoes) PorNaBase(a, a.novo);
-    r.plano.alteracoes.push_back({Variant(static_cast<std::int64_t>(std::stoll(alheio))), 1, 1, ColunaItem::valUn, atual + Currency::FromCount(10000),
+    r.plano.alteracoes.push_back({IdItem{std::stoll(alheio)}, 1, 1, ColunaItem::valUn, atual + Currency::FromCount(10000),
                                   atual, kLiquido, {}});
     GravarRegistro(pasta, r);
     MarcarRegistro(pasta, r, EstadoDoRegistro::Aplicada);

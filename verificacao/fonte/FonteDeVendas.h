@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "Currency.h"
-#include "Variant.h"
 
 // The five totals of a day, in the order the window shows them.
 enum Total { kVB, kCanc, kDesc, kAcres, kLiquido };
@@ -83,6 +82,14 @@ struct TabelaDaBase {
     std::vector<std::string> colunas;
     std::vector<IndiceDaTabela> indices;
 };
+
+// The id of an item row (itens.idItem): how the program reads, plans, writes and records an item.
+struct IdItem {
+    std::int64_t valor = 0;
+    friend auto operator<=>(const IdItem&, const IdItem&) = default;
+};
+// The id as the texts, the records' undo script and the command line's outputs write it.
+inline std::string TextoDoId(IdItem id) { return std::to_string(id.valor); }
 
 struct ReducaoEncontrada {
     int crz = 0;
@@ -165,7 +172,7 @@ public:
     virtual bool EstadoSelecionado() = 0;
     // False on the row of a document without items; the item columns below are then empty.
     virtual bool TemItem() = 0;
-    virtual std::int64_t IdItem() = 0;
+    virtual ::IdItem IdItem() = 0;
     // The item's share of total k, as CursorDeItens gives it, and its exact text as CursorDeItens::Texto.
     virtual double Valor(Total k) = 0;
     virtual std::string_view Texto(Total) { return {}; }
@@ -233,7 +240,7 @@ using ValoresDoItem = std::array<double, kTotais>;
 
 // An item and the columns whose values replace its own, as FonteDeVendas::ValoresComTrocas takes them.
 struct ItemComTrocas {
-    Variant idItem;
+    IdItem idItem;
     std::vector<std::pair<ColunaItem, Currency>> trocas;
 };
 
@@ -335,7 +342,7 @@ public:
     virtual CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa, QuaisDocumentos quais) = 0;
     // An item's five values with some of its columns holding other values (the cancel flag as a
     // correction carries it).
-    virtual ValoresDoItem ValoresComTrocas(const Variant& idItem,
+    virtual ValoresDoItem ValoresComTrocas(IdItem idItem,
                                            const std::vector<std::pair<ColunaItem, Currency>>& trocas) = 0;
     // ValoresComTrocas of each item, in the order given, in one read (none for none).
     virtual std::vector<ValoresDoItem> ValoresDosItens(const std::vector<ItemComTrocas>& itens) = 0;
@@ -383,7 +390,7 @@ public:
     virtual ParteDaMarca TravarDocumentos(const std::string& serie, const std::vector<FaixaCoo>& faixas,
                                           const std::vector<std::string>& tipos) = 0;
     // The rows of the itens table under one idItem, and whether they are equal in every column.
-    virtual LinhasDoItem ContarLinhasDoItem(const Variant& idItem) = 0;
+    virtual LinhasDoItem ContarLinhasDoItem(IdItem idItem) = 0;
 
     // A named lock of the server, one per database, printer and day, held by this connection:
     // false when another connection still holds it after `segundos`.
@@ -408,12 +415,12 @@ public:
     // Sets one column of one item row to `novo` where it still holds `antigo`, one row at most (a
     // table without a key may hold equal rows); the rows it changed. The cancel flag is written and
     // compared as its text.
-    virtual std::uint64_t Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) = 0;
+    virtual std::uint64_t Gravar(IdItem idItem, ColunaItem coluna, Currency antigo, Currency novo) = 0;
     // Connects again with the same settings, within the connect timeout, so that the rows can be read
     // after a confirmation whose outcome only the server knows.
     virtual void Reconectar() = 0;
     // Every row of the item `idItem`, with its column `coluna` (none when there is no such item; a
     // cancel flag that is neither text reads as none).
-    virtual std::vector<LinhaDoItem> LerItem(const Variant& idItem, ColunaItem coluna, const std::string& serie,
+    virtual std::vector<LinhaDoItem> LerItem(IdItem idItem, ColunaItem coluna, const std::string& serie,
                                              FaixaCoo faixa) = 0;
 };
