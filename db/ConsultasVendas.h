@@ -48,6 +48,9 @@ void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int coo
 struct OpcionaisDoConfronto {
     bool numItem = false, valTotal = false;
 };
+// The three reads of the documents (FonteDeVendas::AbrirDocumentos, AbrirDocumentosDoPlano,
+// AbrirCuponsFiscais), each with the columns its cursor has.
+enum class QuaisDocumentos { Todos, DoPlano, CuponsFiscais };
 void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal,
                                        QuaisDocumentos quais, OpcionaisDoConfronto opcionais = {});
 // The coupon numbers of the selected coupons, items or not.

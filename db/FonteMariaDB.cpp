@@ -12,8 +12,15 @@
 
 namespace {
 
-// The first call goes to the first row, the next ones to the row after; false past the last.
-bool AvancarLinha(TZQuery& q, bool& primeira) {
+// A column's value as the itens table holds it: the cancel flag as its text.
+Variant ValorNaTabela(ColunaItem coluna, Currency v) {
+    if (coluna == ColunaItem::cancelado) return Variant(std::string(TextoDoCancelado(v)));
+    return Variant(v);
+}
+
+}  // namespace
+
+bool FonteMariaDB::AvancarLinha(TZQuery& q, bool& primeira) {
     if (primeira) {
         primeira = false;
         q.First();
@@ -22,14 +29,6 @@ bool AvancarLinha(TZQuery& q, bool& primeira) {
     }
     return !q.Eof();
 }
-
-// A column's value as the itens table holds it: the cancel flag as its text.
-Variant ValorNaTabela(ColunaItem coluna, Currency v) {
-    if (coluna == ColunaItem::cancelado) return Variant(std::string(TextoDoCancelado(v)));
-    return Variant(v);
-}
-
-}  // namespace
 
 FonteMariaDB::FonteMariaDB(TZQuery& reducao, TZQuery& itens, TZQuery& cupons)
     : reducao_(reducao), itensQ_(itens), cuponsQ_(cupons) {}
@@ -327,97 +326,98 @@ void FonteMariaDB::Cupons::Abrir() {
 
 bool FonteMariaDB::Cupons::Proxima() { return AvancarLinha(q_, primeira_); }
 
-CursorDeDocumentos& FonteMariaDB::AbrirDocumentos(const std::string& serie, FaixaCoo faixa, QuaisDocumentos quais) {
-    OpcionaisDoConfronto opcionais;
-    if (quais == QuaisDocumentos::CuponsFiscais) {
-        opcionais.numItem = Tem(ColunaOpcional::NumItem);
-        opcionais.valTotal = Tem(ColunaOpcional::ValorDoCupom);
-    }
+CursorDeDocumentos& FonteMariaDB::AbrirDocumentos(const std::string& serie, FaixaCoo faixa) {
     itensQ_.SoParaFrente(true);
-    CarregarConsultaDocumentosDaFaixa(itensQ_, serie, faixa.cooInicial, faixa.cooFinal, quais, opcionais);
-    documentos_.Abrir(quais, opcionais);
+    CarregarConsultaDocumentosDaFaixa(itensQ_, serie, faixa.cooInicial, faixa.cooFinal, QuaisDocumentos::Todos);
+    documentos_.Abrir();
     return documentos_;
 }
 
-void FonteMariaDB::Documentos::Abrir(QuaisDocumentos quais, OpcionaisDoConfronto opcionais) {
-    const bool todas = quais != QuaisDocumentos::CuponsFiscais;
-    q_.Open();
-    c_ = {};
-    quais_ = quais;
-    c_.idMovimentacao = &q_.FieldByName("idMovimentacao");
-    c_.ccf = &q_.FieldByName("CCF");
-    c_.coo = &q_.FieldByName("numNF");
-    c_.stMov = &q_.FieldByName("stMov");
-    c_.selecionado = &q_.FieldByName("selecionado");
-    c_.idItem = &q_.FieldByName("idItem");
-    if (todas) {
-        c_.tpNota = &q_.FieldByName("tpNota");
-        c_.tipoSelecionado = &q_.FieldByName("tipoSelecionado");
-        c_.estadoSelecionado = &q_.FieldByName("estadoSelecionado");
-        c_.idProduto = &q_.FieldByName("idProduto");
-    }
-    if (quais == QuaisDocumentos::Todos) {
-        c_.subTotal = &q_.FieldByName("subTotal");
-        c_.valorDoItem = &q_.FieldByName("valorDoItem");
-        c_.contaComo = &q_.FieldByName("contaComo");
-    }
-    if (quais == QuaisDocumentos::DoPlano) c_.marca = &q_.FieldByName("marca");
-    if (opcionais.valTotal) c_.valTotal = &q_.FieldByName("valTotal");
-    if (opcionais.numItem) c_.numItem = &q_.FieldByName("numItem");
-    c_.qtde = &q_.FieldByName("qtde");
-    c_.cancelado = &q_.FieldByName("cancelado");
-    for (ColunaItem k : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
-        c_.colunas[static_cast<int>(k)] = &q_.FieldByName(NomeDaColuna(k));
-    const char* campos[kTotais] = {"TotalBruto", "TotalCancelamento", "TotalDesconto", "TotalAcrescimo",
-                                   "TotalLiquido"};
-    for (int k = 0; k < kTotais; ++k) c_.valores[k] = &q_.FieldByName(campos[k]);
-    primeira_ = true;
+CursorDoPlano& FonteMariaDB::AbrirDocumentosDoPlano(const std::string& serie, FaixaCoo faixa) {
+    itensQ_.SoParaFrente(true);
+    CarregarConsultaDocumentosDaFaixa(itensQ_, serie, faixa.cooInicial, faixa.cooFinal, QuaisDocumentos::DoPlano);
+    plano_.Abrir();
+    return plano_;
 }
 
-bool FonteMariaDB::Documentos::Proxima() { return AvancarLinha(q_, primeira_); }
+CursorDeCuponsFiscais& FonteMariaDB::AbrirCuponsFiscais(const std::string& serie, FaixaCoo faixa) {
+    OpcionaisDoConfronto opcionais;
+    opcionais.numItem = Tem(ColunaOpcional::NumItem);
+    opcionais.valTotal = Tem(ColunaOpcional::ValorDoCupom);
+    itensQ_.SoParaFrente(true);
+    CarregarConsultaDocumentosDaFaixa(itensQ_, serie, faixa.cooInicial, faixa.cooFinal, QuaisDocumentos::CuponsFiscais,
+                                      opcionais);
+    fiscais_.Abrir(opcionais);
+    return fiscais_;
+}
+
+void FonteMariaDB::ColunasDosDocumentos::Abrir(TZQuery& q) {
+    q.Open();
+    idMovimentacao = &q.FieldByName("idMovimentacao");
+    ccf = &q.FieldByName("CCF");
+    coo = &q.FieldByName("numNF");
+    stMov = &q.FieldByName("stMov");
+    selecionado = &q.FieldByName("selecionado");
+    idItem = &q.FieldByName("idItem");
+    qtde = &q.FieldByName("qtde");
+    cancelado = &q.FieldByName("cancelado");
+    for (ColunaItem k : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
+        colunas[static_cast<int>(k)] = &q.FieldByName(NomeDaColuna(k));
+    const char* campos[kTotais] = {"TotalBruto", "TotalCancelamento", "TotalDesconto", "TotalAcrescimo",
+                                   "TotalLiquido"};
+    for (int k = 0; k < kTotais; ++k) valores[k] = &q.FieldByName(campos[k]);
+}
+
+void FonteMariaDB::DocumentosDoDia::Abrir() {
+    AbrirDeTodoTipo();
+    subTotal_ = &q_.FieldByName("subTotal");
+    valorDoItem_ = &q_.FieldByName("valorDoItem");
+    contaComo_ = &q_.FieldByName("contaComo");
+}
+
+void FonteMariaDB::DocumentosDoPlano::Abrir() {
+    AbrirDeTodoTipo();
+    marca_ = &q_.FieldByName("marca");
+}
+
+void FonteMariaDB::CuponsFiscais::Abrir(OpcionaisDoConfronto opcionais) {
+    AbrirDocumentos();
+    valTotal_ = opcionais.valTotal ? &q_.FieldByName("valTotal") : nullptr;
+    numItem_ = opcionais.numItem ? &q_.FieldByName("numItem") : nullptr;
+}
 
 // Each column below is read once: its dynamic value tells NULL and converts.
-std::optional<std::string> FonteMariaDB::Documentos::Estado() {
-    const Variant v = c_.stMov->AsVariant();
+std::optional<std::string> FonteMariaDB::TextoOuNada(TZField& f) {
+    const Variant v = f.AsVariant();
     if (v.IsNull()) return std::nullopt;
     return v.ToString();
 }
 
-TZField& FonteMariaDB::Documentos::Lida(TZField* f) {
-    if (!f) throw std::logic_error("a column the documents' read does not give");
-    return *f;
-}
-
-char FonteMariaDB::Documentos::ContaComo() {
-    const std::string t = Lida(c_.contaComo).Text();
+char FonteMariaDB::DocumentosDoDia::ContaComo() {
+    const std::string t = contaComo_->Text();
     return t.empty() ? '\0' : t[0];
 }
 
-std::optional<Currency> FonteMariaDB::Documentos::SubTotal() { return Exato(Lida(c_.subTotal)); }
-
-std::optional<Currency> FonteMariaDB::Documentos::TotalDoDocumento() {
-    if (quais_ != QuaisDocumentos::CuponsFiscais) throw std::logic_error("a total the documents' read does not give");
-    if (!c_.valTotal) return std::nullopt;
-    return c_.valTotal->AsCurrency();
-}
-
-std::optional<std::int64_t> FonteMariaDB::Documentos::NumItem() {
-    if (quais_ != QuaisDocumentos::CuponsFiscais) throw std::logic_error("a number the documents' read does not give");
-    if (!c_.numItem) return std::nullopt;
-    return c_.numItem->AsInteger();
-}
-
-std::optional<double> FonteMariaDB::Documentos::ValorDoItem() {
-    const Variant v = Lida(c_.valorDoItem).AsVariant();
+std::optional<double> FonteMariaDB::DocumentosDoDia::ValorDoItem() {
+    const Variant v = valorDoItem_->AsVariant();
     if (v.IsNull()) return std::nullopt;
     return v.ToDouble();
 }
 
-std::optional<std::uint32_t> FonteMariaDB::Documentos::Marca() {
-    if (!c_.marca) throw std::logic_error("a checksum the documents' read did not compute");
-    const Variant v = c_.marca->AsVariant();
+std::optional<std::uint32_t> FonteMariaDB::DocumentosDoPlano::Marca() {
+    const Variant v = marca_->AsVariant();
     if (v.IsNull()) return std::nullopt;
     return static_cast<std::uint32_t>(v.Inteiro());
+}
+
+std::optional<Currency> FonteMariaDB::CuponsFiscais::TotalDoDocumento() {
+    if (!valTotal_) return std::nullopt;
+    return valTotal_->AsCurrency();
+}
+
+std::optional<std::int64_t> FonteMariaDB::CuponsFiscais::NumItem() {
+    if (!numItem_) return std::nullopt;
+    return numItem_->AsInteger();
 }
 
 std::optional<Currency> FonteMariaDB::Exato(TZField& f) {
@@ -427,12 +427,6 @@ std::optional<Currency> FonteMariaDB::Exato(TZField& f) {
     const Variant v = f.AsVariant();
     if (v.IsNull()) return std::nullopt;
     return v.ToCurrency();
-}
-
-std::optional<std::string> FonteMariaDB::Documentos::Cancelado() {
-    const Variant v = c_.cancelado->AsVariant();
-    if (v.IsNull()) return std::nullopt;
-    return v.ToString();
 }
 
 ValoresDoItem FonteMariaDB::ValoresComTrocas(IdItem idItem,

@@ -31,7 +31,9 @@ public:
     Totais TotaisDaReducao() override;
     CursorDeItens& AbrirItens(const std::string& serie, FaixaCoo faixa) override;
     CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) override;
-    CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa, QuaisDocumentos quais) override;
+    CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa) override;
+    CursorDoPlano& AbrirDocumentosDoPlano(const std::string& serie, FaixaCoo faixa) override;
+    CursorDeCuponsFiscais& AbrirCuponsFiscais(const std::string& serie, FaixaCoo faixa) override;
     ValoresDoItem ValoresComTrocas(IdItem idItem,
                                    const std::vector<std::pair<ColunaItem, Currency>>& trocas) override;
     std::vector<ValoresDoItem> ValoresDosItens(const std::vector<ItemComTrocas>& itens) override;
@@ -105,56 +107,110 @@ private:
         TZQuery& q_;
         bool primeira_ = true;
     };
-    class Documentos : public CursorDeDocumentos {
+    // The columns every read of the documents gives, found in the documents' query.
+    struct ColunasDosDocumentos {
+        TZField *idMovimentacao, *ccf, *coo, *stMov, *selecionado, *idItem, *qtde, *cancelado;
+        TZField* valores[kTotais];
+        TZField* colunas[4];  // by ColunaItem
+        // Opens `q`, loaded with one of the reads, and finds them.
+        void Abrir(TZQuery& q);
+    };
+    // A cursor of one of the reads of the documents, `Cursor` its type, over the documents' query.
+    template <class Cursor>
+    class Documentos : public Cursor {
     public:
         explicit Documentos(TZQuery& q) : q_(q) {}
-        // The columns of the read `quais`; the others stay unread.
-        void Abrir(QuaisDocumentos quais, OpcionaisDoConfronto opcionais);
-        bool Proxima() override;
+        bool Proxima() override { return AvancarLinha(q_, primeira_); }
         std::int64_t IdMovimentacao() override { return c_.idMovimentacao->AsInteger(); }
         std::int64_t Ccf() override { return c_.ccf->AsInteger(); }
         std::int64_t Coo() override { return c_.coo->AsInteger(); }
-        std::string TipoNota() override { return Lida(c_.tpNota).Text(); }
-        std::optional<std::string> Estado() override;
+        std::optional<std::string> Estado() override { return TextoOuNada(*c_.stMov); }
         bool Selecionado() override { return c_.selecionado->AsInteger() != 0; }
-        // The fiscal coupons' listing holds that type alone, without a column for it.
-        bool TipoSelecionado() override { return !c_.tipoSelecionado || c_.tipoSelecionado->AsInteger() != 0; }
-        bool EstadoSelecionado() override { return Lida(c_.estadoSelecionado).AsInteger() != 0; }
         bool TemItem() override { return !c_.idItem->AsVariant().IsNull(); }
         ::IdItem IdItem() override { return {c_.idItem->AsInteger()}; }
         double Valor(Total k) override { return c_.valores[k]->AsDouble(); }
         std::string_view Texto(Total k) override { return c_.valores[k]->TextoDecimal(); }
-        char ContaComo() override;
-        std::optional<Currency> SubTotal() override;
-        std::optional<double> ValorDoItem() override;
-        std::int64_t IdProduto() override { return Lida(c_.idProduto).AsInteger(); }
         std::optional<Currency> Quantidade() override { return Exato(*c_.qtde); }
         std::optional<Currency> Coluna(ColunaItem c) override { return Exato(*c_.colunas[static_cast<int>(c)]); }
-        std::optional<std::string> Cancelado() override;
-        std::optional<Currency> TotalDoDocumento() override;
-        std::optional<std::int64_t> NumItem() override;
+        std::optional<std::string> Cancelado() override { return TextoOuNada(*c_.cancelado); }
+
+    protected:
+        // Opens the query, loaded with the read, at its first row to come.
+        void AbrirDocumentos() {
+            c_.Abrir(q_);
+            primeira_ = true;
+        }
+        TZQuery& q_;
+
+    private:
+        bool primeira_ = true;
+        ColunasDosDocumentos c_{};
+    };
+    // The reads of every document of the range, of any type.
+    template <class Cursor>
+    class DeTodoTipo : public Documentos<Cursor> {
+    public:
+        using Documentos<Cursor>::Documentos;
+        std::string TipoNota() override { return tpNota_->Text(); }
+        bool TipoSelecionado() override { return tipoSelecionado_->AsInteger() != 0; }
+        bool EstadoSelecionado() override { return estadoSelecionado_->AsInteger() != 0; }
+        std::int64_t IdProduto() override { return idProduto_->AsInteger(); }
+
+    protected:
+        void AbrirDeTodoTipo() {
+            this->AbrirDocumentos();
+            tpNota_ = &this->q_.FieldByName("tpNota");
+            tipoSelecionado_ = &this->q_.FieldByName("tipoSelecionado");
+            estadoSelecionado_ = &this->q_.FieldByName("estadoSelecionado");
+            idProduto_ = &this->q_.FieldByName("idProduto");
+        }
+
+    private:
+        TZField *tpNota_ = nullptr, *tipoSelecionado_ = nullptr, *estadoSelecionado_ = nullptr, *idProduto_ = nullptr;
+    };
+    class DocumentosDoDia : public DeTodoTipo<CursorDeDocumentos> {
+    public:
+        using DeTodoTipo<CursorDeDocumentos>::DeTodoTipo;
+        void Abrir();
+        char ContaComo() override;
+        std::optional<Currency> SubTotal() override { return Exato(*subTotal_); }
+        std::optional<double> ValorDoItem() override;
+
+    private:
+        TZField *subTotal_ = nullptr, *valorDoItem_ = nullptr, *contaComo_ = nullptr;
+    };
+    class DocumentosDoPlano : public DeTodoTipo<CursorDoPlano> {
+    public:
+        using DeTodoTipo<CursorDoPlano>::DeTodoTipo;
+        void Abrir();
         std::optional<std::uint32_t> Marca() override;
 
     private:
-        // A column of the query; raises where the query does not read it.
-        static TZField& Lida(TZField* f);
-        TZQuery& q_;
-        bool primeira_ = true;
-        QuaisDocumentos quais_ = QuaisDocumentos::Todos;
-        struct {
-            TZField *idMovimentacao, *ccf, *coo, *tpNota, *stMov, *selecionado, *tipoSelecionado,
-                *estadoSelecionado, *idItem, *subTotal, *valorDoItem, *contaComo, *idProduto, *qtde, *cancelado,
-                *valTotal, *numItem, *marca;
-            TZField* valores[kTotais];
-            TZField* colunas[4];  // by ColunaItem
-        } c_{};
+        TZField* marca_ = nullptr;
     };
+    class CuponsFiscais : public Documentos<CursorDeCuponsFiscais> {
+    public:
+        using Documentos<CursorDeCuponsFiscais>::Documentos;
+        // The optional columns of the read that the tables have; the others read as nothing.
+        void Abrir(OpcionaisDoConfronto opcionais);
+        std::optional<Currency> TotalDoDocumento() override;
+        std::optional<std::int64_t> NumItem() override;
+
+    private:
+        TZField *valTotal_ = nullptr, *numItem_ = nullptr;
+    };
+    // The first call goes to the first row, the next ones to the row after; false past the last.
+    static bool AvancarLinha(TZQuery& q, bool& primeira);
+    // A text column, nothing for NULL.
+    static std::optional<std::string> TextoOuNada(TZField& f);
     TZQuery& reducao_;
     TZQuery& itensQ_;
     TZQuery& cuponsQ_;
     Itens itens_{itensQ_};
     Cupons cupons_{cuponsQ_};
-    Documentos documentos_{itensQ_};
+    DocumentosDoDia documentos_{itensQ_};
+    DocumentosDoPlano plano_{itensQ_};
+    CuponsFiscais fiscais_{itensQ_};
     std::optional<ColunasDaBase> colunas_;
     unsigned sessaoDasColunas_ = 0;
 };

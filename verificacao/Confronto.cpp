@@ -189,15 +189,12 @@ private:
 
     void LerDocumentos(FaixaCoo faixa) {
         // Only the fiscal coupons are compared: the others are never read.
-        CursorDeDocumentos& c = fonte_.AbrirDocumentos(serie_, faixa, QuaisDocumentos::CuponsFiscais);
+        CursorDeCuponsFiscais& c = fonte_.AbrirCuponsFiscais(serie_, faixa);
         std::int64_t atual = -1;
         DocumentoDoBanco* doc = nullptr;
         while (c.Proxima()) {
             if (c.IdMovimentacao() != atual) {
                 atual = c.IdMovimentacao();
-                doc = nullptr;
-                // Only fiscal coupons are the printer's coupons; other documents never count.
-                if (!c.TipoSelecionado()) continue;
                 doc = &documentos_.emplace_back();
                 doc->ccf = c.Ccf();
                 doc->coo = c.Coo();
@@ -206,7 +203,7 @@ private:
                 doc->total = c.TotalDoDocumento();
                 doc->primeiro = doc->fim = itens_.size();
             }
-            if (!doc || !c.TemItem()) continue;
+            if (!c.TemItem()) continue;
             // A document's rows come together: its items are the range's from its first on.
             ItemDoBanco& i = itens_.emplace_back();
             ++doc->fim;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <map>
 #include <set>
+#include <type_traits>
 #include <unordered_map>
 
 #include "Correcao.h"
@@ -445,7 +446,10 @@ struct Parte {
     ParteDaMarca marca;
 };
 
-Parte LerParte(FonteDeVendas& fonte, const std::string& serie, FaixaCoo faixa, Regra regra, bool doPlano) {
+// `docs`: the day's documents (AbrirDocumentos), or as a plan reads them (AbrirDocumentosDoPlano).
+template <class Cursor>
+Parte LerParte(Cursor& docs, Regra regra) {
+    constexpr bool doPlano = std::is_same_v<Cursor, CursorDoPlano>;
     const Regra outra = OutraRegra(regra);
     Parte p;
     std::int64_t documento = -1;
@@ -464,10 +468,9 @@ Parte LerParte(FonteDeVendas& fonte, const std::string& serie, FaixaCoo faixa, R
         inicioLinhas = p.linhas.size();
         inicioSubtotais = p.subtotais.size();
     };
-    CursorDeDocumentos& docs =
-        fonte.AbrirDocumentos(serie, faixa, doPlano ? QuaisDocumentos::DoPlano : QuaisDocumentos::Todos);
     while (docs.Proxima()) {
-        if (const std::optional<std::uint32_t> m = doPlano ? docs.Marca() : std::nullopt) p.marca.Contar(*m);
+        if constexpr (doPlano)
+            if (const std::optional<std::uint32_t> m = docs.Marca()) p.marca.Contar(*m);
         const bool novo = docs.IdMovimentacao() != documento;
         documento = docs.IdMovimentacao();
         const bool selecionado = docs.Selecionado();
@@ -526,19 +529,20 @@ Parte LerParte(FonteDeVendas& fonte, const std::string& serie, FaixaCoo faixa, R
         ++c.itens;
         c.totais = Somar(c.totais, valores);
         c.totaisOutraRegra = Somar(c.totaisOutraRegra, valoresOutra);
-        if (doPlano) continue;
-        const std::optional<Currency> subTotal = docs.SubTotal();
-        const std::optional<double> valorDoItem = docs.ValorDoItem();
-        if (subTotal && valorDoItem) {
-            const Currency calculado = DuasCasas(*valorDoItem, regra);
-            if (*subTotal != calculado) {
-                SubtotalDivergente s{p.linhas.back().idItem, documento, c.ccf, c.coo, *subTotal, calculado, {}};
-                const Currency dif = s.Diferenca();
-                s.efeito[kVB] = dif;
-                const char conta = docs.ContaComo();
-                if (conta == 'C') s.efeito[kCanc] = dif;
-                if (conta == 'V') s.efeito[kLiquido] = dif;
-                p.subtotais.push_back(s);
+        if constexpr (!doPlano) {
+            const std::optional<Currency> subTotal = docs.SubTotal();
+            const std::optional<double> valorDoItem = docs.ValorDoItem();
+            if (subTotal && valorDoItem) {
+                const Currency calculado = DuasCasas(*valorDoItem, regra);
+                if (*subTotal != calculado) {
+                    SubtotalDivergente s{p.linhas.back().idItem, documento, c.ccf, c.coo, *subTotal, calculado, {}};
+                    const Currency dif = s.Diferenca();
+                    s.efeito[kVB] = dif;
+                    const char conta = docs.ContaComo();
+                    if (conta == 'C') s.efeito[kCanc] = dif;
+                    if (conta == 'V') s.efeito[kLiquido] = dif;
+                    p.subtotais.push_back(s);
+                }
             }
         }
     }
@@ -650,7 +654,10 @@ Detalhes ExplicarDia(const std::vector<FonteDeVendas*>& fontes, const Resultado&
     // Each part of the range on a source of its own.
     const std::vector<FaixaCoo> faixas = PartesDaFaixa(d.faixa, fontes.size());
     std::vector<Parte> partes(faixas.size());
-    FazerEmPartes(faixas.size(), [&](std::size_t k) { partes[k] = LerParte(*fontes[k], r.dia.serie, faixas[k], r.regra, doPlano); });
+    FazerEmPartes(faixas.size(), [&](std::size_t k) {
+        partes[k] = doPlano ? LerParte(fontes[k]->AbrirDocumentosDoPlano(r.dia.serie, faixas[k]), r.regra)
+                            : LerParte(fontes[k]->AbrirDocumentos(r.dia.serie, faixas[k]), r.regra);
+    });
     ParteDaMarca marca;
     std::vector<PrecoVisto> precos;
     Juntar(partes, d, marca, precos);

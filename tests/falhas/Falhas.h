@@ -101,8 +101,12 @@ public:
     Totais TotaisDaReducao() override { return f_.TotaisDaReducao(); }
     CursorDeItens& AbrirItens(const std::string& s, FaixaCoo x) override { return f_.AbrirItens(s, x); }
     CursorDeCupons& AbrirCupons(const std::string& s, FaixaCoo x) override { return f_.AbrirCupons(s, x); }
-    CursorDeDocumentos& AbrirDocumentos(const std::string& s, FaixaCoo x, QuaisDocumentos q) override {
-        return f_.AbrirDocumentos(s, x, q);
+    CursorDeDocumentos& AbrirDocumentos(const std::string& s, FaixaCoo x) override { return f_.AbrirDocumentos(s, x); }
+    CursorDoPlano& AbrirDocumentosDoPlano(const std::string& s, FaixaCoo x) override {
+        return f_.AbrirDocumentosDoPlano(s, x);
+    }
+    CursorDeCuponsFiscais& AbrirCuponsFiscais(const std::string& s, FaixaCoo x) override {
+        return f_.AbrirCuponsFiscais(s, x);
     }
     std::vector<PrecoVisto> PrecosAnteriores(const std::string& s, std::chrono::year_month_day d, int dias, int coo,
                                              const std::vector<std::int64_t>& p) override {

@@ -349,7 +349,7 @@ TEST(Detalhar, ItensDeUmDocumentoEmQualquerOrdem) {
         dia.fonte.itensDeTrasParaFrente = deTras;
         if (deTras) {
             // The source does give them from the last to the first.
-            CursorDeDocumentos& c = dia.fonte.AbrirDocumentos("BE01", {10, 99}, QuaisDocumentos::Todos);
+            CursorDeDocumentos& c = dia.fonte.AbrirDocumentos("BE01", {10, 99});
             ASSERT_TRUE(c.Proxima());
             EXPECT_EQ(c.IdItem(), IdItem{14});
         }

@@ -22,15 +22,24 @@ class FonteDeUmaParte : public FonteEmMemoria {
 public:
     std::vector<FaixaCoo> lidas;
     std::optional<Erro> falha, falhaNaTrava;
-    CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa, QuaisDocumentos quais) override {
-        lidas.push_back(faixa);
-        if (falha) throw *falha;
-        return FonteEmMemoria::AbrirDocumentos(serie, faixa, quais);
+    CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa) override {
+        Ler(faixa);
+        return FonteEmMemoria::AbrirDocumentos(serie, faixa);
+    }
+    CursorDoPlano& AbrirDocumentosDoPlano(const std::string& serie, FaixaCoo faixa) override {
+        Ler(faixa);
+        return FonteEmMemoria::AbrirDocumentosDoPlano(serie, faixa);
     }
     ParteDaMarca TravarDocumentos(const std::string& serie, const std::vector<FaixaCoo>& faixas,
                                   const std::vector<std::string>& tipos) override {
         if (falhaNaTrava) throw *falhaNaTrava;
         return FonteEmMemoria::TravarDocumentos(serie, faixas, tipos);
+    }
+
+private:
+    void Ler(FaixaCoo faixa) {
+        lidas.push_back(faixa);
+        if (falha) throw *falha;
     }
 };
 

@@ -402,7 +402,7 @@ Totais FonteEmMemoria::TotaisDaReducao() {
     return *totaisAtuais_;
 }
 
-bool FonteEmMemoria::Cursor::Proxima() {
+bool FonteEmMemoria::Linhas::Proxima() {
     if (vaga_->geracao != geracao_) throw std::logic_error("a cursor read after a later read invalidated it");
     if (proxima_ <= linhas_.size()) ++proxima_;
     if (proxima_ <= linhas_.size()) return true;
@@ -410,30 +410,10 @@ bool FonteEmMemoria::Cursor::Proxima() {
     return false;
 }
 
-const FonteEmMemoria::Linha& FonteEmMemoria::Cursor::Atual() const {
+const FonteEmMemoria::Linha& FonteEmMemoria::Linhas::Atual() const {
     if (vaga_->geracao != geracao_) throw std::logic_error("a cursor read after a later read invalidated it");
     if (proxima_ == 0 || proxima_ > linhas_.size()) throw std::logic_error("a cursor read with no current row");
     return linhas_[proxima_ - 1];
-}
-
-const FonteEmMemoria::Linha& FonteEmMemoria::Cursor::Todas() const {
-    if (quais_ == QuaisDocumentos::CuponsFiscais) throw std::logic_error("a column the fiscal coupons' listing does not read");
-    return Atual();
-}
-
-const FonteEmMemoria::Linha& FonteEmMemoria::Cursor::DosSubtotais() const {
-    if (quais_ != QuaisDocumentos::Todos) throw std::logic_error("a column of the subtotals the documents' read does not give");
-    return Atual();
-}
-
-const FonteEmMemoria::Linha& FonteEmMemoria::Cursor::DoConfronto() const {
-    if (quais_ != QuaisDocumentos::CuponsFiscais) throw std::logic_error("a column only the confrontation's read gives");
-    return Atual();
-}
-
-std::optional<std::uint32_t> FonteEmMemoria::Cursor::Marca() {
-    if (quais_ != QuaisDocumentos::DoPlano) throw std::logic_error("a checksum the documents' read did not compute");
-    return Atual().marca;
 }
 
 CursorDeItens& FonteEmMemoria::AbrirItens(const std::string& serie, FaixaCoo faixa) {
@@ -454,7 +434,7 @@ CursorDeItens& FonteEmMemoria::AbrirItens(const std::string& serie, FaixaCoo fai
     std::stable_sort(ordem.begin(), ordem.end(), [&](std::size_t a, std::size_t b) { return Ordem(ccfs[a]) < Ordem(ccfs[b]); });
     std::vector<Linha> ordenadas;
     for (std::size_t k : ordem) ordenadas.push_back(linhas[k]);
-    itensAbertos_.emplace(vagaItens_, std::move(ordenadas));
+    itensAbertos_.emplace(Linhas(vagaItens_, std::move(ordenadas)));
     vagaItens_.chegando = true;
     return *itensAbertos_;
 }
@@ -472,13 +452,14 @@ CursorDeCupons& FonteEmMemoria::AbrirCupons(const std::string& serie, FaixaCoo f
         linhas.push_back(l);
     }
     SoltarItens();
-    cuponsAbertos_.emplace(vagaCupons_, std::move(linhas));
+    cuponsAbertos_.emplace(Linhas(vagaCupons_, std::move(linhas)));
     return *cuponsAbertos_;
 }
 
-CursorDeDocumentos& FonteEmMemoria::AbrirDocumentos(const std::string& serie, FaixaCoo faixa, QuaisDocumentos quais) {
+std::vector<FonteEmMemoria::Linha> FonteEmMemoria::LinhasDosDocumentos(const std::string& serie, FaixaCoo faixa,
+                                                                       bool soFiscais) const {
     std::vector<const LinhaMovimentacao*> docs = DocumentosDaFaixa(serie, faixa);
-    if (quais == QuaisDocumentos::CuponsFiscais)
+    if (soFiscais)
         std::erase_if(docs, [](const LinhaMovimentacao* m) { return Igual(m->tpNota, "CF") != true; });
     std::stable_sort(docs.begin(), docs.end(), [](const LinhaMovimentacao* a, const LinhaMovimentacao* b) {
         return std::pair(Ordem(a->CCF), a->idMovimentacao) < std::pair(Ordem(b->CCF), b->idMovimentacao);
@@ -522,9 +503,25 @@ CursorDeDocumentos& FonteEmMemoria::AbrirDocumentos(const std::string& serie, Fa
             linhas.push_back(l);
         }
     }
-    documentosAbertos_.emplace(vagaItens_, std::move(linhas), quais);
+    return linhas;
+}
+
+CursorDeDocumentos& FonteEmMemoria::AbrirDocumentos(const std::string& serie, FaixaCoo faixa) {
+    documentosAbertos_.emplace(Linhas(vagaItens_, LinhasDosDocumentos(serie, faixa, false)));
     vagaItens_.chegando = true;
     return *documentosAbertos_;
+}
+
+CursorDoPlano& FonteEmMemoria::AbrirDocumentosDoPlano(const std::string& serie, FaixaCoo faixa) {
+    planoAberto_.emplace(Linhas(vagaItens_, LinhasDosDocumentos(serie, faixa, false)));
+    vagaItens_.chegando = true;
+    return *planoAberto_;
+}
+
+CursorDeCuponsFiscais& FonteEmMemoria::AbrirCuponsFiscais(const std::string& serie, FaixaCoo faixa) {
+    fiscaisAbertos_.emplace(Linhas(vagaItens_, LinhasDosDocumentos(serie, faixa, true)));
+    vagaItens_.chegando = true;
+    return *fiscaisAbertos_;
 }
 
 ValoresDoItem FonteEmMemoria::ValoresComTrocas(IdItem idItem,

@@ -122,7 +122,9 @@ public:
     Totais TotaisDaReducao() override;
     CursorDeItens& AbrirItens(const std::string& serie, FaixaCoo faixa) override;
     CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) override;
-    CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa, QuaisDocumentos quais) override;
+    CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa) override;
+    CursorDoPlano& AbrirDocumentosDoPlano(const std::string& serie, FaixaCoo faixa) override;
+    CursorDeCuponsFiscais& AbrirCuponsFiscais(const std::string& serie, FaixaCoo faixa) override;
     ValoresDoItem ValoresComTrocas(IdItem idItem,
                                    const std::vector<std::pair<ColunaItem, Currency>>& trocas) override;
     std::vector<ValoresDoItem> ValoresDosItens(const std::vector<ItemComTrocas>& pedidos) override;
@@ -179,47 +181,83 @@ private:
         // The items' slot: its cursor has not been read past its last row.
         bool chegando = false;
     };
-    class Cursor : public CursorDeItens, public CursorDeDocumentos {
+    // The rows a cursor fetched when it was opened, read one by one while its slot keeps it valid.
+    class Linhas {
     public:
-        // `quais`: which columns a documents read gives (the items cursor reads none of the others).
-        Cursor(Vaga& vaga, std::vector<Linha> linhas, QuaisDocumentos quais = QuaisDocumentos::Todos)
-            : vaga_(&vaga), geracao_(++vaga.geracao), linhas_(std::move(linhas)), quais_(quais) {}
-        bool Proxima() override;
-        std::int64_t Ccf() override { return Atual().ccf; }
-        double Valor(Total k) override { return Atual().valores[k]; }
-        std::int64_t IdMovimentacao() override { return Atual().idMovimentacao; }
-        std::int64_t Coo() override { return Atual().coo; }
-        std::string TipoNota() override { return Todas().tpNota; }
-        std::optional<std::string> Estado() override { return Atual().stMov; }
-        bool Selecionado() override { return Atual().tipoSelecionado && Atual().estadoSelecionado; }
-        bool TipoSelecionado() override { return Atual().tipoSelecionado; }
-        bool EstadoSelecionado() override { return Todas().estadoSelecionado; }
-        bool TemItem() override { return Atual().temItem; }
-        ::IdItem IdItem() override { return {Atual().idItem}; }
-        char ContaComo() override { return DosSubtotais().contaComo; }
-        std::optional<Currency> SubTotal() override { return DosSubtotais().subTotal; }
-        std::optional<double> ValorDoItem() override { return DosSubtotais().valorDoItem; }
-        std::int64_t IdProduto() override { return Todas().idProduto; }
-        std::optional<Currency> Quantidade() override { return Atual().qtde; }
-        std::optional<Currency> Coluna(ColunaItem c) override { return Atual().colunas[static_cast<int>(c)]; }
-        std::optional<std::string> Cancelado() override { return Atual().cancelado; }
-        std::optional<Currency> TotalDoDocumento() override { return DoConfronto().valTotal; }
-        std::optional<std::int64_t> NumItem() override { return DoConfronto().numItem; }
-        std::optional<std::uint32_t> Marca() override;
+        Linhas(Vaga& vaga, std::vector<Linha> linhas) : vaga_(&vaga), geracao_(++vaga.geracao), linhas_(std::move(linhas)) {}
+        bool Proxima();
         const Linha& Atual() const;
-        // The current row, for a column the confrontation's listing does not read; for the columns
-        // of the stored subtotals, which only Todos reads; for those only the confrontation's reads.
-        const Linha& Todas() const;
-        const Linha& DosSubtotais() const;
-        const Linha& DoConfronto() const;
 
     private:
         Vaga* vaga_;
         std::uint64_t geracao_;
         std::vector<Linha> linhas_;
-        QuaisDocumentos quais_;
         std::size_t proxima_ = 0;
     };
+    // The items' cursor, and the coupons' (which reads their numbers alone).
+    class Itens : public CursorDeItens {
+    public:
+        explicit Itens(Linhas linhas) : l_(std::move(linhas)) {}
+        bool Proxima() override { return l_.Proxima(); }
+        std::int64_t Ccf() override { return l_.Atual().ccf; }
+        double Valor(Total k) override { return l_.Atual().valores[k]; }
+
+    private:
+        Linhas l_;
+    };
+    // A cursor of one of the reads of the documents, `Cursor` its type.
+    template <class Cursor>
+    class Documentos : public Cursor {
+    public:
+        explicit Documentos(Linhas linhas) : l_(std::move(linhas)) {}
+        bool Proxima() override { return l_.Proxima(); }
+        std::int64_t IdMovimentacao() override { return Atual().idMovimentacao; }
+        std::int64_t Ccf() override { return Atual().ccf; }
+        std::int64_t Coo() override { return Atual().coo; }
+        std::optional<std::string> Estado() override { return Atual().stMov; }
+        bool Selecionado() override { return Atual().tipoSelecionado && Atual().estadoSelecionado; }
+        bool TemItem() override { return Atual().temItem; }
+        ::IdItem IdItem() override { return {Atual().idItem}; }
+        double Valor(Total k) override { return Atual().valores[k]; }
+        std::optional<Currency> Quantidade() override { return Atual().qtde; }
+        std::optional<Currency> Coluna(ColunaItem c) override { return Atual().colunas[static_cast<int>(c)]; }
+        std::optional<std::string> Cancelado() override { return Atual().cancelado; }
+
+    protected:
+        const Linha& Atual() const { return l_.Atual(); }
+
+    private:
+        Linhas l_;
+    };
+    template <class Cursor>
+    class DeTodoTipo : public Documentos<Cursor> {
+    public:
+        using Documentos<Cursor>::Documentos;
+        std::string TipoNota() override { return this->Atual().tpNota; }
+        bool TipoSelecionado() override { return this->Atual().tipoSelecionado; }
+        bool EstadoSelecionado() override { return this->Atual().estadoSelecionado; }
+        std::int64_t IdProduto() override { return this->Atual().idProduto; }
+    };
+    class DocumentosDoDia : public DeTodoTipo<CursorDeDocumentos> {
+    public:
+        using DeTodoTipo<CursorDeDocumentos>::DeTodoTipo;
+        char ContaComo() override { return Atual().contaComo; }
+        std::optional<Currency> SubTotal() override { return Atual().subTotal; }
+        std::optional<double> ValorDoItem() override { return Atual().valorDoItem; }
+    };
+    class DocumentosDoPlano : public DeTodoTipo<CursorDoPlano> {
+    public:
+        using DeTodoTipo<CursorDoPlano>::DeTodoTipo;
+        std::optional<std::uint32_t> Marca() override { return Atual().marca; }
+    };
+    class CuponsFiscais : public Documentos<CursorDeCuponsFiscais> {
+    public:
+        using Documentos<CursorDeCuponsFiscais>::Documentos;
+        std::optional<Currency> TotalDoDocumento() override { return Atual().valTotal; }
+        std::optional<std::int64_t> NumItem() override { return Atual().numItem; }
+    };
+    // The rows of the documents' reads, in their order: with `soFiscais` those of the fiscal coupons alone.
+    std::vector<Linha> LinhasDosDocumentos(const std::string& serie, FaixaCoo faixa, bool soFiscais) const;
     const LinhaMovimentacao& Movimento(std::int64_t idMovimentacao) const;
     std::vector<const LinhaMovimentacao*> DocumentosDaFaixa(const std::string& serie, FaixaCoo faixa) const;
     // The reduction's COO range and totals, as the reduction's query reads them.
@@ -233,7 +271,10 @@ private:
     void SoltarItens() noexcept;
 
     Vaga vagaItens_, vagaCupons_;
-    std::optional<Cursor> itensAbertos_, cuponsAbertos_, documentosAbertos_;
+    std::optional<Itens> itensAbertos_, cuponsAbertos_;
+    std::optional<DocumentosDoDia> documentosAbertos_;
+    std::optional<DocumentosDoPlano> planoAberto_;
+    std::optional<CuponsFiscais> fiscaisAbertos_;
     // The totals of the reduction found last, as read when it was found (zeros when none was).
     std::optional<Totais> totaisAtuais_;
     std::optional<std::vector<LinhaItem>> antesDaGravacao_;

@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,24 @@ namespace {
 using namespace std::chrono;
 
 constexpr year_month_day Dia(unsigned d) { return year(2017) / January / day(d); }
+
+// Each read of the documents hands out a cursor of its own type, with the columns that read gives:
+// asking it for another does not compile. Which of the columns only some reads give each has, in
+// this order: the stored subtotal, quantity x unit value + surcharge - discount, how the item
+// counts; the checksum; the document's total and the item's number; the type, the selection's two
+// conditions apart, the product.
+template <class Cursor>
+constexpr std::array<bool, 10> ColunasDoCursor() {
+    return {requires(Cursor& c) { c.SubTotal(); },       requires(Cursor& c) { c.ValorDoItem(); },
+            requires(Cursor& c) { c.ContaComo(); },      requires(Cursor& c) { c.Marca(); },
+            requires(Cursor& c) { c.TotalDoDocumento(); }, requires(Cursor& c) { c.NumItem(); },
+            requires(Cursor& c) { c.TipoNota(); },       requires(Cursor& c) { c.TipoSelecionado(); },
+            requires(Cursor& c) { c.EstadoSelecionado(); }, requires(Cursor& c) { c.IdProduto(); }};
+}
+static_assert(ColunasDoCursor<CursorDeDocumentos>() == std::array{true, true, true, false, false, false, true, true, true, true});
+static_assert(ColunasDoCursor<CursorDoPlano>() == std::array{false, false, false, true, false, false, true, true, true, true});
+static_assert(ColunasDoCursor<CursorDeCuponsFiscais>() ==
+              std::array{false, false, false, false, true, true, false, false, false, false});
 
 // Documents and items that meet every branch of the queries: the selection's two conditions and
 // NULL in each, case and trailing spaces in texts, NULL in every nullable item column, the
@@ -162,60 +182,45 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
         while (cupons.Proxima()) l.push_back("cupom " + std::to_string(cupons.Ccf()));
 
         // Every document, then as a plan reads them, then the fiscal coupons alone: the same rows
-        // less the other types', each read less the columns it does not give, which both sources refuse.
-        for (QuaisDocumentos quais : {QuaisDocumentos::Todos, QuaisDocumentos::DoPlano, QuaisDocumentos::CuponsFiscais}) {
-            const bool todas = quais == QuaisDocumentos::Todos, plano = quais == QuaisDocumentos::DoPlano;
-            CursorDeDocumentos& docs = f.AbrirDocumentos(serie, faixa, quais);
+        // less the other types', each read with the columns its cursor has.
+        const auto documentos = [&](auto& docs) {
+            using Cursor = std::remove_reference_t<decltype(docs)>;
+            constexpr bool todas = std::is_same_v<Cursor, CursorDeDocumentos>, plano = std::is_same_v<Cursor, CursorDoPlano>,
+                           fiscal = std::is_same_v<Cursor, CursorDeCuponsFiscais>;
             std::vector<std::pair<std::size_t, std::int64_t>> comItem;
             while (docs.Proxima()) {
-                const bool fiscal = quais == QuaisDocumentos::CuponsFiscais;
-                // The fiscal coupons' listing gives neither the type nor the state's condition apart.
                 std::string s = std::string(todas ? "" : plano ? "plano " : "fiscal ") + "documento " +
                                 std::to_string(docs.IdMovimentacao()) + " " + std::to_string(docs.Ccf()) + " " +
-                                std::to_string(docs.Coo()) + " " + (fiscal ? "" : "[" + docs.TipoNota() + "] ") + "[" +
-                                docs.Estado().value_or("NULL") + "] " + std::to_string(docs.Selecionado()) +
-                                std::to_string(docs.TipoSelecionado()) +
-                                (fiscal ? "" : std::to_string(docs.EstadoSelecionado())) + " ";
-                if (!fiscal) {
-                    EXPECT_THROW(docs.TotalDoDocumento(), std::logic_error);
-                    EXPECT_THROW(docs.NumItem(), std::logic_error);
-                }
-                if (plano) {
+                                std::to_string(docs.Coo()) + " ";
+                if constexpr (!fiscal) s += "[" + docs.TipoNota() + "] ";
+                s += "[" + docs.Estado().value_or("NULL") + "] " + std::to_string(docs.Selecionado());
+                if constexpr (!fiscal) s += std::to_string(docs.TipoSelecionado()) + std::to_string(docs.EstadoSelecionado());
+                s += " ";
+                if constexpr (plano) {
                     // Each source's own checksums: only whether the row has one is compared.
                     s += docs.Marca() ? "marca " : "sem marca ";
-                    s += docs.TemItem() ? "item " + std::to_string(docs.IdItem().valor) : "no item";
-                } else {
-                    if (fiscal) {
-                        const std::optional<Currency> total = docs.TotalDoDocumento();
-                        s += (total ? "total " + Numero(*total) : std::string("sem total")) + " ";
-                    }
-                    s += docs.TemItem() ? "item " + std::to_string(docs.IdItem().valor) : "no item";
-                    if (fiscal && docs.TemItem()) {
+                }
+                if constexpr (fiscal) {
+                    const std::optional<Currency> total = docs.TotalDoDocumento();
+                    s += (total ? "total " + Numero(*total) : std::string("sem total")) + " ";
+                }
+                s += docs.TemItem() ? "item " + TextoDoId(docs.IdItem()) : "no item";
+                if constexpr (fiscal) {
+                    if (docs.TemItem()) {
                         const std::optional<std::int64_t> n = docs.NumItem();
                         s += n ? " n " + std::to_string(*n) : std::string(" sem n");
                     }
-                    EXPECT_THROW(docs.Marca(), std::logic_error);
-                }
-                if (fiscal) {
-                    EXPECT_THROW(docs.TipoNota(), std::logic_error);
-                    EXPECT_THROW(docs.EstadoSelecionado(), std::logic_error);
                 }
                 for (int k = 0; k < kTotais; ++k) s += " " + Numero(docs.Valor(static_cast<Total>(k)));
-                if (todas) {
+                if constexpr (todas) {
                     s += std::string(" [") + (docs.ContaComo() ? std::string(1, docs.ContaComo()) : "") + "] ";
                     s += docs.SubTotal() ? Numero(*docs.SubTotal()) : "NULL";
                     s += " " + (docs.ValorDoItem() ? Numero(*docs.ValorDoItem()) : "NULL");
-                } else {
-                    EXPECT_THROW(docs.ContaComo(), std::logic_error);
-                    EXPECT_THROW(docs.SubTotal(), std::logic_error);
-                    EXPECT_THROW(docs.ValorDoItem(), std::logic_error);
-                }
-                if (quais == QuaisDocumentos::CuponsFiscais) {
-                    EXPECT_THROW(docs.IdProduto(), std::logic_error);
                 }
                 if (docs.TemItem()) {
-                    s += (quais != QuaisDocumentos::CuponsFiscais ? " produto " + std::to_string(docs.IdProduto()) : std::string(" produto")) +
-                         " " + Opcional(docs.Quantidade());
+                    s += " produto";
+                    if constexpr (!fiscal) s += " " + std::to_string(docs.IdProduto());
+                    s += " " + Opcional(docs.Quantidade());
                     for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
                         s += " " + Opcional(docs.Coluna(c));
                     s += " [" + docs.Cancelado().value_or("NULL") + "]";
@@ -228,7 +233,10 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
             for (const auto& [linha, idItem] : comItem)
                 for (const auto& trocas : kTrocas)
                     for (double v : f.ValoresComTrocas(IdItem{idItem}, trocas)) l[linha] += " " + Numero(v);
-        }
+        };
+        documentos(f.AbrirDocumentos(serie, faixa));
+        documentos(f.AbrirDocumentosDoPlano(serie, faixa));
+        documentos(f.AbrirCuponsFiscais(serie, faixa));
     }
     // Many items' values in one read, more than one query takes, each with other columns replaced:
     // in the order asked, each as asked alone.
@@ -304,7 +312,7 @@ std::vector<std::string> Gravar(FonteDeVendas& f) {
         }
     };
     auto ler = [&] {
-        CursorDeDocumentos& d = f.AbrirDocumentos("BE01", {10, 99}, QuaisDocumentos::Todos);
+        CursorDeDocumentos& d = f.AbrirDocumentos("BE01", {10, 99});
         while (d.Proxima()) {
             if (!d.TemItem()) continue;
             std::string s = "  " + TextoDoId(d.IdItem());
@@ -389,7 +397,7 @@ TEST_F(FonteEmMemoriaComoOServidor, GravacoesCondicionaisEmTransacao) {
 // their checksums added.
 std::string MarcaDosDocumentos(FonteDeVendas& f, FaixaCoo faixa) {
     ParteDaMarca marca;
-    CursorDeDocumentos& d = f.AbrirDocumentos("BE01", faixa, QuaisDocumentos::DoPlano);
+    CursorDoPlano& d = f.AbrirDocumentosDoPlano("BE01", faixa);
     while (d.Proxima())
         if (const std::optional<std::uint32_t> m = d.Marca()) marca.Contar(*m);
     return TextoDaMarca(marca);
@@ -502,7 +510,7 @@ TEST(FonteEmMemoria, CursorInvalidadoLevanta) {
     CursorDeItens& itens = f.AbrirItens("BE01", faixa);
     ASSERT_TRUE(itens.Proxima());
     ASSERT_TRUE(cupons.Proxima());
-    f.AbrirDocumentos("BE01", faixa, QuaisDocumentos::Todos);
+    f.AbrirDocumentos("BE01", faixa);
     EXPECT_THROW(itens.Proxima(), std::logic_error);
     EXPECT_THROW(itens.Ccf(), std::logic_error);
     EXPECT_NO_THROW(cupons.Ccf());
@@ -510,7 +518,7 @@ TEST(FonteEmMemoria, CursorInvalidadoLevanta) {
     // Items or documents not yet read to their end: any other read but the reduction's totals
     // invalidates them; read to their end, they are done and the other reads go on.
     f.BuscarReducao("BE01", Dia(13));
-    CursorDeDocumentos& documentos = f.AbrirDocumentos("BE01", faixa, QuaisDocumentos::CuponsFiscais);
+    CursorDeCuponsFiscais& documentos = f.AbrirCuponsFiscais("BE01", faixa);
     ASSERT_TRUE(documentos.Proxima());
     const IdItem idItem = documentos.IdItem();
     f.TotaisDaReducao();

@@ -119,15 +119,6 @@ public:
 // and the cancel flag too.
 enum class ColunaItem { valUn, valDesconto, valAcrecimo, qtde, cancelado };
 
-// Which documents of a range FonteDeVendas::AbrirDocumentos reads, and which of their columns.
-// Todos gives every column but the rows' checksums (Marca), the document's total and the item's
-// number. DoPlano is a correction's plan's read: it gives the checksums, and not the columns of
-// the stored subtotals (SubTotal, ValorDoItem, ContaComo). CuponsFiscais is the confrontation's
-// read: it gives only what the confrontation compares, the document's total and the item's number
-// where the database has them, and the cursor's TipoNota, EstadoSelecionado, ContaComo, SubTotal,
-// ValorDoItem, IdProduto and Marca are not read; TipoSelecionado is true on its every row. Asking for a column a read does not give is a fault of
-// the caller, which the sources raise as std::logic_error.
-enum class QuaisDocumentos { Todos, DoPlano, CuponsFiscais };
 // The column's name in the itens table, as the plans, the records and the undo script write it.
 inline const char* NomeDaColuna(ColunaItem c) {
     switch (c) {
@@ -151,50 +142,74 @@ inline std::optional<Currency> CanceladoDoTexto(const std::string& t) {
     return std::nullopt;
 }
 
-// Every document of the printer inside a COO range, selected or not, row by row: one row per item,
-// one row without an item for a document that has none; by CCF, then document, each document's
-// rows together, its items in no promised order (a database gives them as its index holds them).
-class CursorDeDocumentos {
+// The rows of a read of the documents of a printer inside a COO range: one row per item, one row
+// without an item for a document that has none; by CCF, then document, each document's rows
+// together, its items in no promised order (a database gives them as its index holds them). Each
+// of the three reads (FonteDeVendas::AbrirDocumentos, AbrirDocumentosDoPlano, AbrirCuponsFiscais)
+// hands out a cursor of its own type, which has the columns that read gives and no other.
+class LinhasDeDocumentos {
 public:
-    virtual ~CursorDeDocumentos() = default;
+    virtual ~LinhasDeDocumentos() = default;
     virtual bool Proxima() = 0;
     virtual std::int64_t IdMovimentacao() = 0;
     // 0 when the document has no CCF.
     virtual std::int64_t Ccf() = 0;
     virtual std::int64_t Coo() = 0;
-    virtual std::string TipoNota() = 0;
     // stMov; nothing when it is NULL.
     virtual std::optional<std::string> Estado() = 0;
-    // Whether the verification's selection keeps the document, and which of its two conditions
-    // (a fiscal coupon; a state other than "M") the document meets.
+    // Whether the verification's selection keeps the document: a fiscal coupon whose state is not "M".
     virtual bool Selecionado() = 0;
-    virtual bool TipoSelecionado() = 0;
-    virtual bool EstadoSelecionado() = 0;
     // False on the row of a document without items; the item columns below are then empty.
     virtual bool TemItem() = 0;
     virtual ::IdItem IdItem() = 0;
     // The item's share of total k, as CursorDeItens gives it, and its exact text as CursorDeItens::Texto.
     virtual double Valor(Total k) = 0;
     virtual std::string_view Texto(Total) { return {}; }
+    // The item's own columns, exactly as stored; nothing for NULL.
+    virtual std::optional<Currency> Quantidade() = 0;
+    // One of the four numeric columns; the cancel flag is Cancelado().
+    virtual std::optional<Currency> Coluna(ColunaItem c) = 0;
+    virtual std::optional<std::string> Cancelado() = 0;
+};
+
+// The reads of every document of the range, of any type and selected or not: with the document's
+// type, which of the selection's two conditions (a fiscal coupon; a state other than "M") it
+// meets, and the item's product.
+class LinhasDeTodoTipo : public LinhasDeDocumentos {
+public:
+    virtual std::string TipoNota() = 0;
+    virtual bool TipoSelecionado() = 0;
+    virtual bool EstadoSelecionado() = 0;
+    virtual std::int64_t IdProduto() = 0;
+};
+
+// FonteDeVendas::AbrirDocumentos, the day's details: with how each item counts and its stored subtotal.
+class CursorDeDocumentos : public LinhasDeTodoTipo {
+public:
     // 'C' when the item counts as a cancellation, 'V' as a sale, '\0' as neither.
     virtual char ContaComo() = 0;
     // The stored subtotal, and quantity x unit value + surcharge - discount; nothing for NULL.
     virtual std::optional<Currency> SubTotal() = 0;
     virtual std::optional<double> ValorDoItem() = 0;
-    // The item's own columns, exactly as stored; nothing for NULL.
-    virtual std::int64_t IdProduto() = 0;
-    virtual std::optional<Currency> Quantidade() = 0;
-    // One of the four numeric columns; the cancel flag is Cancelado().
-    virtual std::optional<Currency> Coluna(ColunaItem c) = 0;
-    virtual std::optional<std::string> Cancelado() = 0;
-    // The document's stored total (valTotal, 0 for NULL) and the item's number within it (numItem):
-    // nothing where the database lacks the column (ColunaOpcional).
-    virtual std::optional<Currency> TotalDoDocumento() = 0;
-    virtual std::optional<std::int64_t> NumItem() = 0;
+};
+
+// FonteDeVendas::AbrirDocumentosDoPlano, a correction's plan: with each row's checksum.
+class CursorDoPlano : public LinhasDeTodoTipo {
+public:
     // The row's checksum in the mark that FonteDeVendas::MarcaDosDados gives of the range: read in
     // the same snapshot, the rows that have one, counted, with their checksums added (ParteDaMarca),
     // are that mark. Nothing for a row the mark leaves out.
     virtual std::optional<std::uint32_t> Marca() = 0;
+};
+
+// FonteDeVendas::AbrirCuponsFiscais, the confrontation with the printer's file: the fiscal coupons
+// alone, whatever their state, with what the confrontation compares.
+class CursorDeCuponsFiscais : public LinhasDeDocumentos {
+public:
+    // The document's stored total (valTotal, 0 for NULL) and the item's number within it (numItem):
+    // nothing where the database lacks the column (ColunaOpcional).
+    virtual std::optional<Currency> TotalDoDocumento() = 0;
+    virtual std::optional<std::int64_t> NumItem() = 0;
 };
 
 // A mark of the data, or of a part of the range: how many rows it covers and the sum of their
@@ -284,8 +299,8 @@ inline constexpr const char* kLinhasOcupadas =
 // - One source per thread. A source and the cursors it hands out are used by one thread at a
 //   time; work on two threads at once takes two sources.
 // - A cursor lives inside the source and stays valid until one of these reads invalidates it:
-//   * AbrirItens and AbrirDocumentos share one cursor slot: opening either invalidates the cursor
-//     either handed out before. Their rows may come as the database sends them, so until such a
+//   * AbrirItens and the three reads of the documents share one cursor slot: opening any of them
+//     invalidates the cursor any of them handed out before. Their rows may come as the database sends them, so until such a
 //     cursor's Proxima has returned false, every other read or write of the source but
 //     TotaisDaReducao invalidates it too.
 //   * AbrirCupons and every other read or write but the reduction's share another: each
@@ -335,11 +350,13 @@ public:
     virtual CursorDeItens& AbrirItens(const std::string& serie, FaixaCoo faixa) = 0;
     // The CCF of every selected coupon, items or not, in order.
     virtual CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) = 0;
-    // Every document of the printer inside the range with its items, selected or not; with
-    // QuaisDocumentos::CuponsFiscais those of the selected type alone (the printer's fiscal coupons,
-    // whatever their state), which the server finds by the printer's index without the others, with
-    // the columns the confrontation compares alone.
-    virtual CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa, QuaisDocumentos quais) = 0;
+    // Every document of the printer inside the range with its items, selected or not.
+    virtual CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa) = 0;
+    // The same rows, as a correction's plan reads them.
+    virtual CursorDoPlano& AbrirDocumentosDoPlano(const std::string& serie, FaixaCoo faixa) = 0;
+    // The printer's fiscal coupons inside the range, whatever their state, with their items: found
+    // by the printer's index without the other documents.
+    virtual CursorDeCuponsFiscais& AbrirCuponsFiscais(const std::string& serie, FaixaCoo faixa) = 0;
     // An item's five values with some of its columns holding other values (the cancel flag as a
     // correction carries it).
     virtual ValoresDoItem ValoresComTrocas(IdItem idItem,
@@ -362,7 +379,7 @@ public:
                                                      int dias, int cooAntes,
                                                      const std::vector<std::int64_t>& produtos) = 0;
     // A mark of every row the printer-day's totals come from (the range's documents and their
-    // items): equal marks, equal rows. A pass over AbrirDocumentos(DoPlano) makes the same mark.
+    // items): equal marks, equal rows. A pass over AbrirDocumentosDoPlano makes the same mark.
     virtual std::string MarcaDosDados(const std::string& serie, FaixaCoo faixa) = 0;
     // Inside a writing transaction, before its first write: locks until the transaction ends what
     // a correction's plan of the printer-day depends on, the reduction's row and its totalizers
