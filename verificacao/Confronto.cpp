@@ -606,7 +606,7 @@ struct Reducoes {
     std::vector<int> crzs;
 };
 
-Reducoes LerReducoes(FonteDeVendas& fonte, const std::string& serie, const ArquivoEcf& arquivo, const FiltroEcf& filtro) {
+Reducoes LerReducoes(Catalogo& fonte, const std::string& serie, const ArquivoEcf& arquivo, const FiltroEcf& filtro) {
     Reducoes r;
     if (arquivo.dias.empty() && !(filtro.de && filtro.ate)) return r;
     int crzDe = 0, crzAte = -1;
@@ -754,7 +754,7 @@ std::string NaoGravado(const Achado& a) {
 
 }  // namespace
 
-PlanoDeCorrecao PlanejarPeloArquivo(FonteDeVendas& fonte, const std::string& serie, const DiaConfrontado& dia,
+PlanoDeCorrecao PlanejarPeloArquivo(TravasEGravacao& fonte, const std::string& serie, const DiaConfrontado& dia,
                                     const std::string& arquivo, const std::string& sha256) {
     PlanoDeCorrecao p;
     p.dia = {serie, dia.dia};

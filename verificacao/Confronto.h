@@ -151,5 +151,5 @@ std::string Sha256DoArquivo(const std::filesystem::path& caminho);
 // the correction's record. Reads the mark of the rows the confrontation read: confront and plan in
 // one snapshot, under the printer-day's lock (TravaDoDia), then preview and apply as "Corrigir"
 // does (PreverCorrecao, AplicarComRegistro).
-PlanoDeCorrecao PlanejarPeloArquivo(FonteDeVendas& fonte, const std::string& serie, const DiaConfrontado& dia,
+PlanoDeCorrecao PlanejarPeloArquivo(TravasEGravacao& fonte, const std::string& serie, const DiaConfrontado& dia,
                                     const std::string& arquivo, const std::string& sha256);

@@ -44,13 +44,13 @@ std::string ValorExato(ColunaItem c, Currency v, char separador) {
     return c == ColunaItem::cancelado ? TextoDoCancelado(v) : DecimalExato(v, separador);
 }
 
-TravaDoDia::TravaDoDia(FonteDeVendas& fonte, const DiaDeEcf& dia, int segundos) : fonte_(fonte), dia_(dia) {
+TravaDoDia::TravaDoDia(TravasEGravacao& fonte, const DiaDeEcf& dia, int segundos) : fonte_(fonte), dia_(dia) {
     if (!fonte_.TravarDia(dia_, segundos)) throw Erro(kOutraCorrecao);
 }
 
 TravaDoDia::~TravaDoDia() { fonte_.LiberarDia(dia_); }
 
-Transacao::Transacao(FonteDeVendas& fonte, Modo modo) : fonte_(fonte) {
+Transacao::Transacao(TravasEGravacao& fonte, Modo modo) : fonte_(fonte) {
     if (modo == Modo::Leitura)
         fonte_.IniciarLeitura();
     else
@@ -160,7 +160,7 @@ std::array<Currency, 4> Quantias(const Totais& dif) {
 // The decimals of the three columns a plan writes, by ColunaItem.
 using CasasDasColunas = std::array<std::optional<int>, 3>;
 
-CasasDasColunas LerCasas(FonteDeVendas& fonte) {
+CasasDasColunas LerCasas(ValoresDeItens& fonte) {
     return {fonte.CasasDaColuna(ColunaItem::valUn), fonte.CasasDaColuna(ColunaItem::valDesconto),
             fonte.CasasDaColuna(ColunaItem::valAcrecimo)};
 }
@@ -195,7 +195,7 @@ constexpr std::size_t kPorLeitura = 16;
 
 // The first of `escritas` that moves its row's five values, brought to the cent by `regra` as the
 // source computes them with the writes already planned on that row, by exactly `esperado`.
-std::optional<std::size_t> PrimeiraExata(FonteDeVendas& fonte, const std::vector<Alteracao>& escritas,
+std::optional<std::size_t> PrimeiraExata(ValoresDeItens& fonte, const std::vector<Alteracao>& escritas,
                                          const std::vector<Alteracao>& plano, const Totais& esperado, Regra regra) {
     std::vector<ItemComTrocas> itens;
     for (const Alteracao& e : escritas) {
@@ -225,7 +225,7 @@ struct Recusada {
 // for it and whose write moves the five totals by exactly what that correction is for. A unit price
 // changes by the amount divided by the row's quantity, where that fits the column's decimals. Gives
 // why where some amount finds no row, or where the writes cannot make gross sales agree too.
-std::optional<Recusada> PrimeirosQueConferem(FonteDeVendas& fonte, const std::vector<const LinhaDoDia*>& ordem,
+std::optional<Recusada> PrimeirosQueConferem(ValoresDeItens& fonte, const std::vector<const LinhaDoDia*>& ordem,
                                              const Totais& dif, Regra regra, const CasasDasColunas& casas,
                                              std::vector<Alteracao>& plano) {
     const std::array<Currency, 4> quantia = Quantias(dif);
@@ -309,7 +309,7 @@ std::optional<Recusada> PrimeirosQueConferem(FonteDeVendas& fonte, const std::ve
 }
 
 // The item totals with the writes applied, each changed row's share read again by the source.
-Totais TotaisComAlteracoes(FonteDeVendas& fonte, const Totais& antes, const std::vector<Alteracao>& alteracoes,
+Totais TotaisComAlteracoes(ValoresDeItens& fonte, const Totais& antes, const std::vector<Alteracao>& alteracoes,
                            Regra regra) {
     // Each changed item as it is and with all its writes, all in one read.
     std::vector<ItemComTrocas> itens;
@@ -350,7 +350,7 @@ constexpr int kConjuntos = 40;
 
 // The first set of rows whose usual prices, with the normal plan's rows for the discounts and
 // surcharges that remain, make all five totals `alvo` and write no other unit price.
-std::optional<std::vector<Alteracao>> PlanoPelosPrecos(FonteDeVendas& fonte, const Detalhes& d,
+std::optional<std::vector<Alteracao>> PlanoPelosPrecos(ValoresDeItens& fonte, const Detalhes& d,
                                                        const std::vector<const LinhaDoDia*>& linhas,
                                                        const Totais& antes, const Totais& alvo, Regra regra,
                                                        const CasasDasColunas& casas) {

@@ -84,13 +84,13 @@ inline constexpr int kEsperaPelaTrava = 10;  // seconds
 class TravaDoDia {
 public:
     // Raises kOutraCorrecao when another connection still holds it after `segundos`.
-    TravaDoDia(FonteDeVendas& fonte, const DiaDeEcf& dia, int segundos = kEsperaPelaTrava);
+    TravaDoDia(TravasEGravacao& fonte, const DiaDeEcf& dia, int segundos = kEsperaPelaTrava);
     ~TravaDoDia();
     TravaDoDia(const TravaDoDia&) = delete;
     TravaDoDia& operator=(const TravaDoDia&) = delete;
 
 private:
-    FonteDeVendas& fonte_;
+    TravasEGravacao& fonte_;
     DiaDeEcf dia_;
 };
 
@@ -99,14 +99,14 @@ private:
 class Transacao {
 public:
     enum class Modo { Gravacao, Leitura };
-    Transacao(FonteDeVendas& fonte, Modo modo);
+    Transacao(TravasEGravacao& fonte, Modo modo);
     ~Transacao();
     Transacao(const Transacao&) = delete;
     Transacao& operator=(const Transacao&) = delete;
     void Confirmar();
 
 private:
-    FonteDeVendas& fonte_;
+    TravasEGravacao& fonte_;
     bool aberta_ = true;
 };
 

@@ -94,7 +94,7 @@ int DescricaoDaBase::Situacao() const {
     return opcionaisFaltando.empty() ? 0 : 1;
 }
 
-DescricaoDaBase DescreverBase(FonteDeVendas& fonte) {
+DescricaoDaBase DescreverBase(Catalogo& fonte) {
     DescricaoDaBase d;
     d.tabelas = fonte.Esquema();
     for (const NomeDeColuna& c : kColunasPrometidas)

@@ -41,7 +41,7 @@ struct DescricaoDaBase {
     int Situacao() const;
 };
 
-DescricaoDaBase DescreverBase(FonteDeVendas& fonte);
+DescricaoDaBase DescreverBase(Catalogo& fonte);
 
 // The description as the command line and the window show it, in Portuguese, ending in a line break.
 std::string TextoDaDescricao(const DescricaoDaBase& d);

@@ -389,7 +389,7 @@ std::unordered_map<std::int64_t, PrecosDoProduto> ContarPrecos(const std::vector
 constexpr std::size_t kMaximoDePrecos = 40;
 
 // `vistos`: the unit prices of the day's rows, grouped.
-void AcharPrecosForaDoPadrao(FonteDeVendas& fonte, Detalhes& d, const std::vector<PrecoVisto>& vistos) {
+void AcharPrecosForaDoPadrao(ValoresDeItens& fonte, Detalhes& d, const std::vector<PrecoVisto>& vistos) {
     const std::unordered_map<std::int64_t, PrecosDoProduto> doDia = ContarPrecos(vistos);
     std::vector<std::int64_t> poucos;
     for (const auto& [produto, p] : doDia)

@@ -15,7 +15,7 @@ const char* NomeDaRegraEncontrada(RegraEncontrada r) {
     return "";
 }
 
-std::vector<DiaDoPeriodo> DiasDoPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido) {
+std::vector<DiaDoPeriodo> DiasDoPeriodo(Catalogo& fonte, const PedidoDePeriodo& pedido) {
     std::vector<DiaDoPeriodo> dias;
     const std::vector<ReducaoDoPeriodo> reducoes = fonte.ReducoesDoPeriodo(pedido.de, pedido.ate);
     for (std::size_t i = 0; i < reducoes.size(); ++i) {

@@ -61,7 +61,7 @@ struct DiaDoPeriodo {
 // The printer-days of a period: each printer's reductions in the period (a day once, with the
 // gaps of all its reductions' CRZ), and the days between two of them that have none (SemReducao
 // until checked).
-std::vector<DiaDoPeriodo> DiasDoPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido);
+std::vector<DiaDoPeriodo> DiasDoPeriodo(Catalogo& fonte, const PedidoDePeriodo& pedido);
 
 // Checks one printer-day of a period as "Filtrar" does, by the period's rule and coupon setting:
 // `d` from DiasDoPeriodo, or one printer-day asked for by itself. An error is kept in `d.erro`,

@@ -497,7 +497,7 @@ struct LinhasDoPlano {
 
 // Every column is read before anything is decided, and an item outside the plan's printer-day is
 // named, never taken for one of its rows.
-LinhasDoPlano LerLinhas(FonteDeVendas& fonte, const PlanoDeCorrecao& plano) {
+LinhasDoPlano LerLinhas(TravasEGravacao& fonte, const PlanoDeCorrecao& plano) {
     LinhasDoPlano l;
     for (const Coluna& c : ColunasEscritas(plano)) {
         const std::vector<LinhaDoItem> linhas =
@@ -526,7 +526,7 @@ std::optional<EstadoDoRegistro> Desfecho(const LinhasDoPlano& l) {
 
 // Which outcome the database shows after a confirmation whose answer was lost; nothing when the
 // server cannot be reached or the rows hold a mix.
-std::optional<EstadoDoRegistro> DesfechoNaBase(FonteDeVendas& fonte, const PlanoDeCorrecao& plano) {
+std::optional<EstadoDoRegistro> DesfechoNaBase(TravasEGravacao& fonte, const PlanoDeCorrecao& plano) {
     try {
         fonte.Reconectar();
         return Desfecho(LerLinhas(fonte, plano));

@@ -32,7 +32,7 @@ Currency DuasCasas(double valor, Regra regra) {
     return v.ToCurrency();
 }
 
-void Verificar(FonteDeVendas& fonte, const Pedido& pedido, Resultado& r, Observador& obs) {
+void Verificar(LeituraDoDia& fonte, const Pedido& pedido, Resultado& r, Observador& obs) {
     r.dia = pedido.dia;
     r.regra = pedido.regra;
     r.reducao.reset();
@@ -93,14 +93,14 @@ void Verificar(FonteDeVendas& fonte, const Pedido& pedido, Resultado& r, Observa
     }
 }
 
-Resultado Verificar(FonteDeVendas& fonte, const Pedido& pedido) {
+Resultado Verificar(LeituraDoDia& fonte, const Pedido& pedido) {
     Resultado r;
     Observador nenhum;
     Verificar(fonte, pedido, r, nenhum);
     return r;
 }
 
-DiaSemReducao ExplicarSemReducao(FonteDeVendas& fonte, const DiaDeEcf& dia) {
+DiaSemReducao ExplicarSemReducao(Catalogo& fonte, const DiaDeEcf& dia) {
     const CuponsDoDia c = fonte.ContarCuponsDoDia(dia.serie, dia.dia);
     if (!c.ecfConhecido) return {DiaSemReducao::Caso::EcfDesconhecido};
     if (!c.cupons) return {DiaSemReducao::Caso::SemDatas};

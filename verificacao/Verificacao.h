@@ -92,7 +92,7 @@ struct Resultado {
 // A value of an item brought to two decimals by the rule, as money.
 Currency DuasCasas(double valor, Regra regra);
 
-// One value of the current row of a cursor of item rows (CursorDeItens, CursorDeDocumentos), brought
+// One value of the current row of a cursor of item rows (CursorDeItens, LinhasDeDocumentos), brought
 // to two decimals by either rule: from the digits of its exact text where they decide the rule, else
 // from the double, which is read only then.
 template <class Cursor>
@@ -116,8 +116,8 @@ private:
 
 // Finds the reduction, adds its items by the rule, compares, and with `cupons` looks for missing
 // coupons. `r` keeps the item totals it had when no reduction is found.
-void Verificar(FonteDeVendas& fonte, const Pedido& pedido, Resultado& r, Observador& obs);
-Resultado Verificar(FonteDeVendas& fonte, const Pedido& pedido);
+void Verificar(LeituraDoDia& fonte, const Pedido& pedido, Resultado& r, Observador& obs);
+Resultado Verificar(LeituraDoDia& fonte, const Pedido& pedido);
 
 // Why a printer has no reduction on a day, as far as the database tells.
 struct DiaSemReducao {
@@ -131,4 +131,4 @@ struct DiaSemReducao {
     std::int64_t cupons = 0;  // CuponsSemReducao: how many
 };
 // The one reading of a day without a reduction that every program shows.
-DiaSemReducao ExplicarSemReducao(FonteDeVendas& fonte, const DiaDeEcf& dia);
+DiaSemReducao ExplicarSemReducao(Catalogo& fonte, const DiaDeEcf& dia);

@@ -293,16 +293,28 @@ inline constexpr const char* kLinhasOcupadas =
     "Outra sessão está alterando os dados deste dia e não os liberou a tempo; nada foi gravado. Tente de novo.";
 
 // Where the sales data of a printer-day comes from: the core reads and writes the point-of-sale
-// data only through this interface, and the programs hand it an implementation.
+// data only through these interfaces, and the programs hand it an implementation. A source plays
+// four roles, each an interface of its own, and a function of the core takes the role it uses:
+// - LeituraDoDia, the reads of one printer-day: its reduction, its items, its coupons and its
+//   documents;
+// - ValoresDeItens, what the items query computes of item rows and values not in the database,
+//   and what the columns keep;
+// - Catalogo, what the database holds beyond one day: the reductions of a period or of CRZs,
+//   the serial numbers, the coupons around a day without a reduction, the tables themselves;
+// - TravasEGravacao, correcting a day: the named lock of a printer-day, the locks and marks of
+//   its rows, the transactions, the writes, reconnecting and reading an item back.
+// FonteDeVendas is all four on one connection, what a source implements: a function that uses
+// more than one role of one source (a read inside a transaction, a plan that reads the day and
+// the values of its writes) takes it whole.
 //
-// What a caller may rely on:
+// What a caller may rely on, whatever the role a read belongs to:
 // - One source per thread. A source and the cursors it hands out are used by one thread at a
 //   time; work on two threads at once takes two sources.
 // - A cursor lives inside the source and stays valid until one of these reads invalidates it:
 //   * AbrirItens and the three reads of the documents share one cursor slot: opening any of them
-//     invalidates the cursor any of them handed out before. Their rows may come as the database sends them, so until such a
-//     cursor's Proxima has returned false, every other read or write of the source but
-//     TotaisDaReducao invalidates it too.
+//     invalidates the cursor any of them handed out before. Their rows may come as the database
+//     sends them, so until such a cursor's Proxima has returned false, every other read or write
+//     of the source but TotaisDaReducao invalidates it too.
 //   * AbrirCupons and every other read or write but the reduction's share another: each
 //     invalidates the cursor AbrirCupons handed out.
 //   * BuscarReducao and TotaisDaReducao use a third one that no cursor shares.
@@ -320,27 +332,15 @@ inline constexpr const char* kLinhasOcupadas =
 //   A failed read leaves no cursor to continue with.
 // - Texts (serial numbers, tpNota, stMov) come as the database holds them: any bytes, not
 //   necessarily valid UTF-8.
-class FonteDeVendas {
+
+// The reads of one printer-day.
+class LeituraDoDia {
 public:
-    virtual ~FonteDeVendas() = default;
+    virtual ~LeituraDoDia() = default;
     // The reduction of the printer on the day, which becomes the current one; nothing when there
     // is none (the current reduction's totals are then zeros).
     virtual std::optional<ReducaoEncontrada> BuscarReducao(const std::string& serie,
                                                            std::chrono::year_month_day dia) = 0;
-    // Every reduction from `de` to `ate`, by serial number, then day, then CRZ.
-    virtual std::vector<ReducaoDoPeriodo> ReducoesDoPeriodo(std::chrono::year_month_day de,
-                                                            std::chrono::year_month_day ate) = 0;
-    // Whether the database's tables have the column, learnt once per connection.
-    virtual bool Tem(ColunaOpcional c) = 0;
-    // The four tables as the database describes them, those it has, in the order of kTabelasDeVendas.
-    virtual std::vector<TabelaDaBase> Esquema() = 0;
-    // Every serial number that has a reduction, in order, once each.
-    virtual std::vector<std::string> NumerosDeFabricacao() = 0;
-    // What the database holds of the printer around a day that has no reduction of it: whether
-    // the serial number is known at all, and how many of its fiscal coupons are dated `dia` among
-    // those after its last reduction before `dia` and before its first one after it (none where the
-    // documents carry no date: without Tem(ColunaOpcional::DataDoDocumento)).
-    virtual CuponsDoDia ContarCuponsDoDia(const std::string& serie, std::chrono::year_month_day dia) = 0;
     // The five totals of the current reduction as they were read when it was found; asked again
     // (a correction asks after the check), they come again. Raises when no reduction was ever
     // looked for.
@@ -357,6 +357,12 @@ public:
     // The printer's fiscal coupons inside the range, whatever their state, with their items: found
     // by the printer's index without the other documents.
     virtual CursorDeCuponsFiscais& AbrirCuponsFiscais(const std::string& serie, FaixaCoo faixa) = 0;
+};
+
+// What the items query computes of item rows, and what the item columns keep.
+class ValoresDeItens {
+public:
+    virtual ~ValoresDeItens() = default;
     // An item's five values with some of its columns holding other values (the cancel flag as a
     // correction carries it).
     virtual ValoresDoItem ValoresComTrocas(IdItem idItem,
@@ -366,20 +372,55 @@ public:
     // The five values of rows that hold the columns given, as the items query computes them, in
     // the order given: the rule applied to values that are not (or not yet) in the database.
     virtual std::vector<ValoresDoItem> ValoresDasColunas(const std::vector<ColunasDoItem>& itens) = 0;
-    // The printer's reductions whose CRZ is from `crzDe` to `crzAte` or whose day is from `de` to
-    // `ate`, by CRZ, read by the index of the printer's reductions.
-    virtual std::vector<ReducaoDoBanco> ReducoesPorCrz(const std::string& serie, int crzDe, int crzAte,
-                                                       std::chrono::year_month_day de,
-                                                       std::chrono::year_month_day ate) = 0;
-
+    // The decimals a numeric column of the itens table keeps, as its type declares them: a value
+    // written with more is rounded by the database. Nothing for a column that declares none (a
+    // FLOAT or DOUBLE without them), which keeps the program's four.
+    virtual std::optional<int> CasasDaColuna(ColunaItem coluna) = 0;
     // How often each unit price of the given products appears on the printer's selected item rows
     // before COO `cooAntes`, from the first document after its last reduction older than `dias`
     // days before `dia`: read by the indexes of the printer's reductions and documents.
     virtual std::vector<PrecoVisto> PrecosAnteriores(const std::string& serie, std::chrono::year_month_day dia,
                                                      int dias, int cooAntes,
                                                      const std::vector<std::int64_t>& produtos) = 0;
+};
+
+// What the database holds beyond one printer-day.
+class Catalogo {
+public:
+    virtual ~Catalogo() = default;
+    // Every reduction from `de` to `ate`, by serial number, then day, then CRZ.
+    virtual std::vector<ReducaoDoPeriodo> ReducoesDoPeriodo(std::chrono::year_month_day de,
+                                                            std::chrono::year_month_day ate) = 0;
+    // The printer's reductions whose CRZ is from `crzDe` to `crzAte` or whose day is from `de` to
+    // `ate`, by CRZ, read by the index of the printer's reductions.
+    virtual std::vector<ReducaoDoBanco> ReducoesPorCrz(const std::string& serie, int crzDe, int crzAte,
+                                                       std::chrono::year_month_day de,
+                                                       std::chrono::year_month_day ate) = 0;
+    // Every serial number that has a reduction, in order, once each.
+    virtual std::vector<std::string> NumerosDeFabricacao() = 0;
+    // What the database holds of the printer around a day that has no reduction of it: whether
+    // the serial number is known at all, and how many of its fiscal coupons are dated `dia` among
+    // those after its last reduction before `dia` and before its first one after it (none where the
+    // documents carry no date: without Tem(ColunaOpcional::DataDoDocumento)).
+    virtual CuponsDoDia ContarCuponsDoDia(const std::string& serie, std::chrono::year_month_day dia) = 0;
+    // Whether the database's tables have the column, learnt once per connection.
+    virtual bool Tem(ColunaOpcional c) = 0;
+    // The four tables as the database describes them, those it has, in the order of kTabelasDeVendas.
+    virtual std::vector<TabelaDaBase> Esquema() = 0;
+};
+
+// What correcting a printer-day takes besides its reads: the locks, the transactions and the writes.
+class TravasEGravacao {
+public:
+    virtual ~TravasEGravacao() = default;
+    // A named lock of the server, one per database, printer and day, held by this connection:
+    // false when another connection still holds it after `segundos`.
+    virtual bool TravarDia(const DiaDeEcf& dia, int segundos) = 0;
+    virtual void LiberarDia(const DiaDeEcf& dia) noexcept = 0;
+
     // A mark of every row the printer-day's totals come from (the range's documents and their
-    // items): equal marks, equal rows. A pass over AbrirDocumentosDoPlano makes the same mark.
+    // items): equal marks, equal rows. A pass over LeituraDoDia::AbrirDocumentosDoPlano makes the
+    // same mark.
     virtual std::string MarcaDosDados(const std::string& serie, FaixaCoo faixa) = 0;
     // Inside a writing transaction, before its first write: locks until the transaction ends what
     // a correction's plan of the printer-day depends on, the reduction's row and its totalizers
@@ -406,20 +447,11 @@ public:
     // TipoErro::LinhasOcupadas as TravarDadosDoDia does.
     virtual ParteDaMarca TravarDocumentos(const std::string& serie, const std::vector<FaixaCoo>& faixas,
                                           const std::vector<std::string>& tipos) = 0;
-    // The rows of the itens table under one idItem, and whether they are equal in every column.
-    virtual LinhasDoItem ContarLinhasDoItem(IdItem idItem) = 0;
-
-    // A named lock of the server, one per database, printer and day, held by this connection:
-    // false when another connection still holds it after `segundos`.
-    virtual bool TravarDia(const DiaDeEcf& dia, int segundos) = 0;
-    virtual void LiberarDia(const DiaDeEcf& dia) noexcept = 0;
 
     // Whether the writes to the item rows can be rolled back.
     virtual bool ItensTransacionais() = 0;
-    // The decimals a numeric column of the itens table keeps, as its type declares them: a value
-    // written with more is rounded by the database. Nothing for a column that declares none (a
-    // FLOAT or DOUBLE without them), which keeps the program's four.
-    virtual std::optional<int> CasasDaColuna(ColunaItem coluna) = 0;
+    // The rows of the itens table under one idItem, and whether they are equal in every column.
+    virtual LinhasDoItem ContarLinhasDoItem(IdItem idItem) = 0;
     // The writes between IniciarGravacao and ConfirmarGravacao form one transaction;
     // ReverterGravacao undoes them where the item rows' table has transactions.
     virtual void IniciarGravacao() = 0;
@@ -441,3 +473,6 @@ public:
     virtual std::vector<LinhaDoItem> LerItem(IdItem idItem, ColunaItem coluna, const std::string& serie,
                                              FaixaCoo faixa) = 0;
 };
+
+// The four roles of one source on one connection: what a source implements.
+class FonteDeVendas : public LeituraDoDia, public ValoresDeItens, public Catalogo, public TravasEGravacao {};
