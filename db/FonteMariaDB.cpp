@@ -106,6 +106,7 @@ void FontesConectadas::Acrescentar(const DadosDeConexao& dados, std::size_t quan
 
 std::optional<ReducaoEncontrada> FonteMariaDB::BuscarReducao(const std::string& serie,
                                                              std::chrono::year_month_day dia) {
+    vagas_.LerReducao();
     CarregarConsultaReducao(reducao_, serie, dia);
     reducao_.Open();
     if (reducao_.RecordCount() == 0) return std::nullopt;
@@ -118,6 +119,7 @@ std::optional<ReducaoEncontrada> FonteMariaDB::BuscarReducao(const std::string& 
 
 std::vector<ReducaoDoPeriodo> FonteMariaDB::ReducoesDoPeriodo(std::chrono::year_month_day de,
                                                              std::chrono::year_month_day ate) {
+    vagas_.OutraLeitura();
     CarregarConsultaReducoesDoPeriodo(cuponsQ_, de, ate);
     cuponsQ_.Open();
     std::vector<ReducaoDoPeriodo> reducoes;
@@ -146,29 +148,35 @@ std::string Minusculas(std::string s) {
 }
 }  // namespace
 
-const FonteMariaDB::ColunasDaBase& FonteMariaDB::Colunas() {
-    const unsigned sessao = cuponsQ_.Connection().Sessao();
+const FonteMariaDB::ColunasDaBase& FonteMariaDB::Colunas(TZQuery& q) {
+    const unsigned sessao = q.Connection().Sessao();
     if (colunas_ && sessaoDasColunas_ == sessao) return *colunas_;
-    CarregarConsultaColunas(cuponsQ_);
-    cuponsQ_.Open();
+    CarregarConsultaColunas(q);
+    q.Open();
     ColunasDaBase colunas;
-    TZField& tabela = cuponsQ_.FieldByName("tabela");
-    TZField& coluna = cuponsQ_.FieldByName("coluna");
-    for (cuponsQ_.First(); !cuponsQ_.Eof(); cuponsQ_.Next()) colunas[tabela.Text()].insert(Minusculas(coluna.Text()));
-    cuponsQ_.Close();
+    TZField& tabela = q.FieldByName("tabela");
+    TZField& coluna = q.FieldByName("coluna");
+    for (q.First(); !q.Eof(); q.Next()) colunas[tabela.Text()].insert(Minusculas(coluna.Text()));
+    q.Close();
     colunas_ = std::move(colunas);
     sessaoDasColunas_ = sessao;
     return *colunas_;
 }
 
 bool FonteMariaDB::Tem(ColunaOpcional c) {
+    vagas_.OutraLeitura();
+    return Tem(c, cuponsQ_);
+}
+
+bool FonteMariaDB::Tem(ColunaOpcional c, TZQuery& q) {
     const NomeDeColuna n = NomeDaColunaOpcional(c);
-    const ColunasDaBase& colunas = Colunas();
+    const ColunasDaBase& colunas = Colunas(q);
     const auto tabela = colunas.find(n.tabela);
     return tabela != colunas.end() && tabela->second.count(Minusculas(n.coluna)) > 0;
 }
 
 std::vector<TabelaDaBase> FonteMariaDB::Esquema() {
+    vagas_.OutraLeitura();
     std::map<std::string, TabelaDaBase> porNome;
     CarregarConsultaColunas(cuponsQ_);
     cuponsQ_.Open();
@@ -197,6 +205,7 @@ std::vector<TabelaDaBase> FonteMariaDB::Esquema() {
 }
 
 std::vector<std::string> FonteMariaDB::NumerosDeFabricacao() {
+    vagas_.OutraLeitura();
     CarregarConsultaNumerosDeFabricacao(cuponsQ_);
     cuponsQ_.Open();
     std::vector<std::string> numeros;
@@ -207,7 +216,8 @@ std::vector<std::string> FonteMariaDB::NumerosDeFabricacao() {
 }
 
 CuponsDoDia FonteMariaDB::ContarCuponsDoDia(const std::string& serie, std::chrono::year_month_day dia) {
-    const bool datados = Tem(ColunaOpcional::DataDoDocumento);
+    vagas_.OutraLeitura();
+    const bool datados = Tem(ColunaOpcional::DataDoDocumento, cuponsQ_);
     CarregarConsultaCuponsDoDia(cuponsQ_, serie, dia, datados);
     cuponsQ_.Open();
     CuponsDoDia c;
@@ -232,6 +242,7 @@ Totais FonteMariaDB::TotaisDaReducao() { return TotaisDe(reducao_); }
 
 std::vector<ReducaoDoBanco> FonteMariaDB::ReducoesPorCrz(const std::string& serie, int crzDe, int crzAte,
                                                        std::chrono::year_month_day de, std::chrono::year_month_day ate) {
+    vagas_.OutraLeitura();
     CarregarConsultaReducoesPorCrz(cuponsQ_, serie, crzDe, crzAte, de, ate);
     cuponsQ_.Open();
     std::vector<ReducaoDoBanco> reducoes;
@@ -253,6 +264,7 @@ std::vector<ReducaoDoBanco> FonteMariaDB::ReducoesPorCrz(const std::string& seri
 }
 
 std::vector<ValoresDoItem> FonteMariaDB::ValoresDasColunas(const std::vector<ColunasDoItem>& itens) {
+    vagas_.OutraLeitura();
     // A bounded number of rows per query, so that no query text grows with a day's differences.
     constexpr std::size_t kPorConsulta = 200;
     const char* campos[kTotais] = {"TotalBruto", "TotalCancelamento", "TotalDesconto", "TotalAcrescimo",
@@ -285,13 +297,15 @@ std::vector<ValoresDoItem> FonteMariaDB::ValoresDasColunas(const std::vector<Col
 CursorDeItens& FonteMariaDB::AbrirItens(const std::string& serie, FaixaCoo faixa) {
     // Read once from the first row to the last: as the server sends them.
     itensQ_.SoParaFrente(true);
+    const VagasDosCursores::Ficha ficha = vagas_.AbrirItens();
     CarregarConsultaItens(itensQ_, serie, faixa.cooInicial, faixa.cooFinal);
-    itens_.Abrir();
+    itens_.Abrir(ficha);
     return itens_;
 }
 
-void FonteMariaDB::Itens::Abrir() {
+void FonteMariaDB::Itens::Abrir(VagasDosCursores::Ficha ficha) {
     q_.Open();
+    ficha_ = ficha;
     const char* campos[kTotais] = {"TotalBruto", "TotalCancelamento", "TotalDesconto", "TotalAcrescimo",
                                    "TotalLiquido"};
     for (int k = 0; k < kTotais; ++k) valores_[k] = &q_.FieldByName(campos[k]);
@@ -300,54 +314,71 @@ void FonteMariaDB::Itens::Abrir() {
 }
 
 bool FonteMariaDB::Itens::Proxima() {
+    ficha_.Conferir();
     if (!q_.Active()) return false;
     if (AvancarLinha(q_, primeira_)) return true;
     // Past the last row the statement goes, before the coupon list is read on another query.
     q_.Close();
+    ficha_.AoFim();
     return false;
 }
 
 std::int64_t FonteMariaDB::Itens::Ccf() {
+    ficha_.Conferir();
     // Found by name at its first read, after the first row's values, and then kept.
     if (!ccf_) ccf_ = &q_.FieldByName("CCF");
     return ccf_->AsInteger();
 }
 
 CursorDeCupons& FonteMariaDB::AbrirCupons(const std::string& serie, FaixaCoo faixa) {
+    const VagasDosCursores::Ficha ficha = vagas_.AbrirCupons();
     CarregarConsultaCupons(cuponsQ_, serie, faixa.cooInicial, faixa.cooFinal);
-    cupons_.Abrir();
+    cupons_.Abrir(ficha);
     return cupons_;
 }
 
-void FonteMariaDB::Cupons::Abrir() {
+void FonteMariaDB::Cupons::Abrir(VagasDosCursores::Ficha ficha) {
     q_.Open();
+    ficha_ = ficha;
     primeira_ = true;
 }
 
-bool FonteMariaDB::Cupons::Proxima() { return AvancarLinha(q_, primeira_); }
+bool FonteMariaDB::Cupons::Proxima() {
+    ficha_.Conferir();
+    return AvancarLinha(q_, primeira_);
+}
+
+std::int64_t FonteMariaDB::Cupons::Ccf() {
+    ficha_.Conferir();
+    return q_.FieldByName("CCF").AsInteger();
+}
 
 CursorDeDocumentos& FonteMariaDB::AbrirDocumentos(const std::string& serie, FaixaCoo faixa) {
+    const VagasDosCursores::Ficha ficha = vagas_.AbrirItens();
     itensQ_.SoParaFrente(true);
     CarregarConsultaDocumentosDaFaixa(itensQ_, serie, faixa.cooInicial, faixa.cooFinal, QuaisDocumentos::Todos);
-    documentos_.Abrir();
+    documentos_.Abrir(ficha);
     return documentos_;
 }
 
 CursorDoPlano& FonteMariaDB::AbrirDocumentosDoPlano(const std::string& serie, FaixaCoo faixa) {
+    const VagasDosCursores::Ficha ficha = vagas_.AbrirItens();
     itensQ_.SoParaFrente(true);
     CarregarConsultaDocumentosDaFaixa(itensQ_, serie, faixa.cooInicial, faixa.cooFinal, QuaisDocumentos::DoPlano);
-    plano_.Abrir();
+    plano_.Abrir(ficha);
     return plano_;
 }
 
 CursorDeCuponsFiscais& FonteMariaDB::AbrirCuponsFiscais(const std::string& serie, FaixaCoo faixa) {
+    const VagasDosCursores::Ficha ficha = vagas_.AbrirItens();
+    // The columns learnt on the documents' own query, which the coupon list does not share.
     OpcionaisDoConfronto opcionais;
-    opcionais.numItem = Tem(ColunaOpcional::NumItem);
-    opcionais.valTotal = Tem(ColunaOpcional::ValorDoCupom);
+    opcionais.numItem = Tem(ColunaOpcional::NumItem, itensQ_);
+    opcionais.valTotal = Tem(ColunaOpcional::ValorDoCupom, itensQ_);
     itensQ_.SoParaFrente(true);
     CarregarConsultaDocumentosDaFaixa(itensQ_, serie, faixa.cooInicial, faixa.cooFinal, QuaisDocumentos::CuponsFiscais,
                                       opcionais);
-    fiscais_.Abrir(opcionais);
+    fiscais_.Abrir(ficha, opcionais);
     return fiscais_;
 }
 
@@ -368,20 +399,20 @@ void FonteMariaDB::ColunasDosDocumentos::Abrir(TZQuery& q) {
     for (int k = 0; k < kTotais; ++k) valores[k] = &q.FieldByName(campos[k]);
 }
 
-void FonteMariaDB::DocumentosDoDia::Abrir() {
-    AbrirDeTodoTipo();
+void FonteMariaDB::DocumentosDoDia::Abrir(VagasDosCursores::Ficha ficha) {
+    AbrirDeTodoTipo(ficha);
     subTotal_ = &q_.FieldByName("subTotal");
     valorDoItem_ = &q_.FieldByName("valorDoItem");
     contaComo_ = &q_.FieldByName("contaComo");
 }
 
-void FonteMariaDB::DocumentosDoPlano::Abrir() {
-    AbrirDeTodoTipo();
+void FonteMariaDB::DocumentosDoPlano::Abrir(VagasDosCursores::Ficha ficha) {
+    AbrirDeTodoTipo(ficha);
     marca_ = &q_.FieldByName("marca");
 }
 
-void FonteMariaDB::CuponsFiscais::Abrir(OpcionaisDoConfronto opcionais) {
-    AbrirDocumentos();
+void FonteMariaDB::CuponsFiscais::Abrir(VagasDosCursores::Ficha ficha, OpcionaisDoConfronto opcionais) {
+    AbrirDocumentos(ficha);
     valTotal_ = opcionais.valTotal ? &q_.FieldByName("valTotal") : nullptr;
     numItem_ = opcionais.numItem ? &q_.FieldByName("numItem") : nullptr;
 }
@@ -394,28 +425,30 @@ std::optional<std::string> FonteMariaDB::TextoOuNada(TZField& f) {
 }
 
 char FonteMariaDB::DocumentosDoDia::ContaComo() {
-    const std::string t = contaComo_->Text();
+    const std::string t = Campo(contaComo_).Text();
     return t.empty() ? '\0' : t[0];
 }
 
 std::optional<double> FonteMariaDB::DocumentosDoDia::ValorDoItem() {
-    const Variant v = valorDoItem_->AsVariant();
+    const Variant v = Campo(valorDoItem_).AsVariant();
     if (v.IsNull()) return std::nullopt;
     return v.ToDouble();
 }
 
 std::optional<std::uint32_t> FonteMariaDB::DocumentosDoPlano::Marca() {
-    const Variant v = marca_->AsVariant();
+    const Variant v = Campo(marca_).AsVariant();
     if (v.IsNull()) return std::nullopt;
     return static_cast<std::uint32_t>(v.Inteiro());
 }
 
 std::optional<Currency> FonteMariaDB::CuponsFiscais::TotalDoDocumento() {
+    Conferir();
     if (!valTotal_) return std::nullopt;
     return valTotal_->AsCurrency();
 }
 
 std::optional<std::int64_t> FonteMariaDB::CuponsFiscais::NumItem() {
+    Conferir();
     if (!numItem_) return std::nullopt;
     return numItem_->AsInteger();
 }
@@ -435,6 +468,7 @@ ValoresDoItem FonteMariaDB::ValoresComTrocas(IdItem idItem,
 }
 
 std::vector<ValoresDoItem> FonteMariaDB::ValoresDosItens(const std::vector<ItemComTrocas>& itens) {
+    vagas_.OutraLeitura();
     // A bounded number of items per query, so that no query text grows with a day's candidates.
     constexpr std::size_t kPorConsulta = 100;
     const char* campos[kTotais] = {"TotalBruto", "TotalCancelamento", "TotalDesconto", "TotalAcrescimo",
@@ -465,6 +499,7 @@ std::vector<ValoresDoItem> FonteMariaDB::ValoresDosItens(const std::vector<ItemC
 }
 
 bool FonteMariaDB::ItensTransacionais() {
+    vagas_.OutraLeitura();
     CarregarConsultaMotorDosItens(cuponsQ_);
     cuponsQ_.Open();
     const bool transacional = cuponsQ_.FieldByName("TRANSACTIONS").Text() == "YES";
@@ -473,6 +508,7 @@ bool FonteMariaDB::ItensTransacionais() {
 }
 
 std::optional<int> FonteMariaDB::CasasDaColuna(ColunaItem coluna) {
+    vagas_.OutraLeitura();
     const std::string nome = Minusculas(NomeDaColuna(coluna));
     CarregarConsultaColunas(cuponsQ_);
     cuponsQ_.Open();
@@ -490,6 +526,7 @@ std::optional<int> FonteMariaDB::CasasDaColuna(ColunaItem coluna) {
 
 std::vector<PrecoVisto> FonteMariaDB::PrecosAnteriores(const std::string& serie, std::chrono::year_month_day dia,
                                                        int dias, int cooAntes, const std::vector<std::int64_t>& produtos) {
+    vagas_.OutraLeitura();
     CarregarConsultaPrecosAnteriores(cuponsQ_, serie, dia, dias, cooAntes, produtos);
     cuponsQ_.Open();
     std::vector<PrecoVisto> precos;
@@ -542,6 +579,7 @@ void FonteMariaDB::AbrirPelaChave(const std::function<void(bool pelaChave)>& car
 }
 
 std::string FonteMariaDB::MarcaDosDados(const std::string& serie, FaixaCoo faixa) {
+    vagas_.OutraLeitura();
     return TextoDaMarca(Marca(serie, {faixa}, Tipos(serie, faixa), TravaDaMarca::Nenhuma));
 }
 
@@ -557,6 +595,7 @@ auto FonteMariaDB::ComLinhasOcupadas(Ler ler) -> decltype(ler()) {
 }
 
 std::vector<std::string> FonteMariaDB::TravarReducao(const DiaDeEcf& dia, FaixaCoo faixa) {
+    vagas_.OutraLeitura();
     return ComLinhasOcupadas([&] {
         // The reduction first: the transaction's snapshot, which starts at the first plain read (the
         // types of the range's documents), then holds it as last committed for the reads after.
@@ -567,11 +606,13 @@ std::vector<std::string> FonteMariaDB::TravarReducao(const DiaDeEcf& dia, FaixaC
 }
 
 std::string FonteMariaDB::TravarDadosDoDia(const DiaDeEcf& dia, FaixaCoo faixa) {
+    vagas_.OutraLeitura();
     const std::vector<std::string> tipos = TravarReducao(dia, faixa);
     return TextoDaMarca(ComLinhasOcupadas([&] { return Marca(dia.serie, {faixa}, tipos, TravaDaMarca::Exclusiva); }));
 }
 
 bool FonteMariaDB::TravaEmPartes() {
+    vagas_.OutraLeitura();
     CarregarIndicesDaMarca(cuponsQ_);
     cuponsQ_.Open();
     const bool ambos = cuponsQ_.FieldByName("tabelas").AsInteger() == 2;
@@ -581,11 +622,13 @@ bool FonteMariaDB::TravaEmPartes() {
 
 ParteDaMarca FonteMariaDB::TravarDocumentos(const std::string& serie, const std::vector<FaixaCoo>& faixas,
                                             const std::vector<std::string>& tipos) {
+    vagas_.OutraLeitura();
     // Shared: the parts of one day, and the transaction that writes, lock side by side.
     return ComLinhasOcupadas([&] { return Marca(serie, faixas, tipos, TravaDaMarca::Compartilhada); });
 }
 
 LinhasDoItem FonteMariaDB::ContarLinhasDoItem(IdItem idItem) {
+    vagas_.OutraLeitura();
     CarregarContagemDoItem(cuponsQ_);
     cuponsQ_.ParamByName("idItem").Value = Variant(idItem.valor);
     cuponsQ_.Open();
@@ -595,6 +638,7 @@ LinhasDoItem FonteMariaDB::ContarLinhasDoItem(IdItem idItem) {
 }
 
 bool FonteMariaDB::TravarDia(const DiaDeEcf& dia, int segundos) {
+    vagas_.OutraLeitura();
     CarregarTravaDoDia(cuponsQ_, dia.serie, dia.dia, segundos);
     cuponsQ_.Open();
     const bool travado = cuponsQ_.FieldByName("travado").AsVariant().ToString() == "1";
@@ -603,6 +647,7 @@ bool FonteMariaDB::TravarDia(const DiaDeEcf& dia, int segundos) {
 }
 
 void FonteMariaDB::LiberarDia(const DiaDeEcf& dia) noexcept {
+    vagas_.OutraLeitura();
     try {
         CarregarLiberacaoDoDia(cuponsQ_, dia.serie, dia.dia);
         cuponsQ_.Open();
@@ -612,11 +657,18 @@ void FonteMariaDB::LiberarDia(const DiaDeEcf& dia) noexcept {
     }
 }
 
-void FonteMariaDB::IniciarGravacao() { cuponsQ_.Connection().StartTransaction(); }
+void FonteMariaDB::IniciarGravacao() {
+    vagas_.OutraLeitura();
+    cuponsQ_.Connection().StartTransaction();
+}
 
-void FonteMariaDB::IniciarLeitura() { cuponsQ_.Connection().ExecSQL("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"); }
+void FonteMariaDB::IniciarLeitura() {
+    vagas_.OutraLeitura();
+    cuponsQ_.Connection().ExecSQL("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY");
+}
 
 void FonteMariaDB::ConfirmarGravacao() {
+    vagas_.OutraLeitura();
     try {
         cuponsQ_.Connection().Commit();
     } catch (const Erro& e) {
@@ -625,9 +677,13 @@ void FonteMariaDB::ConfirmarGravacao() {
     }
 }
 
-void FonteMariaDB::ReverterGravacao() noexcept { cuponsQ_.Connection().Rollback(); }
+void FonteMariaDB::ReverterGravacao() noexcept {
+    vagas_.OutraLeitura();
+    cuponsQ_.Connection().Rollback();
+}
 
 std::uint64_t FonteMariaDB::Gravar(IdItem idItem, ColunaItem coluna, Currency antigo, Currency novo) {
+    vagas_.OutraLeitura();
     CarregarGravacaoDeItem(cuponsQ_, NomeDaColuna(coluna));
     cuponsQ_.ParamByName("novo").Value = ValorNaTabela(coluna, novo);
     cuponsQ_.ParamByName("idItem").Value = Variant(idItem.valor);
@@ -636,6 +692,7 @@ std::uint64_t FonteMariaDB::Gravar(IdItem idItem, ColunaItem coluna, Currency an
 }
 
 void FonteMariaDB::Reconectar() {
+    vagas_.OutraLeitura();
     TZConnection& conexao = cuponsQ_.Connection();
     conexao.Disconnect();
     conexao.Connect();
@@ -643,6 +700,7 @@ void FonteMariaDB::Reconectar() {
 
 std::vector<LinhaDoItem> FonteMariaDB::LerItem(IdItem idItem, ColunaItem coluna, const std::string& serie,
                                                FaixaCoo faixa) {
+    vagas_.OutraLeitura();
     CarregarConsultaItemDoDia(cuponsQ_, NomeDaColuna(coluna), serie, faixa.cooInicial, faixa.cooFinal);
     cuponsQ_.ParamByName("idItem").Value = Variant(idItem.valor);
     cuponsQ_.Open();

@@ -9,14 +9,15 @@
 #include "FonteDeVendas.h"
 #include "TZConnection.h"
 #include "TZQuery.h"
+#include "VagasDosCursores.h"
 
 #include "ConsultasVendas.h"
 
 // The sales data of the point-of-sale database, through three queries of one connection: the
 // reduction stays open on the first, the items and the documents use the second, forward-only,
 // the coupon list and every other read or write the third (the cursor slots that FonteDeVendas
-// describes). While the second's rows still arrive, any other read or write lets them go and the
-// items' or the documents' cursor then raises at its next row.
+// describes, kept in VagasDosCursores). While the second's rows still arrive, any other read or
+// write lets them go; a cursor read after a later read invalidated it raises std::logic_error.
 class FonteMariaDB : public FonteDeVendas {
 public:
     FonteMariaDB(TZQuery& reducao, TZQuery& itens, TZQuery& cupons);
@@ -65,7 +66,10 @@ public:
 private:
     // The lower-case names of the columns of the four tables, by table, read once per connection.
     using ColunasDaBase = std::map<std::string, std::set<std::string>>;
-    const ColunasDaBase& Colunas();
+    // The columns, read through `q` when not yet known on this connection.
+    const ColunasDaBase& Colunas(TZQuery& q);
+    // Whether the tables have the column, read through `q`.
+    bool Tem(ColunaOpcional c, TZQuery& q);
     // The types of the range's documents, once each.
     std::vector<std::string> Tipos(const std::string& serie, FaixaCoo faixa);
     // The mark of the ranges' documents of the types given, and their items, read with `trava`.
@@ -84,14 +88,19 @@ private:
     class Itens : public CursorDeItens {
     public:
         explicit Itens(TZQuery& q) : q_(q) {}
-        void Abrir();
+        void Abrir(VagasDosCursores::Ficha ficha);
         bool Proxima() override;
-        double Valor(Total k) override { return valores_[k]->AsDouble(); }
-        std::string_view Texto(Total k) override { return valores_[k]->TextoDecimal(); }
+        double Valor(Total k) override { return Campo(k).AsDouble(); }
+        std::string_view Texto(Total k) override { return Campo(k).TextoDecimal(); }
         std::int64_t Ccf() override;
 
     private:
+        TZField& Campo(Total k) const {
+            ficha_.Conferir();
+            return *valores_[k];
+        }
         TZQuery& q_;
+        VagasDosCursores::Ficha ficha_;
         bool primeira_ = true;
         TZField* valores_[kTotais] = {};
         TZField* ccf_ = nullptr;
@@ -99,12 +108,13 @@ private:
     class Cupons : public CursorDeCupons {
     public:
         explicit Cupons(TZQuery& q) : q_(q) {}
-        void Abrir();
+        void Abrir(VagasDosCursores::Ficha ficha);
         bool Proxima() override;
-        std::int64_t Ccf() override { return q_.FieldByName("CCF").AsInteger(); }
+        std::int64_t Ccf() override;
 
     private:
         TZQuery& q_;
+        VagasDosCursores::Ficha ficha_;
         bool primeira_ = true;
     };
     // The columns every read of the documents gives, found in the documents' query.
@@ -120,29 +130,43 @@ private:
     class Documentos : public Cursor {
     public:
         explicit Documentos(TZQuery& q) : q_(q) {}
-        bool Proxima() override { return AvancarLinha(q_, primeira_); }
-        std::int64_t IdMovimentacao() override { return c_.idMovimentacao->AsInteger(); }
-        std::int64_t Ccf() override { return c_.ccf->AsInteger(); }
-        std::int64_t Coo() override { return c_.coo->AsInteger(); }
-        std::optional<std::string> Estado() override { return TextoOuNada(*c_.stMov); }
-        bool Selecionado() override { return c_.selecionado->AsInteger() != 0; }
-        bool TemItem() override { return !c_.idItem->AsVariant().IsNull(); }
-        ::IdItem IdItem() override { return {c_.idItem->AsInteger()}; }
-        double Valor(Total k) override { return c_.valores[k]->AsDouble(); }
-        std::string_view Texto(Total k) override { return c_.valores[k]->TextoDecimal(); }
-        std::optional<Currency> Quantidade() override { return Exato(*c_.qtde); }
-        std::optional<Currency> Coluna(ColunaItem c) override { return Exato(*c_.colunas[static_cast<int>(c)]); }
-        std::optional<std::string> Cancelado() override { return TextoOuNada(*c_.cancelado); }
+        bool Proxima() override {
+            ficha_.Conferir();
+            if (AvancarLinha(q_, primeira_)) return true;
+            ficha_.AoFim();
+            return false;
+        }
+        std::int64_t IdMovimentacao() override { return Campo(c_.idMovimentacao).AsInteger(); }
+        std::int64_t Ccf() override { return Campo(c_.ccf).AsInteger(); }
+        std::int64_t Coo() override { return Campo(c_.coo).AsInteger(); }
+        std::optional<std::string> Estado() override { return TextoOuNada(Campo(c_.stMov)); }
+        bool Selecionado() override { return Campo(c_.selecionado).AsInteger() != 0; }
+        bool TemItem() override { return !Campo(c_.idItem).AsVariant().IsNull(); }
+        ::IdItem IdItem() override { return {Campo(c_.idItem).AsInteger()}; }
+        double Valor(Total k) override { return Campo(c_.valores[k]).AsDouble(); }
+        std::string_view Texto(Total k) override { return Campo(c_.valores[k]).TextoDecimal(); }
+        std::optional<Currency> Quantidade() override { return Exato(Campo(c_.qtde)); }
+        std::optional<Currency> Coluna(ColunaItem c) override { return Exato(Campo(c_.colunas[static_cast<int>(c)])); }
+        std::optional<std::string> Cancelado() override { return TextoOuNada(Campo(c_.cancelado)); }
 
     protected:
         // Opens the query, loaded with the read, at its first row to come.
-        void AbrirDocumentos() {
+        void AbrirDocumentos(VagasDosCursores::Ficha ficha) {
             c_.Abrir(q_);
+            ficha_ = ficha;
             primeira_ = true;
+        }
+        // Raises std::logic_error where a later read invalidated the cursor.
+        void Conferir() const { ficha_.Conferir(); }
+        // A column of the current row, while no later read invalidated the cursor.
+        TZField& Campo(TZField* f) const {
+            Conferir();
+            return *f;
         }
         TZQuery& q_;
 
     private:
+        VagasDosCursores::Ficha ficha_;
         bool primeira_ = true;
         ColunasDosDocumentos c_{};
     };
@@ -151,14 +175,14 @@ private:
     class DeTodoTipo : public Documentos<Cursor> {
     public:
         using Documentos<Cursor>::Documentos;
-        std::string TipoNota() override { return tpNota_->Text(); }
-        bool TipoSelecionado() override { return tipoSelecionado_->AsInteger() != 0; }
-        bool EstadoSelecionado() override { return estadoSelecionado_->AsInteger() != 0; }
-        std::int64_t IdProduto() override { return idProduto_->AsInteger(); }
+        std::string TipoNota() override { return this->Campo(tpNota_).Text(); }
+        bool TipoSelecionado() override { return this->Campo(tipoSelecionado_).AsInteger() != 0; }
+        bool EstadoSelecionado() override { return this->Campo(estadoSelecionado_).AsInteger() != 0; }
+        std::int64_t IdProduto() override { return this->Campo(idProduto_).AsInteger(); }
 
     protected:
-        void AbrirDeTodoTipo() {
-            this->AbrirDocumentos();
+        void AbrirDeTodoTipo(VagasDosCursores::Ficha ficha) {
+            this->AbrirDocumentos(ficha);
             tpNota_ = &this->q_.FieldByName("tpNota");
             tipoSelecionado_ = &this->q_.FieldByName("tipoSelecionado");
             estadoSelecionado_ = &this->q_.FieldByName("estadoSelecionado");
@@ -171,9 +195,9 @@ private:
     class DocumentosDoDia : public DeTodoTipo<CursorDeDocumentos> {
     public:
         using DeTodoTipo<CursorDeDocumentos>::DeTodoTipo;
-        void Abrir();
+        void Abrir(VagasDosCursores::Ficha ficha);
         char ContaComo() override;
-        std::optional<Currency> SubTotal() override { return Exato(*subTotal_); }
+        std::optional<Currency> SubTotal() override { return Exato(Campo(subTotal_)); }
         std::optional<double> ValorDoItem() override;
 
     private:
@@ -182,7 +206,7 @@ private:
     class DocumentosDoPlano : public DeTodoTipo<CursorDoPlano> {
     public:
         using DeTodoTipo<CursorDoPlano>::DeTodoTipo;
-        void Abrir();
+        void Abrir(VagasDosCursores::Ficha ficha);
         std::optional<std::uint32_t> Marca() override;
 
     private:
@@ -192,7 +216,7 @@ private:
     public:
         using Documentos<CursorDeCuponsFiscais>::Documentos;
         // The optional columns of the read that the tables have; the others read as nothing.
-        void Abrir(OpcionaisDoConfronto opcionais);
+        void Abrir(VagasDosCursores::Ficha ficha, OpcionaisDoConfronto opcionais);
         std::optional<Currency> TotalDoDocumento() override;
         std::optional<std::int64_t> NumItem() override;
 
@@ -211,6 +235,7 @@ private:
     DocumentosDoDia documentos_{itensQ_};
     DocumentosDoPlano plano_{itensQ_};
     CuponsFiscais fiscais_{itensQ_};
+    VagasDosCursores vagas_;
     std::optional<ColunasDaBase> colunas_;
     unsigned sessaoDasColunas_ = 0;
 };

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <clocale>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -252,7 +253,8 @@ TEST_F(ParaFrente, PausaEntreLinhasNaoPerdeAsLinhas) {
 }
 
 // The items' cursor reads its rows as they arrive: a read of the coupon list before its last row
-// makes its next row raise, and after its last row the coupon list reads on the same connection.
+// lets the rest go and invalidates the cursor, whose next row raises as a fault of the caller's,
+// and after its last row the coupon list reads on the same connection.
 TEST_F(ParaFrente, CursorDeItensInterrompidoLevantaNaProximaLinha) {
     banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES "
                    "(1, 'CF', 'A', 1, 1, 'E'), (2, 'CF', 'A', 2, 2, 'E');"
@@ -264,7 +266,7 @@ TEST_F(ParaFrente, CursorDeItensInterrompidoLevantaNaProximaLinha) {
     ASSERT_TRUE(itens.Proxima());
     EXPECT_EQ(itens.Ccf(), 1);
     CursorDeCupons& cupons = fonte.AbrirCupons("A", {1, 2});
-    EXPECT_THROW(itens.Proxima(), Erro);
+    EXPECT_THROW(itens.Proxima(), std::logic_error);
     ASSERT_TRUE(cupons.Proxima());
 
     CursorDeItens& denovo = fonte.AbrirItens("A", {1, 2});

@@ -288,7 +288,7 @@ ReducaoDoBanco FonteEmMemoria::DaReducao(const LinhaReducao& achada) const {
 
 std::optional<ReducaoEncontrada> FonteEmMemoria::BuscarReducao(const std::string& serie,
                                                                std::chrono::year_month_day dia) {
-    SoltarItens();
+    vagas_.LerReducao();
     totaisAtuais_ = Totais{};
     const LinhaReducao* achada = nullptr;
     for (const LinhaReducao& r : reducoes)
@@ -302,8 +302,7 @@ std::optional<ReducaoEncontrada> FonteEmMemoria::BuscarReducao(const std::string
 
 std::vector<ReducaoDoBanco> FonteEmMemoria::ReducoesPorCrz(const std::string& serie, int crzDe, int crzAte,
                                                          std::chrono::year_month_day de, std::chrono::year_month_day ate) {
-    SoltarItens();
-    ++vagaCupons_.geracao;
+    vagas_.OutraLeitura();
     std::vector<const LinhaReducao*> achadas;
     for (const LinhaReducao& r : reducoes)
         if (MesmoTexto(r.numFabricacao, serie) &&
@@ -317,8 +316,7 @@ std::vector<ReducaoDoBanco> FonteEmMemoria::ReducoesPorCrz(const std::string& se
 }
 
 std::vector<ValoresDoItem> FonteEmMemoria::ValoresDasColunas(const std::vector<ColunasDoItem>& linhas) {
-    SoltarItens();
-    ++vagaCupons_.geracao;
+    vagas_.OutraLeitura();
     std::vector<ValoresDoItem> valores;
     for (const ColunasDoItem& c : linhas) {
         LinhaItem i{0, 0, c.qtde, c.valUn, c.valAcrecimo, c.valDesconto, std::nullopt, c.cancelado};
@@ -331,8 +329,7 @@ std::vector<ValoresDoItem> FonteEmMemoria::ValoresDasColunas(const std::vector<C
 
 std::vector<ReducaoDoPeriodo> FonteEmMemoria::ReducoesDoPeriodo(std::chrono::year_month_day de,
                                                                std::chrono::year_month_day ate) {
-    SoltarItens();
-    ++vagaCupons_.geracao;
+    vagas_.OutraLeitura();
     std::vector<const LinhaReducao*> achadas;
     for (const LinhaReducao& r : reducoes)
         if (r.dtMovimento >= de && r.dtMovimento <= ate) achadas.push_back(&r);
@@ -351,6 +348,7 @@ std::vector<ReducaoDoPeriodo> FonteEmMemoria::ReducoesDoPeriodo(std::chrono::yea
 }
 
 std::vector<TabelaDaBase> FonteEmMemoria::Esquema() {
+    vagas_.OutraLeitura();
     std::vector<TabelaDaBase> tabelas;
     for (const char* nome : kTabelasDeVendas) {
         TabelaDaBase t{nome, {}, {}};
@@ -365,8 +363,7 @@ std::vector<TabelaDaBase> FonteEmMemoria::Esquema() {
 }
 
 std::vector<std::string> FonteEmMemoria::NumerosDeFabricacao() {
-    SoltarItens();
-    ++vagaCupons_.geracao;
+    vagas_.OutraLeitura();
     std::vector<std::string> numeros;
     for (const LinhaReducao& r : reducoes) numeros.push_back(r.numFabricacao);
     std::stable_sort(numeros.begin(), numeros.end(), [](const std::string& a, const std::string& b) { return Chave(a) < Chave(b); });
@@ -375,8 +372,7 @@ std::vector<std::string> FonteEmMemoria::NumerosDeFabricacao() {
 }
 
 CuponsDoDia FonteEmMemoria::ContarCuponsDoDia(const std::string& serie, std::chrono::year_month_day dia) {
-    SoltarItens();
-    ++vagaCupons_.geracao;
+    vagas_.OutraLeitura();
     CuponsDoDia c;
     c.ecfConhecido = std::any_of(reducoes.begin(), reducoes.end(), [&](const LinhaReducao& r) { return MesmoTexto(r.numFabricacao, serie); }) ||
                      std::any_of(movimentacao.begin(), movimentacao.end(), [&](const LinhaMovimentacao& m) {
@@ -403,15 +399,15 @@ Totais FonteEmMemoria::TotaisDaReducao() {
 }
 
 bool FonteEmMemoria::Linhas::Proxima() {
-    if (vaga_->geracao != geracao_) throw std::logic_error("a cursor read after a later read invalidated it");
+    ficha_.Conferir();
     if (proxima_ <= linhas_.size()) ++proxima_;
     if (proxima_ <= linhas_.size()) return true;
-    vaga_->chegando = false;
+    ficha_.AoFim();
     return false;
 }
 
 const FonteEmMemoria::Linha& FonteEmMemoria::Linhas::Atual() const {
-    if (vaga_->geracao != geracao_) throw std::logic_error("a cursor read after a later read invalidated it");
+    ficha_.Conferir();
     if (proxima_ == 0 || proxima_ > linhas_.size()) throw std::logic_error("a cursor read with no current row");
     return linhas_[proxima_ - 1];
 }
@@ -434,8 +430,7 @@ CursorDeItens& FonteEmMemoria::AbrirItens(const std::string& serie, FaixaCoo fai
     std::stable_sort(ordem.begin(), ordem.end(), [&](std::size_t a, std::size_t b) { return Ordem(ccfs[a]) < Ordem(ccfs[b]); });
     std::vector<Linha> ordenadas;
     for (std::size_t k : ordem) ordenadas.push_back(linhas[k]);
-    itensAbertos_.emplace(Linhas(vagaItens_, std::move(ordenadas)));
-    vagaItens_.chegando = true;
+    itensAbertos_.emplace(Linhas(vagas_.AbrirItens(), std::move(ordenadas)));
     return *itensAbertos_;
 }
 
@@ -451,8 +446,7 @@ CursorDeCupons& FonteEmMemoria::AbrirCupons(const std::string& serie, FaixaCoo f
         l.ccf = m->CCF.value_or(0);
         linhas.push_back(l);
     }
-    SoltarItens();
-    cuponsAbertos_.emplace(Linhas(vagaCupons_, std::move(linhas)));
+    cuponsAbertos_.emplace(Linhas(vagas_.AbrirCupons(), std::move(linhas)));
     return *cuponsAbertos_;
 }
 
@@ -507,27 +501,23 @@ std::vector<FonteEmMemoria::Linha> FonteEmMemoria::LinhasDosDocumentos(const std
 }
 
 CursorDeDocumentos& FonteEmMemoria::AbrirDocumentos(const std::string& serie, FaixaCoo faixa) {
-    documentosAbertos_.emplace(Linhas(vagaItens_, LinhasDosDocumentos(serie, faixa, false)));
-    vagaItens_.chegando = true;
+    documentosAbertos_.emplace(Linhas(vagas_.AbrirItens(), LinhasDosDocumentos(serie, faixa, false)));
     return *documentosAbertos_;
 }
 
 CursorDoPlano& FonteEmMemoria::AbrirDocumentosDoPlano(const std::string& serie, FaixaCoo faixa) {
-    planoAberto_.emplace(Linhas(vagaItens_, LinhasDosDocumentos(serie, faixa, false)));
-    vagaItens_.chegando = true;
+    planoAberto_.emplace(Linhas(vagas_.AbrirItens(), LinhasDosDocumentos(serie, faixa, false)));
     return *planoAberto_;
 }
 
 CursorDeCuponsFiscais& FonteEmMemoria::AbrirCuponsFiscais(const std::string& serie, FaixaCoo faixa) {
-    fiscaisAbertos_.emplace(Linhas(vagaItens_, LinhasDosDocumentos(serie, faixa, true)));
-    vagaItens_.chegando = true;
+    fiscaisAbertos_.emplace(Linhas(vagas_.AbrirItens(), LinhasDosDocumentos(serie, faixa, true)));
     return *fiscaisAbertos_;
 }
 
 ValoresDoItem FonteEmMemoria::ValoresComTrocas(IdItem idItem,
                                                const std::vector<std::pair<ColunaItem, Currency>>& trocas) {
-    SoltarItens();
-    ++vagaCupons_.geracao;
+    vagas_.OutraLeitura();
     const std::int64_t id = idItem.valor;
     for (const LinhaItem& i : itens) {
         if (i.idItem != id) continue;
@@ -546,42 +536,40 @@ ValoresDoItem FonteEmMemoria::ValoresComTrocas(IdItem idItem,
 }
 
 std::vector<ValoresDoItem> FonteEmMemoria::ValoresDosItens(const std::vector<ItemComTrocas>& pedidos) {
+    vagas_.OutraLeitura();
     std::vector<ValoresDoItem> valores;
     for (const ItemComTrocas& i : pedidos) valores.push_back(ValoresComTrocas(i.idItem, i.trocas));
     return valores;
 }
 
 bool FonteEmMemoria::ItensTransacionais() {
-    SoltarItens();
-    ++vagaCupons_.geracao;
+    vagas_.OutraLeitura();
     return transacional;
 }
 
 void FonteEmMemoria::IniciarGravacao() {
-    SoltarItens();
+    vagas_.OutraLeitura();
     if (transacional) antesDaGravacao_ = itens;
 }
 
 void FonteEmMemoria::ConfirmarGravacao() {
-    SoltarItens();
+    vagas_.OutraLeitura();
     antesDaGravacao_.reset();
 }
 
 void FonteEmMemoria::ReverterGravacao() noexcept {
-    SoltarItens();
+    vagas_.OutraLeitura();
     if (antesDaGravacao_) itens = std::move(*antesDaGravacao_);
     antesDaGravacao_.reset();
 }
 
 std::optional<int> FonteEmMemoria::CasasDaColuna(ColunaItem coluna) {
-    SoltarItens();
-    ++vagaCupons_.geracao;
+    vagas_.OutraLeitura();
     return casas[static_cast<int>(coluna)];
 }
 
 std::uint64_t FonteEmMemoria::Gravar(IdItem idItem, ColunaItem coluna, Currency antigo, Currency novo) {
-    SoltarItens();
-    ++vagaCupons_.geracao;
+    vagas_.OutraLeitura();
     if (coluna == ColunaItem::cancelado) {
         for (LinhaItem& i : itens) {
             if (i.idItem != idItem.valor || !i.cancelado || !MesmoTexto(*i.cancelado, TextoDoCancelado(antigo))) continue;
@@ -614,8 +602,7 @@ std::uint64_t FonteEmMemoria::Gravar(IdItem idItem, ColunaItem coluna, Currency 
 std::vector<PrecoVisto> FonteEmMemoria::PrecosAnteriores(const std::string& serie, std::chrono::year_month_day dia,
                                                          int dias, int cooAntes,
                                                          const std::vector<std::int64_t>& produtos) {
-    SoltarItens();
-    ++vagaCupons_.geracao;
+    vagas_.OutraLeitura();
     const std::chrono::year_month_day inicio{std::chrono::sys_days(dia) - std::chrono::days(dias)};
     // The COO after the printer's last reduction before the first day.
     const LinhaReducao* ultima = nullptr;
@@ -647,8 +634,7 @@ std::string FonteEmMemoria::MarcaDosDados(const std::string& serie, FaixaCoo fai
 std::vector<std::string> FonteEmMemoria::TravarReducao(const DiaDeEcf& dia, FaixaCoo faixa) { return Tipos(dia.serie, faixa); }
 
 std::vector<std::string> FonteEmMemoria::Tipos(const std::string& serie, FaixaCoo faixa) {
-    SoltarItens();
-    ++vagaCupons_.geracao;
+    vagas_.OutraLeitura();
     std::vector<std::string> tipos;
     for (const LinhaMovimentacao* m : DocumentosDaFaixa(serie, faixa))
         if (std::none_of(tipos.begin(), tipos.end(), [&](const std::string& t) { return Chave(t) == Chave(m->tpNota); }))
@@ -658,8 +644,7 @@ std::vector<std::string> FonteEmMemoria::Tipos(const std::string& serie, FaixaCo
 
 ParteDaMarca FonteEmMemoria::TravarDocumentos(const std::string& serie, const std::vector<FaixaCoo>& faixas,
                                               const std::vector<std::string>& tipos) {
-    SoltarItens();
-    ++vagaCupons_.geracao;
+    vagas_.OutraLeitura();
     ParteDaMarca p;
     for (const FaixaCoo& faixa : faixas)
         for (const LinhaMovimentacao* m : DocumentosDaFaixa(serie, faixa)) {
@@ -677,8 +662,7 @@ ParteDaMarca FonteEmMemoria::TravarDocumentos(const std::string& serie, const st
 }
 
 LinhasDoItem FonteEmMemoria::ContarLinhasDoItem(IdItem idItem) {
-    SoltarItens();
-    ++vagaCupons_.geracao;
+    vagas_.OutraLeitura();
     const std::int64_t id = idItem.valor;
     LinhasDoItem l;
     const LinhaItem* primeira = nullptr;
@@ -697,25 +681,17 @@ LinhasDoItem FonteEmMemoria::ContarLinhasDoItem(IdItem idItem) {
 }
 
 bool FonteEmMemoria::TravarDia(const DiaDeEcf&, int) {
-    SoltarItens();
-    ++vagaCupons_.geracao;
+    vagas_.OutraLeitura();
     return !diasTravadosPorOutra;
 }
 
 void FonteEmMemoria::LiberarDia(const DiaDeEcf&) noexcept {
-    SoltarItens();
-    ++vagaCupons_.geracao;
+    vagas_.OutraLeitura();
 }
 
-void FonteEmMemoria::SoltarItens() noexcept {
-    if (!vagaItens_.chegando) return;
-    vagaItens_.chegando = false;
-    ++vagaItens_.geracao;
-}
+void FonteEmMemoria::IniciarLeitura() { vagas_.OutraLeitura(); }
 
-void FonteEmMemoria::IniciarLeitura() { SoltarItens(); }
-
-void FonteEmMemoria::Reconectar() { SoltarItens(); }
+void FonteEmMemoria::Reconectar() { vagas_.OutraLeitura(); }
 
 bool FonteEmMemoria::DoDia(const LinhaItem& i, const std::string& serie, FaixaCoo faixa) const {
     const LinhaMovimentacao& m = Movimento(i.idMovimentacao);
@@ -725,8 +701,7 @@ bool FonteEmMemoria::DoDia(const LinhaItem& i, const std::string& serie, FaixaCo
 
 std::vector<LinhaDoItem> FonteEmMemoria::LerItem(IdItem idItem, ColunaItem coluna, const std::string& serie,
                                                  FaixaCoo faixa) {
-    SoltarItens();
-    ++vagaCupons_.geracao;
+    vagas_.OutraLeitura();
     const std::int64_t id = idItem.valor;
     std::vector<LinhaDoItem> linhas;
     for (LinhaItem& i : itens)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FonteDeVendas.h"
+#include "VagasDosCursores.h"
 
 // An exact decimal text ("12.3456", "-0.5", "3") as money; raises on anything else or on more
 // than four decimals. For the tables of the tests.
@@ -70,8 +71,8 @@ struct LinhaItem {
 // - a write matches only where the column holds the old value exactly, rounds the new value to
 //   the column's decimals (`casas`), and raises as the server does when it does not fit;
 // - every cursor is fetched whole when opened, and reading a cursor that a later read invalidated
-//   (see FonteDeVendas) raises std::logic_error: an items' or documents' cursor not yet read past
-//   its last row is invalidated by every other read or write but TotaisDaReducao;
+//   (see FonteDeVendas) raises std::logic_error, as it does on every source, and so does reading
+//   one before its first row or past its last;
 // - one connection alone: a read-only transaction sees what the tables hold, reconnecting changes
 //   nothing, and the lock of a printer-day is always free unless diasTravadosPorOutra says not.
 class FonteEmMemoria : public FonteDeVendas {
@@ -115,7 +116,10 @@ public:
     std::optional<ReducaoEncontrada> BuscarReducao(const std::string& serie, std::chrono::year_month_day dia) override;
     std::vector<ReducaoDoPeriodo> ReducoesDoPeriodo(std::chrono::year_month_day de,
                                                     std::chrono::year_month_day ate) override;
-    bool Tem(ColunaOpcional) override { return !semOpcionais; }
+    bool Tem(ColunaOpcional) override {
+        vagas_.OutraLeitura();
+        return !semOpcionais;
+    }
     std::vector<TabelaDaBase> Esquema() override;
     std::vector<std::string> NumerosDeFabricacao() override;
     CuponsDoDia ContarCuponsDoDia(const std::string& serie, std::chrono::year_month_day dia) override;
@@ -175,22 +179,15 @@ private:
         std::optional<std::int64_t> numItem;
         std::uint32_t marca = 0;
     };
-    // A cursor slot: opening a cursor in it invalidates the cursor opened before.
-    struct Vaga {
-        std::uint64_t geracao = 0;
-        // The items' slot: its cursor has not been read past its last row.
-        bool chegando = false;
-    };
     // The rows a cursor fetched when it was opened, read one by one while its slot keeps it valid.
     class Linhas {
     public:
-        Linhas(Vaga& vaga, std::vector<Linha> linhas) : vaga_(&vaga), geracao_(++vaga.geracao), linhas_(std::move(linhas)) {}
+        Linhas(VagasDosCursores::Ficha ficha, std::vector<Linha> linhas) : ficha_(ficha), linhas_(std::move(linhas)) {}
         bool Proxima();
         const Linha& Atual() const;
 
     private:
-        Vaga* vaga_;
-        std::uint64_t geracao_;
+        VagasDosCursores::Ficha ficha_;
         std::vector<Linha> linhas_;
         std::size_t proxima_ = 0;
     };
@@ -267,10 +264,7 @@ private:
 
     // The types of the range's documents, once each, as the server's DISTINCT finds them.
     std::vector<std::string> Tipos(const std::string& serie, FaixaCoo faixa);
-    // Before any read or write but the items' slot's own: its cursor, if unfinished, is invalidated.
-    void SoltarItens() noexcept;
-
-    Vaga vagaItens_, vagaCupons_;
+    VagasDosCursores vagas_;
     std::optional<Itens> itensAbertos_, cuponsAbertos_;
     std::optional<DocumentosDoDia> documentosAbertos_;
     std::optional<DocumentosDoPlano> planoAberto_;

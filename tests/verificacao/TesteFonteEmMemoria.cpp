@@ -500,57 +500,85 @@ TEST_F(FonteEmMemoriaComoOServidor, ItemQueNaoExisteETotaisSemBusca) {
     }
 }
 
-// The cursors' rules of FonteDeVendas, which the database source does not check: the tests' source
-// raises where a read comes from a cursor that a later read invalidated.
-TEST(FonteEmMemoria, CursorInvalidadoLevanta) {
-    FonteEmMemoria f;
-    Tabelas(f);
+// The cursors' rules of the data interface, which every source checks: a read from a cursor that a
+// later read invalidated raises std::logic_error, on the server as in memory, instead of reading
+// the rows of the query that took its place.
+TEST_F(FonteEmMemoriaComoOServidor, CursorInvalidadoLevantaEmCadaFonte) {
     const FaixaCoo faixa{10, 99};
-    CursorDeCupons& cupons = f.AbrirCupons("BE01", faixa);
-    CursorDeItens& itens = f.AbrirItens("BE01", faixa);
-    ASSERT_TRUE(itens.Proxima());
-    ASSERT_TRUE(cupons.Proxima());
-    f.AbrirDocumentos("BE01", faixa);
-    EXPECT_THROW(itens.Proxima(), std::logic_error);
-    EXPECT_THROW(itens.Ccf(), std::logic_error);
-    EXPECT_NO_THROW(cupons.Ccf());
+    for (FonteDeVendas* fonte : {static_cast<FonteDeVendas*>(&servidor.fonte), static_cast<FonteDeVendas*>(&memoria)}) {
+        SCOPED_TRACE(fonte == &memoria ? "memory" : "server");
+        FonteDeVendas& f = *fonte;
+        CursorDeCupons& cupons = f.AbrirCupons("BE01", faixa);
+        CursorDeItens& itens = f.AbrirItens("BE01", faixa);
+        ASSERT_TRUE(itens.Proxima());
+        ASSERT_TRUE(cupons.Proxima());
+        f.AbrirDocumentos("BE01", faixa);
+        EXPECT_THROW(itens.Proxima(), std::logic_error);
+        EXPECT_THROW(itens.Ccf(), std::logic_error);
+        // The documents' query has a column of that name: the items' cursor never reads it.
+        EXPECT_THROW(itens.Valor(kVB), std::logic_error);
+        EXPECT_NO_THROW(cupons.Ccf());
 
-    // Items or documents not yet read to their end: any other read but the reduction's totals
-    // invalidates them; read to their end, they are done and the other reads go on.
-    f.BuscarReducao("BE01", Dia(13));
-    CursorDeCuponsFiscais& documentos = f.AbrirCuponsFiscais("BE01", faixa);
-    ASSERT_TRUE(documentos.Proxima());
-    const IdItem idItem = documentos.IdItem();
-    f.TotaisDaReducao();
-    EXPECT_NO_THROW(documentos.IdItem());
-    f.ValoresComTrocas(idItem, {});
-    EXPECT_THROW(cupons.Proxima(), std::logic_error);
-    EXPECT_THROW(documentos.Proxima(), std::logic_error);
-    CursorDeItens& ate = f.AbrirItens("BE01", faixa);
-    while (ate.Proxima()) {
+        // Each read of the documents invalidates the cursor of another.
+        CursorDoPlano& plano = f.AbrirDocumentosDoPlano("BE01", faixa);
+        ASSERT_TRUE(plano.Proxima());
+        EXPECT_NO_THROW(plano.Marca());
+        f.AbrirCuponsFiscais("BE01", faixa);
+        EXPECT_THROW(plano.Marca(), std::logic_error);
+        EXPECT_THROW(plano.IdItem(), std::logic_error);
+        EXPECT_THROW(plano.TipoNota(), std::logic_error);
+
+        // Items or documents not yet read to their end: any other read but the reduction's totals
+        // invalidates them; read to their end, they are done and the other reads go on.
+        f.BuscarReducao("BE01", Dia(13));
+        CursorDeCuponsFiscais& documentos = f.AbrirCuponsFiscais("BE01", faixa);
+        ASSERT_TRUE(documentos.Proxima());
+        const IdItem idItem = documentos.IdItem();
+        f.TotaisDaReducao();
+        EXPECT_NO_THROW(documentos.IdItem());
+        f.ValoresComTrocas(idItem, {});
+        EXPECT_THROW(cupons.Proxima(), std::logic_error);
+        EXPECT_THROW(documentos.Proxima(), std::logic_error);
+        EXPECT_THROW(documentos.TotalDoDocumento(), std::logic_error);
+        CursorDeItens& ate = f.AbrirItens("BE01", faixa);
+        while (ate.Proxima()) {
+        }
+        f.ValoresComTrocas(idItem, {});
+        EXPECT_FALSE(ate.Proxima());
+        CursorDeDocumentos& todos = f.AbrirDocumentos("BE01", faixa);
+        while (todos.Proxima()) {
+        }
+        f.AbrirCupons("BE01", faixa);
+        EXPECT_FALSE(todos.Proxima());
+        for (const std::function<void()>& outra :
+             std::vector<std::function<void()>>{[&] { f.AbrirCupons("BE01", faixa); }, [&] { f.BuscarReducao("BE01", Dia(13)); },
+                                                [&] { f.Tem(ColunaOpcional::NumItem); }, [&] { f.IniciarLeitura(); },
+                                                [&] { f.ConfirmarGravacao(); }}) {
+            CursorDeItens& i = f.AbrirItens("BE01", faixa);
+            ASSERT_TRUE(i.Proxima());
+            outra();
+            EXPECT_THROW(i.Proxima(), std::logic_error);
+        }
+        for (const std::function<void()>& outra : std::vector<std::function<void()>>{
+                 [&] { f.ReducoesDoPeriodo(Dia(1), Dia(31)); }, [&] { f.NumerosDeFabricacao(); },
+                 [&] { f.Esquema(); }, [&] { f.ItensTransacionais(); }, [&] { f.MarcaDosDados("BE01", faixa); },
+                 [&] { f.TravarDadosDoDia({"BE01", Dia(13)}, faixa); },
+                 [&] { f.PrecosAnteriores("BE01", Dia(13), 31, 24, {1000}); },
+                 [&] { f.Gravar(IdItem{1}, ColunaItem::valUn, Moeda("1"), Moeda("1")); }}) {
+            CursorDeCupons& c = f.AbrirCupons("BE01", faixa);
+            outra();
+            EXPECT_THROW(c.Proxima(), std::logic_error);
+        }
+        // The coupon list walked while the items are opened and walked after it.
+        CursorDeCupons& lista = f.AbrirCupons("BE01", faixa);
+        CursorDeItens& depois = f.AbrirItens("BE01", faixa);
+        while (depois.Proxima()) {
+        }
+        EXPECT_TRUE(lista.Proxima());
     }
-    f.ValoresComTrocas(idItem, {});
-    EXPECT_FALSE(ate.Proxima());
-    for (const std::function<void()>& outra :
-         std::vector<std::function<void()>>{[&] { f.AbrirCupons("BE01", faixa); }, [&] { f.BuscarReducao("BE01", Dia(13)); },
-                                            [&] { f.IniciarLeitura(); }, [&] { f.ConfirmarGravacao(); }}) {
-        CursorDeItens& i = f.AbrirItens("BE01", faixa);
-        ASSERT_TRUE(i.Proxima());
-        outra();
-        EXPECT_THROW(i.Proxima(), std::logic_error);
-    }
-    for (const std::function<void()>& outra :
-         std::vector<std::function<void()>>{[&] { f.ReducoesDoPeriodo(Dia(1), Dia(31)); }, [&] { f.NumerosDeFabricacao(); },
-                                            [&] { f.ItensTransacionais(); }, [&] { f.MarcaDosDados("BE01", faixa); },
-                                            [&] { f.TravarDadosDoDia({"BE01", Dia(13)}, faixa); },
-                                            [&] { f.PrecosAnteriores("BE01", Dia(13), 31, 24, {1000}); },
-                                            [&] { f.Gravar(IdItem{1}, ColunaItem::valUn, Moeda("1"), Moeda("1")); }}) {
-        CursorDeCupons& c = f.AbrirCupons("BE01", faixa);
-        outra();
-        EXPECT_THROW(c.Proxima(), std::logic_error);
-    }
-    CursorDeCupons& c = f.AbrirCupons("BE01", faixa);
-    EXPECT_THROW(c.Ccf(), std::logic_error);  // no row yet
+    // The tests' source raises at a cursor read before its first row too.
+    CursorDeCupons& c = memoria.AbrirCupons("BE01", faixa);
+    EXPECT_THROW(c.Ccf(), std::logic_error);
 }
 
 }  // namespace

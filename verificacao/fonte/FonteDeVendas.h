@@ -321,9 +321,8 @@ inline constexpr const char* kLinhasOcupadas =
 //   So the items or the documents are walked to their end before anything else is read (the
 //   coupon list, ValoresComTrocas, PrecosAnteriores, a mark), while the coupon list can be walked
 //   while the items are opened and walked after it.
-//   Reading an invalidated cursor is a fault of the caller: a database source may read rows of
-//   another query from it, or raise Erro where it let the rest of the rows go, and the tests'
-//   source raises std::logic_error.
+//   Reading an invalidated cursor, its next row or a column of its row, is a fault of the caller,
+//   which every source raises as std::logic_error (each keeps its slots in VagasDosCursores).
 // - Every read and write raises Erro on failure: TipoErro::Conexao when the connection is lost
 //   or cannot be made (nothing more can be read from the source), TipoErro::Sql when the server
 //   refuses a query (a missing table or column), TipoErro::Dados for a value the program cannot
