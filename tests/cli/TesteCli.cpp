@@ -36,6 +36,7 @@
 #include "EscritorEcf.h"
 #include "FonteMariaDB.h"
 #include "MundoGerado.h"
+#include "PaginaDeManual.h"
 #include "Periodo.h"
 #include "Registro.h"
 #include "RegistrosForjados.h"
@@ -354,6 +355,28 @@ TEST(CliUso, AjudaDeCadaComandoEmPortugues) {
     // The id is the one argument of its command, named once.
     const Execucao desfazer = Rodar({"desfazer", "--help"});
     EXPECT_NE(desfazer.out.find("Argumentos:\n  ID (obrigatória)    "), std::string::npos) << desfazer.out;
+}
+
+// The manual page is the command line's reference: every command the help lists and every option of
+// each command's help has an item of its own in the page, so a new option cannot go undocumented.
+TEST(CliUso, PaginaDeManualTemCadaComandoECadaOpcao) {
+    const std::set<std::string> itens = ItensDaPagina(VERIFICAECF_MAN_DIR "/verificaecf-cli.1.in");
+    ASSERT_FALSE(itens.empty()) << VERIFICAECF_MAN_DIR "/verificaecf-cli.1.in";
+    const Execucao ajuda = Rodar({"--help"});
+    ASSERT_EQ(ajuda.status, 0) << ajuda.err;
+    const std::vector<std::string> comandos = ComandosDaAjuda(ajuda.out);
+    EXPECT_EQ(comandos, (std::vector<std::string>{"verificar", "periodo", "corrigir", "correcoes", "desfazer",
+                                                  "confrontar", "esquema"}));
+    for (const std::string& o : OpcoesDaAjuda(ajuda.out)) EXPECT_TRUE(itens.count(o)) << o;
+    for (const std::string& comando : comandos) {
+        SCOPED_TRACE(comando);
+        EXPECT_TRUE(itens.count(comando)) << "no item for the command";
+        const Execucao e = Rodar({comando, "--help"});
+        ASSERT_EQ(e.status, 0) << e.err;
+        const std::vector<std::string> opcoes = OpcoesDaAjuda(e.out);
+        EXPECT_GE(opcoes.size(), 3u) << e.out;
+        for (const std::string& o : opcoes) EXPECT_TRUE(itens.count(o)) << o << " has no item in the page";
+    }
 }
 
 // Every usage error exits 64 with its message in Portuguese, before anything connects: the port is a closed one.
