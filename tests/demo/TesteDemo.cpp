@@ -257,6 +257,9 @@ TEST_F(Demo, CorrigirDeixaODiaDasDiferencasTodoVerde) {
     }
     mudancas.sort();
     EXPECT_EQ(mudancas, QStringList({"valAcrecimo N 1.50", "valDesconto N 1.50", "valUn N -0.90", "valUn S -0.35"}));
+    // The plan makes the day agree: the seed's writes were not offered.
+    ASSERT_EQ(caixas.Previas().size(), 1u);
+    EXPECT_FALSE(caixas.Previas()[0].forcar);
 
     Corrigir();
     EXPECT_EQ(caixas.Textos(), QStringList({"Dados Ok"}));
@@ -290,6 +293,56 @@ TEST_F(Demo, CuponsPerdidosSoPorEscolhaExplicita) {
     EXPECT_FALSE(caixas.Previas()[1].forcar);
     EXPECT_TRUE(caixas.Previas()[1].tabela.join('\n').contains(QString::fromUtf8("29,9 → 199,42")));
     EXPECT_EQ(banco.Valor("SELECT valUn FROM itens WHERE idItem = 538"), "199.4200");
+}
+
+// The day the reduction was made by truncation, checked by rounding: nothing is written, the preview
+// says that the other rule agrees, and its button filters by it.
+TEST_F(Demo, OutraRegraConfereMudaOIATEFiltra) {
+    CarregarDemo();
+    Filtrar(DR, QDate(2017, 1, 24), 0);
+    const auto antes = Valores();
+    caixas.ResponderMudarRegra();
+    Corrigir();
+    ASSERT_EQ(caixas.Previas().size(), 1u);
+    const PreviaDaCorrecao& previa = caixas.Previas()[0];
+    EXPECT_EQ(previa.avisos.value(0),
+              QString::fromUtf8("Nada a gravar: com Truncamento os totais conferem: mude o IAT e filtre de novo."));
+    EXPECT_FALSE(previa.corrigir);
+    EXPECT_TRUE(previa.forcar);
+    EXPECT_EQ(previa.mudarRegra, QString::fromUtf8("Mudar o IAT para Truncamento e filtrar"));
+    EXPECT_EQ(previa.tabela.front(), QString::fromUtf8("Nada a gravar."));
+    EXPECT_EQ(janela.rgIAT->ItemIndex(), 1);
+    EXPECT_EQ(Cores(janela), Cinco("verde"));
+    EXPECT_EQ(Valores(), antes);
+
+    // On purpose, the seed's write, its preview saying first what it leaves differing.
+    Filtrar(DR, QDate(2017, 1, 24), 0);
+    caixas.ResponderMesmoAssim();
+    Corrigir();
+    ASSERT_EQ(caixas.Previas().size(), 2u);
+    EXPECT_EQ(caixas.Previas()[1].avisos.value(0),
+              QString::fromUtf8("Depois desta correção continuam diferentes: VB em -0,13 e Líquido em -0,13."));
+    EXPECT_TRUE(caixas.Previas()[1].tabela.join('\n').contains(QString::fromUtf8("39,9 → 39,73")));
+    EXPECT_EQ(banco.Valor("SELECT valUn FROM itens WHERE idItem = 1690"), "39.7300");
+    EXPECT_EQ(TextosDiferencas(janela), QStringList({"-0,13", "0", "0", "0", "-0,13"}));
+}
+
+// The day whose range in the database holds the day before's coupons too: no row can take so much
+// less, and the preview says so, with nothing to choose but Cancelar.
+TEST_F(Demo, NenhumItemPodeReceberADiferenca) {
+    CarregarDemo();
+    Filtrar(BE, QDate(2017, 1, 28), 1);
+    const auto antes = Valores();
+    Corrigir();
+    ASSERT_EQ(caixas.Previas().size(), 1u);
+    const PreviaDaCorrecao& previa = caixas.Previas()[0];
+    EXPECT_EQ(previa.avisos, QStringList({QString::fromUtf8("Nada a gravar: nenhum item do dia pode receber a diferença de "
+                                                            "Cancelamentos (-105,7): o valor de cada um ficaria zero ou "
+                                                            "negativo.")}));
+    EXPECT_FALSE(previa.corrigir);
+    EXPECT_FALSE(previa.forcar);
+    EXPECT_TRUE(previa.mudarRegra.isEmpty());
+    EXPECT_EQ(Valores(), antes);
 }
 
 // The loader that scripts/run.sh calls: it keeps a loaded database, and --reset loads it afresh.
