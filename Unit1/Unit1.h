@@ -27,6 +27,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QStringListModel;
+class QToolButton;
 
 // The radio group "IAT": the printer's rounding mode, by index.
 class TRadioGroup;
@@ -48,6 +49,8 @@ public:
     QLineEdit* edtSenhaDestino;
     QLineEdit* edtDBDestino;
     QLineEdit* lbledtiPorta;
+    // "TLS: <mode>…" in the strip, over the right end of "Data Base": opens "Conexão segura".
+    QToolButton* btnSeguranca;
     TDateTimePicker* DateTimePicker1;
     QLineEdit* edtNumero;
     TRadioGroup* rgIAT;
@@ -113,8 +116,11 @@ public:
     bool AplicarConfiguracoesLembradas();
     // Fills the serial number field's suggestions with the serial numbers of the reductions.
     void AtualizarNumerosDeFabricacao();
-    // The connection settings as the fields hold them now (the port as PortaDoTexto reads it).
+    // The connection settings as the fields hold them now (the port as PortaDoTexto reads it), with
+    // the TLS settings of "Conexão segura".
     DadosDeConexao DadosDosCampos() const;
+    const SegurancaDaConexao& Seguranca() const { return seguranca_; }
+    void DefinirSeguranca(const SegurancaDaConexao& s);
 
     // The verification state, read by tests.
     int CooInicial() const { return resultado_.Faixa().cooInicial; }
@@ -188,6 +194,7 @@ private:
     std::optional<Entradas> entradasDosTotais_;
     QColor coresDosTotais_[kTotais];
     bool totaisSaoZeros_ = false;
+    SegurancaDaConexao seguranca_;
     QString evento_;
     QString conectando_;
     // An action runs: a second "Filtrar" or "Corrigir" clicked while it connects is ignored.

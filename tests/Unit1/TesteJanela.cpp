@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "JanelaDeTeste.h"
@@ -116,8 +117,8 @@ TEST(Janela, OrdemDeTabulacaoEFocoInicial) {
     QWidget* esperado[] = {j.DateTimePicker1, j.edtNumero, j.edtVB, j.edtCan, j.edtDesc, j.edtAcres, j.edtLiquido,
                            j.edtVBECF, j.edtCanECF, j.edtDescECF, j.edtAcresECF, j.edtLiquidoECF,
                            j.edtHostNameDestino, j.edtUsuarioDestino, j.edtSenhaDestino, j.edtDBDestino,
-                           j.lbledtiPorta, j.rgIAT->Item(0), j.Button2, j.btnPeriodo, j.CheckBox1, j.btnCorrecoes, j.btnArquivo,
-                           j.Button1};
+                           j.lbledtiPorta, j.btnSeguranca, j.rgIAT->Item(0), j.Button2, j.btnPeriodo, j.CheckBox1,
+                           j.btnCorrecoes, j.btnArquivo, j.Button1};
     for (QWidget* w : esperado) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), w) << w->objectName().toStdString() << " got " << QApplication::focusWidget()->objectName().toStdString() << " " << QApplication::focusWidget()->metaObject()->className();

@@ -16,7 +16,7 @@ struct ServidorDeTeste {
     std::string senha;
     std::string socket;
     // The settings that reach database `banco` on it.
-    DadosDeConexao Dados(const std::string& banco) const { return {{host, porta, banco, usuario}, senha}; }
+    DadosDeConexao Dados(const std::string& banco) const { return {{host, porta, banco, usuario}, senha, {}}; }
 };
 const ServidorDeTeste& Servidor();
 

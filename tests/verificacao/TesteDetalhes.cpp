@@ -95,7 +95,7 @@ TEST_F(Detalhar, ContaDeDuasConexoesLeEmDuasPartes) {
     banco.Executar("CREATE OR REPLACE USER '" + usuario + "'@'%' IDENTIFIED BY 'duas' WITH MAX_USER_CONNECTIONS 2;"
                    "GRANT ALL PRIVILEGES ON `" + banco.Nome() + "`.* TO '" + usuario + "'@'%'");
     const ServidorDeTeste& s = Servidor();
-    const DadosDeConexao dados{{s.host, s.porta, banco.Nome(), usuario}, "duas"};
+    const DadosDeConexao dados{{s.host, s.porta, banco.Nome(), usuario}, "duas", {}};
     {
         FonteConectada conta(dados);
         Pedido p;
