@@ -58,12 +58,11 @@ void FalhaSql(unsigned codigo, const std::string& texto) {
 void FalhaSql(TipoErro tipo, const std::string& texto) { throw Erro(kSqlError + texto, tipo); }
 
 void FalhaDePermissao(unsigned codigo, const std::string& texto, const std::string& conta, const Destino& destino) {
-    static const std::regex kNome(R"((`(?:[^`]|``)*`|'[^']*'))");
-    static const std::regex kTabela(R"(^(.+) command denied to user '([^']*)'@'[^']*' for table )"
+    static const std::regex kTabela(R"(^(.+) command denied to user '(.*)'@'[^']*' for table )"
                                     R"((?:(`(?:[^`]|``)*`)\.)?(`(?:[^`]|``)*`|'[^']*')$)");
-    static const std::regex kColuna(R"(^(.+) command denied to user '([^']*)'@'[^']*' for column )"
+    static const std::regex kColuna(R"(^(.+) command denied to user '(.*)'@'[^']*' for column )"
                                     R"(('[^']*'|`(?:[^`]|``)*`) in table ('[^']*'|`(?:[^`]|``)*`)$)");
-    static const std::regex kBanco(R"(^Access denied for user '([^']*)'@'([^']*)' to database ('[^']*'|`(?:[^`]|``)*`)$)");
+    static const std::regex kBanco(R"(^Access denied for user '(.*)'@'([^']*)' to database ('[^']*'|`(?:[^`]|``)*`)$)");
     static const std::regex kGlobal(R"(^Access denied; you need \(at least one of\) the (.+) privilege\(s\) for this operation$)");
     const TipoErro tipo = TipoDoCodigo(codigo);
     const std::string& banco = destino.banco;

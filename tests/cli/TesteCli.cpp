@@ -30,6 +30,7 @@
 #include "Erro.h"
 #include "FonteMariaDB.h"
 #include "Periodo.h"
+#include "Processo.h"
 #include "Registro.h"
 #include "Relatorio.h"
 #include "SenhaPadrao.h"
@@ -48,58 +49,9 @@ const char* const BE = "BE091310100011207412";  // truncates
 // A serial number that breaks SQL built by concatenation, CSV without quoting and JSON without escaping.
 const char* const kHostil = "x' OR '1'='1\";--";
 
-std::string Ler(int fd) {
-    std::string t;
-    char b[4096];
-    for (ssize_t n; (n = read(fd, b, sizeof b)) > 0;) t.append(b, static_cast<std::size_t>(n));
-    return t;
-}
-
-struct Execucao {
-    int status = -1;
-    std::string out, err;
-};
-
-// Environment of the program: a name with no value is removed.
-using Ambiente = std::map<std::string, std::optional<std::string>>;
-
-// While the program runs, given its stdout (a one-page pipe): returns what it read of it.
-using Durante = std::function<std::string(int saida)>;
-
 // The program with `args`; stdin is /dev/null, so it never prompts.
 Execucao Rodar(const std::vector<std::string>& args, const Ambiente& ambiente = {}, const Durante& durante = {}) {
-    int out[2], err[2];
-    if (pipe(out) || pipe(err)) throw std::runtime_error("pipe");
-    if (durante) fcntl(out[1], F_SETPIPE_SZ, 4096);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        const int nada = open("/dev/null", O_RDONLY);
-        dup2(nada, 0);
-        for (int fd : {out[0], out[1], err[0], err[1], nada}) close(fd);
-        unsetenv("VERIFICAECF_SENHA");
-        for (const auto& [nome, valor] : ambiente)
-            valor ? setenv(nome.c_str(), valor->c_str(), 1) : unsetenv(nome.c_str());
-        std::vector<char*> argv{const_cast<char*>(VERIFICAECF_CLI)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(VERIFICAECF_CLI, argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    Execucao e;
-    if (durante) e.out = durante(out[0]);
-    // stderr is small; stdout is drained first so that the program never blocks on it.
-    e.out += Ler(out[0]);
-    e.err = Ler(err[0]);
-    close(out[0]);
-    close(err[0]);
-    int w = 0;
-    waitpid(pid, &w, 0);
-    e.status = WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
-    return e;
+    return RodarPrograma(VERIFICAECF_CLI, args, ambiente, durante);
 }
 
 // RFC 4180 with ';': every record, its fields unquoted.
@@ -1056,6 +1008,50 @@ TEST_F(CliCorrecao, AplicarListarEDesfazer) {
 }
 
 // desfazer refuses, writing nothing: a row changed since, another database, a record that does not exist.
+// An account without a privilege: each command says which, on which table, for which account, and
+// the GRANT to ask the administrator for; a period says it once, with the printer-days it left
+// unchecked; a correction refused writes nothing and its record says so.
+TEST_F(CliCorrecao, ContaSemPermissaoDizOQuePedir) {
+    const ContaDeTeste semTotais(banco, {{"SELECT", "reducoes"}, {"SELECT", "movimentacao"}, {"SELECT", "itens"}});
+    const ContaDeTeste soLeitura(
+        banco, {{"SELECT", "reducoes"}, {"SELECT", "totalizadores"}, {"SELECT", "movimentacao"}, {"SELECT", "itens"}});
+    const auto como = [&](const ContaDeTeste& conta, std::vector<std::string> args) {
+        const std::vector<std::string> c{"--host", Servidor().host, "--porta", std::to_string(Servidor().porta),
+                                         "--usuario", conta.Usuario(), "--banco", banco.Nome()};
+        args.insert(args.end(), c.begin(), c.end());
+        return Rodar(args, {{"VERIFICAECF_SENHA", ContaDeTeste::kSenha}, {"XDG_DATA_HOME", pasta}});
+    };
+    const std::string semSelect = "Sem permissão: o usuário " + semTotais.Conta() +
+                                  " não tem o privilégio SELECT (ler) na tabela totalizadores do banco " + banco.Nome() +
+                                  "\nPeça ao administrador do banco de dados: GRANT SELECT ON `" + banco.Nome() +
+                                  "`.`totalizadores` TO " + semTotais.Conta() + "\n";
+
+    const Execucao verificar = como(semTotais, {"verificar", "--serie", DR, "--data", "2017-01-13"});
+    EXPECT_EQ(verificar.status, 2);
+    EXPECT_EQ(verificar.err, std::string(DR) + " 2017-01-13: " + semSelect);
+
+    const Execucao periodo =
+        como(semTotais, {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--serie", DR, "--formato", "csv"});
+    EXPECT_EQ(periodo.status, 2);
+    // Each printer-day with a reduction ended in it; those without one need no totals.
+    const auto linhas = LerCsv(periodo.out);
+    std::size_t comErro = 0;
+    for (std::size_t i = 1; i < linhas.size(); ++i) comErro += std::count(linhas[i].begin(), linhas[i].end(), "erro");
+    ASSERT_GT(comErro, 10u) << periodo.out;
+    EXPECT_EQ(periodo.err, semSelect + std::to_string(comErro) + " impressora-dias não foram verificados por isso.\n");
+
+    const auto antes = ColunasDosItens(banco);
+    const Execucao corrigir = como(soLeitura, {"corrigir", "--serie", DR, "--data", "2017-01-13", "--aplicar"});
+    EXPECT_EQ(corrigir.status, 2);
+    const std::string semUpdate = "Sem permissão: o usuário " + soLeitura.Conta() +
+                                  " não tem o privilégio UPDATE (alterar) na tabela itens do banco " + banco.Nome() +
+                                  "\nPeça ao administrador do banco de dados: GRANT UPDATE ON `" + banco.Nome() +
+                                  "`.`itens` TO " + soLeitura.Conta() + "\nRegistro ";
+    EXPECT_EQ(corrigir.err.rfind(semUpdate, 0), 0u) << corrigir.err;
+    EXPECT_NE(corrigir.err.find(": não aplicada\n"), std::string::npos) << corrigir.err;
+    EXPECT_EQ(ColunasDosItens(banco), antes);
+}
+
 TEST_F(CliCorrecao, DesfazerRecusa) {
     BancoDeTeste outro("outro");
     const struct {

@@ -118,6 +118,31 @@ void BancoDeTeste::CriarTabelas() {
              "ALTER TABLE itens ALTER numItem SET DEFAULT 1, ALTER idProduto SET DEFAULT 0");
 }
 
+ContaDeTeste::ContaDeTeste(BancoDeTeste& banco, const std::vector<std::pair<std::string, std::string>>& privilegios)
+    : banco_(banco) {
+    static std::atomic<int> contador{0};
+    usuario_ = "conta" + std::to_string(getpid()) + "_" + std::to_string(contador++);
+    // At any host, as an administrator makes them: the server's texts then name the client's address.
+    std::string sql = "CREATE USER '" + usuario_ + "'@'%' IDENTIFIED BY '" + kSenha + "'";
+    for (const auto& [privilegio, tabela] : privilegios)
+        sql += "; GRANT " + privilegio + " ON `" + banco.Nome() + "`.`" + tabela + "` TO '" + usuario_ + "'@'%'";
+    banco.Executar(sql);
+}
+
+ContaDeTeste::~ContaDeTeste() {
+    try {
+        banco_.Executar("DROP USER IF EXISTS '" + usuario_ + "'@'%'");
+    } catch (const std::exception&) {
+    }
+}
+
+DadosDeConexao ContaDeTeste::Dados() const {
+    DadosDeConexao d = Servidor().Dados(banco_.Nome());
+    d.destino.usuario = usuario_;
+    d.senha = kSenha;
+    return d;
+}
+
 int PortaSemServidor() {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
     if (s < 0) throw std::runtime_error("no socket for a free port");

@@ -58,6 +58,27 @@ private:
     std::string nome_;
 };
 
+// An account of the test server of its own for one test, dropped at the end, with only the
+// privileges given on `banco`'s tables: each as {"SELECT", "itens"}.
+class ContaDeTeste {
+public:
+    ContaDeTeste(BancoDeTeste& banco, const std::vector<std::pair<std::string, std::string>>& privilegios);
+    ~ContaDeTeste();
+    ContaDeTeste(const ContaDeTeste&) = delete;
+    ContaDeTeste& operator=(const ContaDeTeste&) = delete;
+
+    // The account as the server names it in a GRANT: 'user'@'%'.
+    std::string Conta() const { return "'" + usuario_ + "'@'%'"; }
+    const std::string& Usuario() const { return usuario_; }
+    static constexpr const char* kSenha = "senha-da-conta";
+    // The settings that reach `banco` with this account.
+    DadosDeConexao Dados() const;
+
+private:
+    BancoDeTeste& banco_;
+    std::string usuario_;
+};
+
 // The sales source of the program on a connection of its own to the test server's database
 // `banco`, connected when made, as the programs open theirs.
 struct FonteDoBanco : FonteConectada {
