@@ -218,7 +218,9 @@ TEST(CliUso, AjudaEVersao) {
         std::vector<std::string> contem;
     } casos[] = {
         {{"--help"}, {"verificar", "periodo", "VERIFICAECF_SENHA", "sem redução"}},
-        {{"verificar", "--help"}, {"--serie", "--data", "--iat", "--cupons", "--senha-arquivo", "';'", "vírgula decimal"}},
+        {{"verificar", "--help"},
+         {"--serie", "--data", "--iat", "--cupons", "--senha-arquivo", "--tls", "=se-houver", "--tls-ca", "';'",
+          "vírgula decimal"}},
         {{"periodo", "--help"}, {"--de", "--ate", "--serie", "=auto", "--formato", "';'", "planilhas brasileiras"}},
     };
     for (const auto& c : casos) {
@@ -303,6 +305,10 @@ TEST(CliUso, ErrosDeUsoSaemCom64) {
          "porta inválida"},
         {"port past 32 bits", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "4294970602"},
          "porta inválida"},
+        {"unknown TLS mode", {"verificar", "--serie", DR, "--data", "2017-01-13", "--tls", "sim"},
+         "verificaecf-cli: --tls: 'sim' não é uma das opções: exigir, se-houver, nao\n"},
+        {"a CA without TLS", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--tls", "n", "--tls-ca", "ca.pem"},
+         "verificaecf-cli: --tls-ca não vale com --tls nao: sem TLS não há certificado a conferir\n"},
         {"password file missing",
          {"verificar", "--serie", DR, "--data", "2017-01-13", "--senha-arquivo", "/nao/existe/senha"},
          "arquivo de senha: /nao/existe/senha"},
