@@ -147,9 +147,9 @@ void ListaDeImpressoras::Ler(const DadosDeConexao& conexao, QDate de, QDate ate)
     QString erro;
     try {
         FonteConectada f(conexao);
-        for (const DiaDeEcf& d : f.fonte.ReducoesDoPeriodo(ParaDia(de), ParaDia(ate)))
-            if (series.isEmpty() || series.back() != QString::fromStdString(d.serie))
-                series << QString::fromStdString(d.serie);
+        for (const ReducaoDoPeriodo& r : f.fonte.ReducoesDoPeriodo(ParaDia(de), ParaDia(ate)))
+            if (series.isEmpty() || series.back() != QString::fromStdString(r.dia.serie))
+                series << QString::fromStdString(r.dia.serie);
     } catch (...) {
         erro = TextoDaExcecao(conexao);
     }

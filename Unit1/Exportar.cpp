@@ -78,7 +78,12 @@ const std::vector<int>& ColunasDoPdf() {
 }
 
 // Columns whose texts wrap over several lines; the others are as wide as their widest text.
-bool Quebra(int coluna) { return coluna == cRegra || coluna == cCcfFaltando || coluna == cErro; }
+bool Quebra(int coluna) {
+    return coluna == cRegra || coluna == cCcfFaltando || coluna == cSituacao || coluna == cErro;
+}
+// Which wrapping columns keep their whole texts first when the page is short: the rule and the
+// coupons, then the situation, then the errors and observations.
+int Prioridade(int coluna) { return coluna == cErro ? 2 : coluna == cSituacao ? 1 : 0; }
 
 // The report as a flow of bands (title lines, calendar rows, table rows) laid on as many A4
 // landscape pages as they need; each page that the table goes on to starts with its header.
@@ -209,8 +214,8 @@ private:
                            }});
     }
 
-    // Fixed columns as wide as their widest text; the wrapping ones share what is left, in
-    // proportion to their widest text, never narrower than their longest word.
+    // Fixed columns as wide as their widest text; the wrapping ones share what is left, never
+    // narrower than their longest word.
     void MedirColunas() {
         const QFontMetricsF m(tabela_, &w_), mc(cabecalhoDaTabela_, &w_);
         const auto maiorPalavra = [](const QFontMetricsF& f, const QString& t) {
@@ -221,7 +226,7 @@ private:
         const std::vector<int>& colunas = ColunasDoPdf();
         larguras_.assign(colunas.size(), 0);
         std::vector<double> inteira(colunas.size(), 0), minima(colunas.size(), 0);
-        double fixas = 0, flexiveis = 0, minimas = 0;
+        double fixas = 0;
         for (std::size_t i = 0; i < colunas.size(); ++i) {
             const int c = colunas[i];
             minima[i] = maiorPalavra(mc, TituloDaColuna(c));
@@ -234,18 +239,32 @@ private:
             }
             inteira[i] += margem_;
             minima[i] += margem_;
-            if (Quebra(colunas[i])) {
-                flexiveis += inteira[i];
-                minimas += minima[i];
-            } else {
+            if (!Quebra(colunas[i])) {
                 larguras_[i] = minima[i];
                 fixas += minima[i];
             }
         }
-        const double resto = std::max(0.0, area_.width() - fixas);
-        for (std::size_t i = 0; i < colunas.size(); ++i) {
-            if (!Quebra(colunas[i])) continue;
-            larguras_[i] = resto >= flexiveis ? inteira[i] : std::max(minima[i], resto * inteira[i] / flexiveis);
+        // What is left of the page goes to the wrapping columns by priority, the narrowest of one
+        // priority first, each column of it an equal share of what the later ones leave beyond their
+        // narrowest and no more than its whole text: one long text never squeezes the others.
+        double resto = std::max(0.0, area_.width() - fixas);
+        std::vector<std::size_t> quebram;
+        for (std::size_t i = 0; i < colunas.size(); ++i)
+            if (Quebra(colunas[i])) quebram.push_back(i);
+        std::sort(quebram.begin(), quebram.end(), [&](std::size_t a, std::size_t b) {
+            return std::pair(Prioridade(colunas[a]), inteira[a]) < std::pair(Prioridade(colunas[b]), inteira[b]);
+        });
+        for (std::size_t n = 0; n < quebram.size(); ++n) {
+            const std::size_t i = quebram[n];
+            double depois = 0;
+            std::size_t iguais = 1;
+            for (std::size_t k = n + 1; k < quebram.size(); ++k) {
+                if (Prioridade(colunas[quebram[k]]) == Prioridade(colunas[i])) ++iguais;
+                else depois += minima[quebram[k]];
+            }
+            const double parte = (resto - depois) / static_cast<double>(iguais);
+            larguras_[i] = std::max(minima[i], std::min(inteira[i], parte));
+            resto = std::max(0.0, resto - larguras_[i]);
         }
         // Never wider than the page: the widest columns give up what is over.
         double total = 0;

@@ -35,7 +35,7 @@ QString TituloDaColuna(int coluna) {
         case cRegra: return "Regra";
         case cCcfFaltando: return "CCF faltando";
         case cSituacao: return QString::fromUtf8("Situação");
-        case cErro: return "Erro";
+        case cErro: return QString::fromUtf8("Obs.");
     }
     const QString total = QString::fromUtf8(RotuloDoTotal(static_cast<Total>((coluna - cEcf) % kTotais)));
     if (coluna < cItens) return total + " ECF";
@@ -55,7 +55,10 @@ QString TextoDaCelula(const DiaDoPeriodo& d, int coluna) {
         case cRegra: return QString::fromStdString(TextoDaRegra(d));
         case cCcfFaltando: return QString::fromStdString(TextoCcfsFaltando(r));
         case cSituacao: return QString::fromUtf8(SituacaoDoDia(d));
-        case cErro: return QString::fromStdString(TextoDoErroDoDia(d));
+        case cErro: {
+            const std::string erro = TextoDoErroDoDia(d), faltando = TextoDasReducoesFaltando(d);
+            return QString::fromStdString(erro + (erro.empty() || faltando.empty() ? "" : "; ") + faltando);
+        }
     }
     if (!TemTotais(d)) return {};
     const auto k = static_cast<Total>((coluna - cEcf) % kTotais);
@@ -71,9 +74,15 @@ CelulaDoCalendario Celula(const DiaDoPeriodo* d) {
     if (d->tipo == TipoDoDia::NaoVerificado) return {QColor(), {}, dia + QString::fromUtf8("\nNão verificado")};
     if (d->tipo == TipoDoDia::Fechado)
         return {clFechado, {}, dia + QString::fromUtf8("\nFechado: nenhum cupom e nenhuma redução")};
+    if (d->tipo == TipoDoDia::SemReducaoSemData)
+        return {clFechado, {},
+                dia + QString::fromUtf8("\nSem redução (fechado?): a base não guarda a data dos cupons; o arquivo da "
+                                        "impressora diz se a redução se perdeu")};
     const QString faltando = QString::fromStdString(TextoCcfsFaltando(d->resultado));
-    const QString marca = faltando.isEmpty() ? QString() : QString("*");
-    const QString ccf = faltando.isEmpty() ? QString() : "\nCCF faltando: " + faltando;
+    const QString reducoes = QString::fromStdString(TextoDasReducoesFaltando(*d));
+    const QString marca = faltando.isEmpty() && reducoes.isEmpty() ? QString() : QString("*");
+    const QString ccf = (faltando.isEmpty() ? QString() : "\nCCF faltando: " + faltando) +
+                        (reducoes.isEmpty() ? QString() : "\n" + reducoes);
     if (d->tipo == TipoDoDia::SemReducao)
         return {clSemReducao, marca, dia + QString::fromUtf8("\nSem redução: há cupons do dia, mas nenhuma redução") + ccf};
     QStringList difs;
@@ -93,6 +102,8 @@ QString TextoDoResumo(const ResumoDoPeriodo& r, double segundos) {
                     .arg(r.semReducao)
                     .arg(r.fechados)
                     .arg(r.comFaltas);
+    if (r.semReducaoSemData) t += QString::fromUtf8(" · sem redução (fechado?): %1").arg(r.semReducaoSemData);
+    if (r.reducoesFaltando) t += QString::fromUtf8(" · reduções faltando: %1").arg(r.reducoesFaltando);
     if (r.erros) t += QString::fromUtf8(" · erros: %1").arg(r.erros);
     if (r.naoVerificados) t += QString::fromUtf8(" · não verificados: %1").arg(r.naoVerificados);
     QString tempo = QString::number(segundos, 'f', 1);

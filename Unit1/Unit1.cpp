@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include <QCheckBox>
@@ -28,17 +29,19 @@
 #include <QToolButton>
 
 #include "Caixas.h"
-#include "JanelaDetalhes.h"
 #include "Confronto.h"
+#include "DescricaoDaBase.h"
 #include "Cores.h"
 #include "Cursor.h"
 #include "Correcao.h"
 #include "Dicas.h"
 #include "JanelaCorrecoes.h"
+#include "JanelaDetalhes.h"
 #include "Registro.h"
 #include "Erro.h"
 #include "JanelaConfronto.h"
 #include "JanelaPeriodo.h"
+#include "JanelaSobreABase.h"
 #include "Porta.h"
 #include "Relatorio.h"
 #include "SenhaPadrao.h"
@@ -279,14 +282,19 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     lblSituacao->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     lblSituacao->setIndent(4);
     lblSituacao->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lblSituacao->setGeometry(0, 272, 750, 20);
+    lblSituacao->setGeometry(0, 272, 640, 20);
+
+    btnSobreABase = new QPushButton(QString::fromUtf8("Sobre a base…"), this);
+    btnSobreABase->setObjectName("btnSobreABase");
+    btnSobreABase->setFlat(true);
+    btnSobreABase->setGeometry(642, 272, 106, 20);
 
     // Keyboard order: the window's controls by number, the connection strip in Panel2's place.
     QWidget* ordem[] = {Button1, DateTimePicker1, edtNumero, edtVB, edtCan, edtDesc, edtAcres, edtLiquido,
                         edtVBECF, edtCanECF, edtDescECF, edtAcresECF, edtLiquidoECF, edtHostNameDestino,
                         edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta, btnSeguranca, rgIAT->Item(0),
-                        rgIAT->Item(1),
-                        btnDetalhes, Button2, btnPeriodo, CheckBox1, btnCorrecoes, btnArquivo};
+                        rgIAT->Item(1), btnDetalhes, Button2, btnPeriodo, CheckBox1, btnCorrecoes, btnArquivo,
+                        btnSobreABase};
     for (std::size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Executar(&TForm1::Button1Click); });
@@ -295,6 +303,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     connect(btnCorrecoes, &QPushButton::clicked, this, &TForm1::AbrirCorrecoes);
     connect(btnArquivo, &QPushButton::clicked, this, [this] { AbrirJanelaConfronto(*this); });
     connect(btnDetalhes, &QPushButton::clicked, this, [this] { Executar(&TForm1::AbrirDetalhes); });
+    connect(btnSobreABase, &QPushButton::clicked, this, [this] { Executar(&TForm1::AbrirSobreABase); });
     connect(btnSeguranca, &QToolButton::clicked, this, [this] {
         if (const std::optional<SegurancaDaConexao> s = EscolherSeguranca(seguranca_)) DefinirSeguranca(*s);
     });
@@ -470,6 +479,21 @@ void TForm1::AbrirCorrecoes() {
     correcoes_->Atualizar();
     correcoes_->show();
     correcoes_->raise();
+}
+
+void TForm1::AbrirSobreABase() {
+    // A connection of its own: what the last "Filtrar" left for "Corrigir" stays as it is.
+    const DadosDeConexao dados = DadosDosCampos();
+    std::optional<FonteConectada> f;
+    SemTravarAJanela([&] { f.emplace(dados); });
+    const Destino& d = dados.destino;
+    const QString texto = QString::fromStdString("Base " + d.banco + " em " + d.host + ":" + std::to_string(d.porta) +
+                                                 "\n\n" + TextoDaDescricao(DescreverBase(f->fonte)));
+    if (!sobreABase_) sobreABase_ = new JanelaSobreABase(this);
+    sobreABase_->Mostrar(texto);
+    sobreABase_->show();
+    sobreABase_->raise();
+    sobreABase_->activateWindow();
 }
 
 void TForm1::Reconectar() {

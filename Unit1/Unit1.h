@@ -19,6 +19,7 @@
 #include "Verificacao.h"
 
 class JanelaDetalhes;
+class JanelaSobreABase;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -76,6 +77,8 @@ public:
     QPushButton* btnCorrecoes;
     // "Arquivo da impressora…": the printer's own file confronted with the database.
     QPushButton* btnArquivo;
+    // "Sobre a base…": what the database of the connection fields holds of what the program reads.
+    QPushButton* btnSobreABase;
     // "Detalhes…": the facts behind the last "Filtrar" that found a reduction.
     QPushButton* btnDetalhes;
     // The status line under the buttons: what the window is doing or last did, or why its totals
@@ -102,6 +105,7 @@ public:
     void DesfazerCorrecao(const std::string& id);
     // The list of recorded corrections, opened by "Correções…".
     void AbrirCorrecoes();
+    void AbrirSobreABase();
     TJanelaCorrecoes* JanelaDeCorrecoes() const { return correcoes_; }
     // "Detalhes…": reads the details of the last check and shows them in their own window.
     void AbrirDetalhes();
@@ -189,6 +193,7 @@ private:
     TJanelaCorrecoes* correcoes_ = nullptr;
     QStringListModel* numerosDeFabricacao_;
     JanelaDetalhes* janelaDetalhes_ = nullptr;
+    JanelaSobreABase* sobreABase_ = nullptr;
     // What the totals on screen were computed from (none while they are empty), their verdict
     // colours, and whether they are the zeros of a day without a reduction.
     std::optional<Entradas> entradasDosTotais_;

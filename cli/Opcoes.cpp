@@ -132,6 +132,14 @@ const std::string kSaidaDesfazer =
                 "inexistente); 64 num erro de uso.") +
     kSenha;
 
+const std::string kSaidaEsquema =
+    std::string("Diz que tabelas e colunas a base tem, o que cada coluna opcional permite, os índices que fazem um "
+                "período rápido ou lento e se itens tem chave primária. Saída: 0 com todas as colunas que o "
+                "programa lê; 1 quando falta uma coluna opcional (um recurso fica sem ela, o resto funciona); 2 "
+                "quando falta uma coluna de que o programa depende (ela é nomeada), ou num erro; 64 num erro de "
+                "uso.") +
+    kSenha + " Nada é gravado no banco.";
+
 const std::string kSaidaConfrontar =
     std::string("Lê o arquivo eletrônico da impressora (Memória Fiscal e Fita-Detalhe, texto em posições fixas) e "
                 "confronta cada redução dele com o banco: reduções pelo CRZ, cupons pelo COO, itens pelo número "
@@ -367,6 +375,11 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
                    "texto: cada redução que difere com os seus achados, alinhados, e um resumo; csv: uma linha por "
                    "achado, vírgula decimal; json: toda redução com os seus achados, valores como texto decimal exato");
 
+    CLI::App* esquema = Subcomando(app, "esquema",
+                                   "o que a base tem das tabelas do ponto de venda: rode-o primeiro na base de uma loja",
+                                   kSaidaEsquema);
+    OpcoesDeConexao(*esquema, o, f);
+
     try {
         app.parse(argc, argv);
         if (const std::vector<std::string> sobras = app.remaining(true); !sobras.empty())
@@ -376,6 +389,7 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
                     : correcoes->parsed() ? Comando::Correcoes
                     : desfazer->parsed()  ? Comando::Desfazer
                     : confrontar->parsed() ? Comando::Confrontar
+                    : esquema->parsed()   ? Comando::Esquema
                                           : Comando::Verificar;
         o.formato = f.formato == "csv" ? Formato::Csv : f.formato == "json" ? Formato::Json : Formato::Texto;
         o.conexao.porta = *PortaDecimal(f.porta);
@@ -389,7 +403,7 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
             throw ErroDeUso("--forcar não vale com --pelo-arquivo: os valores gravados são os do arquivo");
         if (o.detalhes && o.formato == Formato::Csv)
             throw ErroDeUso("--detalhes é para --formato texto ou json, não csv");
-        if (o.comando == Comando::Correcoes || o.comando == Comando::Desfazer) return o;
+        if (o.comando == Comando::Correcoes || o.comando == Comando::Desfazer || o.comando == Comando::Esquema) return o;
         if (o.comando == Comando::Confrontar) {
             o.filtroEcf.numeroFabricacao = f.serieDoArquivo;
             if (!f.de.empty()) o.filtroEcf.de = DataIso(f.de);
@@ -409,7 +423,7 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
     } catch (const CLI::Success& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << "verificaecf-cli: " << ErroEmPortugues(e, {&app, verificar, periodo, corrigir, correcoes, desfazer, confrontar})
+        std::cerr << "verificaecf-cli: " << ErroEmPortugues(e, {&app, verificar, periodo, corrigir, correcoes, desfazer, confrontar, esquema})
                   << "\nUse --help para ver as opções.\n";
         return 64;
     } catch (const ErroDeUso& e) {

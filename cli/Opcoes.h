@@ -18,7 +18,7 @@ public:
 };
 
 enum class Formato { Texto, Csv, Json };
-enum class Comando { Verificar, Periodo, Corrigir, Correcoes, Desfazer, Confrontar };
+enum class Comando { Verificar, Periodo, Corrigir, Correcoes, Desfazer, Confrontar, Esquema };
 
 struct Opcoes {
     Comando comando = Comando::Verificar;

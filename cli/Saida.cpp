@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "DescricaoDaBase.h"
 #include "Relatorio.h"
 #include "Textos.h"
 
@@ -25,7 +26,10 @@ public:
         if (!TemTotais(d)) {
             out_ << Alinhar("Situação", 14) << SituacaoDoDia(d)
                  << (d.tipo == TipoDoDia::Fechado ? " (nenhuma Redução Z e nenhum cupom neste dia)\n"
-                                                   : " (nenhuma Redução Z neste dia)\n");
+                     : d.tipo == TipoDoDia::SemReducaoSemData
+                         ? " (nenhuma Redução Z neste dia; a base não guarda a data dos cupons, o arquivo da "
+                           "impressora diz se a redução se perdeu)\n"
+                         : " (nenhuma Redução Z neste dia)\n");
             return;
         }
         out_ << Alinhar("Redução", 14) << "CRZ " << r.reducao->crz << ", COO " << r.Faixa().cooInicial << " a "
@@ -62,7 +66,10 @@ public:
                             Alinhar(tem ? Faixa(r) : "", 11) + " " + Alinhar(TextoDaRegra(d), regra_);
         for (int k = 0; k < kTotais; ++k)
             linha += " " + Alinhar(tem ? MoedaParaTexto(r.Diferenca(static_cast<Total>(k))) : "", kMoeda, true);
-        linha += "  " + Alinhar(SituacaoDoDia(d), 11) + " " + (d.erro ? d.erro->Texto() : TextoCcfsFaltando(r));
+        std::string nota = d.erro ? d.erro->Texto() : TextoCcfsFaltando(r);
+        if (const std::string faltando = TextoDasReducoesFaltando(d); !faltando.empty())
+            nota += (nota.empty() ? "" : "; ") + faltando;
+        linha += "  " + Alinhar(SituacaoDoDia(d), 11) + " " + nota;
         while (!linha.empty() && linha.back() == ' ') linha.pop_back();
         out_ << linha << '\n';
     }
@@ -75,6 +82,15 @@ public:
              << s.verificados << " impressora-dias: " << s.conferem << " conferem, " << s.divergem << " divergem, "
              << s.semReducao << " sem redução, " << s.fechados << " fechados, " << s.erros << " com erro; " << s.comFaltas
              << " com cupons faltando.\n";
+        if (s.reducoesFaltando)
+            out_ << s.reducoesFaltando << (s.reducoesFaltando == 1 ? " redução falta" : " reduções faltam")
+                 << " na sequência de CRZ das impressoras.\n";
+        // Said once, where a day needed it: what the period cannot tell without the documents' dates.
+        if (s.semReducaoSemData) {
+            const NomeDeColuna c = NomeDaColunaOpcional(ColunaOpcional::DataDoDocumento);
+            out_ << s.semReducaoSemData << (s.semReducaoSemData == 1 ? " dia" : " dias") << " sem redução (fechado?): sem "
+                 << c.tabela << "." << c.coluna << ", " << SemAColuna(ColunaOpcional::DataDoDocumento) << ".\n";
+        }
         if (!regras) return;
         out_ << "\nRegra provável de cada impressora (a que confere sozinha em mais dias):\n";
         for (const auto& [serie, regra] : s.RegrasProvaveis())
@@ -131,7 +147,9 @@ public:
         nlohmann::ordered_json resumo = {{"impressora_dias", s.verificados}, {"conferem", s.conferem},
                                          {"divergem", s.divergem},           {"sem_reducao", s.semReducao},
                                          {"fechados", s.fechados},           {"erros", s.erros},
-                                         {"com_cupons_faltando", s.comFaltas}};
+                                         {"com_cupons_faltando", s.comFaltas},
+                                         {"sem_reducao_sem_data", s.semReducaoSemData},
+                                         {"reducoes_faltando", s.reducoesFaltando}};
         out_ << "\n],\n\"resumo\":" << TextoJson(resumo);
         if (regras) {
             nlohmann::ordered_json provaveis = nlohmann::ordered_json::object();
@@ -179,6 +197,9 @@ nlohmann::ordered_json JsonDoDia(const DiaDoPeriodo& d) {
     j["ccf_faltando"] = CcfsFaltando(r);
     j["situacao"] = SituacaoDoDia(d);
     j["erro"] = d.erro ? J(d.erro->Texto()) : J();
+    J faltando = J::array();
+    for (const auto& [de, ate] : d.crzFaltando) faltando.push_back({{"de", de}, {"ate", ate}});
+    j["reducoes_faltando"] = faltando;
     return j;
 }
 

@@ -13,6 +13,7 @@
 #include "Confrontos.h"
 #include "Correcoes.h"
 #include "Confronto.h"
+#include "DescricaoDaBase.h"
 #include "Detalhes.h"
 #include "Dicas.h"
 #include "Erro.h"
@@ -104,7 +105,7 @@ int Verificar(const Opcoes& o, Banco& banco) {
     }
     std::cout.flush();
     // A day checked by itself with no reduction was not checked, closed or not.
-    if (d.tipo == TipoDoDia::Fechado) return kDiverge;
+    if (d.tipo == TipoDoDia::Fechado || d.tipo == TipoDoDia::SemReducaoSemData) return kDiverge;
     return StatusDoDia(d, o.conexao);
 }
 
@@ -267,6 +268,15 @@ int Confrontar(const Opcoes& o) {
     return c.Difere() ? kDiverge : kConfere;
 }
 
+int Esquema(const Opcoes& o) {
+    Banco banco({o.conexao, LerSenha(o.senhaArquivo)});
+    const DescricaoDaBase d = DescreverBase(banco.fonte);
+    std::cout << "Base " << o.conexao.banco << " em " << o.conexao.host << ":" << o.conexao.porta << "\n\n"
+              << TextoDaDescricao(d);
+    std::cout.flush();
+    return d.Situacao() == 2 ? kErro : d.Situacao() == 1 ? kDiverge : kConfere;
+}
+
 int Rodar(const Opcoes& o) {
     switch (o.comando) {
         case Comando::Correcoes: {
@@ -276,6 +286,7 @@ int Rodar(const Opcoes& o) {
         }
         case Comando::Desfazer: return DesfazerCorrecao(o);
         case Comando::Confrontar: return Confrontar(o);
+        case Comando::Esquema: return Esquema(o);
         case Comando::Verificar:
         case Comando::Periodo:
         case Comando::Corrigir: break;

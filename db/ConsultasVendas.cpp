@@ -129,11 +129,30 @@ std::string TextoDoDia(std::chrono::year_month_day data) {
 
 void CarregarConsultaReducoesDoPeriodo(TZQuery& q, std::chrono::year_month_day de, std::chrono::year_month_day ate) {
     q.SQL.Clear();
-    q.SQL.Add("SELECT DISTINCT numFabricacao,");
-    q.SQL.Add("YEAR(dtMovimento) * 10000 + MONTH(dtMovimento) * 100 + DAYOFMONTH(dtMovimento) AS dia");
-    q.SQL.Add("FROM reducoes");
-    q.SQL.Add("WHERE dtMovimento BETWEEN " + TextoDoDia(de) + " AND " + TextoDoDia(ate));
-    q.SQL.Add("ORDER BY numFabricacao, dtMovimento");
+    q.SQL.Add("SELECT r.numFabricacao,");
+    q.SQL.Add("YEAR(r.dtMovimento) * 10000 + MONTH(r.dtMovimento) * 100 + DAYOFMONTH(r.dtMovimento) AS dia,");
+    q.SQL.Add("r.CRZ AS crz,");
+    // The reduction before, as the COO range takes it: the printer's greatest CRZ below this one.
+    q.SQL.Add("(SELECT MAX(r1.CRZ) FROM reducoes r1 WHERE r1.idEcf = r.idEcf AND r1.CRZ < r.CRZ) AS crzAnterior");
+    q.SQL.Add("FROM reducoes r");
+    q.SQL.Add("WHERE r.dtMovimento BETWEEN " + TextoDoDia(de) + " AND " + TextoDoDia(ate));
+    q.SQL.Add("ORDER BY r.numFabricacao, r.dtMovimento, r.CRZ");
+}
+
+void CarregarConsultaColunas(TZQuery& q) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT TABLE_NAME AS tabela, COLUMN_NAME AS coluna, NUMERIC_SCALE AS casas");
+    q.SQL.Add("FROM information_schema.COLUMNS");
+    q.SQL.Add("WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN ('reducoes', 'totalizadores', 'movimentacao', 'itens')");
+    q.SQL.Add("ORDER BY TABLE_NAME, ORDINAL_POSITION");
+}
+
+void CarregarConsultaIndices(TZQuery& q) {
+    q.SQL.Clear();
+    q.SQL.Add("SELECT TABLE_NAME AS tabela, INDEX_NAME AS indice, COLUMN_NAME AS coluna");
+    q.SQL.Add("FROM information_schema.STATISTICS");
+    q.SQL.Add("WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN ('reducoes', 'totalizadores', 'movimentacao', 'itens')");
+    q.SQL.Add("ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX");
 }
 
 void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day data) {
@@ -177,7 +196,7 @@ void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int coo
 }
 
 void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal,
-                                       QuaisDocumentos quais) {
+                                       QuaisDocumentos quais, OpcionaisDoConfronto opcionais) {
     const bool soTipoSelecionado = quais == QuaisDocumentos::CuponsFiscais;
     const bool plano = quais == QuaisDocumentos::DoPlano;
     q.SQL.Clear();
@@ -186,14 +205,15 @@ void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabrica
     // conditions apart, which it would send on every row, tell its rows apart.
     q.SQL.Add(std::string(soTipoSelecionado ? "m.idMovimentacao, m.CCF, m.numNF, m.stMov,"
                                             : "m.idMovimentacao, m.tpNota, m.CCF, m.numNF, m.stMov,") +
-              (plano ? "" : " m.valTotal,"));
+              (soTipoSelecionado && opcionais.valTotal ? " m.valTotal," : ""));
     std::string selecionado;
     for (const CondicaoDeSelecao& c : kSelecao) {
         if (!soTipoSelecionado) q.SQL.Add(std::string("COALESCE(m.") + c.teste + ", FALSE) AS " + c.coluna + ",");
         selecionado += std::string(selecionado.empty() ? "" : " AND ") + "COALESCE(m." + c.teste + ", FALSE)";
     }
     q.SQL.Add("(" + selecionado + ") AS selecionado,");
-    q.SQL.Add(std::string("i.idItem,") + (plano ? "" : " i.numItem,") + " i.qtde, i.valUn, i.valAcrecimo, i.valDesconto, i.cancelado,");
+    q.SQL.Add(std::string("i.idItem,") + (soTipoSelecionado && opcionais.numItem ? " i.numItem," : "") +
+              " i.qtde, i.valUn, i.valAcrecimo, i.valDesconto, i.cancelado,");
     // The fiscal coupons are the confrontation's, which compares none of these: computed and sent,
     // they are about a fifth of the server's work on the query. A plan reads no stored subtotal.
     if (!soTipoSelecionado) q.SQL.Add(plano ? "i.idProduto," : "i.subTotal, i.idProduto,");
@@ -378,7 +398,8 @@ void CarregarTravaDaReducao(TZQuery& q, const std::string& numFabricacao, std::c
 
 void CarregarContagemDoItem(TZQuery& q) {
     q.SQL.Clear();
-    q.SQL.Add("SELECT COUNT(*) AS linhas, COUNT(DISTINCT CONCAT_WS('|', idMovimentacao, numItem, idProduto,");
+    // The columns every point-of-sale database has: rows equal in all of them are one to the program.
+    q.SQL.Add("SELECT COUNT(*) AS linhas, COUNT(DISTINCT CONCAT_WS('|', idMovimentacao, idProduto,");
     q.SQL.Add("  COALESCE(qtde, '-'), COALESCE(valUn, '-'), COALESCE(valAcrecimo, '-'), COALESCE(valDesconto, '-'),");
     q.SQL.Add("  COALESCE(subTotal, '-'), COALESCE(cancelado, '-'))) AS distintas");
     q.SQL.Add("FROM itens WHERE idItem = :idItem");

@@ -20,8 +20,13 @@ class TZQuery;
 // The reduction of one printer and date: COO range and the five totals.
 void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao,
                              std::chrono::year_month_day data);
-// The serial number and day (as the number yyyymmdd) of every reduction of a period, in order.
+// The serial number, day (as the number yyyymmdd, "dia"), CRZ ("crz") and the CRZ of the printer's
+// reduction before ("crzAnterior", NULL for its first) of every reduction of a period, in order.
 void CarregarConsultaReducoesDoPeriodo(TZQuery& q, std::chrono::year_month_day de, std::chrono::year_month_day ate);
+// The columns (and the decimals of the numeric ones) of the four sales tables in the current database.
+void CarregarConsultaColunas(TZQuery& q);
+// The indexes of the four sales tables in the current database, each index's columns in order.
+void CarregarConsultaIndices(TZQuery& q);
 // The first fiscal coupon of the printer dated `data`, looked for only between its reductions
 // before and after that day (by their COO), so that the index on the COO bounds the search.
 void CarregarConsultaDocumentoDoDia(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day data);
@@ -35,9 +40,13 @@ void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int coo
 // CCF and document; a document's items in no promised order.
 // With `soTipoSelecionado`, the documents of the selected type alone, found by the printer's index,
 // without the subtotal, the product, quantity x unit value + surcharge - discount, how it counts and
-// the checksum.
+// the checksum, and with the document's total and the item's number where `opcionais` says the
+// tables have them.
+struct OpcionaisDoConfronto {
+    bool numItem = false, valTotal = false;
+};
 void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal,
-                                       QuaisDocumentos quais);
+                                       QuaisDocumentos quais, OpcionaisDoConfronto opcionais = {});
 // The coupon numbers of the selected coupons, items or not.
 void CarregarConsultaCupons(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
 // The five values of each item as the items query computes them, with the columns named (qtde,

@@ -64,21 +64,84 @@ std::optional<ReducaoEncontrada> FonteMariaDB::BuscarReducao(const std::string& 
     return r;
 }
 
-std::vector<DiaDeEcf> FonteMariaDB::ReducoesDoPeriodo(std::chrono::year_month_day de,
-                                                     std::chrono::year_month_day ate) {
+std::vector<ReducaoDoPeriodo> FonteMariaDB::ReducoesDoPeriodo(std::chrono::year_month_day de,
+                                                             std::chrono::year_month_day ate) {
     CarregarConsultaReducoesDoPeriodo(cuponsQ_, de, ate);
     cuponsQ_.Open();
-    std::vector<DiaDeEcf> dias;
+    std::vector<ReducaoDoPeriodo> reducoes;
     TZField& serie = cuponsQ_.FieldByName("numFabricacao");
     TZField& dia = cuponsQ_.FieldByName("dia");
+    TZField& crz = cuponsQ_.FieldByName("crz");
+    TZField& anterior = cuponsQ_.FieldByName("crzAnterior");
     for (cuponsQ_.First(); !cuponsQ_.Eof(); cuponsQ_.Next()) {
         const int n = dia.AsInteger();
-        dias.push_back({serie.Text(), std::chrono::year_month_day{std::chrono::year(n / 10000),
-                                                                  std::chrono::month(static_cast<unsigned>(n / 100 % 100)),
-                                                                  std::chrono::day(static_cast<unsigned>(n % 100))}});
+        ReducaoDoPeriodo r;
+        r.dia = {serie.Text(), std::chrono::year_month_day{std::chrono::year(n / 10000),
+                                                           std::chrono::month(static_cast<unsigned>(n / 100 % 100)),
+                                                           std::chrono::day(static_cast<unsigned>(n % 100))}};
+        r.crz = crz.AsInteger();
+        if (!anterior.AsVariant().IsNull()) r.crzAnterior = anterior.AsInteger();
+        reducoes.push_back(std::move(r));
     }
     cuponsQ_.Close();
-    return dias;
+    return reducoes;
+}
+
+namespace {
+std::string Minusculas(std::string s) {
+    for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return s;
+}
+}  // namespace
+
+const FonteMariaDB::ColunasDaBase& FonteMariaDB::Colunas() {
+    const unsigned sessao = cuponsQ_.Connection().Sessao();
+    if (colunas_ && sessaoDasColunas_ == sessao) return *colunas_;
+    CarregarConsultaColunas(cuponsQ_);
+    cuponsQ_.Open();
+    ColunasDaBase colunas;
+    TZField& tabela = cuponsQ_.FieldByName("tabela");
+    TZField& coluna = cuponsQ_.FieldByName("coluna");
+    for (cuponsQ_.First(); !cuponsQ_.Eof(); cuponsQ_.Next()) colunas[tabela.Text()].insert(Minusculas(coluna.Text()));
+    cuponsQ_.Close();
+    colunas_ = std::move(colunas);
+    sessaoDasColunas_ = sessao;
+    return *colunas_;
+}
+
+bool FonteMariaDB::Tem(ColunaOpcional c) {
+    const NomeDeColuna n = NomeDaColunaOpcional(c);
+    const ColunasDaBase& colunas = Colunas();
+    const auto tabela = colunas.find(n.tabela);
+    return tabela != colunas.end() && tabela->second.count(Minusculas(n.coluna)) > 0;
+}
+
+std::vector<TabelaDaBase> FonteMariaDB::Esquema() {
+    std::map<std::string, TabelaDaBase> porNome;
+    CarregarConsultaColunas(cuponsQ_);
+    cuponsQ_.Open();
+    for (cuponsQ_.First(); !cuponsQ_.Eof(); cuponsQ_.Next()) {
+        TabelaDaBase& t = porNome[cuponsQ_.FieldByName("tabela").Text()];
+        t.colunas.push_back(cuponsQ_.FieldByName("coluna").Text());
+    }
+    cuponsQ_.Close();
+    CarregarConsultaIndices(cuponsQ_);
+    cuponsQ_.Open();
+    for (cuponsQ_.First(); !cuponsQ_.Eof(); cuponsQ_.Next()) {
+        std::vector<IndiceDaTabela>& indices = porNome[cuponsQ_.FieldByName("tabela").Text()].indices;
+        const std::string nome = cuponsQ_.FieldByName("indice").Text();
+        if (indices.empty() || indices.back().nome != nome) indices.push_back({nome, {}});
+        indices.back().colunas.push_back(cuponsQ_.FieldByName("coluna").Text());
+    }
+    cuponsQ_.Close();
+    std::vector<TabelaDaBase> tabelas;
+    for (const char* nome : kTabelasDeVendas) {
+        const auto t = porNome.find(nome);
+        if (t == porNome.end() || t->second.colunas.empty()) continue;
+        t->second.nome = nome;
+        tabelas.push_back(std::move(t->second));
+    }
+    return tabelas;
 }
 
 std::vector<std::string> FonteMariaDB::NumerosDeFabricacao() {
@@ -209,16 +272,22 @@ void FonteMariaDB::Cupons::Abrir() {
 bool FonteMariaDB::Cupons::Proxima() { return AvancarLinha(q_, primeira_); }
 
 CursorDeDocumentos& FonteMariaDB::AbrirDocumentos(const std::string& serie, FaixaCoo faixa, QuaisDocumentos quais) {
+    OpcionaisDoConfronto opcionais;
+    if (quais == QuaisDocumentos::CuponsFiscais) {
+        opcionais.numItem = Tem(ColunaOpcional::NumItem);
+        opcionais.valTotal = Tem(ColunaOpcional::ValorDoCupom);
+    }
     itensQ_.SoParaFrente(true);
-    CarregarConsultaDocumentosDaFaixa(itensQ_, serie, faixa.cooInicial, faixa.cooFinal, quais);
-    documentos_.Abrir(quais);
+    CarregarConsultaDocumentosDaFaixa(itensQ_, serie, faixa.cooInicial, faixa.cooFinal, quais, opcionais);
+    documentos_.Abrir(quais, opcionais);
     return documentos_;
 }
 
-void FonteMariaDB::Documentos::Abrir(QuaisDocumentos quais) {
+void FonteMariaDB::Documentos::Abrir(QuaisDocumentos quais, OpcionaisDoConfronto opcionais) {
     const bool todas = quais != QuaisDocumentos::CuponsFiscais;
     q_.Open();
     c_ = {};
+    quais_ = quais;
     c_.idMovimentacao = &q_.FieldByName("idMovimentacao");
     c_.ccf = &q_.FieldByName("CCF");
     c_.coo = &q_.FieldByName("numNF");
@@ -236,12 +305,9 @@ void FonteMariaDB::Documentos::Abrir(QuaisDocumentos quais) {
         c_.valorDoItem = &q_.FieldByName("valorDoItem");
         c_.contaComo = &q_.FieldByName("contaComo");
     }
-    if (quais == QuaisDocumentos::DoPlano) {
-        c_.marca = &q_.FieldByName("marca");
-    } else {
-        c_.valTotal = &q_.FieldByName("valTotal");
-        c_.numItem = &q_.FieldByName("numItem");
-    }
+    if (quais == QuaisDocumentos::DoPlano) c_.marca = &q_.FieldByName("marca");
+    if (opcionais.valTotal) c_.valTotal = &q_.FieldByName("valTotal");
+    if (opcionais.numItem) c_.numItem = &q_.FieldByName("numItem");
     c_.qtde = &q_.FieldByName("qtde");
     c_.cancelado = &q_.FieldByName("cancelado");
     for (ColunaItem k : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
@@ -272,6 +338,18 @@ char FonteMariaDB::Documentos::ContaComo() {
 }
 
 std::optional<Currency> FonteMariaDB::Documentos::SubTotal() { return Exato(Lida(c_.subTotal)); }
+
+std::optional<Currency> FonteMariaDB::Documentos::TotalDoDocumento() {
+    if (quais_ != QuaisDocumentos::CuponsFiscais) throw std::logic_error("a total the documents' read does not give");
+    if (!c_.valTotal) return std::nullopt;
+    return c_.valTotal->AsCurrency();
+}
+
+std::optional<std::int64_t> FonteMariaDB::Documentos::NumItem() {
+    if (quais_ != QuaisDocumentos::CuponsFiscais) throw std::logic_error("a number the documents' read does not give");
+    if (!c_.numItem) return std::nullopt;
+    return c_.numItem->AsInteger();
+}
 
 std::optional<double> FonteMariaDB::Documentos::ValorDoItem() {
     const Variant v = Lida(c_.valorDoItem).AsVariant();

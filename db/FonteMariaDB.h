@@ -1,14 +1,16 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "FonteDeVendas.h"
 #include "TZConnection.h"
 #include "TZQuery.h"
 
-enum class TravaDaMarca;
+#include "ConsultasVendas.h"
 
 // The sales data of the point-of-sale database, through three queries of one connection: the
 // reduction stays open on the first, the items and the documents use the second, forward-only,
@@ -20,7 +22,10 @@ public:
     FonteMariaDB(TZQuery& reducao, TZQuery& itens, TZQuery& cupons);
 
     std::optional<ReducaoEncontrada> BuscarReducao(const std::string& serie, std::chrono::year_month_day dia) override;
-    std::vector<DiaDeEcf> ReducoesDoPeriodo(std::chrono::year_month_day de, std::chrono::year_month_day ate) override;
+    std::vector<ReducaoDoPeriodo> ReducoesDoPeriodo(std::chrono::year_month_day de,
+                                                    std::chrono::year_month_day ate) override;
+    bool Tem(ColunaOpcional c) override;
+    std::vector<TabelaDaBase> Esquema() override;
     std::vector<std::string> NumerosDeFabricacao() override;
     bool DocumentosNoDia(const std::string& serie, std::chrono::year_month_day dia) override;
     Totais TotaisDaReducao() override;
@@ -55,6 +60,9 @@ public:
                                      FaixaCoo faixa) override;
 
 private:
+    // The lower-case names of the columns of the four tables, by table, read once per connection.
+    using ColunasDaBase = std::map<std::string, std::set<std::string>>;
+    const ColunasDaBase& Colunas();
     // The types of the range's documents, once each.
     std::vector<std::string> Tipos(const std::string& serie, FaixaCoo faixa);
     // The mark of the ranges' documents of the types given, and their items, read with `trava`.
@@ -100,7 +108,7 @@ private:
     public:
         explicit Documentos(TZQuery& q) : q_(q) {}
         // The columns of the read `quais`; the others stay unread.
-        void Abrir(QuaisDocumentos quais);
+        void Abrir(QuaisDocumentos quais, OpcionaisDoConfronto opcionais);
         bool Proxima() override;
         std::int64_t IdMovimentacao() override { return c_.idMovimentacao->AsInteger(); }
         std::int64_t Ccf() override { return c_.ccf->AsInteger(); }
@@ -122,8 +130,8 @@ private:
         std::optional<Currency> Quantidade() override { return Exato(*c_.qtde); }
         std::optional<Currency> Coluna(ColunaItem c) override { return Exato(*c_.colunas[static_cast<int>(c)]); }
         std::optional<std::string> Cancelado() override;
-        Currency TotalDoDocumento() override { return Lida(c_.valTotal).AsCurrency(); }
-        std::int64_t NumItem() override { return Lida(c_.numItem).AsInteger(); }
+        std::optional<Currency> TotalDoDocumento() override;
+        std::optional<std::int64_t> NumItem() override;
         std::optional<std::uint32_t> Marca() override;
 
     private:
@@ -131,6 +139,7 @@ private:
         static TZField& Lida(TZField* f);
         TZQuery& q_;
         bool primeira_ = true;
+        QuaisDocumentos quais_ = QuaisDocumentos::Todos;
         struct {
             TZField *idMovimentacao, *ccf, *coo, *tpNota, *stMov, *selecionado, *tipoSelecionado,
                 *estadoSelecionado, *idItem, *subTotal, *valorDoItem, *contaComo, *idProduto, *qtde, *cancelado,
@@ -145,6 +154,8 @@ private:
     Itens itens_{itensQ_};
     Cupons cupons_{cuponsQ_};
     Documentos documentos_{itensQ_};
+    std::optional<ColunasDaBase> colunas_;
+    unsigned sessaoDasColunas_ = 0;
 };
 
 // The sales data on a connection of its own, connected when made: what a program or a worker

@@ -71,6 +71,7 @@ void TZConnection::Connect() {
     if (mysql_real_query(m.get(), kEsperaDaEscrita.data(), kEsperaDaEscrita.size()))
         FalhaSql(mysql_errno(m.get()), mysql_error(m.get()));
     conexao_ = std::move(m);
+    ++sessao_;
 }
 
 void TZConnection::ExecSQL(const std::string& sql) {

@@ -25,6 +25,8 @@ public:
     // Closes every query on the connection, then the connection.
     void Disconnect();
     bool Connected() const { return static_cast<bool>(conexao_); }
+    // Changes at every connect: what is learnt of a connected database is kept for one value.
+    unsigned Sessao() const { return sessao_; }
 
     // Runs a statement that returns no rows.
     void ExecSQL(const std::string& sql);
@@ -58,5 +60,6 @@ private:
     // The forward-only query whose rows are still arriving, if any.
     TZQuery* chegando_ = nullptr;
     std::map<std::string, std::vector<std::string>> chaves_;
+    unsigned sessao_ = 0;
     std::string conta_;
 };

@@ -2,10 +2,13 @@
 # Loads the demo point-of-sale database into a private MariaDB server, as root over its socket:
 # the tables of db/esquema.sql with the data of demo/dados.sql. An existing demo database is
 # kept as it is, changes made by "Corrigir" included, unless --reset asks to load it afresh.
-#   demo/carregar.sh SOCKET DATABASE [--reset]
+# --esquema-minimo loads it afresh and then drops the columns the program does not rely on
+# (db/sem-opcionais.sql), as a store's database may be.
+#   demo/carregar.sh SOCKET DATABASE [--reset | --esquema-minimo]
 set -euo pipefail
 demo=$(cd "$(dirname "$0")" && pwd)
-[ $# -eq 2 ] || { [ $# -eq 3 ] && [ "$3" = --reset ]; } || { echo "usage: demo/carregar.sh SOCKET DATABASE [--reset]" >&2; exit 2; }
+uso="usage: demo/carregar.sh SOCKET DATABASE [--reset | --esquema-minimo]"
+[ $# -eq 2 ] || { [ $# -eq 3 ] && { [ "$3" = --reset ] || [ "$3" = --esquema-minimo ]; }; } || { echo "$uso" >&2; exit 2; }
 sock=$1 banco=$2 reset=${3:-}
 
 cliente() { mariadb --no-defaults -S "$sock" -uroot "$@"; }
@@ -21,8 +24,14 @@ if [ "$carregado" = 1 ] && [ "$reset" != --reset ]; then
 fi
 apagar_tabelas
 # A load that stops half-way leaves no tables behind, so that the next run loads again.
-if ! cat "$demo/../db/esquema.sql" "$demo/dados.sql" | cliente "$banco"; then
+sem_opcionais=/dev/null
+[ "$reset" = --esquema-minimo ] && sem_opcionais=$demo/../db/sem-opcionais.sql
+if ! cat "$demo/../db/esquema.sql" "$demo/dados.sql" "$sem_opcionais" | cliente "$banco"; then
   apagar_tabelas
   exit 1
 fi
-echo "The demo data is loaded into \"$banco\"."
+if [ "$reset" = --esquema-minimo ]; then
+  echo "The demo data is loaded into \"$banco\" without the optional columns (db/sem-opcionais.sql)."
+else
+  echo "The demo data is loaded into \"$banco\"."
+fi

@@ -1,5 +1,6 @@
 # Sourced by the capture scripts, under Xvfb: starts the window of scripts/run.sh on freshly loaded
-# demo data, with settings and records of corrections in folders of this run, and waits for it.
+# demo data (scripts/run.sh's option in $carga, --reset unless set), with settings and records of
+# corrections in folders of this run, and waits for it.
 # Sets $janela (the window's id) and types the server's port into "Porta" when 3306 was taken;
 # closing the window at exit makes scripts/run.sh stop its server.
 
@@ -8,7 +9,7 @@ procurar() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
 saida=$(mktemp)
 configuracoes=$(mktemp -d)
 dados=$(mktemp -d)
-XDG_CONFIG_HOME=$configuracoes XDG_DATA_HOME=$dados scripts/run.sh --reset >"$saida" 2>&1 &
+XDG_CONFIG_HOME=$configuracoes XDG_DATA_HOME=$dados scripts/run.sh "${carga:---reset}" >"$saida" 2>&1 &
 run=$!
 janela=
 fechar() {

@@ -2,15 +2,17 @@
 # Sets the machine up, builds, and opens verificaecf on the demo point-of-sale database "quiralo_s",
 # served by a private MariaDB server whose data lives in demo/.data/. The server stops when the
 # window closes. A system database server is never used, started or changed.
-#   scripts/run.sh           loads the demo database on the first run, then keeps its changes
-#   scripts/run.sh --reset   loads the demo data afresh, undoing what "Corrigir" wrote
+#   scripts/run.sh                  loads the demo database on the first run, then keeps its changes
+#   scripts/run.sh --reset          loads the demo data afresh, undoing what "Corrigir" wrote
+#   scripts/run.sh --esquema-minimo loads it afresh without the optional columns, as a store's
+#                                   database may be (scripts/run.sh --reset gives them back)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 case "${1:-}" in
   "") reset= ;;
-  --reset) reset=--reset ;;
-  *) echo "usage: scripts/run.sh [--reset]" >&2; exit 2 ;;
+  --reset | --esquema-minimo) reset=$1 ;;
+  *) echo "usage: scripts/run.sh [--reset | --esquema-minimo]" >&2; exit 2 ;;
 esac
 
 scripts/setup.sh

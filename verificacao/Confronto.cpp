@@ -80,7 +80,7 @@ struct DocumentoDoBanco {
     std::int64_t ccf = 0, coo = 0;
     bool selecionado = false;
     std::optional<std::string> estado;
-    Currency total;
+    std::optional<Currency> total;  // none where the database keeps no coupon totals
     std::size_t primeiro = 0, fim = 0;  // its items, among the range's
     Totais valores{};  // its items' shares
     bool visto = false;
@@ -187,7 +187,8 @@ private:
             ItemDoBanco& i = itens_.emplace_back();
             ++doc->fim;
             i.idItem = c.IdItem();
-            i.numItem = c.NumItem();
+            // Without the items' numbers, an item is paired with the file's by its place in the coupon.
+            i.numItem = c.NumItem().value_or(static_cast<std::int64_t>(doc->fim - doc->primeiro));
             i.qtde = c.Quantidade();
             i.valUn = c.Coluna(ColunaItem::valUn);
             i.valDesconto = c.Coluna(ColunaItem::valDesconto);
@@ -306,7 +307,7 @@ private:
                 Somar(a.efeito, i.valores, -1);
                 itensDiferem = true;
             }
-            if (!itensDiferem && doc->total != c.cupom.totalLiquido) {
+            if (!itensDiferem && doc->total && *doc->total != c.cupom.totalLiquido) {
                 Achado& a = Novo(TipoDeAchado::TotalDoCupom, coo, c.cupom.ccf);
                 a.arquivo = c.cupom.totalLiquido;
                 a.banco = doc->total;

@@ -18,13 +18,15 @@ const char* NomeDaRegraEncontrada(RegraEncontrada r) {
 
 std::vector<DiaDoPeriodo> DiasDoPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido) {
     std::vector<DiaDoPeriodo> dias;
-    const std::vector<DiaDeEcf> reducoes = fonte.ReducoesDoPeriodo(pedido.de, pedido.ate);
+    const std::vector<ReducaoDoPeriodo> reducoes = fonte.ReducoesDoPeriodo(pedido.de, pedido.ate);
     for (std::size_t i = 0; i < reducoes.size(); ++i) {
-        const DiaDeEcf& d = reducoes[i];
+        const ReducaoDoPeriodo& r = reducoes[i];
+        const DiaDeEcf& d = r.dia;
         if (!pedido.series.empty() && std::find(pedido.series.begin(), pedido.series.end(), d.serie) == pedido.series.end())
             continue;
-        if (i > 0 && reducoes[i - 1].serie == d.serie) {
-            for (auto dia = std::chrono::sys_days(reducoes[i - 1].dia) + std::chrono::days(1);
+        const bool mesmoDia = i > 0 && reducoes[i - 1].dia.serie == d.serie && reducoes[i - 1].dia.dia == d.dia;
+        if (!mesmoDia && i > 0 && reducoes[i - 1].dia.serie == d.serie) {
+            for (auto dia = std::chrono::sys_days(reducoes[i - 1].dia.dia) + std::chrono::days(1);
                  dia < std::chrono::sys_days(d.dia); dia += std::chrono::days(1)) {
                 DiaDoPeriodo vazio;
                 vazio.dia = {d.serie, std::chrono::year_month_day(dia)};
@@ -33,10 +35,13 @@ std::vector<DiaDoPeriodo> DiasDoPeriodo(FonteDeVendas& fonte, const PedidoDePeri
                 dias.push_back(std::move(vazio));
             }
         }
-        DiaDoPeriodo dia;
-        dia.dia = d;
-        dia.resultado.dia = d;
-        dias.push_back(std::move(dia));
+        if (!mesmoDia) {
+            DiaDoPeriodo dia;
+            dia.dia = d;
+            dia.resultado.dia = d;
+            dias.push_back(std::move(dia));
+        }
+        if (r.crzAnterior && r.crz - *r.crzAnterior > 1) dias.back().crzFaltando.emplace_back(*r.crzAnterior + 1, r.crz - 1);
     }
     return dias;
 }
@@ -51,7 +56,9 @@ void VerificarDiaDoPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido, 
     try {
         if (d.tipo == TipoDoDia::Reducao) Verificar(fonte, p, d.resultado, nenhum);
         if (!d.resultado.reducao)
-            d.tipo = fonte.DocumentosNoDia(d.dia.serie, d.dia.dia) ? TipoDoDia::SemReducao : TipoDoDia::Fechado;
+            d.tipo = !fonte.Tem(ColunaOpcional::DataDoDocumento)     ? TipoDoDia::SemReducaoSemData
+                     : fonte.DocumentosNoDia(d.dia.serie, d.dia.dia) ? TipoDoDia::SemReducao
+                                                                     : TipoDoDia::Fechado;
     } catch (const Erro& e) {
         if (e.Tipo() == TipoErro::Conexao) throw;
         d.erro = e;
@@ -211,9 +218,11 @@ void ResumoDoPeriodo::Contar(const DiaDoPeriodo& d) {
     if (d.erro) ++erros;
     else if (d.tipo == TipoDoDia::SemReducao) ++semReducao;
     else if (d.tipo == TipoDoDia::Fechado) ++fechados;
+    else if (d.tipo == TipoDoDia::SemReducaoSemData) ++semReducaoSemData;
     else if (d.resultado.TodosIguais()) ++conferem;
     else ++divergem;
     if (d.FaltamCupons()) ++comFaltas;
+    for (const auto& [de, ate] : d.crzFaltando) reducoesFaltando += ate - de + 1;
     auto& [arred, trunc] = diasPorRegra_[d.dia.serie];
     if (d.automatico == RegraEncontrada::Arredondamento) ++arred;
     if (d.automatico == RegraEncontrada::Truncamento) ++trunc;

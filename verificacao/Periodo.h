@@ -30,6 +30,10 @@ enum class TipoDoDia {
     Reducao,        // a day to check by its reduction
     SemReducao,     // no reduction, though the printer has coupons of the day: a fault
     Fechado,        // no reduction and no coupon: the store was closed, no fault
+    // No reduction, in a database that does not date its documents (ColunaOpcional::DataDoDocumento):
+    // closed or lost cannot be told apart by the day itself; no fault by itself, a lost reduction
+    // shows as a gap in the printer's CRZ (DiaDoPeriodo::crzFaltando).
+    SemReducaoSemData,
     NaoVerificado,  // the run was cancelled before it
 };
 
@@ -45,18 +49,23 @@ struct DiaDoPeriodo {
     bool regraProvavel = false;
     // The error that ended this printer-day's check; the period goes on.
     std::optional<Erro> erro;
+    // The CRZs between this day's reduction and the printer's reduction before it, first and last of
+    // each run: reductions the database lacks, a fault.
+    std::vector<std::pair<int, int>> crzFaltando;
 
     bool FaltamCupons() const { return resultado.FaltamCupons(); }
 };
 
-// The printer-days of a period: each printer's reductions in the period, and the days between
-// two of them that have none (SemReducao until checked).
+// The printer-days of a period: each printer's reductions in the period (a day once, with the
+// gaps of all its reductions' CRZ), and the days between two of them that have none (SemReducao
+// until checked).
 std::vector<DiaDoPeriodo> DiasDoPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido);
 
 // Checks one printer-day of a period as "Filtrar" does, by the period's rule and coupon setting:
 // `d` from DiasDoPeriodo, or one printer-day asked for by itself. An error is kept in `d.erro`,
 // except a lost connection, which is raised. A day with no reduction becomes SemReducao, or
-// Fechado when the printer has no coupon dated that day.
+// Fechado when the printer has no coupon dated that day, or SemReducaoSemData where the database
+// does not date its documents.
 void VerificarDiaDoPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido, DiaDoPeriodo& d);
 
 // Under Automático, for a day checked by itself that agrees by neither rule: its printer's likely
@@ -95,6 +104,9 @@ class ResumoDoPeriodo {
 public:
     void Contar(const DiaDoPeriodo& d);
     int verificados = 0, conferem = 0, divergem = 0, semReducao = 0, fechados = 0, comFaltas = 0, erros = 0;
+    // Days without a reduction that an undated database cannot call lost or closed, and the
+    // reductions missing from the printers' CRZ sequences.
+    int semReducaoSemData = 0, reducoesFaltando = 0;
     int naoVerificados = 0;
     // Per printer under Automático: the rule that agrees on most days; none where no day agrees
     // by only one rule or the two rules tie.

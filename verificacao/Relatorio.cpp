@@ -40,6 +40,7 @@ const char* SituacaoDoDia(const DiaDoPeriodo& d) {
     switch (d.tipo) {
         case TipoDoDia::SemReducao: return "sem redução";
         case TipoDoDia::Fechado: return "fechado";
+        case TipoDoDia::SemReducaoSemData: return "sem redução (fechado?)";
         case TipoDoDia::NaoVerificado: return "não verificado";
         case TipoDoDia::Reducao: break;
     }
@@ -77,11 +78,28 @@ std::string TextoCcfsFaltando(const Resultado& r) {
 }
 
 bool Divergente(const DiaDoPeriodo& d) {
-    if (d.tipo == TipoDoDia::NaoVerificado || d.tipo == TipoDoDia::Fechado) return false;
+    if (d.tipo == TipoDoDia::NaoVerificado) return false;
+    if (!d.crzFaltando.empty()) return true;
+    if (d.tipo == TipoDoDia::Fechado || d.tipo == TipoDoDia::SemReducaoSemData) return false;
     return d.erro || d.FaltamCupons() || d.tipo == TipoDoDia::SemReducao || !d.resultado.TodosIguais();
 }
 
-bool SemFalha(const DiaDoPeriodo& d) { return d.tipo == TipoDoDia::Fechado || (TemTotais(d) && !Divergente(d)); }
+bool SemFalha(const DiaDoPeriodo& d) {
+    if (d.tipo == TipoDoDia::Fechado || d.tipo == TipoDoDia::SemReducaoSemData) return !d.erro && !Divergente(d);
+    return TemTotais(d) && !Divergente(d);
+}
+
+std::string TextoDasReducoesFaltando(const DiaDoPeriodo& d) {
+    std::string crzs;
+    int quantas = 0;
+    for (const auto& [de, ate] : d.crzFaltando) {
+        crzs += (crzs.empty() ? "" : ", ") + std::to_string(de) + (ate > de ? " a " + std::to_string(ate) : "");
+        quantas += ate - de + 1;
+    }
+    if (quantas == 0) return "";
+    return quantas == 1 ? "redução faltando: CRZ " + crzs + " não está na base"
+                        : "reduções faltando: CRZ " + crzs + " não estão na base";
+}
 
 std::vector<std::int64_t> CcfsFaltando(const Resultado& r) {
     std::vector<std::int64_t> ccfs = r.faltandoItens;
@@ -115,7 +133,7 @@ std::string CabecalhoCsv() {
     std::string t = "serie;data;crz;coo_inicial;coo_final;regra";
     for (const char* sufixo : {"_ecf", "_itens", "_dif", "_veredito"})
         for (int k = 0; k < kTotais; ++k) t += std::string(";") + ChaveDoTotal(static_cast<Total>(k)) + sufixo;
-    return t + ";ccf_faltando;situacao;erro\r\n";
+    return t + ";ccf_faltando;situacao;erro;reducoes_faltando\r\n";
 }
 
 std::string LinhaCsv(const DiaDoPeriodo& d) {
@@ -135,6 +153,7 @@ std::string LinhaCsv(const DiaDoPeriodo& d) {
     campos.push_back(TextoCcfsFaltando(r));
     campos.push_back(SituacaoDoDia(d));
     campos.push_back(TextoDoErroDoDia(d));
+    campos.push_back(TextoDasReducoesFaltando(d));
     std::string linha;
     for (std::size_t i = 0; i < campos.size(); ++i) linha += (i ? ";" : "") + CampoCsv(campos[i]);
     return linha + "\r\n";

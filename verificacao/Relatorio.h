@@ -21,7 +21,7 @@ const char* NomeDoVeredito(Veredito v);
 // The verdict as a sentence for people: "igual", "os itens somam mais que a redução" or "os itens
 // somam menos que a redução".
 const char* FraseDoVeredito(Veredito v);
-// "confere", "diverge", "sem redução", "fechado", "não verificado" or "erro".
+// "confere", "diverge", "sem redução", "fechado", "sem redução (fechado?)", "não verificado" or "erro".
 const char* SituacaoDoDia(const DiaDoPeriodo& d);
 // Whether the day has totals to show: a reduction, checked without an error.
 bool TemTotais(const DiaDoPeriodo& d);
@@ -31,10 +31,14 @@ std::string TextoDoErroDoDia(const DiaDoPeriodo& d);
 // with the largest difference (the first of equal ones).
 Veredito VereditoDoDia(const Resultado& r);
 // A day a technician has to look at: it differs, has missing coupons, has coupons but no
-// reduction, or ended in an error.
+// reduction, follows reductions missing from the printer's CRZ, or ended in an error.
 bool Divergente(const DiaDoPeriodo& d);
-// The day is no fault: it agrees with no coupon missing, or the store was closed.
+// The day is no fault: it agrees with no coupon missing, or the store was closed, or (in a database
+// that does not date its documents) it has no reduction and no reduction is missing.
 bool SemFalha(const DiaDoPeriodo& d);
+// "redução faltando: CRZ 427 não está na base", "reduções faltando: CRZ 421 a 423 não estão na
+// base"; "" when none is missing before the day's reduction.
+std::string TextoDasReducoesFaltando(const DiaDoPeriodo& d);
 // The missing coupon numbers of both passes, each once, in order, separated by blanks.
 std::string TextoCcfsFaltando(const Resultado& r);
 // The rule column: the rule used and, under Automático, what was found ("Truncamento (auto:

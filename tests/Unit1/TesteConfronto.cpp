@@ -69,7 +69,7 @@ protected:
     void SetUp() override {
         JanelaComBanco::SetUp();
         ASSERT_TRUE(pasta.isValid());
-        banco.Executar(ArquivoDoProjeto("demo/dados.sql"));
+        banco.CarregarDemo();
         j.show();
     }
 
@@ -284,7 +284,7 @@ TEST_F(Confronto, ExportaOsAchadosEmCsvComoAsOutrasPlanilhas) {
     const auto id = [&](int coo, int item) {
         return *banco.Valor("SELECT i.idItem FROM itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
                             "WHERE m.numFabricacao = '" + std::string(DR) + "' AND m.numNF = " + std::to_string(coo) +
-                            " AND i.numItem = " + std::to_string(item));
+                            " ORDER BY i.idItem LIMIT 1 OFFSET " + std::to_string(item - 1));
     };
     const std::string esperado =
         "serie;crz;data;nivel;achado;total;coo;ccf;item;arquivo;banco;vb;canc;desc;acres;liquido;id_item\r\n"

@@ -197,8 +197,8 @@ TEST_F(Corrigir, NadaEscritoSemUmaVerificacaoCompleta) {
     // A Filtrar that stopped while adding the items leaves half totals: nothing is written either.
     j.DateTimePicker1->setDate(QDate(2017, 1, 13));
     banco.Executar("ALTER TABLE itens MODIFY valUn DOUBLE; INSERT INTO movimentacao "
-                   "(idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) VALUES "
-                   "(3, 'CF', 'BE01', '2017-01-13', 3, 3, 'E'); INSERT INTO itens (idItem, idMovimentacao, qtde, valUn, "
+                   "(idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES "
+                   "(3, 'CF', 'BE01', 3, 3, 'E'); INSERT INTO itens (idItem, idMovimentacao, qtde, valUn, "
                    "valAcrecimo, valDesconto, subTotal, cancelado) VALUES (4, 3, 1, 1e300, 0, 0, 0, 'N')");
     j.Button1->click();
     ASSERT_EQ(caixas.Erros().size(), 1);

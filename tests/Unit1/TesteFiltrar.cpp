@@ -59,8 +59,8 @@ INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancel
 
 TEST_F(Filtrar, CadaValorVaiADuasCasasNoModoDaImpressora) {
     Reducao("17.02", "");
-    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
-                   "VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E');"
+    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) "
+                   "VALUES (1, 'CF', 'BE01', 10, 1, 'E');"
                    "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES "
                    "(1, 1, 0.333, 0, 0, 'N'), (1, 1, 0.333, 0, 0, 'N'), (1, 1, 0.333, 0, 0, 'N'),"
                    "(1, 1, 12.349, 0, 0, 'N'), (1, 3, 0.3333, 0, 0, 'N'), (1, 1, 2.675, 0, 0, 'N')");
@@ -86,8 +86,8 @@ TEST_F(Filtrar, CadaValorVaiADuasCasasNoModoDaImpressora) {
 
 TEST_F(Filtrar, CoresEDiferencasEZerosQueGuardamOsTotais) {
     Reducao("100", "(2, 'Can-T', 12.50)");
-    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
-                   "VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E');"
+    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) "
+                   "VALUES (1, 'CF', 'BE01', 10, 1, 'E');"
                    "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES "
                    "(1, 1, 100.05, 0, 0, 'N')");
     j.Button1->click();
@@ -178,14 +178,14 @@ TEST_F(Filtrar, PrimeiraPassagemAntesDaTelaSegundaDepois) {
 TEST_F(Filtrar, ErroNoMeioDosItensDeixaOsTotaisVazios) {
     Reducao("10", "");
     banco.Executar("ALTER TABLE itens MODIFY valUn DOUBLE;"
-                   "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
-                   "VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E');"
+                   "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) "
+                   "VALUES (1, 'CF', 'BE01', 10, 1, 'E');"
                    "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES "
                    "(1, 1, 10, 0, 0, 'N')");
     j.Button1->click();
     ASSERT_EQ(TextosCalculados(j), QStringList({"10", "0", "0", "0", "10"}));
-    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
-                   "VALUES (2, 'CF', 'BE01', '2017-01-13', 11, 2, 'E');"
+    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) "
+                   "VALUES (2, 'CF', 'BE01', 11, 2, 'E');"
                    "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES "
                    "(2, 1, 1e300, 0, 0, 'N')");
     const struct {
@@ -233,8 +233,8 @@ TEST_F(Filtrar, SenhaErradaMostraErroEAJanelaContinua) {
 // verdict when the window names the same again.
 TEST_F(Filtrar, TotaisDeOutraEntradaFicamCinza) {
     Reducao("100", "(2, 'Can-T', 12.50)");
-    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
-                   "VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E');"
+    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) "
+                   "VALUES (1, 'CF', 'BE01', 10, 1, 'E');"
                    "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES "
                    "(1, 1, 100.05, 0, 0, 'N')");
     j.Button1->click();

@@ -33,9 +33,9 @@ protected:
 INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial)
  VALUES (1, 1, 'BE01', '2017-01-12', 1, 9, 100, 0), (2, 1, 'BE01', '2017-01-13', 2, 100, 143.5, 100);
 INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES (2, 'Can-T', 0), (2, 'DT', 0.5), (2, 'AT', 0);
-INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) VALUES
- (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E'), (2, 'CF', 'BE01', '2017-01-13', 11, 2, 'E'),
- (3, 'CF', 'BE01', '2017-01-13', 12, 4, 'E'), (4, 'CF', 'BE01', '2017-01-13', 14, 5, 'M');
+INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES
+ (1, 'CF', 'BE01', 10, 1, 'E'), (2, 'CF', 'BE01', 11, 2, 'E'),
+ (3, 'CF', 'BE01', 12, 4, 'E'), (4, 'CF', 'BE01', 14, 5, 'M');
 INSERT INTO itens (idItem, idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado) VALUES
  (1, 1, 2, 10, 0, 0, 20, 'N'), (5, 2, 1, 5.5, 0, 0.5, 5, 'N'), (9, 3, 1, 3.4, 0, 0, 3, 'N'), (10, 4, 1, 7, 0, 0, 7, 'N'))");
     }
@@ -148,8 +148,8 @@ TEST_F(Detalhes_, SecoesPreenchidasCopiarEExportar) {
 }
 
 TEST_F(Detalhes_, CupomCitadoEmDestaque) {
-    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
-                   "VALUES (5, 'CF', 'BE01', '2017-01-13', 13, 3, 'E')");
+    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) "
+                   "VALUES (5, 'CF', 'BE01', 13, 3, 'E')");
     j.Button1->click();
     JanelaDetalhes* d = Abrir();
     ASSERT_NE(d, nullptr);

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -26,6 +27,7 @@
 #include "Erro.h"
 #include "Inicio.h"
 #include "JanelaDeTeste.h"
+#include "JanelaSobreABase.h"
 #include "Separador.h"
 
 namespace {
@@ -38,8 +40,8 @@ INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt
  VALUES (1, 1, 'BE01', '2017-01-12', 1, 9, 100, 0), (2, 1, 'BE01', '2017-01-13', 2, 100, 200, 100),
  (3, 2, 'BE02', '2017-01-05', 1, 40, 10, 0);
 INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES (2, 'Can-T', 12.50);
-INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov)
- VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E'), (2, 'CF', 'BE01', '2017-01-13', 11, 3, 'E');
+INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov)
+ VALUES (1, 'CF', 'BE01', 10, 1, 'E'), (2, 'CF', 'BE01', 11, 3, 'E');
 INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES (1, 1, 100.05, 0, 0, 'N'))";
 const QStringList kEcf{"100", "12,5", "0", "0", "87,5"};
 
@@ -439,3 +441,28 @@ TEST(OpcoesDeInicio, DataAAAAMMDD) {
 }
 
 }  // namespace
+
+// "Sobre a base…" tells what the database of the fields holds, on a connection of its own: what
+// "Filtrar" found stays for "Corrigir"; Escape closes it, "Copiar" copies it all.
+TEST_F(Uso, SobreABaseDizOQueABaseTem) {
+    Mostrar();
+    j.Button1->click();
+    const QString antes = j.edtVB->text();
+    j.btnSobreABase->click();
+    auto* sobre = j.findChild<JanelaSobreABase*>();
+    ASSERT_NE(sobre, nullptr);
+    ASSERT_TRUE(sobre->isVisible());
+    EXPECT_TRUE(caixas.Todas().empty());
+    const QString texto = sobre->texto->toPlainText();
+    EXPECT_TRUE(texto.startsWith(QString::fromStdString("Base " + banco.Nome() + " em "))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QString::fromUtf8("Colunas de que o programa depende: todas presentes.")));
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(EsquemaMinimo() ? "movimentacao.dtMovimento  ausente: "
+                                                                 : "movimentacao.dtMovimento  presente: ")))
+        << texto.toStdString();
+    sobre->btnCopiar->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), texto);
+    QTest::keyClick(sobre, Qt::Key_Escape);
+    EXPECT_FALSE(sobre->isVisible());
+    EXPECT_EQ(j.edtVB->text(), antes);
+    EXPECT_TRUE(j.Button2->isEnabled());
+}

@@ -96,6 +96,7 @@ struct Linha {
     std::string serie, data, crz, cooInicial, cooFinal, regra, automatico, situacao, erro;
     std::vector<std::string> ecf, itens, dif, vereditos;  // five each, '.' as the decimal mark
     std::vector<std::int64_t> ccfs;
+    std::string reducoesFaltando;  // as the CSV writes it
 };
 
 std::string Ponto(std::string s) {
@@ -108,14 +109,14 @@ std::vector<Linha> DoCsv(const std::string& out) {
     const auto registros = LerCsv(out);
     EXPECT_FALSE(registros.empty());
     if (registros.empty()) return {};
-    EXPECT_EQ(registros[0].size(), 29u);
+    EXPECT_EQ(registros[0].size(), 30u);
     EXPECT_EQ(registros[0][0], "serie");
     std::vector<Linha> r;
     for (std::size_t i = 1; i < registros.size(); ++i) {
         const auto& c = registros[i];
-        EXPECT_EQ(c.size(), 29u);
-        if (c.size() != 29) continue;
-        Linha l{c[0], c[1], c[2], c[3], c[4], c[5], "", c[27], c[28], {}, {}, {}, {}, {}};
+        EXPECT_EQ(c.size(), 30u);
+        if (c.size() != 30) continue;
+        Linha l{c[0], c[1], c[2], c[3], c[4], c[5], "", c[27], c[28], {}, {}, {}, {}, {}, c[29]};
         // "Truncamento (auto: Truncamento)": the rule used and what Automático found.
         if (const auto p = l.regra.find(" (auto: "); p != std::string::npos) {
             l.automatico = l.regra.substr(p + 8, l.regra.size() - p - 9);
@@ -140,7 +141,7 @@ Linha DoJson(const nlohmann::json& j) {
     };
     Linha l{texto(j.at("serie")), texto(j.at("data")), texto(j.at("crz")), texto(j.at("coo_inicial")),
             texto(j.at("coo_final")), texto(j.at("regra")), texto(j.at("auto")), texto(j.at("situacao")),
-            texto(j.at("erro")), {}, {}, {}, {}, j.at("ccf_faltando").get<std::vector<std::int64_t>>()};
+            texto(j.at("erro")), {}, {}, {}, {}, j.at("ccf_faltando").get<std::vector<std::int64_t>>(), {}};
     // Written as the CSV's rule column writes it.
     if (j.at("regra_provavel") == true) l.automatico += "; regra provável";
     EXPECT_EQ(j.at("regra_provavel").is_null(), j.at("auto").is_null());
@@ -150,13 +151,16 @@ Linha DoJson(const nlohmann::json& j) {
         if (!j.at("dif").is_null()) l.dif.push_back(j.at("dif").at(k).get<std::string>());
         if (!j.at("veredito").is_null()) l.vereditos.push_back(j.at("veredito").at(k).get<std::string>());
     }
+    DiaDoPeriodo faltando;
+    for (const auto& f : j.at("reducoes_faltando")) faltando.crzFaltando.emplace_back(f.at("de"), f.at("ate"));
+    l.reducoesFaltando = TextoDasReducoesFaltando(faltando);
     return l;
 }
 
 class Cli : public ::testing::Test {
 protected:
     void SetUp() override {
-        banco.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
+        banco.CarregarDemo();
         SetDecimalSeparator(',');
     }
 
@@ -176,7 +180,8 @@ protected:
     // A row checked against the core's own check of the printer-day by the row's rule.
     void ConferirComONucleo(const Linha& l, bool cupons) {
         SCOPED_TRACE(l.serie + " " + l.data);
-        if (l.situacao == "sem redução" || l.situacao == "fechado") {
+        if (l.situacao == "sem redução" || l.situacao == "fechado" || l.situacao == "sem redução (fechado?)") {
+            EXPECT_EQ(l.situacao == "sem redução (fechado?)", EsquemaMinimo());
             EXPECT_TRUE(l.ecf.empty() && l.crz.empty());
             EXPECT_FALSE(Verificar(fonte, Pedido{{l.serie, Dia(l.data)}, Regra::Arredondamento, false}).reducao);
             return;
@@ -475,8 +480,11 @@ TEST_F(Cli, VerificarEmCadaFormatoConfereComONucleo) {
         {"truncated by weight", DR, "2017-01-11", "truncamento", false, 1, "diverge", "Truncamento", ""},
         {"missing coupons", BE, "2017-01-13", "truncamento", true, 1, "diverge", "Truncamento", ""},
         {"missing coupon, agreeing totals", DR, "2017-01-17", "arredondamento", true, 1, "diverge", "Arredondamento", ""},
-        {"no reduction", BE, "2017-01-27", "truncamento", false, 1, "sem redução", "", ""},
-        {"Sunday: no reduction and no coupon, nothing checked", DR, "2017-01-15", "auto", false, 1, "fechado", "", ""},
+        // Where the documents have no date, a lost reduction and a closed day look alike.
+        {"no reduction", BE, "2017-01-27", "truncamento", false, 1, EsquemaMinimo() ? "sem redução (fechado?)" : "sem redução",
+         "", ""},
+        {"Sunday: no reduction and no coupon, nothing checked", DR, "2017-01-15", "auto", false, 1,
+         EsquemaMinimo() ? "sem redução (fechado?)" : "fechado", "", ""},
         {"auto finds rounding", DR, "2017-01-11", "auto", false, 0, "confere", "Arredondamento", "Arredondamento"},
         {"auto finds truncation", DR, "2017-01-24", "auto", false, 0, "confere", "Truncamento", "Truncamento"},
         {"auto finds both", DR, "2017-01-10", "auto", false, 0, "confere", "Arredondamento", "ambas"},
@@ -629,22 +637,32 @@ TEST_F(Cli, PeriodoDoMesEmCsvEJsonConfereComONucleo) {
             EXPECT_EQ(linhas[i].data, TextoIso(dias[i].dia.dia));
             ConferirComONucleo(linhas[i], true);
             ++situacoes[linhas[i].situacao + (linhas[i].automatico.empty() ? "" : " " + linhas[i].automatico)];
+            // The reduction lost from the database is a gap in BE's CRZ, before its reduction of 28/01.
+            EXPECT_EQ(linhas[i].reducoesFaltando,
+                      linhas[i].serie == BE && linhas[i].data == "2017-01-28" ? "redução faltando: CRZ 427 não está na base" : "");
         }
         // The four faulty days and BE's 28/01, whose range in the database holds the coupons of the
         // lost reduction of 27/01, agree by neither rule, DR's 24/01 only truncated like every day of
         // BE; the Sundays and BE's 27/01 have no reduction.
-        EXPECT_EQ(situacoes, (std::map<std::string, int>{{"confere Arredondamento", 14},
-                                                        {"confere Truncamento", 16},
-                                                        {"confere ambas", 3},
-                                                        {"diverge nenhuma; regra provável", 5},
-                                                        {"sem redução", 1},
-                                                        {"fechado", 6}}));
+        std::map<std::string, int> esperadas{{"confere Arredondamento", 14},
+                                             {"confere Truncamento", 16},
+                                             {"confere ambas", 3},
+                                             {"diverge nenhuma; regra provável", 5}};
+        if (EsquemaMinimo()) {
+            esperadas["sem redução (fechado?)"] = 7;
+        } else {
+            esperadas["sem redução"] = 1;
+            esperadas["fechado"] = 6;
+        }
+        EXPECT_EQ(situacoes, esperadas);
     }
     EXPECT_EQ(doc.at("regras_provaveis"), nlohmann::json({{BE, "Truncamento"}, {DR, "Arredondamento"}}));
     EXPECT_EQ(doc.at("resumo").at("impressora_dias"), 45);
     EXPECT_EQ(doc.at("resumo").at("com_cupons_faltando"), 2);
-    EXPECT_EQ(doc.at("resumo").at("sem_reducao"), 1);
-    EXPECT_EQ(doc.at("resumo").at("fechados"), 6);
+    EXPECT_EQ(doc.at("resumo").at("sem_reducao"), EsquemaMinimo() ? 0 : 1);
+    EXPECT_EQ(doc.at("resumo").at("fechados"), EsquemaMinimo() ? 0 : 6);
+    EXPECT_EQ(doc.at("resumo").at("sem_reducao_sem_data"), EsquemaMinimo() ? 7 : 0);
+    EXPECT_EQ(doc.at("resumo").at("reducoes_faltando"), 1);
 
     // Text: one line per printer-day, then the likely rule of each printer.
     const Execucao texto = Programa(args);
@@ -659,9 +677,17 @@ TEST_F(Cli, PeriodoDoMesEmCsvEJsonConfereComONucleo) {
                                                "       169,52         0         0         0    169,52  diverge     21612 21620\n"),
               std::string::npos)
         << texto.out;
-    EXPECT_NE(texto.out.find("45 impressora-dias: 33 conferem, 5 divergem, 1 sem redução, 6 fechados, 0 com erro; 2 com "
-                             "cupons faltando.\n"),
-              std::string::npos);
+    EXPECT_NE(texto.out.find(EsquemaMinimo() ? "45 impressora-dias: 33 conferem, 5 divergem, 0 sem redução, 0 fechados, 0 com "
+                                               "erro; 2 com cupons faltando.\n1 redução falta na sequência de CRZ das "
+                                               "impressoras.\n7 dias sem redução (fechado?): sem movimentacao.dtMovimento, um "
+                                               "dia sem redução não se distingue entre perdido e fechado"
+                                             : "45 impressora-dias: 33 conferem, 5 divergem, 1 sem redução, 6 fechados, 0 com "
+                                               "erro; 2 com cupons faltando.\n1 redução falta na sequência de CRZ das "
+                                               "impressoras.\n\nRegra provável"),
+              std::string::npos)
+        << texto.out;
+    // The lost reduction is named on the day its range swallowed.
+    EXPECT_NE(texto.out.find("diverge     redução faltando: CRZ 427 não está na base\n"), std::string::npos) << texto.out;
 }
 
 TEST_F(Cli, PeriodoSaiPeloPiorDia) {
@@ -692,6 +718,27 @@ TEST_F(Cli, PeriodoSaiPeloPiorDia) {
 }
 
 // A serial number is a value bound to the query, never SQL; in CSV it is quoted, in JSON escaped.
+// "esquema" on the demo's database as this pass loads it: 0 with every column, 1 without the
+// optional ones, 2 without a column the program relies on, named.
+TEST_F(Cli, EsquemaDizOQueABaseTem) {
+    const Execucao e = Programa({"esquema"});
+    EXPECT_EQ(e.status, EsquemaMinimo() ? 1 : 0) << e.err;
+    EXPECT_EQ(e.err, "");
+    EXPECT_EQ(e.out.rfind("Base " + banco.Nome() + " em " + Servidor().host + ":" + std::to_string(Servidor().porta) + "\n\n", 0),
+              0u)
+        << e.out;
+    EXPECT_NE(e.out.find("Colunas de que o programa depende: todas presentes.\n"), std::string::npos) << e.out;
+    EXPECT_NE(e.out.find(EsquemaMinimo() ? "itens.numItem             ausente: o confronto emparelha os itens do arquivo da "
+                                           "impressora com os da base pela ordem (idItem)"
+                                         : "itens.numItem             presente: "),
+              std::string::npos)
+        << e.out;
+    banco.Executar("ALTER TABLE movimentacao DROP COLUMN CCF");
+    const Execucao sem = Programa({"esquema"});
+    EXPECT_EQ(sem.status, 2);
+    EXPECT_NE(sem.out.find("faltam movimentacao.CCF."), std::string::npos) << sem.out;
+}
+
 TEST_F(Cli, NumeroDeSerieComAspasESql) {
     for (const char* tabela : {"reducoes", "movimentacao"})
         banco.Executar(std::string("UPDATE ") + tabela + " SET numFabricacao = 'x'' OR ''1''=''1\";--' WHERE numFabricacao = '" +
@@ -700,7 +747,7 @@ TEST_F(Cli, NumeroDeSerieComAspasESql) {
     // nor a coupon of the day is found.
     const Execucao injecao = Programa({"verificar", "--serie", "x' OR '1'='1", "--data", "2017-01-13", "--formato", "json"});
     EXPECT_EQ(injecao.status, 1);
-    EXPECT_EQ(nlohmann::json::parse(injecao.out).at("situacao"), "fechado");
+    EXPECT_EQ(nlohmann::json::parse(injecao.out).at("situacao"), EsquemaMinimo() ? "sem redução (fechado?)" : "fechado");
 
     for (const char* formato : {"csv", "json"}) {
         SCOPED_TRACE(formato);
@@ -787,7 +834,7 @@ protected:
     void Recarregar() {
         banco.Executar("SET foreign_key_checks = 0; DROP TABLE itens, movimentacao, totalizadores, reducoes; "
                        "SET foreign_key_checks = 1");
-        banco.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
+        banco.CarregarDemo();
     }
     // The core's own plan of the printer-day, checked as "Filtrar" checks it.
     PlanoDeCorrecao PlanoDoNucleo(const std::string& serie, const std::string& data, Regra regra, Resultado& r) {
@@ -1158,8 +1205,8 @@ TEST_F(CliCorrecao, RegistroDoCancelamentoListadoEDesfeito) {
         const char* colunas[] = {"i.idItem", "m.CCF", "m.numNF"};
         return std::stoll(banco
                               .Valor(std::string("SELECT ") + colunas[n] +
-                                     " FROM itens i JOIN movimentacao m USING (idMovimentacao) WHERE m.numFabricacao = '" +
-                                     DR + "' AND m.dtMovimento = '" + dia + "' AND i.cancelado = 'N' ORDER BY i.idItem LIMIT 1")
+                                     " FROM itens i JOIN movimentacao m USING (idMovimentacao) WHERE " + DoDia("m", DR, dia) +
+                                     " AND i.cancelado = 'N' ORDER BY i.idItem LIMIT 1")
                               .value_or("0"));
     };
     ASSERT_NE(campo(0), 0);
@@ -1311,11 +1358,10 @@ TEST_F(Cli, DetalhesEmJsonComTextoQueNaoEhUtf8) {
     const auto r = fonte.BuscarReducao(serie, Dia("2017-01-10"));
     ASSERT_TRUE(r);
     banco.Executar("ALTER TABLE movimentacao MODIFY tpNota VARBINARY(2) NOT NULL, MODIFY stMov VARBINARY(1);"
-                   "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, dtMovimento, hrMovimento,"
-                   " valTotal, stMov) VALUES (999999, X'FF41', '" + serie + "', " + std::to_string(r->faixa.cooInicial) +
-                   ", NULL, '2017-01-10', '10:00:00', 7, X'E9');"
-                   "INSERT INTO itens (idMovimentacao, numItem, idProduto, qtde, valUn, valAcrecimo, valDesconto, subTotal,"
-                   " cancelado) VALUES (999999, 1, 1, 1, 7, 0, 0, 7, 'N')");
+                   "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES (999999, "
+                   "X'FF41', '" + serie + "', " + std::to_string(r->faixa.cooInicial) + ", NULL, X'E9');"
+                   "INSERT INTO itens (idMovimentacao, idProduto, qtde, valUn, valAcrecimo, valDesconto, subTotal,"
+                   " cancelado) VALUES (999999, 1, 1, 7, 0, 0, 7, 'N')");
     const Execucao e = Programa({"verificar", "--serie", serie, "--data", "2017-01-10", "--iat", "arredondamento",
                                  "--detalhes", "--formato", "json"});
     EXPECT_EQ(e.status, 0) << e.err;

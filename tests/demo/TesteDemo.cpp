@@ -97,7 +97,7 @@ protected:
         janela.CheckBox1->setChecked(true);
     }
 
-    void CarregarDemo() { banco.Executar(Arquivo("db/esquema.sql") + Arquivo("demo/dados.sql")); }
+    void CarregarDemo() { banco.CarregarDemo(); }
 
     void Filtrar(const char* serie, QDate data, int iat) {
         janela.edtNumero->setText(serie);
@@ -148,15 +148,18 @@ TEST_F(Demo, CadaFalhaDoMesMostraSoASuaFalha) {
 // that is not one of kDiasDoMes agrees in the printer's mode, and a Sunday shows zeros.
 TEST_F(Demo, DemaisDiasDoMesConferemNoModoDaImpressora) {
     CarregarDemo();
-    EXPECT_EQ(banco.Linhas("SELECT dtMovimento FROM movimentacao WHERE DAYOFWEEK(dtMovimento) = 1 "
-                           "UNION ALL SELECT dtMovimento FROM reducoes WHERE DAYOFWEEK(dtMovimento) = 1"),
-              std::vector<std::string>{});
-    // The one printer-day with sales and no reduction is the seeded one.
-    EXPECT_EQ(banco.Linhas(R"(
+    // The demo's data by the documents' own dates, which only its full load keeps.
+    if (!EsquemaMinimo()) {
+        EXPECT_EQ(banco.Linhas("SELECT dtMovimento FROM movimentacao WHERE DAYOFWEEK(dtMovimento) = 1 "
+                               "UNION ALL SELECT dtMovimento FROM reducoes WHERE DAYOFWEEK(dtMovimento) = 1"),
+                  std::vector<std::string>{});
+        // The one printer-day with sales and no reduction is the seeded one.
+        EXPECT_EQ(banco.Linhas(R"(
 SELECT DISTINCT m.numFabricacao, m.dtMovimento FROM movimentacao m
 LEFT JOIN reducoes r ON r.numFabricacao = m.numFabricacao AND r.dtMovimento = m.dtMovimento
 WHERE m.tpNota = 'CF' AND r.idReducao IS NULL)"),
-              std::vector<std::string>{std::string(BE) + "|2017-01-27"});
+                  std::vector<std::string>{std::string(BE) + "|2017-01-27"});
+    }
 
     int conferidos = 0;
     for (QDate dia(2017, 1, 14); dia <= QDate(2017, 1, 31); dia = dia.addDays(1))
@@ -307,6 +310,8 @@ WHERE r.gt - r.gtInicial
    <> (SELECT SUM(valor) FROM totalizadores t
        WHERE t.idReducao = r.idReducao AND LEFT(t.codTotalizador, 1) NOT IN ('C', 'D', 'A')))"),
               std::vector<std::string>{});
+    // The coupons by their own dates, which only the demo's full load keeps.
+    if (EsquemaMinimo()) return;
     EXPECT_EQ(banco.Linhas(R"(
 SELECT m.idMovimentacao FROM movimentacao m
 LEFT JOIN reducoes r ON r.numFabricacao = m.numFabricacao

@@ -90,9 +90,11 @@ public:
     std::optional<ReducaoEncontrada> BuscarReducao(const std::string& s, std::chrono::year_month_day d) override {
         return f_.BuscarReducao(s, d);
     }
-    std::vector<DiaDeEcf> ReducoesDoPeriodo(std::chrono::year_month_day de, std::chrono::year_month_day ate) override {
+    std::vector<ReducaoDoPeriodo> ReducoesDoPeriodo(std::chrono::year_month_day de, std::chrono::year_month_day ate) override {
         return f_.ReducoesDoPeriodo(de, ate);
     }
+    bool Tem(ColunaOpcional c) override { return f_.Tem(c); }
+    std::vector<TabelaDaBase> Esquema() override { return f_.Esquema(); }
     std::vector<std::string> NumerosDeFabricacao() override { return f_.NumerosDeFabricacao(); }
     bool DocumentosNoDia(const std::string& s, std::chrono::year_month_day d) override { return f_.DocumentosNoDia(s, d); }
     Totais TotaisDaReducao() override { return f_.TotaisDaReducao(); }
@@ -238,8 +240,8 @@ inline const char* kMovimento = R"(
 INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) VALUES
  (1, 1, 'BE01', '2017-01-12', 1, 9, 100, 0), (2, 1, 'BE01', '2017-01-13', 2, 100, 140.5, 100);
 INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES (2, 'Can-T', 6), (2, 'DT', 1), (2, 'AT', 0.5);
-INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) VALUES
- (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E'), (2, 'CF', 'BE01', '2017-01-13', 11, 2, 'E');
+INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES
+ (1, 'CF', 'BE01', 10, 1, 'E'), (2, 'CF', 'BE01', 11, 2, 'E');
 INSERT INTO itens (idItem, idMovimentacao, idProduto, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado) VALUES
  (1, 1, 101, 1, 5, 0, 0, 5, 'S'), (2, 1, 102, 2, 10, 0, 1, 20, 'N'), (3, 2, 103, 3, 4, 0.5, 0, 12, 'N'))";
 

@@ -32,8 +32,8 @@ TEST(DadosEstranhos, RegraOuErroClaroNuncaGravacaoErrada) {
         // A NULL coupon number reads as 0: the row after it is not tested for a gap.
         {"CCF nulo",
          "UPDATE movimentacao SET CCF = NULL WHERE idMovimentacao = 1;"
-         "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
-         "VALUES (3, 'CF', 'BE01', '2017-01-13', 12, 4, 'E');"
+         "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) "
+         "VALUES (3, 'CF', 'BE01', 12, 4, 'E');"
          "INSERT INTO itens (idItem, idMovimentacao, idProduto, qtde, valUn, valAcrecimo, valDesconto, subTotal, "
          "cancelado) VALUES (4, 3, 104, 1, 2, 0, 0, 2, 'N')",
          "", "", {"1|5.0000", "2|10.0000", "3|4.0000", "4|2.0000"},

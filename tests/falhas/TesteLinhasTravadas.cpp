@@ -37,8 +37,8 @@ const MudancaDoDia kMudancas[] = {
      "VALUES (4, 2, 104, 1, 2, 0, 0, 2, 'N')",
      "1", "SELECT COUNT(*) FROM itens WHERE idItem = 4"},
     {"a document added to the range",
-     "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
-     "VALUES (3, 'CF', 'BE01', '2017-01-13', 12, 3, 'E')",
+     "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) "
+     "VALUES (3, 'CF', 'BE01', 12, 3, 'E')",
      "1", "SELECT COUNT(*) FROM movimentacao WHERE idMovimentacao = 3"},
     {"a totalizer of the reduction", "UPDATE totalizadores SET valor = 7 WHERE idReducao = 2 AND codTotalizador = 'Can-T'",
      "7.00", "SELECT valor FROM totalizadores WHERE idReducao = 2 AND codTotalizador = 'Can-T'"},
@@ -95,8 +95,8 @@ TEST(LinhasTravadas, OutrosDiasNaoEsperam) {
     const char* const escritas[] = {
         "UPDATE movimentacao SET stMov = 'C' WHERE idMovimentacao = 3",
         "UPDATE itens SET valUn = 3 WHERE idItem = 4",
-        "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
-        "VALUES (5, 'CF', 'BE01', '2017-01-14', 151, 4, 'E')",
+        "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) "
+        "VALUES (5, 'CF', 'BE01', 151, 4, 'E')",
         "UPDATE itens SET valUn = 8 WHERE idItem = 5",
         "UPDATE totalizadores SET valor = 1 WHERE idReducao = 1",
     };
@@ -108,8 +108,8 @@ TEST(LinhasTravadas, OutrosDiasNaoEsperam) {
         // The next day's first coupon, and a coupon of another printer with the same COO.
         banco.Executar(
             "INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES (1, 'Can-T', 0);"
-            "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) VALUES "
-            "(3, 'CF', 'BE01', '2017-01-14', 150, 3, 'E'), (4, 'CF', 'BE02', '2017-01-13', 10, 1, 'E');"
+            "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES "
+            "(3, 'CF', 'BE01', 150, 3, 'E'), (4, 'CF', 'BE02', 10, 1, 'E');"
             "INSERT INTO itens (idItem, idMovimentacao, idProduto, qtde, valUn, valAcrecimo, valDesconto, subTotal, "
             "cancelado) VALUES (4, 3, 101, 1, 5, 0, 0, 5, 'N'), (5, 4, 101, 1, 5, 0, 0, 5, 'N')");
         FonteDoBanco real(banco);

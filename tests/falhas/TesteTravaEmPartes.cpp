@@ -41,8 +41,8 @@ const MudancaDoDia kMudancas[] = {
      "VALUES (90000, 3200, 101, 1, 2, 0, 0, 'N')",
      "1", "SELECT COUNT(*) FROM itens WHERE idItem = 90000"},
     {"a document added to the third part's range",
-     "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
-     "VALUES (90000, 'CF', 'PT01', '2017-01-13', 2343, 2334, 'E')",
+     "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) "
+     "VALUES (90000, 'CF', 'PT01', 2343, 2334, 'E')",
      "1", "SELECT COUNT(*) FROM movimentacao WHERE idMovimentacao = 90000"},
     {"a document moved from the third part to the first", "UPDATE movimentacao SET numNF = 20 WHERE idMovimentacao = 3300",
      "20", "SELECT numNF FROM movimentacao WHERE idMovimentacao = 3300"},

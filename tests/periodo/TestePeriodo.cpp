@@ -48,8 +48,6 @@ std::string Arquivo(const std::string& caminho) {
     return t.str();
 }
 
-std::string Fonte(const std::string& relativo) { return Arquivo(std::string(VERIFICAECF_SOURCE_DIR) + "/" + relativo); }
-
 // The standard output of a command.
 std::string Saida(const std::string& comando) {
     std::unique_ptr<FILE, int (*)(FILE*)> p(popen(comando.c_str(), "r"), pclose);
@@ -68,14 +66,14 @@ std::string Saida(const std::string& comando) {
 // database's range of that reduction holds the coupons of both days. The Sundays are closed.
 const std::map<QString, QString> kCalendario = {
     {DR, "........ggggrgfgr*ggggfggggggfgg"},
-    {BE, ".........gggr*gfggggrgfgggg.yfgg"},
+    {BE, ".........gggr*gfggggrgfgggg.y*fgg"},
 };
 
 class Periodo : public ::testing::Test {
 protected:
     void SetUp() override {
         SetDecimalSeparator(',');
-        banco.Executar(Fonte("db/esquema.sql") + Fonte("demo/dados.sql"));
+        banco.CarregarDemo();
         Conectar(principal, banco);
         principal.show();
         principal.btnPeriodo->click();
@@ -198,7 +196,13 @@ TEST_F(Periodo, CalendarioETabelaSaoOsDiasDoNucleo) {
     const ModeloCalendario& c = janela->Calendario();
     ASSERT_EQ(c.rowCount(), 2);
     ASSERT_EQ(c.columnCount(), 31);
-    for (int l = 0; l < 2; ++l) EXPECT_EQ(CalendarioEmLetras(l), kCalendario.at(c.Serie(l))) << c.Serie(l).toStdString();
+    // Where the documents have no date, BE's lost reduction of 27/01 looks like a closed day; the gap
+    // in its CRZ marks 28/01.
+    for (int l = 0; l < 2; ++l) {
+        QString esperado = kCalendario.at(c.Serie(l));
+        if (EsquemaMinimo() && c.Serie(l) == BE) esperado.replace(".y*", "fy*");
+        EXPECT_EQ(CalendarioEmLetras(l), esperado) << c.Serie(l).toStdString();
+    }
     // The largest difference decides: on 13/01 the lost discount and surcharge (1,50) outweigh the rest.
     const QString dica = c.index(1, 12).data(Qt::ToolTipRole).toString();
     EXPECT_TRUE(dica.contains(QString::fromUtf8("VB 0,25 · Canc. -0,35 · Desc. 1,50 · Acrés. 1,50 · Líquido -0,90")))
@@ -209,8 +213,11 @@ TEST_F(Periodo, CalendarioETabelaSaoOsDiasDoNucleo) {
     EXPECT_TRUE(be13.contains("CCF faltando: 21612 21620"));
     EXPECT_TRUE(be13.contains(QString::fromUtf8("Regra: Truncamento (auto: nenhuma; regra provável)"))) << be13.toStdString();
     EXPECT_TRUE(be13.contains(QString::fromUtf8("VB 169,52 · Canc. 0,00"))) << be13.toStdString();
-    EXPECT_TRUE(c.index(0, 14).data(Qt::ToolTipRole).toString().contains("Fechado"));
-    EXPECT_TRUE(c.index(0, 26).data(Qt::ToolTipRole).toString().contains(QString::fromUtf8("Sem redução: há cupons")));
+    EXPECT_TRUE(c.index(0, 14).data(Qt::ToolTipRole).toString().contains(EsquemaMinimo() ? "Sem redução (fechado?)" : "Fechado"));
+    EXPECT_TRUE(c.index(0, 26).data(Qt::ToolTipRole).toString().contains(
+        QString::fromUtf8(EsquemaMinimo() ? "Sem redução (fechado?)" : "Sem redução: há cupons")));
+    EXPECT_TRUE(c.index(0, 27).data(Qt::ToolTipRole).toString().contains(
+        QString::fromUtf8("redução faltando: CRZ 427 não está na base")));
     EXPECT_TRUE(c.index(1, 23).data(Qt::ToolTipRole).toString().contains("Truncamento (auto: Truncamento)"));
 
     // The table's texts of the day with differences in all five totals, and their colours.
@@ -230,15 +237,20 @@ TEST_F(Periodo, CalendarioETabelaSaoOsDiasDoNucleo) {
     EXPECT_EQ(m.index(dr13, cCooFinal).data().toString(), "125");
     EXPECT_EQ(m.index(LinhaDaTabela(BE, QDate(2017, 1, 13)), cCcfFaltando).data().toString(), "21612 21620");
     EXPECT_EQ(m.index(LinhaDaTabela(BE, QDate(2017, 1, 27)), cSituacao).data().toString(),
-              QString::fromUtf8("sem redução"));
-    EXPECT_EQ(m.index(LinhaDaTabela(BE, QDate(2017, 1, 15)), cSituacao).data().toString(), "fechado");
+              QString::fromUtf8(EsquemaMinimo() ? "sem redução (fechado?)" : "sem redução"));
+    EXPECT_EQ(m.index(LinhaDaTabela(BE, QDate(2017, 1, 15)), cSituacao).data().toString(),
+              QString::fromUtf8(EsquemaMinimo() ? "sem redução (fechado?)" : "fechado"));
+    EXPECT_EQ(m.index(LinhaDaTabela(BE, QDate(2017, 1, 28)), cErro).data().toString(),
+              QString::fromUtf8("redução faltando: CRZ 427 não está na base"));
     const int linhaBe13 = LinhaDaTabela(BE, QDate(2017, 1, 13));
     EXPECT_EQ(m.index(linhaBe13, cRegra).data().toString(), QString::fromUtf8("Truncamento (auto: nenhuma; regra provável)"));
     EXPECT_EQ(m.index(linhaBe13, cDiferenca).data().toString(), "169,52");
 
     EXPECT_TRUE(janela->lblResumo->text().startsWith(QString::fromUtf8(
-        "Verificados: 45 · conferem: 33 · divergem: 5 · sem redução: 1 · fechados: 6 · com cupons faltando: 2 · "
-        "tempo: ")))
+        EsquemaMinimo() ? "Verificados: 45 · conferem: 33 · divergem: 5 · sem redução: 0 · fechados: 0 · com cupons "
+                          "faltando: 2 · sem redução (fechado?): 7 · reduções faltando: 1 · tempo: "
+                        : "Verificados: 45 · conferem: 33 · divergem: 5 · sem redução: 1 · fechados: 6 · com cupons "
+                          "faltando: 2 · reduções faltando: 1 · tempo: ")))
         << janela->lblResumo->text().toStdString();
     EXPECT_EQ(janela->barProgresso->value(), 45);
     EXPECT_EQ(janela->barProgresso->maximum(), 45);
@@ -271,13 +283,16 @@ TEST_F(Periodo, SoDivergenciasEOrdemPorValor) {
     };
     EXPECT_EQ(tabela->rowCount(), 45);
     janela->chkSoDivergencias->setChecked(true);
-    // A day with coupons but no reduction is one to look at; a closed day is not.
-    EXPECT_EQ(dias(), QStringList({"BE 13/01/2017", "BE 20/01/2017", "BE 27/01/2017", "BE 28/01/2017", "DR 13/01/2017",
-                                   "DR 17/01/2017"}));
+    // A day with coupons but no reduction is one to look at; a closed day is not. Where the
+    // documents have no date, 27/01 cannot be told from a closed day: the gap in BE's CRZ on 28/01 is.
+    QStringList divergentes{"BE 13/01/2017", "BE 20/01/2017", "BE 27/01/2017", "BE 28/01/2017", "DR 13/01/2017", "DR 17/01/2017"};
+    if (EsquemaMinimo()) divergentes.removeAll("BE 27/01/2017");
+    EXPECT_EQ(dias(), divergentes);
     // Money sorts as numbers: 169,52 above 7,08; a day without totals last.
     janela->tblDias->sortByColumn(cDiferenca, Qt::DescendingOrder);
-    EXPECT_EQ(dias(), QStringList({"BE 13/01/2017", "DR 17/01/2017", "DR 13/01/2017", "BE 20/01/2017", "BE 28/01/2017",
-                                   "BE 27/01/2017"}));
+    QStringList porValor{"BE 13/01/2017", "DR 17/01/2017", "DR 13/01/2017", "BE 20/01/2017", "BE 28/01/2017", "BE 27/01/2017"};
+    if (EsquemaMinimo()) porValor.removeAll("BE 27/01/2017");
+    EXPECT_EQ(dias(), porValor);
     janela->chkSoDivergencias->setChecked(false);
     EXPECT_EQ(tabela->rowCount(), 45);
     janela->tblDias->sortByColumn(cData, Qt::AscendingOrder);
@@ -360,7 +375,8 @@ TEST_F(Periodo, CancelarGuardaOsDiasFeitos) {
     // A new run after a cancelled one goes to the end.
     Verificar();
     EXPECT_EQ(janela->Modelo().rowCount(), 45);
-    EXPECT_EQ(CalendarioEmLetras(0), QString(kCalendario.at(BE)).remove('*'));
+    // Without "Cupons Faltando" only the reduction missing before 28/01 is marked.
+    EXPECT_EQ(CalendarioEmLetras(0), EsquemaMinimo() ? ".........gggrgfggggrgfggggfy*fgg" : ".........gggrgfggggrgfgggg.y*fgg");
 }
 
 // "De" after "Até": the command line's words, and nothing to run until the dates are in order.
@@ -521,7 +537,8 @@ TEST_F(Relatorios, PdfTemOResumoECadaDia) {
     EXPECT_TRUE(todo.contains(QString("Banco: %1").arg(QString::fromStdString(banco.Nome()))));
     EXPECT_TRUE(todo.contains(QString::fromUtf8("Período: 01/01/2017 a 31/01/2017")));
     EXPECT_TRUE(todo.contains(QString::fromUtf8(
-        "Verificados: 45 · conferem: 33 · divergem: 5 · sem redução: 1 · fechados: 6 · com cupons faltando: 2")));
+        EsquemaMinimo() ? "Verificados: 45 · conferem: 33 · divergem: 5 · sem redução: 0 · fechados: 0 · com cupons faltando: 2"
+                        : "Verificados: 45 · conferem: 33 · divergem: 5 · sem redução: 1 · fechados: 6 · com cupons faltando: 2")));
     EXPECT_TRUE(todo.contains(QString::fromUtf8("!: erro"))) << "the legend is cut";
     if (!Servidor().senha.empty()) {
         EXPECT_FALSE(todo.contains(QString::fromStdString(Servidor().senha)));
@@ -541,7 +558,10 @@ TEST_F(Relatorios, PdfTemOResumoECadaDia) {
         celulas.removeAll("");
         const auto linha = std::find_if(linhas.begin(), linhas.end(), [&](const QString& l) { return l.startsWith(inicio); });
         ASSERT_NE(linha, linhas.end()) << inicio.toStdString();
-        EXPECT_TRUE(linha->contains(celulas.join(' '))) << linha->toStdString();
+        // A situation of two words may go on to the row's second line, where nothing else wraps.
+        const QString comASeguinte = *linha + (linha + 1 != linhas.end() ? " " + *(linha + 1) : QString());
+        EXPECT_TRUE(linha->contains(celulas.join(' ')) || (celulas.size() == 1 && comASeguinte.contains(celulas.front())))
+            << linha->toStdString();
         if (d.regraProvavel) {
             EXPECT_TRUE(linha->contains(QString::fromUtf8("(auto: nenhuma; regra provável)"))) << linha->toStdString();
         }
@@ -722,7 +742,8 @@ TEST_F(Relatorios, XlsxTemNumerosDatasEPreenchimentos) {
     EXPECT_EQ(p.celulas.at("F" + be13).valor, QString::fromUtf8("Truncamento (auto: nenhuma; regra provável)"));
     EXPECT_EQ(p.celulas.at("Q" + be13).valor.toDouble(), 169.52);
     EXPECT_EQ(p.celulas.at("L" + be13).valor.toDouble(), 826.65);
-    EXPECT_EQ(p.celulas.at("W" + QString::number(LinhaDaTabela(BE, QDate(2017, 1, 15)) + 2)).valor, "fechado");
+    EXPECT_EQ(p.celulas.at("W" + QString::number(LinhaDaTabela(BE, QDate(2017, 1, 15)) + 2)).valor,
+              QString::fromUtf8(EsquemaMinimo() ? "sem redução (fechado?)" : "fechado"));
     // An agreeing day's differences are zero on green.
     const QString l10 = QString::number(LinhaDaTabela(DR, QDate(2017, 1, 10)) + 2);
     EXPECT_EQ(p.celulas.at("Q" + l10).valor.toDouble(), 0);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "Esquema.h"
+#include "FonteEmMemoria.h"
 
 namespace {
 
@@ -108,14 +109,36 @@ std::optional<std::string> BancoDeTeste::Valor(const std::string& sql) {
     return std::string(row[0], mysql_fetch_lengths(r.get())[0]);
 }
 
+std::string DoDia(const std::string& m, const std::string& serie, const std::string& dia) {
+    const std::string reducao = "r.numFabricacao = '" + serie + "' AND r.dtMovimento = '" + dia + "'";
+    return "(" + m + ".numFabricacao = '" + serie + "' AND " + m + ".numNF BETWEEN (SELECT COALESCE(MAX(p.COO) + 1, 0) " +
+           "FROM reducoes p JOIN reducoes r ON (p.idEcf = r.idEcf AND p.CRZ < r.CRZ) WHERE " + reducao +
+           ") AND (SELECT r.COO - 1 FROM reducoes r WHERE " + reducao + "))";
+}
+
 void BancoDeTeste::CriarTabelas() {
     Executar(std::string(kEsquema));
     // Rows of the tests give only the columns their case is about; the point-of-sale system's
     // other NOT NULL columns take a default here.
+    Executar("ALTER TABLE movimentacao ALTER numNF SET DEFAULT 0; ALTER TABLE itens ALTER idProduto SET DEFAULT 0");
+    ComoOPassoPede();
+}
+
+void BancoDeTeste::CarregarDemo() {
+    Executar("DROP TABLE IF EXISTS itens, movimentacao, totalizadores, reducoes");
+    Executar(std::string(kEsquema) + ArquivoDoProjeto("demo/dados.sql"));
+    ComoOPassoPede();
+}
+
+void BancoDeTeste::ComoOPassoPede() {
+    if (EsquemaMinimo()) {
+        Executar(std::string(kSemOpcionais));
+        return;
+    }
     Executar("ALTER TABLE reducoes ALTER dtEmissao SET DEFAULT '2017-01-01 00:00:00';"
-             "ALTER TABLE movimentacao ALTER numNF SET DEFAULT 0, ALTER dtMovimento SET DEFAULT '2017-01-01',"
+             "ALTER TABLE movimentacao ALTER dtMovimento SET DEFAULT '2017-01-01',"
              " ALTER hrMovimento SET DEFAULT '00:00:00', ALTER valTotal SET DEFAULT 0;"
-             "ALTER TABLE itens ALTER numItem SET DEFAULT 1, ALTER idProduto SET DEFAULT 0");
+             "ALTER TABLE itens ALTER numItem SET DEFAULT 1");
 }
 
 ContaDeTeste::ContaDeTeste(BancoDeTeste& banco, const std::vector<std::pair<std::string, std::string>>& privilegios)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "FonteEmMemoria.h"
 #include "FonteMariaDB.h"
 #include "Mysql.h"
 
@@ -35,6 +36,10 @@ std::string CaminhoNoProjeto(const std::string& relativo);
 // free until someone else takes it. Raises when the kernel gives none.
 int PortaSemServidor();
 
+// An SQL condition on the documents of alias `m`: those of the printer's reduction of `dia`
+// ("aaaa-mm-dd"), by the reduction's COO range, as the tables date them without a document's date.
+std::string DoDia(const std::string& m, const std::string& serie, const std::string& dia);
+
 // A database of its own for one test, created empty and dropped at the end.
 class BancoDeTeste {
 public:
@@ -50,10 +55,17 @@ public:
     std::optional<std::string> Valor(const std::string& sql);
     // Every row, its columns joined by "|", NULL written as "NULL".
     std::vector<std::string> Linhas(const std::string& sql);
-    // The four tables of a point-of-sale database, from the one schema of db/esquema.sql.
+    // The four tables of a point-of-sale database, from the one schema of db/esquema.sql; in the
+    // pass on a store's database (EsquemaMinimo()), without its optional columns.
     void CriarTabelas();
+    // The demo's database (db/esquema.sql and demo/dados.sql) in place of any tables made before,
+    // the same way.
+    void CarregarDemo();
 
 private:
+    // The pass on a store's database drops the optional columns; the other gives them defaults, so
+    // that the tests' rows name the promised columns alone.
+    void ComoOPassoPede();
     mysql::Conexao conexao_;
     std::string nome_;
 };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <stdexcept>
+#include <tuple>
 #include <type_traits>
 
 #include <zlib.h>
@@ -165,6 +167,11 @@ bool Selecionado(const LinhaMovimentacao& m) {
 
 }  // namespace
 
+bool EsquemaMinimo() {
+    const char* esquema = std::getenv("VERIFICAECF_TEST_ESQUEMA");
+    return esquema && std::string_view(esquema) == "minimo";
+}
+
 Currency Moeda(const std::string& texto) {
     std::size_t p = 0;
     const bool negativo = !texto.empty() && texto[0] == '-';
@@ -326,21 +333,39 @@ std::vector<ValoresDoItem> FonteEmMemoria::ValoresDasColunas(const std::vector<C
     return valores;
 }
 
-std::vector<DiaDeEcf> FonteEmMemoria::ReducoesDoPeriodo(std::chrono::year_month_day de,
-                                                       std::chrono::year_month_day ate) {
+std::vector<ReducaoDoPeriodo> FonteEmMemoria::ReducoesDoPeriodo(std::chrono::year_month_day de,
+                                                               std::chrono::year_month_day ate) {
     SoltarItens();
     ++vagaCupons_.geracao;
     std::vector<const LinhaReducao*> achadas;
     for (const LinhaReducao& r : reducoes)
         if (r.dtMovimento >= de && r.dtMovimento <= ate) achadas.push_back(&r);
     std::stable_sort(achadas.begin(), achadas.end(), [](const LinhaReducao* a, const LinhaReducao* b) {
-        return std::pair(Chave(a->numFabricacao), a->dtMovimento) < std::pair(Chave(b->numFabricacao), b->dtMovimento);
+        return std::tuple(Chave(a->numFabricacao), a->dtMovimento, a->CRZ) <
+               std::tuple(Chave(b->numFabricacao), b->dtMovimento, b->CRZ);
     });
-    std::vector<DiaDeEcf> dias;
-    for (const LinhaReducao* r : achadas)
-        if (dias.empty() || !MesmoTexto(dias.back().serie, r->numFabricacao) || dias.back().dia != r->dtMovimento)
-            dias.push_back({r->numFabricacao, r->dtMovimento});
+    std::vector<ReducaoDoPeriodo> dias;
+    for (const LinhaReducao* r : achadas) {
+        ReducaoDoPeriodo d{{r->numFabricacao, r->dtMovimento}, r->CRZ, std::nullopt};
+        for (const LinhaReducao& o : reducoes)
+            if (o.idEcf == r->idEcf && o.CRZ < r->CRZ) d.crzAnterior = std::max(d.crzAnterior.value_or(o.CRZ), o.CRZ);
+        dias.push_back(std::move(d));
+    }
     return dias;
+}
+
+std::vector<TabelaDaBase> FonteEmMemoria::Esquema() {
+    std::vector<TabelaDaBase> tabelas;
+    for (const char* nome : kTabelasDeVendas) {
+        TabelaDaBase t{nome, {}, {}};
+        for (const NomeDeColuna& c : kColunasPrometidas)
+            if (t.nome == c.tabela) t.colunas.push_back(c.coluna);
+        if (!semOpcionais)
+            for (ColunaOpcional o : kColunasOpcionais)
+                if (t.nome == NomeDaColunaOpcional(o).tabela) t.colunas.push_back(NomeDaColunaOpcional(o).coluna);
+        tabelas.push_back(std::move(t));
+    }
+    return tabelas;
 }
 
 std::vector<std::string> FonteEmMemoria::NumerosDeFabricacao() {
@@ -354,6 +379,7 @@ std::vector<std::string> FonteEmMemoria::NumerosDeFabricacao() {
 }
 
 bool FonteEmMemoria::DocumentosNoDia(const std::string& serie, std::chrono::year_month_day dia) {
+    if (semOpcionais) throw std::logic_error("the documents' day read from tables that do not date them");
     SoltarItens();
     ++vagaCupons_.geracao;
     // The COO after the printer's last reduction before the day and before its first one after it.
@@ -398,8 +424,8 @@ const FonteEmMemoria::Linha& FonteEmMemoria::Cursor::DosSubtotais() const {
     return Atual();
 }
 
-const FonteEmMemoria::Linha& FonteEmMemoria::Cursor::ForaDoPlano() const {
-    if (quais_ == QuaisDocumentos::DoPlano) throw std::logic_error("a column a plan's read does not give");
+const FonteEmMemoria::Linha& FonteEmMemoria::Cursor::DoConfronto() const {
+    if (quais_ != QuaisDocumentos::CuponsFiscais) throw std::logic_error("a column only the confrontation's read gives");
     return Atual();
 }
 
@@ -472,7 +498,7 @@ CursorDeDocumentos& FonteEmMemoria::AbrirDocumentos(const std::string& serie, Fa
             l.tpNota = *Char(m->tpNota);
             l.stMov = Char(m->stMov);
             // The listing's two conditions, each NULL read as false.
-            l.valTotal = m->valTotal;
+            if (!semOpcionais) l.valTotal = m->valTotal;
             l.tipoSelecionado = Igual(m->tpNota, "CF") == true;
             l.estadoSelecionado = Nao(Igual(m->stMov, "M")) == true;
             l.temItem = i != nullptr;
@@ -488,7 +514,7 @@ CursorDeDocumentos& FonteEmMemoria::AbrirDocumentos(const std::string& serie, Fa
                 for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
                     l.colunas[static_cast<int>(c)] = ColunaDe(*i, c);
                 l.cancelado = Char(i->cancelado);
-                l.numItem = i->numItem;
+                if (!semOpcionais) l.numItem = i->numItem;
             }
             l.marca = MarcaDaLinha(*m, i);
             linhas.push_back(l);

@@ -12,6 +12,10 @@
 // than four decimals. For the tables of the tests.
 Currency Moeda(const std::string& texto);
 
+// Whether the tests run on a store's database with the promised columns alone: the environment's
+// VERIFICAECF_TEST_ESQUEMA=minimo, which the test runs set for the second pass of each suite.
+bool EsquemaMinimo();
+
 // The four point-of-sale tables as rows of the test's own code, with the columns of
 // db/esquema.sql (NULL where the schema allows it, the schema's defaults where it has them).
 // Values are given as the columns hold them: qtde with three decimals, valUn with four, the
@@ -83,6 +87,9 @@ public:
     // Whether AbrirDocumentos gives each document's items from the last id to the first, as a
     // database need not give them by id.
     bool itensDeTrasParaFrente = false;
+    // Whether the tables lack every optional column (ColunaOpcional), as a store's database may:
+    // by default as the tests' schema says (EsquemaMinimo()).
+    bool semOpcionais = EsquemaMinimo();
 
     // Adds a reduction of the printer with its totalizers, so that cancellations, discounts,
     // surcharges and gross sales are the ones given ("Can-T", "DT", "AT"; net sales follow);
@@ -103,7 +110,10 @@ public:
     LinhaItem& Item(int idItem);
 
     std::optional<ReducaoEncontrada> BuscarReducao(const std::string& serie, std::chrono::year_month_day dia) override;
-    std::vector<DiaDeEcf> ReducoesDoPeriodo(std::chrono::year_month_day de, std::chrono::year_month_day ate) override;
+    std::vector<ReducaoDoPeriodo> ReducoesDoPeriodo(std::chrono::year_month_day de,
+                                                    std::chrono::year_month_day ate) override;
+    bool Tem(ColunaOpcional) override { return !semOpcionais; }
+    std::vector<TabelaDaBase> Esquema() override;
     std::vector<std::string> NumerosDeFabricacao() override;
     bool DocumentosNoDia(const std::string& serie, std::chrono::year_month_day dia) override;
     Totais TotaisDaReducao() override;
@@ -155,8 +165,8 @@ private:
         std::optional<Currency> qtde;
         std::optional<Currency> colunas[4];  // by ColunaItem
         std::optional<std::string> cancelado;
-        Currency valTotal;
-        std::int64_t numItem = 0;
+        std::optional<Currency> valTotal;
+        std::optional<std::int64_t> numItem;
         std::uint32_t marca = 0;
     };
     // A cursor slot: opening a cursor in it invalidates the cursor opened before.
@@ -189,15 +199,15 @@ private:
         std::optional<Currency> Quantidade() override { return Atual().qtde; }
         std::optional<Currency> Coluna(ColunaItem c) override { return Atual().colunas[static_cast<int>(c)]; }
         std::optional<std::string> Cancelado() override { return Atual().cancelado; }
-        Currency TotalDoDocumento() override { return ForaDoPlano().valTotal; }
-        std::int64_t NumItem() override { return ForaDoPlano().numItem; }
+        std::optional<Currency> TotalDoDocumento() override { return DoConfronto().valTotal; }
+        std::optional<std::int64_t> NumItem() override { return DoConfronto().numItem; }
         std::optional<std::uint32_t> Marca() override;
         const Linha& Atual() const;
         // The current row, for a column the confrontation's listing does not read; for the columns
-        // of the stored subtotals, which only Todos reads; for those a plan's read does not give.
+        // of the stored subtotals, which only Todos reads; for those only the confrontation's reads.
         const Linha& Todas() const;
         const Linha& DosSubtotais() const;
-        const Linha& ForaDoPlano() const;
+        const Linha& DoConfronto() const;
 
     private:
         Vaga* vaga_;

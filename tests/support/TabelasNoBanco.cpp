@@ -70,20 +70,22 @@ void CarregarTabelas(BancoDeTeste& banco, const FonteEmMemoria& fonte) {
     for (const LinhaTotalizador& t : fonte.totalizadores)
         totalizadores.Linha(std::to_string(t.idReducao) + ", " + Texto(t.codTotalizador) + ", " + Numero(t.valor));
     totalizadores.Fim();
-    Insercao movimentacao(banco, "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov, "
-                                 "dtMovimento, valTotal)");
+    // The optional columns go only into a database that has them.
+    const bool opcionais = !EsquemaMinimo();
+    Insercao movimentacao(banco, std::string("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, "
+                                             "CCF, stMov") + (opcionais ? ", dtMovimento, valTotal)" : ")"));
     for (const LinhaMovimentacao& m : fonte.movimentacao)
         movimentacao.Linha(std::to_string(m.idMovimentacao) + ", " + Texto(m.tpNota) + ", " + Texto(m.numFabricacao) + ", " +
-                           std::to_string(m.numNF) + ", " + Inteiro(m.CCF) + ", " + Texto(m.stMov) + ", " +
-                           Dia(m.dtMovimento) + ", " + Numero(m.valTotal));
+                           std::to_string(m.numNF) + ", " + Inteiro(m.CCF) + ", " + Texto(m.stMov) +
+                           (opcionais ? ", " + Dia(m.dtMovimento) + ", " + Numero(m.valTotal) : std::string()));
     movimentacao.Fim();
-    Insercao itens(banco, "INSERT INTO itens (idItem, idMovimentacao, numItem, idProduto, qtde, valUn, valAcrecimo, "
-                          "valDesconto, subTotal, cancelado)");
+    Insercao itens(banco, std::string("INSERT INTO itens (idItem, idMovimentacao, ") + (opcionais ? "numItem, " : "") +
+                              "idProduto, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado)");
     for (const LinhaItem& i : fonte.itens)
-        itens.Linha(std::to_string(i.idItem) + ", " + std::to_string(i.idMovimentacao) + ", " + std::to_string(i.numItem) +
-                    ", " + std::to_string(i.idProduto) + ", " + Numero(i.qtde) + ", " + Numero(i.valUn) + ", " +
-                    Numero(i.valAcrecimo) + ", " + Numero(i.valDesconto) + ", " + Numero(i.subTotal) + ", " +
-                    Texto(i.cancelado));
+        itens.Linha(std::to_string(i.idItem) + ", " + std::to_string(i.idMovimentacao) + ", " +
+                    (opcionais ? std::to_string(i.numItem) + ", " : std::string()) + std::to_string(i.idProduto) + ", " +
+                    Numero(i.qtde) + ", " + Numero(i.valUn) + ", " + Numero(i.valAcrecimo) + ", " +
+                    Numero(i.valDesconto) + ", " + Numero(i.subTotal) + ", " + Texto(i.cancelado));
     itens.Fim();
     banco.Executar("COMMIT");
 }

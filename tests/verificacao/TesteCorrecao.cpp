@@ -61,7 +61,7 @@ private:
 // right (the first by quantity) is left alone; all five totals agree after it.
 TEST_F(Correcao, DemonstracaoPrecosAltosVoltamAoHabitual) {
     BancoDeTeste demo;
-    demo.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
+    demo.CarregarDemo();
     FonteConectada f(Servidor().Dados(demo.Nome()));
     const DiaDeEcf dia{"DR0911BR000000275349", kDia};
     PlanoDeCorrecao plano;
@@ -87,12 +87,12 @@ TEST_F(Correcao, DemonstracaoPrecosAltosVoltamAoHabitual) {
 // documents up to the day's first COO, from its last reduction older than 31 days on.
 TEST_F(Correcao, PrecoHabitualDosDiasAnteriores) {
     Dia(banco, Base({{2, 900, "1", "4", "0", "0", 'N', {"4.4"}}}), 5);
-    std::string anteriores = "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) VALUES ";
-    std::string itens = "INSERT INTO itens (idItem, idMovimentacao, numItem, idProduto, qtde, valUn, subTotal, cancelado) VALUES ";
+    std::string anteriores = "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES ";
+    std::string itens = "INSERT INTO itens (idItem, idMovimentacao, idProduto, qtde, valUn, subTotal, cancelado) VALUES ";
     for (int i = 0; i < 4; ++i) {
-        anteriores += std::string(i ? ", " : "") + "(" + std::to_string(100 + i) + ", 'CF', 'PX01', '2017-01-12', " +
+        anteriores += std::string(i ? ", " : "") + "(" + std::to_string(100 + i) + ", 'CF', 'PX01', " +
                       std::to_string(5 + i) + ", " + std::to_string(90 + i) + ", 'E')";
-        itens += std::string(i ? ", " : "") + "(" + std::to_string(100 + i) + ", " + std::to_string(100 + i) + ", 1, 900, 1, 4, 4, 'N')";
+        itens += std::string(i ? ", " : "") + "(" + std::to_string(100 + i) + ", " + std::to_string(100 + i) + ", 900, 1, 4, 4, 'N')";
     }
     banco.Executar(anteriores + ";" + itens);
     const PlanoDeCorrecao plano = Planejar();
@@ -109,7 +109,7 @@ TEST_F(Correcao, PrecoHabitualDosDiasAnteriores) {
 // "Detalhes…" names the rows off their product's price on the demo's day of the two wrong prices.
 TEST_F(Correcao, DetalhesNomeiamPrecosForaDoPadrao) {
     BancoDeTeste demo;
-    demo.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
+    demo.CarregarDemo();
     FonteConectada f(Servidor().Dados(demo.Nome()));
     const Detalhes d = ExplicarDia(f.fonte, ::Verificar(f.fonte, Pedido{{"DR0911BR000000275349", kDia}, Regra::Arredondamento}));
     ASSERT_EQ(d.precos.size(), 2u);
@@ -131,7 +131,7 @@ TEST_F(Correcao, DetalhesNomeiamPrecosForaDoPadrao) {
 // The demo's day of two lost coupons: no price takes their sales; on purpose, the seed's write.
 TEST_F(Correcao, DemonstracaoCuponsPerdidosNaoViramPreco) {
     BancoDeTeste demo;
-    demo.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
+    demo.CarregarDemo();
     FonteConectada f(Servidor().Dados(demo.Nome()));
     const DiaDeEcf dia{"BE091310100011207412", kDia};
     const TravaDoDia trava(f.fonte, dia);
@@ -218,8 +218,8 @@ TEST_F(Correcao, ItensSemChavePrimaria) {
         Dia(b, std::vector<ItemVendido>{{1, 500, "1", "2"}, {2, 600, "1", "3", "0", "0", 'N', {"3.5"}}}, 2);
         b.Executar("ALTER TABLE itens MODIFY idItem INT NOT NULL, DROP PRIMARY KEY");
         // The row the seed writes (item 1) twice in the table.
-        b.Executar(std::string("INSERT INTO itens (idItem, idMovimentacao, numItem, idProduto, qtde, valUn, valAcrecimo, "
-                               "valDesconto, subTotal, cancelado) VALUES (1, 1, 1, 500, 1, 2, 0, 0, 0, '") +
+        b.Executar(std::string("INSERT INTO itens (idItem, idMovimentacao, idProduto, qtde, valUn, valAcrecimo, "
+                               "valDesconto, subTotal, cancelado) VALUES (1, 1, 500, 1, 2, 0, 0, 0, '") +
                    (iguais ? "N" : "S") + "')");
         // The copy counts in the totals too: the reduction follows it, so that only item 2 differs.
         FonteConectada f(Servidor().Dados(b.Nome()));

@@ -42,10 +42,10 @@ protected:
 TEST_F(Detalhar, TabelaPorCupomSomaOsTotaisDosItensNasDuasRegras) {
     // Values that each rule brings to two decimals differently, states and cancelled lines, NULLs.
     banco.Executar(R"(
-INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov)
- VALUES (1, 'CF', 'BE01', '2017-01-13', 10, 1, 'E'), (2, 'CF', 'BE01', '2017-01-13', 11, 2, 'C'),
- (3, 'CF', 'BE01', '2017-01-13', 12, 3, 'E'), (4, 'CF', 'BE01', '2017-01-13', 13, 4, 'E'),
- (5, 'CF', 'BE01', '2017-01-13', 14, 3, 'E');
+INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov)
+ VALUES (1, 'CF', 'BE01', 10, 1, 'E'), (2, 'CF', 'BE01', 11, 2, 'C'),
+ (3, 'CF', 'BE01', 12, 3, 'E'), (4, 'CF', 'BE01', 13, 4, 'E'),
+ (5, 'CF', 'BE01', 14, 3, 'E');
 INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado) VALUES
  (1, 1, 0.333, 0, 0, 0.33, 'N'), (1, 1, 12.349, 0.015, 0.004, 12.36, 'N'), (1, 3, 0.3333, 0, 0, 1, 'N'),
  (1, 1, 2.675, 0, 0, 2.68, 'S'), (1, 0.125, 9.99, 0, 0, 1.25, 'X'), (2, 1.5, 3.333, 0.11, 0.07, 5.04, 'N'),

@@ -123,10 +123,15 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
                        : "none"));
         totais("  totais");
     }
-    for (const DiaDeEcf& d : f.ReducoesDoPeriodo(Dia(12), Dia(14))) l.push_back("periodo " + d.serie + " " + DiaIso(d.dia));
+    for (const ReducaoDoPeriodo& r : f.ReducoesDoPeriodo(Dia(12), Dia(14)))
+        l.push_back("periodo " + r.dia.serie + " " + DiaIso(r.dia.dia) + " crz " + std::to_string(r.crz) + " depois de " +
+                    (r.crzAnterior ? std::to_string(*r.crzAnterior) : "nenhuma"));
+    for (ColunaOpcional c : kColunasOpcionais)
+        l.push_back(std::string("coluna ") + NomeDaColunaOpcional(c).coluna + ": " + (f.Tem(c) ? "sim" : "nao"));
     for (const std::string& n : f.NumerosDeFabricacao()) l.push_back("numero " + n);
-    for (unsigned d : {12u, 13u, 14u, 20u})
-        l.push_back("documentos no dia " + std::to_string(d) + ": " + (f.DocumentosNoDia("BE01", Dia(d)) ? "sim" : "nao"));
+    if (f.Tem(ColunaOpcional::DataDoDocumento))
+        for (unsigned d : {12u, 13u, 14u, 20u})
+            l.push_back("documentos no dia " + std::to_string(d) + ": " + (f.DocumentosNoDia("BE01", Dia(d)) ? "sim" : "nao"));
 
     for (const auto& [serie, faixa] : {std::pair<std::string, FaixaCoo>{"BE01", {10, 99}}, {"DR02", {0, 39}}}) {
         // Rows of one coupon number come in no set order: the numbers in order, the rows sorted within each.
@@ -168,15 +173,24 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
                                 docs.Estado().value_or("NULL") + "] " + std::to_string(docs.Selecionado()) +
                                 std::to_string(docs.TipoSelecionado()) +
                                 (fiscal ? "" : std::to_string(docs.EstadoSelecionado())) + " ";
-                if (plano) {
+                if (!fiscal) {
                     EXPECT_THROW(docs.TotalDoDocumento(), std::logic_error);
                     EXPECT_THROW(docs.NumItem(), std::logic_error);
+                }
+                if (plano) {
                     // Each source's own checksums: only whether the row has one is compared.
                     s += docs.Marca() ? "marca " : "sem marca ";
                     s += docs.TemItem() ? "item " + std::to_string(docs.IdItem()) : "no item";
                 } else {
-                    s += "total " + Numero(docs.TotalDoDocumento()) + " ";
-                    s += docs.TemItem() ? "item " + std::to_string(docs.IdItem()) + " n " + std::to_string(docs.NumItem()) : "no item";
+                    if (fiscal) {
+                        const std::optional<Currency> total = docs.TotalDoDocumento();
+                        s += (total ? "total " + Numero(*total) : std::string("sem total")) + " ";
+                    }
+                    s += docs.TemItem() ? "item " + std::to_string(docs.IdItem()) : "no item";
+                    if (fiscal && docs.TemItem()) {
+                        const std::optional<std::int64_t> n = docs.NumItem();
+                        s += n ? " n " + std::to_string(*n) : std::string(" sem n");
+                    }
                     EXPECT_THROW(docs.Marca(), std::logic_error);
                 }
                 if (fiscal) {

@@ -38,7 +38,7 @@ Currency Dinheiro(const char* texto) {
 class Nucleo : public ::testing::Test {
 protected:
     void SetUp() override {
-        banco.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
+        banco.CarregarDemo();
     }
 
     BancoDeTeste banco;
@@ -115,7 +115,7 @@ TEST_F(Nucleo, SemReducaoGuardaOsTotaisDaVerificacaoAnterior) {
 // its CCF is read), and the result says the items are not complete.
 TEST_F(Nucleo, ErroNoMeioDaSomaDeixaOQueFoiAlcancado) {
     banco.Executar("ALTER TABLE itens MODIFY valUn DOUBLE; UPDATE itens i JOIN movimentacao m USING (idMovimentacao) "
-                   "SET i.valUn = 1e300 WHERE m.numFabricacao = '" + std::string(BE) + "' AND m.dtMovimento = '2017-01-13' AND m.CCF > 21620");
+                   "SET i.valUn = 1e300 WHERE " + DoDia("m", BE, "2017-01-13") + " AND m.CCF > 21620");
     struct Vigia : Observador {
         std::vector<std::int64_t> faltando;
         void CupomFaltando(PassoFaltando, std::int64_t ccf) override { faltando.push_back(ccf); }
@@ -169,9 +169,11 @@ TEST_F(Nucleo, PeriodoComDiasSemReducaoEARegraDeCadaImpressora) {
     });
     EXPECT_EQ(ultimoTotal, static_cast<int>(linhas.size()));
     auto tem = [&](const std::string& l) { return std::find(linhas.begin(), linhas.end(), l) != linhas.end(); };
-    // Coupons but no reduction is a fault; no coupon and no reduction, a closed store.
-    EXPECT_TRUE(tem("BE 2017-01-27 sem redução ")) << ::testing::PrintToString(linhas);
-    EXPECT_TRUE(tem("DR 2017-01-15 fechado "));
+    // Coupons but no reduction is a fault; no coupon and no reduction, a closed store. Where the
+    // documents have no date the two look alike, and the lost reduction is a gap in the CRZ.
+    EXPECT_TRUE(tem(EsquemaMinimo() ? "BE 2017-01-27 sem redução (fechado?) " : "BE 2017-01-27 sem redução "))
+        << ::testing::PrintToString(linhas);
+    EXPECT_TRUE(tem(EsquemaMinimo() ? "DR 2017-01-15 sem redução (fechado?) " : "DR 2017-01-15 fechado "));
     EXPECT_TRUE(tem("DR 2017-01-24 confere Truncamento (auto: Truncamento)"));
     // Neither rule agrees: each printer's day is shown by the rule that agrees on most of its days.
     EXPECT_TRUE(tem("DR 2017-01-13 diverge Arredondamento (auto: nenhuma; regra provável)"));
@@ -182,8 +184,10 @@ TEST_F(Nucleo, PeriodoComDiasSemReducaoEARegraDeCadaImpressora) {
     // The first reduction of each printer starts the list: nothing before it is a day without one.
     EXPECT_EQ(linhas.front().substr(0, 13), "BE 2017-01-10");
     EXPECT_FALSE(tem("DR 2017-01-08 fechado "));
-    EXPECT_EQ(resumo.semReducao, 1);
-    EXPECT_EQ(resumo.fechados, 6);
+    EXPECT_EQ(resumo.semReducao, EsquemaMinimo() ? 0 : 1);
+    EXPECT_EQ(resumo.fechados, EsquemaMinimo() ? 0 : 6);
+    EXPECT_EQ(resumo.semReducaoSemData, EsquemaMinimo() ? 7 : 0);
+    EXPECT_EQ(resumo.reducoesFaltando, 1);
     EXPECT_EQ(resumo.divergem, 5);
     EXPECT_EQ(resumo.comFaltas, 2);
     EXPECT_EQ(resumo.erros, 0);
@@ -203,7 +207,7 @@ TEST_F(Nucleo, PeriodoComDiasSemReducaoEARegraDeCadaImpressora) {
 
 TEST_F(Nucleo, ErroDeUmDiaNaoParaOPeriodoMasAConexaoPerdidaPara) {
     banco.Executar("ALTER TABLE itens MODIFY valUn DOUBLE; UPDATE itens i JOIN movimentacao m USING (idMovimentacao) "
-                   "SET i.valUn = 1e300 WHERE m.numFabricacao = '" + std::string(DR) + "' AND m.dtMovimento = '2017-01-10'");
+                   "SET i.valUn = 1e300 WHERE " + DoDia("m", DR, "2017-01-10"));
     PedidoDePeriodo p{Janeiro(9), Janeiro(12), {DR}, ModoIat::Arredondamento, false};
     std::vector<std::string> situacoes;
     VerificarPeriodo(fonte, p, [&](const DiaDoPeriodo& d, int, int) { situacoes.push_back(SituacaoDoDia(d)); });
@@ -251,7 +255,7 @@ std::string LinhaCompleta(const DiaDoPeriodo& d) {
 
 TEST_F(Nucleo, PeriodoEmDuasConexoesEntregaOsMesmosDiasNaMesmaOrdem) {
     banco.Executar("ALTER TABLE itens MODIFY valUn DOUBLE; UPDATE itens i JOIN movimentacao m USING (idMovimentacao) "
-                   "SET i.valUn = 1e300 WHERE m.numFabricacao = '" + std::string(DR) + "' AND m.dtMovimento = '2017-01-10'");
+                   "SET i.valUn = 1e300 WHERE " + DoDia("m", DR, "2017-01-10"));
     // A second source on a connection of its own, as the period's second thread uses it.
     FonteDoBanco outra(banco);
     const PedidoDePeriodo pedidos[] = {{Janeiro(1), Janeiro(31), {}, ModoIat::Automatico, true},

@@ -210,7 +210,7 @@ class RegistrosNaBase : public ArquivosDeRegistro {
 protected:
     void SetUp() override {
         ArquivosDeRegistro::SetUp();
-        banco.Executar(ArquivoDoProjeto("db/esquema.sql") + ArquivoDoProjeto("demo/dados.sql"));
+        banco.CarregarDemo();
         const ServidorDeTeste& s = Servidor();
         conexao.dados = s.Dados(banco.Nome());
         conexao.Connect();
@@ -242,7 +242,7 @@ TEST_F(RegistrosNaBase, ItemDeOutroDiaNuncaEDesfeito) {
     // An item of the same printer on another day, holding the value the record says it wrote.
     const std::string alheio = *banco.Valor(
         "SELECT i.idItem FROM itens i JOIN movimentacao m USING (idMovimentacao) WHERE m.numFabricacao = '" +
-        std::string(DR) + "' AND m.dtMovimento <> '2017-01-13' ORDER BY i.idItem LIMIT 1");
+        std::string(DR) + "' AND NOT " + DoDia("m", DR, "2017-01-13") + " ORDER BY i.idItem LIMIT 1");
     const Currency atual = NumeroParaMoeda(std::stod(*banco.Valor("SELECT valUn FROM itens WHERE idItem = " + alheio)));
     RegistroDeCorrecao r;
     r.destino = destino;

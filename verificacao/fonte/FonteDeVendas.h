@@ -29,6 +29,61 @@ struct FaixaCoo {
     int cooFinal = 0;
 };
 
+// A reduction of a printer in a period's listing, with the CRZ of the printer's reduction before
+// it (none for its first): a CRZ between the two is a reduction the database lacks.
+struct ReducaoDoPeriodo {
+    DiaDeEcf dia;
+    int crz = 0;
+    std::optional<int> crzAnterior;
+};
+
+// The columns a point-of-sale database may lack, and what the features that read them do without:
+// every other column the program reads is one every such database has (kColunasPrometidas).
+enum class ColunaOpcional {
+    NumItem,          // itens.numItem: the confrontation pairs items with the file's by their number
+    ValorDoCupom,     // movimentacao.valTotal: the confrontation compares a coupon's stored total
+    DataDoDocumento,  // movimentacao.dtMovimento: a day without a reduction tells lost from closed
+};
+inline constexpr ColunaOpcional kColunasOpcionais[] = {ColunaOpcional::NumItem, ColunaOpcional::ValorDoCupom,
+                                                       ColunaOpcional::DataDoDocumento};
+struct NomeDeColuna {
+    const char* tabela;
+    const char* coluna;
+};
+inline NomeDeColuna NomeDaColunaOpcional(ColunaOpcional c) {
+    switch (c) {
+        case ColunaOpcional::NumItem: return {"itens", "numItem"};
+        case ColunaOpcional::ValorDoCupom: return {"movimentacao", "valTotal"};
+        case ColunaOpcional::DataDoDocumento: return {"movimentacao", "dtMovimento"};
+    }
+    return {"", ""};
+}
+// The columns of the four tables every point-of-sale database has: all the program relies on.
+inline constexpr NomeDeColuna kColunasPrometidas[] = {
+    {"reducoes", "idReducao"},        {"reducoes", "idEcf"},           {"reducoes", "numFabricacao"},
+    {"reducoes", "dtMovimento"},      {"reducoes", "CRZ"},             {"reducoes", "COO"},
+    {"reducoes", "gt"},               {"reducoes", "gtInicial"},       {"totalizadores", "idReducao"},
+    {"totalizadores", "codTotalizador"}, {"totalizadores", "valor"},  {"movimentacao", "idMovimentacao"},
+    {"movimentacao", "tpNota"},       {"movimentacao", "numFabricacao"}, {"movimentacao", "numNF"},
+    {"movimentacao", "CCF"},          {"movimentacao", "stMov"},       {"itens", "idItem"},
+    {"itens", "idMovimentacao"},      {"itens", "idProduto"},          {"itens", "qtde"},
+    {"itens", "valUn"},               {"itens", "valAcrecimo"},        {"itens", "valDesconto"},
+    {"itens", "subTotal"},            {"itens", "cancelado"},
+};
+inline constexpr const char* kTabelasDeVendas[] = {"reducoes", "totalizadores", "movimentacao", "itens"};
+
+// One of the four tables as the database describes it: its columns in order, and its indexes,
+// each with its columns in order (the primary key named "PRIMARY").
+struct IndiceDaTabela {
+    std::string nome;
+    std::vector<std::string> colunas;
+};
+struct TabelaDaBase {
+    std::string nome;
+    std::vector<std::string> colunas;
+    std::vector<IndiceDaTabela> indices;
+};
+
 struct ReducaoEncontrada {
     int crz = 0;
     FaixaCoo faixa;
@@ -58,12 +113,12 @@ public:
 enum class ColunaItem { valUn, valDesconto, valAcrecimo, qtde, cancelado };
 
 // Which documents of a range FonteDeVendas::AbrirDocumentos reads, and which of their columns.
-// Todos gives every column but the rows' checksums (Marca). DoPlano is a correction's plan's read:
-// it gives the checksums, and not the columns of the stored subtotals (SubTotal, ValorDoItem,
-// ContaComo), the document's total nor the item's number. CuponsFiscais is the confrontation's
-// read: it gives only what the confrontation compares, and the cursor's TipoNota,
-// EstadoSelecionado, ContaComo, SubTotal, ValorDoItem, IdProduto and Marca are not read;
-// TipoSelecionado is true on its every row. Asking for a column a read does not give is a fault of
+// Todos gives every column but the rows' checksums (Marca), the document's total and the item's
+// number. DoPlano is a correction's plan's read: it gives the checksums, and not the columns of
+// the stored subtotals (SubTotal, ValorDoItem, ContaComo). CuponsFiscais is the confrontation's
+// read: it gives only what the confrontation compares, the document's total and the item's number
+// where the database has them, and the cursor's TipoNota, EstadoSelecionado, ContaComo, SubTotal,
+// ValorDoItem, IdProduto and Marca are not read; TipoSelecionado is true on its every row. Asking for a column a read does not give is a fault of
 // the caller, which the sources raise as std::logic_error.
 enum class QuaisDocumentos { Todos, DoPlano, CuponsFiscais };
 // The column's name in the itens table, as the plans, the records and the undo script write it.
@@ -125,9 +180,10 @@ public:
     // One of the four numeric columns; the cancel flag is Cancelado().
     virtual std::optional<Currency> Coluna(ColunaItem c) = 0;
     virtual std::optional<std::string> Cancelado() = 0;
-    // The document's stored total (valTotal) and the item's number within it (numItem).
-    virtual Currency TotalDoDocumento() = 0;
-    virtual std::int64_t NumItem() = 0;
+    // The document's stored total (valTotal, 0 for NULL) and the item's number within it (numItem):
+    // nothing where the database lacks the column (ColunaOpcional).
+    virtual std::optional<Currency> TotalDoDocumento() = 0;
+    virtual std::optional<std::int64_t> NumItem() = 0;
     // The row's checksum in the mark that FonteDeVendas::MarcaDosDados gives of the range: read in
     // the same snapshot, the rows that have one, counted, with their checksums added (ParteDaMarca),
     // are that mark. Nothing for a row the mark leaves out.
@@ -238,14 +294,18 @@ public:
     // is none (the current reduction's totals are then zeros).
     virtual std::optional<ReducaoEncontrada> BuscarReducao(const std::string& serie,
                                                            std::chrono::year_month_day dia) = 0;
-    // Every printer-day with a reduction from `de` to `ate`, by serial number and then day.
-    virtual std::vector<DiaDeEcf> ReducoesDoPeriodo(std::chrono::year_month_day de,
-                                                    std::chrono::year_month_day ate) = 0;
+    // Every reduction from `de` to `ate`, by serial number, then day, then CRZ.
+    virtual std::vector<ReducaoDoPeriodo> ReducoesDoPeriodo(std::chrono::year_month_day de,
+                                                            std::chrono::year_month_day ate) = 0;
+    // Whether the database's tables have the column, learnt once per connection.
+    virtual bool Tem(ColunaOpcional c) = 0;
+    // The four tables as the database describes them, those it has, in the order of kTabelasDeVendas.
+    virtual std::vector<TabelaDaBase> Esquema() = 0;
     // Every serial number that has a reduction, in order, once each.
     virtual std::vector<std::string> NumerosDeFabricacao() = 0;
     // Whether the printer has a fiscal coupon dated `dia` among those after its last reduction
     // before `dia` and before its first one after it: a day without a reduction and without
-    // one is a day the store was closed.
+    // one is a day the store was closed. Only where Tem(ColunaOpcional::DataDoDocumento).
     virtual bool DocumentosNoDia(const std::string& serie, std::chrono::year_month_day dia) = 0;
     // The five totals of the current reduction as they were read when it was found; asked again
     // (a correction asks after the check), they come again. Raises when no reduction was ever
