@@ -269,7 +269,7 @@ int Confrontar(const Opcoes& o) {
 }
 
 int Esquema(const Opcoes& o) {
-    Banco banco({o.conexao, LerSenha(o.senhaArquivo)});
+    Banco banco(Dados(o));
     const DescricaoDaBase d = DescreverBase(banco.fonte);
     std::cout << "Base " << o.conexao.banco << " em " << o.conexao.host << ":" << o.conexao.porta << "\n\n"
               << TextoDaDescricao(d);

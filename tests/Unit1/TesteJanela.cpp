@@ -100,7 +100,8 @@ TEST(Janela, PosicoesRotulosELeituraDaDireita) {
     EXPECT_EQ(j.Button1->geometry(), QRect(557, 74, 121, 25));
     EXPECT_EQ(j.Button2->geometry(), QRect(303, 238, 120, 25));
     // The status line runs under the buttons, the window's width.
-    EXPECT_EQ(j.lblSituacao->geometry(), QRect(0, 272, 750, 20));
+    // "Sobre a base…" at the status line's right end.
+    EXPECT_EQ(j.lblSituacao->geometry(), QRect(0, 272, 640, 20));
     const int direitas[] = {170, 297, 424, 551, 680};
     QLabel* rotulos[] = {j.lVB, j.lCanc, j.lDesc, j.lAcres, j.lLiquido};
     for (int i = 0; i < 5; ++i) {
@@ -119,7 +120,7 @@ TEST(Janela, OrdemDeTabulacaoEFocoInicial) {
                            j.edtVBECF, j.edtCanECF, j.edtDescECF, j.edtAcresECF, j.edtLiquidoECF,
                            j.edtHostNameDestino, j.edtUsuarioDestino, j.edtSenhaDestino, j.edtDBDestino,
                            j.lbledtiPorta, j.btnSeguranca, j.rgIAT->Item(0), j.Button2, j.btnPeriodo, j.CheckBox1,
-                           j.btnCorrecoes, j.btnArquivo, j.Button1};
+                           j.btnCorrecoes, j.btnArquivo, j.btnSobreABase, j.Button1};
     for (QWidget* w : esperado) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), w) << w->objectName().toStdString() << " got " << QApplication::focusWidget()->objectName().toStdString() << " " << QApplication::focusWidget()->metaObject()->className();
