@@ -62,8 +62,10 @@ void FalhaDePermissao(unsigned codigo, const std::string& texto, const std::stri
                                     R"((?:(`(?:[^`]|``)*`)\.)?(`(?:[^`]|``)*`|'[^']*')$)");
     static const std::regex kColuna(R"(^(.+) command denied to user '(.*)'@'[^']*' for column )"
                                     R"(('[^']*'|`(?:[^`]|``)*`) in table ('[^']*'|`(?:[^`]|``)*`)$)");
-    static const std::regex kBanco(R"(^Access denied for user '(.*)'@'([^']*)' to database ('[^']*'|`(?:[^`]|``)*`)$)");
-    static const std::regex kGlobal(R"(^Access denied; you need \(at least one of\) the (.+) privilege\(s\) for this operation$)");
+    static const std::regex kBanco(
+        R"(^Access denied for user '(.*)'@'([^']*)' to database ('[^']*'|`(?:[^`]|``)*`)$)");
+    static const std::regex kGlobal(
+        R"(^Access denied; you need \(at least one of\) the (.+) privilege\(s\) for this operation$)");
     const TipoErro tipo = TipoDoCodigo(codigo);
     const std::string& banco = destino.banco;
     // The account named by the server's text is the user and the client's address; a GRANT is for
@@ -77,7 +79,8 @@ void FalhaDePermissao(unsigned codigo, const std::string& texto, const std::stri
         const std::string noBanco = m[3].matched ? SemAspas(m[3]) : banco;
         throw Erro("Sem permissão: o usuário " + quem(m[2]) + " não tem o privilégio " + privilegio + ParaQue(privilegio) +
                        " na tabela " + tabela + " do banco " + noBanco,
-                   tipo, codigo, kPeca + ("GRANT " + privilegio + " ON " + Nome(noBanco) + "." + Nome(tabela) + " TO " + quem(m[2])));
+                   tipo, codigo,
+                   kPeca + ("GRANT " + privilegio + " ON " + Nome(noBanco) + "." + Nome(tabela) + " TO " + quem(m[2])));
     }
     if (std::regex_match(texto, m, kColuna)) {
         const std::string privilegio = m[1], coluna = SemAspas(m[3]), tabela = SemAspas(m[4]);
@@ -127,6 +130,10 @@ void FalhaDeTls(unsigned codigo, const std::string& texto, const Destino& destin
                    TipoErro::Conexao, codigo,
                    "Use em Host Name o nome ou o endereço que o certificado do servidor traz (o administrador do banco "
                    "de dados sabe qual é).");
+    // OpenSSL's reasons for a certificate it did not verify all name it; any other is the handshake's.
+    if (porque.find("certificate") == std::string::npos)
+        throw Erro("A conexão segura com o servidor " + servidor + " falhou (" + porque + ")", TipoErro::Conexao, codigo,
+                   "Confira com o administrador do banco de dados o TLS do servidor (a versão e as cifras que aceita).");
     if (seguranca.arquivoCa.empty())
         throw Erro("Conexão segura recusada: o certificado do servidor " + servidor +
                        " não foi confirmado por nenhuma autoridade certificadora do sistema (" + porque + ")",

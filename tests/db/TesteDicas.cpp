@@ -136,5 +136,21 @@ TEST(FalhaDePermissao, DizAContaOPrivilegioEOndeEOQuePedir) {
     for (unsigned outro : {1045u, 1146u, 1064u, 2026u, 0u}) EXPECT_FALSE(FaltaDePermissao(outro)) << outro;
 }
 
+// A handshake that fails for another reason than the certificate (here a server that speaks only
+// TLS 1.1, in the library's words) is not said to be the certificate's, whatever the mode.
+TEST(FalhaDeTls, FalhaDoHandshakeNaoEhDoCertificado) {
+    const Destino destino{"servidor.loja", 3306, "loja", "caixa"};
+    for (const SegurancaDaConexao& s : {SegurancaDaConexao{ModoTls::SeHouver, ""}, SegurancaDaConexao{ModoTls::Exigir, "ca.pem"}}) {
+        try {
+            FalhaDeTls(2026, "TLS/SSL error: tlsv1 alert internal error", destino, s);
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.Texto(), "A conexão segura com o servidor servidor.loja:3306 falhou (tlsv1 alert internal error)");
+            EXPECT_EQ(e.Dica(),
+                      "Confira com o administrador do banco de dados o TLS do servidor (a versão e as cifras que aceita).");
+            EXPECT_EQ(e.Tipo(), TipoErro::Conexao);
+        }
+    }
+}
+
 }  // namespace
 
