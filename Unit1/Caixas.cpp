@@ -26,6 +26,7 @@ namespace {
 const char* const kUltimaPasta = "arquivos/ultimaPasta";
 const char* const kUltimaPastaAberta = "arquivos/ultimaPastaAberta";
 const QString kDesfazerCorrecao = QString::fromUtf8("Desfazer correção");
+const QString kDesfazerSemSelo = QString::fromUtf8("Desfazer correção sem selo");
 
 RespostaDaPrevia MostrarPrevia(const PreviaDaCorrecao& p) {
     const CursorSobreposto seta(Qt::ArrowCursor);
@@ -108,7 +109,11 @@ bool Confirmar(const QString& titulo, const QString& texto, const QString& acao)
 bool CaixaPadrao(TipoCaixa tipo, const QString& titulo, const QString& texto) {
     // A box shown while an action runs takes clicks: the busy cursor gives way to the arrow over it.
     const CursorSobreposto seta(Qt::ArrowCursor);
-    if (tipo == TipoCaixa::Confirmacao) return Confirmar(titulo, texto, titulo == kDesfazerCorrecao ? "Desfazer" : "Confirmar");
+    if (tipo == TipoCaixa::Confirmacao)
+        return Confirmar(titulo, texto,
+                         titulo == kDesfazerCorrecao ? "Desfazer"
+                         : titulo == kDesfazerSemSelo ? "Desfazer assim mesmo"
+                                                      : "Confirmar");
     QMessageBox caixa(tipo == TipoCaixa::Erro ? QMessageBox::Critical : QMessageBox::NoIcon, titulo, texto,
                       QMessageBox::Ok);
     // A value from the database may look like markup; the error and its hint stay two plain lines.
@@ -249,6 +254,6 @@ Previa TrocarPrevia(Previa nova) {
 
 RespostaDaPrevia ConfirmarCorrecao(const PreviaDaCorrecao& previa) { return PreviaAtual()(previa); }
 
-bool ConfirmarDesfazer(const QString& texto) {
-    return CaixaAtual()(TipoCaixa::Confirmacao, kDesfazerCorrecao, texto);
+bool ConfirmarDesfazer(const QString& texto, bool semSelo) {
+    return CaixaAtual()(TipoCaixa::Confirmacao, semSelo ? kDesfazerSemSelo : kDesfazerCorrecao, texto);
 }

@@ -48,8 +48,10 @@ Previa TrocarPrevia(Previa nova);
 // The modal "Confirmar correção": "Cancelar" (the default, and Escape), "Corrigir" and, where
 // offered, "Corrigir mesmo assim", which is never the default.
 RespostaDaPrevia ConfirmarCorrecao(const PreviaDaCorrecao& previa);
-// The modal "Desfazer correção" with what undoing will write: true when the user confirms it.
-bool ConfirmarDesfazer(const QString& texto);
+// The modal "Desfazer correção" with what undoing will write: true when the user confirms it. For a
+// record without this installation's seal (`semSelo`) it is "Desfazer correção sem selo", whose
+// button says "Desfazer assim mesmo".
+bool ConfirmarDesfazer(const QString& texto, bool semSelo = false);
 
 // The file a save dialog gives, or empty when the user cancels it. Replaceable like the boxes, so
 // that tests name the file themselves.

@@ -68,8 +68,7 @@ ExecucaoDoConfronto::~ExecucaoDoConfronto() {
     fio_.Esperar();
 }
 
-void ExecucaoDoConfronto::Iniciar(const DadosDeConexao& conexao, const QString& caminho, const FiltroEcf& filtro,
-                                  Alcance alcance) {
+void ExecucaoDoConfronto::Iniciar(const DadosDeConexao& conexao, const QString& caminho, const FiltroEcf& filtro) {
     fio_.Esperar();
     cancelado_ = false;
     avisado_ = -1;
@@ -77,7 +76,7 @@ void ExecucaoDoConfronto::Iniciar(const DadosDeConexao& conexao, const QString& 
     ConfrontoDoArquivo c;
     c.caminho = caminho;
     c.filtro = filtro;
-    fio_.Iniciar([this, conexao, c, alcance] { Trabalhar(conexao, c, alcance); });
+    fio_.Iniciar([this, conexao, c] { Trabalhar(conexao, c); });
 }
 
 void ExecucaoDoConfronto::Cancelar() { cancelado_ = true; }
@@ -91,7 +90,7 @@ void ExecucaoDoConfronto::Avisar(int etapa, std::int64_t feitos, std::int64_t to
         this, [this, etapa, f, t] { emit progresso(QString::fromUtf8(kEtapas[etapa]), f, t); }, Qt::QueuedConnection);
 }
 
-void ExecucaoDoConfronto::Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c, Alcance alcance) {
+void ExecucaoDoConfronto::Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c) {
     try {
         ArquivoEcf arquivo;
         {
@@ -114,14 +113,10 @@ void ExecucaoDoConfronto::Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c
             if (cancelado_) throw Cancelamento{};
             Avisar(1, feitos, total);
         };
-        if (alcance == Alcance::Tudo) {
-            // On a second connection too, as the period: the server reads one reduction's documents
-            // while another is compared.
-            FonteConectada g(conexao);
-            c.confronto = Confrontar({&f.fonte, &g.fonte}, arquivo, c.filtro, std::nullopt, avanco);
-        } else {
-            c.confronto = ConfrontarReducoes(f.fonte, arquivo, c.filtro);
-        }
+        // On a second connection too, as the period: the server reads one reduction's documents
+        // while another is compared.
+        FonteConectada g(conexao);
+        c.confronto = Confrontar({&f.fonte, &g.fonte}, arquivo, c.filtro, std::nullopt, avanco);
         if (cancelado_) throw Cancelamento{};
         QMetaObject::invokeMethod(this, [this, c = std::move(c)] { emit pronto(c); }, Qt::QueuedConnection);
     } catch (const Cancelamento&) {

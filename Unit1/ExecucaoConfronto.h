@@ -31,14 +31,10 @@ class ExecucaoDoConfronto : public QObject {
     Q_OBJECT
 
 public:
-    // All three levels, or only the reductions: no coupon or item read from the database.
-    enum class Alcance { Tudo, Reducoes };
-
     explicit ExecucaoDoConfronto(QObject* pai = nullptr);
     ~ExecucaoDoConfronto() override;
 
-    void Iniciar(const DadosDeConexao& conexao, const QString& caminho, const FiltroEcf& filtro,
-                 Alcance alcance = Alcance::Tudo);
+    void Iniciar(const DadosDeConexao& conexao, const QString& caminho, const FiltroEcf& filtro);
     void Cancelar();
     bool Rodando() const { return rodando_; }
 
@@ -53,7 +49,7 @@ signals:
     void terminou(bool cancelado);
 
 private:
-    void Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c, Alcance alcance);
+    void Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c);
     // Worker: posts the progress when its share in thousandths changed since the last one posted.
     void Avisar(int etapa, std::int64_t feitos, std::int64_t total);
 

@@ -52,13 +52,44 @@ std::map<std::pair<QString, qint64>, const DiaDoPeriodo*> Celulas(std::span<cons
 
 }  // namespace
 
-void ExportarCsv(const QString& caminho, std::span<const DiaDoPeriodo> dias) {
+namespace {
+
+void Gravar(const QString& caminho, const std::string& texto) {
     QFile f(caminho);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) FalhaAoGravar(caminho, f.errorString());
-    std::string texto = CabecalhoCsv();
-    for (const DiaDoPeriodo& d : dias) texto += LinhaCsv(d);
     if (f.write(texto.data(), static_cast<qint64>(texto.size())) != static_cast<qint64>(texto.size()) || !f.flush())
         FalhaAoGravar(caminho, f.errorString());
+}
+
+// The text of the column "Arquivo" of the day at `i`; empty without a file.
+QString ColunaArquivo(const RelatorioDoPeriodo& r, std::size_t i) { return r.arquivo.value(static_cast<qsizetype>(i)); }
+
+}  // namespace
+
+void ExportarCsv(const QString& caminho, const RelatorioDoPeriodo& r) {
+    // A line with one more field before its CRLF.
+    const auto comArquivo = [&](std::string linha, const QString& campo) {
+        if (r.arquivo.isEmpty()) return linha;
+        return linha.insert(linha.size() - 2, ";" + CampoCsv(campo.toStdString()));
+    };
+    std::string texto = comArquivo(CabecalhoCsv(), "arquivo");
+    for (std::size_t i = 0; i < r.dias.size(); ++i) texto += comArquivo(LinhaCsv(r.dias[i]), ColunaArquivo(r, i));
+    Gravar(caminho, texto);
+}
+
+void ExportarJson(const QString& caminho, const RelatorioDoPeriodo& r) {
+    nlohmann::ordered_json j;
+    j["dias"] = nlohmann::ordered_json::array();
+    for (std::size_t i = 0; i < r.dias.size(); ++i) {
+        nlohmann::ordered_json dia = JsonDoDia(r.dias[i]);
+        if (!r.arquivo.isEmpty()) {
+            const QString a = ColunaArquivo(r, i);
+            dia["arquivo"] = a.isEmpty() ? nlohmann::ordered_json() : nlohmann::ordered_json(a.toStdString());
+        }
+        j["dias"].push_back(std::move(dia));
+    }
+    j["resumo"] = JsonDoResumo(r.contagem);
+    Gravar(caminho, TextoJson(j) + "\n");
 }
 
 // ---- PDF ----
@@ -66,30 +97,29 @@ void ExportarCsv(const QString& caminho, std::span<const DiaDoPeriodo> dias) {
 namespace {
 
 // The table's columns in print: at a readable size an A4 landscape page holds the differences
-// but not all fifteen totals, which the CSV and the workbook carry.
-const std::vector<int>& ColunasDoPdf() {
-    static const std::vector<int> c = [] {
-        std::vector<int> v = {cSerie, cData, cCrz, cCooInicial, cCooFinal, cRegra};
-        for (int k = 0; k < kTotais; ++k) v.push_back(cDiferenca + k);
-        for (int x : {cSituacao, cCcfFaltando, cErro}) v.push_back(x);
-        return v;
-    }();
-    return c;
+// but not all fifteen totals, which the CSV and the workbook carry; the printer's file's column
+// where one was confronted.
+std::vector<int> ColunasDoPdf(const RelatorioDoPeriodo& r) {
+    std::vector<int> v = {cSerie, cData, cCrz, cCooInicial, cCooFinal, cRegra};
+    for (int k = 0; k < kTotais; ++k) v.push_back(cDiferenca + k);
+    for (int x : {cSituacao, cCcfFaltando, cErro}) v.push_back(x);
+    if (!r.arquivo.isEmpty()) v.push_back(cArquivo);
+    return v;
 }
 
 // Columns whose texts wrap over several lines; the others are as wide as their widest text.
 bool Quebra(int coluna) {
-    return coluna == cRegra || coluna == cCcfFaltando || coluna == cSituacao || coluna == cErro;
+    return coluna == cRegra || coluna == cCcfFaltando || coluna == cSituacao || coluna == cErro || coluna == cArquivo;
 }
 // Which wrapping columns keep their whole texts first when the page is short: the rule and the
-// coupons, then the situation, then the errors and observations.
-int Prioridade(int coluna) { return coluna == cErro ? 2 : coluna == cSituacao ? 1 : 0; }
+// coupons, then the situation, then the errors, observations and the printer's file's column.
+int Prioridade(int coluna) { return coluna == cErro || coluna == cArquivo ? 2 : coluna == cSituacao ? 1 : 0; }
 
 // The report as a flow of bands (title lines, calendar rows, table rows) laid on as many A4
 // landscape pages as they need; each page that the table goes on to starts with its header.
 class RelatorioPdf {
 public:
-    RelatorioPdf(QPdfWriter& w, const RelatorioDoPeriodo& r) : w_(w), r_(r), p_(&w) {
+    RelatorioPdf(QPdfWriter& w, const RelatorioDoPeriodo& r) : w_(w), r_(r), p_(&w), colunas_(ColunasDoPdf(r)) {
         area_ = QRectF(w.pageLayout().paintRectPixels(w.resolution()));
         area_.moveTo(0, 0);
         texto_ = QFont("DejaVu Sans");
@@ -144,6 +174,9 @@ private:
     };
 
     double Linha(const QFont& f) const { return QFontMetricsF(f, &w_).height(); }
+    QString TextoDaLinha(std::size_t dia, int coluna) const {
+        return coluna == cArquivo ? ColunaArquivo(r_, dia) : TextoDaCelula(r_.dias[dia], coluna);
+    }
     double Rodape() const { return area_.height() - Linha(texto_) * 1.5; }
 
     void Texto(const QFont& f, const QString& t, double altura) {
@@ -223,7 +256,7 @@ private:
             for (const QString& p : t.split(' ', Qt::SkipEmptyParts)) l = std::max(l, f.horizontalAdvance(p));
             return l;
         };
-        const std::vector<int>& colunas = ColunasDoPdf();
+        const std::vector<int>& colunas = colunas_;
         larguras_.assign(colunas.size(), 0);
         std::vector<double> inteira(colunas.size(), 0), minima(colunas.size(), 0);
         double fixas = 0;
@@ -231,8 +264,8 @@ private:
             const int c = colunas[i];
             minima[i] = maiorPalavra(mc, TituloDaColuna(c));
             inteira[i] = mc.horizontalAdvance(TituloDaColuna(c));
-            for (const DiaDoPeriodo& d : r_.dias) {
-                const QString t = TextoDaCelula(d, c);
+            for (std::size_t n = 0; n < r_.dias.size(); ++n) {
+                const QString t = TextoDaLinha(n, c);
                 inteira[i] = std::max(inteira[i], m.horizontalAdvance(t));
                 // Errors wrap anywhere: a long word of the server's text never widens its column.
                 if (c != cErro) minima[i] = std::max(minima[i], Quebra(c) ? maiorPalavra(m, t) : m.horizontalAdvance(t));
@@ -281,7 +314,7 @@ private:
 
     // The row's texts as drawn: wrapped where the column wraps, shortened with "…" elsewhere.
     Faixa LinhaDaTabela(const QFont& fonte, std::function<QString(int)> texto, std::function<QColor(int)> fundo) {
-        const std::vector<int>& colunas = ColunasDoPdf();
+        const std::vector<int>& colunas = colunas_;
         const QFontMetricsF m(fonte, &w_);
         std::vector<QString> textos;
         double altura = m.height();
@@ -321,9 +354,10 @@ private:
         primeiro.daTabela = false;
         primeiro.comAProxima = true;
         faixas_.push_back(primeiro);
-        for (const DiaDoPeriodo& d : r_.dias) {
+        for (std::size_t n = 0; n < r_.dias.size(); ++n) {
+            const DiaDoPeriodo& d = r_.dias[n];
             faixas_.push_back(LinhaDaTabela(
-                tabela_, [&d](int c) { return TextoDaCelula(d, c); },
+                tabela_, [this, n](int c) { return TextoDaLinha(n, c); },
                 [&d](int c) {
                     if (c < cDiferenca || c >= cCcfFaltando || !TemTotais(d)) return QColor();
                     return CorDoVeredito(d.resultado.VereditoDe(static_cast<Total>(c - cDiferenca)));
@@ -334,6 +368,7 @@ private:
     QPdfWriter& w_;
     const RelatorioDoPeriodo& r_;
     QPainter p_;
+    std::vector<int> colunas_;
     QRectF area_;
     QFont texto_, tabela_, cabecalhoDaTabela_;
     double margem_ = 0;
@@ -434,7 +469,8 @@ void ExportarXlsx(const QString& caminho, const RelatorioDoPeriodo& r) {
     if (!pasta) FalhaAoGravar(caminho, QString::fromUtf8("sem memória"));
     Formatos formatos(pasta.get());
     lxw_worksheet* dias = workbook_add_worksheet(pasta.get(), "Dias");
-    for (int c = 0; c < kColunasDoPeriodo; ++c)
+    const int colunas = r.arquivo.isEmpty() ? kColunasDoPeriodo : cArquivo + 1;
+    for (int c = 0; c < colunas; ++c)
         Texto(dias, 0, static_cast<lxw_col_t>(c), TituloDaColuna(c), formatos.cabecalho);
     worksheet_freeze_panes(dias, 1, 0);
     worksheet_set_column(dias, cSerie, cSerie, 24, nullptr);
@@ -442,6 +478,7 @@ void ExportarXlsx(const QString& caminho, const RelatorioDoPeriodo& r) {
     worksheet_set_column(dias, cRegra, cRegra, 30, nullptr);
     worksheet_set_column(dias, cEcf, cCcfFaltando - 1, 11, nullptr);
     worksheet_set_column(dias, cCcfFaltando, cSituacao, 14, nullptr);
+    worksheet_set_column(dias, cArquivo, cArquivo, 50, nullptr);
 
     lxw_row_t l = 1;
     for (const DiaDoPeriodo& d : r.dias) {
@@ -468,9 +505,10 @@ void ExportarXlsx(const QString& caminho, const RelatorioDoPeriodo& r) {
             }
         }
         for (int c : {cCcfFaltando, cSituacao, cErro}) Texto(dias, l, static_cast<lxw_col_t>(c), TextoDaCelula(d, c));
+        Texto(dias, l, cArquivo, ColunaArquivo(r, l - 1));
         ++l;
     }
-    if (!r.dias.empty()) worksheet_autofilter(dias, 0, 0, l - 1, kColunasDoPeriodo - 1);
+    if (!r.dias.empty()) worksheet_autofilter(dias, 0, 0, l - 1, static_cast<lxw_col_t>(colunas - 1));
 
     lxw_worksheet* resumo = workbook_add_worksheet(pasta.get(), "Resumo");
     worksheet_set_column(resumo, 0, 0, 110, nullptr);

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "Caixas.h"
+#include "DescricaoDaBase.h"
 #include "Erro.h"
 #include "JanelaPeriodo.h"
 #include "Relatorio.h"
@@ -78,12 +79,20 @@ QString Resumo(const Confronto& c) {
                             .arg(d.crz)
                             .arg(Q(TextoBrasileiro(d.dia)), Q(d.naoSoma));
     }
-    QString t = QString::fromUtf8("%1 reduções confrontadas: %2 conferem, %3 com diferenças; %4 achados.")
+    QString t = QString::fromUtf8("%1 reduções confrontadas: %2 conferem, %3 com diferenças; %4 achados")
                     .arg(c.dias.size())
                     .arg(c.dias.size() - comDiferencas)
                     .arg(comDiferencas)
                     .arg(c.Achados());
+    if (const std::size_t g = c.TotaisGuardados())
+        t += QString::fromUtf8("; %1 à parte, em cinza nos cupons (não movem os cinco totais)")
+                 .arg(g == 1 ? QString::fromUtf8("1 total guardado de cupom") : QString::fromUtf8("%1 totais guardados de cupons").arg(g));
+    t += '.';
     if (!naoSomam.isEmpty()) t += '\n' + naoSomam.join('\n');
+    for (ColunaOpcional o : c.semColunas)
+        t += QString::fromUtf8("\nSem %1.%2: %3.")
+                 .arg(QString::fromUtf8(NomeDaColunaOpcional(o).tabela), QString::fromUtf8(NomeDaColunaOpcional(o).coluna),
+                      QString::fromUtf8(SemAColuna(o)));
     return t;
 }
 

@@ -16,15 +16,27 @@
 #include "Relatorio.h"
 #include "Textos.h"
 
+namespace {
+
+enum Coluna { kId, kQuando, kTipo, kServidor, kBanco, kEcf, kDia, kRegra, kAlteracoes, kEstado, kSelo, kColunas };
+
+// "AAAA-MM-DD HH:MM:SS" as "DD/MM/AAAA HH:MM"; a time in another form as it is.
+std::string Quando(const std::string& q) {
+    if (q.size() != 19 || q[4] != '-' || q[7] != '-' || q[10] != ' ' || q[13] != ':') return q;
+    return q.substr(8, 2) + "/" + q.substr(5, 2) + "/" + q.substr(0, 4) + " " + q.substr(11, 5);
+}
+
+}  // namespace
+
 TJanelaCorrecoes::TJanelaCorrecoes(QWidget* pai) : QWidget(pai, Qt::Window) {
     setObjectName("JanelaCorrecoes");
     setWindowTitle(QString::fromUtf8("Correções"));
     resize(760, 420);
     auto* coluna = new QVBoxLayout(this);
-    tabela = new QTableWidget(0, 8, this);
+    tabela = new QTableWidget(0, kColunas, this);
     tabela->setObjectName("tabela");
-    tabela->setHorizontalHeaderLabels({QString::fromUtf8("Quando"), "Servidor", "Banco", "ECF", "Dia", "Regra",
-                                       QString::fromUtf8("Alterações"), "Estado"});
+    tabela->setHorizontalHeaderLabels({"ID", QString::fromUtf8("Quando"), "Tipo", "Servidor", "Banco", "ECF", "Dia",
+                                       "Regra", QString::fromUtf8("Alterações"), "Estado", "Selo"});
     tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
     tabela->setSelectionMode(QAbstractItemView::SingleSelection);
     tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -62,23 +74,26 @@ void TJanelaCorrecoes::Atualizar() {
     const int registros = static_cast<int>(pasta_.registros.size());
     tabela->setRowCount(registros + static_cast<int>(pasta_.recusados.size()));
     for (int i = 0; i < tabela->rowCount(); ++i) {
-        std::vector<std::string> celulas(8);
+        std::vector<std::string> celulas(kColunas);
         if (i < registros) {
             const RegistroDeCorrecao& r = pasta_.registros[static_cast<std::size_t>(i)];
-            celulas = {r.quando,
+            celulas = {r.id,
+                       Quando(r.quando),
+                       NomeDoTipo(r),
                        r.destino.host + ":" + std::to_string(r.destino.porta),
                        r.destino.banco,
                        r.plano.dia.serie,
                        TextoBrasileiro(r.plano.dia.dia),
                        NomeDaRegra(r.plano.regra),
                        std::to_string(r.plano.alteracoes.size()),
-                       EstadoListado(r)};
+                       NomeDoEstado(r.estado),
+                       NomeDoSelo(r.selo)};
         } else {
             const ArquivoRecusado& a = pasta_.recusados[static_cast<std::size_t>(i - registros)];
-            celulas.front() = a.arquivo;
-            celulas.back() = NomeDaRecusa(a);
+            celulas[kId] = a.arquivo;
+            celulas[kEstado] = NomeDaRecusa(a);
         }
-        for (int c = 0; c < 8; ++c) tabela->setItem(i, c, new QTableWidgetItem(QString::fromStdString(celulas[c])));
+        for (int c = 0; c < kColunas; ++c) tabela->setItem(i, c, new QTableWidgetItem(QString::fromStdString(celulas[c])));
     }
     // Every column as wide as its widest text, none stretched or cut ("ap…" reads as nothing), and
     // the window wide enough for the whole table, up to the screen's width.
@@ -108,8 +123,9 @@ void TJanelaCorrecoes::MostrarSelecionado() {
     }
     const RegistroDeCorrecao& r = pasta_.registros[static_cast<std::size_t>(i)];
     QStringList linhas;
-    if (!r.selado)
+    if (r.selo == SeloDoRegistro::SemSelo)
         linhas << QString::fromUtf8("Registro de uma versão anterior, sem selo: não pode ser conferido nem desfeito aqui.");
+    if (PedeAceite(r)) linhas << QString::fromStdString(AvisoDoSelo(r));
     for (const Alteracao& a : r.plano.alteracoes)
         linhas << QString::fromStdString("Item " + a.idItem.ToString() + "  CCF " + std::to_string(a.ccf) + "  COO " +
                                          std::to_string(a.coo) + "  " + NomeDaColuna(a.coluna) + "  " +

@@ -10,9 +10,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 
-// "Correções": the corrections recorded on this computer, newest first, each one's changes, and
-// "Desfazer" for the one selected; under them every file of the folder that cannot be used, and
-// why. Undoing is the main window's: this window only asks for it. "Fechar" or Escape closes it.
+// "Correções": the corrections recorded on this computer, newest first, each with its id, time
+// (dd/mm/aaaa hh:mm), kind, state and seal, the changes of the one selected, and "Desfazer" for
+// it; under them every file of the folder that cannot be used, and why. Undoing is the main
+// window's: this window only asks for it. "Fechar" or Escape closes it.
 class TJanelaCorrecoes : public QWidget {
     Q_OBJECT
 

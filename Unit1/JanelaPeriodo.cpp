@@ -292,7 +292,7 @@ void JanelaPeriodo::CarregarArquivo() {
     LimparAvisos();
     btnArquivo->setEnabled(false);
     lblArquivoEcf->setText(QString::fromUtf8("Lendo o arquivo…"));
-    arquivoEcf_.Iniciar(principal_.DadosDosCampos(), caminho, {}, ExecucaoDoConfronto::Alcance::Reducoes);
+    arquivoEcf_.Iniciar(principal_.DadosDosCampos(), caminho, {});
 }
 
 void JanelaPeriodo::Mostrar(const DiaDoPeriodo& d, int feitos) {
@@ -360,7 +360,14 @@ void JanelaPeriodo::Abrir(const DiaDoPeriodo* d, const QString& serie, QDate qua
 RelatorioDoPeriodo JanelaPeriodo::Relatorio() const {
     RelatorioDoPeriodo r = contexto_;
     r.resumo = TextoDoResumo(resumo_, segundos_);
+    r.contagem = resumo_;
     r.dias = modelo_.Dias();
+    // The file's column as the table shows it, once a file was confronted.
+    if (!tblDias->isColumnHidden(cArquivo))
+        for (const DiaDoPeriodo& d : r.dias) {
+            const ModeloPeriodo::MarcaDoArquivo* m = modelo_.Marca(d);
+            r.arquivo << (m ? m->texto : QString());
+        }
     for (int i = 0; i < calendario_.rowCount(); ++i)
         if (!r.series.contains(calendario_.Serie(i))) r.series << calendario_.Serie(i);
     return r;
@@ -370,19 +377,20 @@ void JanelaPeriodo::Exportar() {
     const QString sugestao = QString("verificacao_%1_%2.csv")
                                  .arg(contexto_.de.toString(Qt::ISODate), contexto_.ate.toString(Qt::ISODate));
     QString caminho = EscolherArquivoParaSalvar(QString::fromUtf8("Exportar"), sugestao,
-                                                "CSV (*.csv);;PDF (*.pdf);;Excel (*.xlsx)");
+                                                "CSV (*.csv);;PDF (*.pdf);;Excel (*.xlsx);;JSON (*.json)");
     if (caminho.isEmpty()) return;
     // The file's extension names the report; a name without a known one is a CSV.
     QString tipo = QFileInfo(caminho).suffix().toLower();
-    if (tipo != "csv" && tipo != "pdf" && tipo != "xlsx") {
+    if (tipo != "csv" && tipo != "pdf" && tipo != "xlsx" && tipo != "json") {
         tipo = "csv";
         caminho += ".csv";
     }
     LimparAvisos();
     lblArquivo->clear();
     try {
-        if (tipo == "csv") ExportarCsv(caminho, modelo_.Dias());
+        if (tipo == "csv") ExportarCsv(caminho, Relatorio());
         else if (tipo == "pdf") ExportarPdf(caminho, Relatorio());
+        else if (tipo == "json") ExportarJson(caminho, Relatorio());
         else ExportarXlsx(caminho, Relatorio());
         lblArquivo->setText(TextoDoArquivoSalvo(caminho));
     } catch (...) {

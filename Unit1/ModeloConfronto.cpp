@@ -1,5 +1,6 @@
 #include "ModeloConfronto.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <QFont>
@@ -53,14 +54,27 @@ QString SituacaoDaReducao(const DiaConfrontado& d) {
     return d.achados.empty() ? "confere" : "difere";
 }
 
+QString TextoDoArquivo(const DiaConfrontado& d) {
+    const QString situacao = SituacaoDaReducao(d);
+    const QString resumo = Q(ResumoDosAchados(d));
+    return resumo.isEmpty() ? situacao : situacao + ": " + resumo;
+}
+
 ModeloPeriodo::MarcasDoArquivo MarcasDoArquivo(const Confronto& c) {
+    // A hint of a busy day names its first findings and counts the rest.
+    constexpr std::size_t kNaDica = 12;
     ModeloPeriodo::MarcasDoArquivo marcas;
     for (const DiaConfrontado& d : c.dias) {
         ModeloPeriodo::MarcaDoArquivo& m = marcas[{c.serie, Julian(d.dia)}];
+        QStringList dica;
+        for (std::size_t i = 0; i < d.achados.size() && i < kNaDica; ++i) dica << Q(FraseDoAchado(d.achados[i]));
+        if (d.achados.size() > kNaDica) dica << QString::fromUtf8("… e mais %1").arg(d.achados.size() - kNaDica);
+        if (d.achados.empty()) dica << "confere";
+        for (const Achado& a : d.totaisGuardados) dica << QString::fromUtf8("à parte: ") + Q(FraseDoAchado(a));
         // Two reductions of one day: the day differs when either does.
-        const QString crz = QString("CRZ %1: ").arg(d.crz);
-        m.dica += (m.dica.isEmpty() ? QString() : QString("\n")) + crz + (d.achados.empty() ? QString("confere") : NaReducao(d));
-        if (m.texto.isEmpty() || !d.achados.empty()) m.texto = SituacaoDaReducao(d);
+        m.dica += (m.dica.isEmpty() ? QString() : QString("\n")) + QString("CRZ %1: ").arg(d.crz) + dica.join("\n");
+        if (m.texto.isEmpty() || !m.difere) m.texto = TextoDoArquivo(d);
+        else if (!d.achados.empty()) m.texto += "; " + TextoDoArquivo(d);
         m.difere = m.difere || !d.achados.empty();
     }
     return marcas;
@@ -151,9 +165,16 @@ void ModeloAchados::Mostrar(const Confronto* c) {
     beginResetModel();
     linhas_.clear();
     if (c)
-        for (const DiaConfrontado& d : c->dias)
+        for (const DiaConfrontado& d : c->dias) {
+            const std::size_t primeira = linhas_.size();
             for (const Achado& a : d.achados)
                 if (NivelDe(a.tipo) == nivel_) linhas_.push_back({&d, &a});
+            if (nivel_ != NivelDoAchado::Cupom) continue;
+            // The stored totals among the coupons' findings by COO, told apart by their grey.
+            for (const Achado& a : d.totaisGuardados) linhas_.push_back({&d, &a});
+            std::stable_sort(linhas_.begin() + static_cast<std::ptrdiff_t>(primeira), linhas_.end(),
+                             [](const Linha& a, const Linha& b) { return a.achado->coo < b.achado->coo; });
+        }
     endResetModel();
 }
 
@@ -183,7 +204,11 @@ QVariant ModeloAchados::data(const QModelIndex& i, int papel) const {
         case Qt::TextAlignmentRole: return numero ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
         case Qt::FontRole: return MoveTotais(a) ? QVariant(Negrito()) : QVariant();
         case Qt::BackgroundRole: return MoveTotais(a) ? QVariant(clExplica) : QVariant();
+        case Qt::ForegroundRole: return a.tipo == TipoDeAchado::TotalDoCupom ? QVariant(QColor(0x70, 0x70, 0x70)) : QVariant();
         case Qt::ToolTipRole:
+            if (a.tipo == TipoDeAchado::TotalDoCupom)
+                return QString::fromUtf8("Total guardado do cupom (valTotal), à parte: não move os cinco totais e nenhuma "
+                                         "correção o grava");
             return MoveTotais(a) ? QString::fromUtf8("Este achado explica parte da diferença de \"Filtrar\"") : QVariant();
         case kPapelLugarDoConfronto: return QString("%1/%2").arg(l.dia->crz).arg(a.coo);
         case kPapelOrdemDoConfronto:

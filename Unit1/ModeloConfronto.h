@@ -38,7 +38,11 @@ inline constexpr int kPapelLugarDoConfronto = Qt::UserRole + 1;
 // "confere", "difere", "falta no banco" or "falta no arquivo".
 QString SituacaoDaReducao(const DiaConfrontado& d);
 
-// The period table's marks of a confrontation's reductions: the situation, and what differs as the hint.
+// A reduction's whole confrontation in a line: its situation and its findings counted by kind,
+// "difere: 1 cupom falta no banco, 3 itens faltam no banco".
+QString TextoDoArquivo(const DiaConfrontado& d);
+// The period table's marks of a confrontation's reductions: TextoDoArquivo, and each finding (the
+// stored coupon totals apart) as the hint.
 ModeloPeriodo::MarcasDoArquivo MarcasDoArquivo(const Confronto& c);
 
 // The reductions of a confrontation.

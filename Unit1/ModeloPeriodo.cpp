@@ -36,6 +36,7 @@ QString TituloDaColuna(int coluna) {
         case cCcfFaltando: return "CCF faltando";
         case cSituacao: return QString::fromUtf8("Situação");
         case cErro: return QString::fromUtf8("Obs.");
+        case cArquivo: return "Arquivo";
     }
     const QString total = QString::fromUtf8(RotuloDoTotal(static_cast<Total>((coluna - cEcf) % kTotais)));
     if (coluna < cItens) return total + " ECF";
@@ -172,7 +173,6 @@ QVariant ModeloPeriodo::data(const QModelIndex& i, int papel) const {
 
 QVariant ModeloPeriodo::headerData(int secao, Qt::Orientation o, int papel) const {
     if (papel != Qt::DisplayRole) return {};
-    if (o == Qt::Horizontal && secao == cArquivo) return "Arquivo";
     return o == Qt::Horizontal ? TituloDaColuna(secao) : QVariant(secao + 1);
 }
 

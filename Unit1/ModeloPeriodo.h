@@ -27,8 +27,8 @@ enum ColunaDoPeriodo {
     cErro,
     kColunasDoPeriodo
 };
-// The window's own column, after the reports' ones: how the reduction compares with the printer's
-// file, once one is loaded.
+// The window's own column, after the reports' ones: how the day's reduction, coupons and items
+// compare with the printer's file, once one is loaded; the reports add it when it is shown.
 inline constexpr int cArquivo = kColunasDoPeriodo;
 QString TituloDaColuna(int coluna);
 // The cell's text: money with the program's decimal separator and always two decimals.
@@ -63,8 +63,8 @@ public:
     void Acrescentar(const DiaDoPeriodo& d);
     // What the printer's file says of a printer-day's reduction, by serial number and day.
     struct MarcaDoArquivo {
-        QString texto;  // "confere", "difere", "falta no banco", "falta no arquivo"
-        QString dica;   // what differs
+        QString texto;  // "confere", "difere: 2 cupons faltam no banco", "falta no banco", "falta no arquivo"
+        QString dica;   // each finding
         bool difere = false;
     };
     using MarcasDoArquivo = std::map<std::pair<std::string, qint64>, MarcaDoArquivo>;

@@ -74,21 +74,12 @@ void PintarRotulo(QLabel* rotulo, const QColor& cor) {
 }
 
 // What undoing a correction writes back, for the user to confirm: each row's value now and the
-// value it gets back.
+// value it gets back; first, for a record this installation did not seal as it is, why.
 QString TextoDoDesfazer(const RegistroDeCorrecao& r) {
-    const PlanoDeCorrecao& p = r.plano;
     QStringList l;
-    l << QString::fromStdString("Desfazer a correção " + r.id + "?")
-      << QString::fromStdString("ECF " + p.dia.serie + " em " + TextoBrasileiro(p.dia.dia) + " (" + NomeDaRegra(p.regra) +
-                                "), corrigido em " + r.quando + ",")
-      << QString::fromStdString("em " + r.destino.host + ":" + std::to_string(r.destino.porta) + "/" + r.destino.banco + ".")
-      << QString()
-      << QString::fromStdString(Alinhar("Item", 10) + Alinhar("CCF", 8, true) + Alinhar("COO", 8, true) + "  " +
-                                Alinhar("Coluna", 12) + Alinhar("Agora", 12, true) + " → Volta a");
-    for (const Alteracao& a : p.alteracoes)
-        l << QString::fromStdString(Alinhar(a.idItem.ToString(), 10) + Alinhar(std::to_string(a.ccf), 8, true) +
-                                    Alinhar(std::to_string(a.coo), 8, true) + "  " + Alinhar(NomeDaColuna(a.coluna), 12) +
-                                    Alinhar(TextoDoValor(a.coluna, a.novo), 12, true) + " → " + TextoDoValor(a.coluna, a.antigo));
+    l << QString::fromStdString("Desfazer a correção " + r.id + "?");
+    if (PedeAceite(r)) l << QString() << QString::fromStdString(AvisoDoSelo(r)) << QString();
+    for (const std::string& linha : LinhasDoDesfazer(r)) l << QString::fromStdString(linha);
     l << QString() << QString::fromUtf8("Só é desfeita se cada item ainda tiver o valor gravado pela correção.");
     return l.join('\n');
 }
@@ -538,13 +529,16 @@ void TForm1::DesfazerCorrecao(const std::string& id) {
     RegistroDeCorrecao registro;
     Executar([&] {
         registro = LerRegistro(PastaDeCorrecoes(), id);
-        if (!ConfirmarDesfazer(TextoDoDesfazer(registro))) return;
+        // A record not sealed by this installation as it is: its own confirmation is the user's choice.
+        const bool semSelo = PedeAceite(registro);
+        if (!ConfirmarDesfazer(TextoDoDesfazer(registro), semSelo)) return;
         Reconectar();
-        const Desfazimento d = Desfazer(fonte_, PastaDeCorrecoes(), DestinoAtual(), registro);
+        const Desfazimento d = Desfazer(fonte_, PastaDeCorrecoes(), DestinoAtual(), registro, semSelo);
         feito = d.feito;
         if (d.naoAplicada) MostrarMensagem(QString::fromStdString(TextoDeNaoAplicada(registro)));
+        if (d.jaDesfeita) MostrarMensagem(QString::fromStdString(TextoDeJaDesfeita(registro)));
         if (!d.registroNaoAtualizado.empty()) throw Erro(d.registroNaoAtualizado);
-        if (d.feito || d.naoAplicada) return;
+        if (d.feito || d.naoAplicada || d.jaDesfeita) return;
         throw Erro(TextoDeNadaDesfeito(registro, d));
     });
     if (!feito) return;

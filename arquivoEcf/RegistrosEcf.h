@@ -120,6 +120,17 @@ struct RegistroE16 {
     std::optional<HoraEcf> horaFinal;
 };
 
+// A coupon's discount and surcharge on its subtotal as amounts, to the cent.
+struct AjustesDoSubtotal {
+    Currency desconto, acrescimo;
+};
+// A percentage is of the subtotal (field 09); the second of the two, by the order of field 17 (the
+// discount first when it is blank), is of the subtotal less the discount or plus the surcharge. The
+// layout does not say how the printer brings a percentage to the cent: by rounding (half a cent up),
+// or by truncation where truncation alone gives the coupon's net total (field 14). The surcharge is
+// net of its cancelled part (field 16).
+AjustesDoSubtotal AjustesDoCupom(const RegistroE14& c);
+
 using RegistroEcf = std::variant<RegistroE01, RegistroE12, RegistroE13, RegistroE14, RegistroE15, RegistroE16>;
 
 // A date as the window writes it, "dd/mm/aaaa".

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "DescricaoDaBase.h"
 #include "Relatorio.h"
 #include "Saida.h"
 #include "Textos.h"
@@ -13,11 +14,15 @@ std::string Faixa(FaixaCoo f) { return std::to_string(f.cooInicial) + " a " + st
 
 void Texto(const std::string& arquivo, const Confronto& c, std::ostream& out) {
     out << Alinhar("Arquivo", 12) << arquivo << '\n' << Alinhar("Impressora", 12) << c.serie << '\n';
+    for (ColunaOpcional o : c.semColunas)
+        out << Alinhar("Sem coluna", 12) << NomeDaColunaOpcional(o).tabela << "." << NomeDaColunaOpcional(o).coluna << ": "
+            << SemAColuna(o) << '\n';
     std::size_t comDiferencas = 0;
     for (const DiaConfrontado& d : c.dias) {
         comDiferencas += !d.achados.empty();
-        // A reduction that agrees is shown only where "Filtrar" still differs, with why.
-        if (d.achados.empty() && d.naoSoma.empty()) continue;
+        // A reduction that agrees is shown only where "Filtrar" still differs, with why, or where a
+        // coupon's stored total is not the file's.
+        if (d.achados.empty() && d.naoSoma.empty() && d.totaisGuardados.empty()) continue;
         out << "\nCRZ " << d.crz << "  " << TextoBrasileiro(d.dia) << "  ";
         if (d.noArquivo) out << "COO " << Faixa(d.faixaArquivo) << " no arquivo";
         if (d.noArquivo && d.noBanco && (d.faixaBanco.cooInicial != d.faixaArquivo.cooInicial ||
@@ -36,21 +41,24 @@ void Texto(const std::string& arquivo, const Confronto& c, std::ostream& out) {
             for (int k = 0; k < kTotais; ++k) s += Alinhar(MoedaParaTexto(v[k]), 9, true);
             return s;
         };
-        for (const Achado& a : d.achados) {
-            std::string l = "  " + Alinhar(NomeCompletoDoAchado(a), 30) + Alinhar(a.coo ? std::to_string(a.coo) : "", 7, true) +
-                            Alinhar(a.coo ? std::to_string(a.ccf) : "", 7, true) +
-                            Alinhar(a.numItem ? std::to_string(a.numItem) : "", 5, true) +
-                            Alinhar(TextoDoValor(a, a.arquivo, ','), 14, true) + Alinhar(TextoDoValor(a, a.banco, ','), 14, true) +
-                            totais(a.efeito);
-            out << l << '\n';
-        }
+        const auto linha = [](const Achado& a) {
+            return "  " + Alinhar(NomeCompletoDoAchado(a), 30) + Alinhar(a.coo ? std::to_string(a.coo) : "", 7, true) +
+                   Alinhar(a.coo ? std::to_string(a.ccf) : "", 7, true) + Alinhar(a.numItem ? std::to_string(a.numItem) : "", 5, true) +
+                   Alinhar(TextoDoValor(a, a.arquivo, ','), 14, true) + Alinhar(TextoDoValor(a, a.banco, ','), 14, true);
+        };
+        for (const Achado& a : d.achados) out << linha(a) << totais(a.efeito) << '\n';
         out << "  " << Alinhar("Soma dos achados", 77) << totais(d.SomaDosAchados()) << '\n';
         if (d.noBanco) out << "  " << Alinhar("Diferença de \"Filtrar\" (redução - itens)", 77) << totais(d.DiferencaDoFiltrar()) << '\n';
         if (!d.naoSoma.empty()) out << "  Não somam: " << d.naoSoma << ".\n";
+        if (d.totaisGuardados.empty()) continue;
+        out << "  Totais guardados dos cupons (valTotal), à parte: não movem os cinco totais e nenhuma correção os grava\n";
+        for (const Achado& a : d.totaisGuardados) out << linha(a) << '\n';
     }
     out << '\n'
         << c.dias.size() << " reduções confrontadas: " << c.dias.size() - comDiferencas << " conferem, " << comDiferencas
-        << " com diferenças; " << c.Achados() << " achados.\n";
+        << " com diferenças; " << c.Achados() << " achados";
+    if (const std::size_t g = c.TotaisGuardados()) out << "; " << g << (g == 1 ? " total guardado de cupom" : " totais guardados de cupons") << " à parte";
+    out << ".\n";
 }
 
 nlohmann::ordered_json Totais5(const Totais& t) {
@@ -64,6 +72,9 @@ void Json(const std::string& arquivo, const Confronto& c, std::ostream& out) {
     J j;
     j["arquivo"] = arquivo;
     j["serie"] = c.serie;
+    j["sem_colunas"] = J::array();
+    for (ColunaOpcional o : c.semColunas)
+        j["sem_colunas"].push_back(std::string(NomeDaColunaOpcional(o).tabela) + "." + NomeDaColunaOpcional(o).coluna);
     j["dias"] = J::array();
     std::size_t comDiferencas = 0;
     for (const DiaConfrontado& d : c.dias) {
@@ -82,8 +93,7 @@ void Json(const std::string& arquivo, const Confronto& c, std::ostream& out) {
         dia["diferenca_filtrar"] = d.noBanco ? Totais5(d.DiferencaDoFiltrar()) : J();
         dia["soma_dos_achados"] = Totais5(d.SomaDosAchados());
         dia["nao_somam"] = d.naoSoma.empty() ? J() : J(d.naoSoma);
-        J achados = J::array();
-        for (const Achado& a : d.achados) {
+        const auto json = [](const Achado& a) {
             J x;
             x["nivel"] = NomeDoNivel(NivelDe(a.tipo));
             x["achado"] = NomeDoAchado(a.tipo);
@@ -95,15 +105,26 @@ void Json(const std::string& arquivo, const Confronto& c, std::ostream& out) {
             x["banco"] = a.banco ? J(TextoDoValor(a, a.banco, '.')) : J();
             x["efeito"] = Totais5(a.efeito);
             x["id_item"] = a.idItem ? J(a.idItem) : J();
-            achados.push_back(x);
-        }
+            if (!a.partes.empty()) {
+                x["partes"] = J::array();
+                for (const ParteDoAjuste& p : a.partes)
+                    x["partes"].push_back({{"id_item", p.idItem}, {"item", p.numItem}, {"antigo", DecimalExato(p.antigo, '.')},
+                                           {"novo", DecimalExato(p.novo, '.')}});
+            }
+            return x;
+        };
+        J achados = J::array(), guardados = J::array();
+        for (const Achado& a : d.achados) achados.push_back(json(a));
+        for (const Achado& a : d.totaisGuardados) guardados.push_back(json(a));
         dia["achados"] = achados;
+        dia["totais_guardados"] = guardados;
         j["dias"].push_back(dia);
     }
     j["resumo"] = {{"reducoes", c.dias.size()},
                    {"conferem", c.dias.size() - comDiferencas},
                    {"com_diferencas", comDiferencas},
-                   {"achados", c.Achados()}};
+                   {"achados", c.Achados()},
+                   {"totais_guardados", c.TotaisGuardados()}};
     out << TextoJson(j) << '\n';
 }
 

@@ -137,11 +137,18 @@ void EscreverCorrecao(Formato formato, SituacaoDaCorrecao s, const PlanoDeCorrec
 
 void EscreverRegistros(Formato formato, const ConteudoDaPasta& pasta, std::ostream& out) {
     const auto servidor = [](const Destino& d) { return d.host + ":" + std::to_string(d.porta); };
+    // The seal as listed: its name, and why where it is not this installation's.
+    const auto selo = [](const RegistroDeCorrecao& r) {
+        const std::string nome = NomeDoSelo(r.selo);
+        return r.selo == SeloDoRegistro::Confere || r.selo == SeloDoRegistro::SemSelo ? nome
+                                                                                       : nome + " (" + r.motivoDoSelo + ")";
+    };
     if (formato == Formato::Json) {
         J lista = J::array();
         for (const RegistroDeCorrecao& r : pasta.registros)
             lista.push_back({{"id", r.id},
                              {"quando", r.quando},
+                             {"tipo", NomeDoTipo(r)},
                              {"servidor", servidor(r.destino)},
                              {"banco", r.destino.banco},
                              {"usuario", r.destino.usuario},
@@ -150,7 +157,9 @@ void EscreverRegistros(Formato formato, const ConteudoDaPasta& pasta, std::ostre
                              {"regra", NomeDaRegra(r.plano.regra)},
                              {"alteracoes", r.plano.alteracoes.size()},
                              {"estado", NomeDoEstado(r.estado)},
-                             {"selado", r.selado}});
+                             {"selo", NomeDoSelo(r.selo)},
+                             {"motivo_do_selo", r.motivoDoSelo},
+                             {"selado", r.selo == SeloDoRegistro::Confere}});
         for (const ArquivoRecusado& a : pasta.recusados)
             lista.push_back({{"arquivo", a.arquivo}, {"estado", NomeDaRecusa(a)}, {"motivo", a.motivo}});
         out << TextoJson(lista) << '\n';
@@ -160,25 +169,30 @@ void EscreverRegistros(Formato formato, const ConteudoDaPasta& pasta, std::ostre
         out << "Nenhuma correção registrada em " << PastaDeCorrecoes() << ".\n";
         return;
     }
-    std::size_t larguraId = 15, larguraServidor = 8, larguraBanco = 5, larguraSerie = 10;
+    std::size_t larguraId = 15, larguraTipo = 4, larguraServidor = 8, larguraBanco = 5, larguraSerie = 10;
     for (const RegistroDeCorrecao& r : pasta.registros) {
+        larguraId = std::max(larguraId, r.id.size());
+        larguraTipo = std::max(larguraTipo, LarguraDoTexto(NomeDoTipo(r)));
         larguraServidor = std::max(larguraServidor, servidor(r.destino).size());
         larguraBanco = std::max(larguraBanco, r.destino.banco.size());
         larguraSerie = std::max(larguraSerie, r.plano.dia.serie.size());
     }
     for (const ArquivoRecusado& a : pasta.recusados) larguraId = std::max(larguraId, a.arquivo.size());
-    const auto linha = [&](const std::string& id, const std::string& quando, const std::string& serv,
-                           const std::string& banco, const std::string& serie, const std::string& dia,
-                           const std::string& regra, const std::string& n, const std::string& estado) {
-        std::string l = Alinhar(id, larguraId) + "  " + Alinhar(quando, 19) + "  " + Alinhar(serv, larguraServidor) +
-                        "  " + Alinhar(banco, larguraBanco) + "  " + Alinhar(serie, larguraSerie) + "  " +
-                        Alinhar(dia, 10) + "  " + Alinhar(regra, 14) + "  " + Alinhar(n, 10, true) + "  " + estado;
+    const auto linha = [&](const std::string& id, const std::string& quando, const std::string& tipo,
+                           const std::string& serv, const std::string& banco, const std::string& serie,
+                           const std::string& dia, const std::string& regra, const std::string& n,
+                           const std::string& estado, const std::string& seloDoRegistro) {
+        std::string l = Alinhar(id, larguraId) + "  " + Alinhar(quando, 19) + "  " + Alinhar(tipo, larguraTipo) + "  " +
+                        Alinhar(serv, larguraServidor) + "  " + Alinhar(banco, larguraBanco) + "  " +
+                        Alinhar(serie, larguraSerie) + "  " + Alinhar(dia, 10) + "  " + Alinhar(regra, 14) + "  " +
+                        Alinhar(n, 10, true) + "  " + (seloDoRegistro.empty() ? estado : Alinhar(estado, 12) + "  " + seloDoRegistro);
         out << l << '\n';
     };
-    linha("ID", "Quando", "Servidor", "Banco", "Impressora", "Dia", "Regra", "Alterações", "Estado");
+    linha("ID", "Quando", "Tipo", "Servidor", "Banco", "Impressora", "Dia", "Regra", "Alterações", "Estado", "Selo");
     for (const RegistroDeCorrecao& r : pasta.registros)
-        linha(r.id, r.quando, servidor(r.destino), r.destino.banco, r.plano.dia.serie, TextoBrasileiro(r.plano.dia.dia),
-              NomeDaRegra(r.plano.regra), std::to_string(r.plano.alteracoes.size()), EstadoListado(r));
+        linha(r.id, r.quando, NomeDoTipo(r), servidor(r.destino), r.destino.banco, r.plano.dia.serie,
+              TextoBrasileiro(r.plano.dia.dia), NomeDaRegra(r.plano.regra), std::to_string(r.plano.alteracoes.size()),
+              NomeDoEstado(r.estado), selo(r));
     for (const ArquivoRecusado& a : pasta.recusados)
-        linha(a.arquivo, "", "", "", "", "", "", "", std::string(NomeDaRecusa(a)) + " (" + a.motivo + ")");
+        linha(a.arquivo, "", "", "", "", "", "", "", "", std::string(NomeDaRecusa(a)) + " (" + a.motivo + ")", "");
 }

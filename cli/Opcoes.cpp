@@ -127,9 +127,11 @@ const std::string kSaidaCorrigir =
 
 const std::string kSaidaDesfazer =
     std::string("Devolve os valores antigos de uma correção aplicada, numa transação, se cada item ainda tem o "
-                "valor gravado. Saída: 0 desfeita; 1 quando algum item mudou desde a correção (listados na saída "
+                "valor gravado. Um registro cujo selo não é desta instalação só é desfeito com --aceitar-sem-selo. "
+                "Saída: 0 desfeita; 1 quando algum item mudou desde a correção (listados na saída "
                 "de erro; nada é gravado); 2 num erro (outro servidor ou banco, correção não aplicada, registro "
-                "inexistente); 64 num erro de uso.") +
+                "inexistente, registro sem o selo desta instalação); 3 desfeita, mas o registro não pôde ser "
+                "atualizado; 64 num erro de uso.") +
     kSenha;
 
 const std::string kSaidaEsquema =
@@ -353,6 +355,9 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
 
     CLI::App* desfazer = Subcomando(app, "desfazer", "desfaz uma correção pelo id do seu registro", kSaidaDesfazer);
     desfazer->add_option("ID", o.registro, "o id do registro, como \"correcoes\" o lista")->required()->type_name("ID");
+    desfazer->add_flag("--aceitar-sem-selo", o.aceitarSemSelo,
+                       "desfaz um registro sem o selo desta instalação (alterado, não verificável ou de uma versão "
+                       "anterior), depois de mostrar cada valor que vai gravar");
     OpcoesDeConexao(*desfazer, o, f);
 
     CLI::App* confrontar =

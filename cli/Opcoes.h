@@ -34,8 +34,9 @@ struct Opcoes {
     bool aplicar = false;
     // corrigir: the first qualifying rows, the causes found ignored.
     bool forcar = false;
-    // desfazer: the record to undo.
+    // desfazer: the record to undo, and whether one without this installation's seal is undone.
     std::string registro;
+    bool aceitarSemSelo = false;
     // confrontar: the printer's file, and its printer and days to confront.
     std::string arquivoEcf;
     FiltroEcf filtroEcf;

@@ -9,6 +9,7 @@
 
 #include "Opcoes.h"
 #include "Periodo.h"
+#include "Relatorio.h"
 
 // Writes the printer-days as they are checked, one at a time: nothing of a period is kept.
 class Saida {
@@ -20,11 +21,4 @@ public:
 };
 
 std::unique_ptr<Saida> NovaSaida(Formato formato, Comando comando, ModoIat iat, std::ostream& out);
-
-// One printer-day with the fields of a CSV line: money as exact decimal texts with '.', the
-// missing coupon numbers as numbers, null where the day has no value.
-nlohmann::ordered_json JsonDoDia(const DiaDoPeriodo& d);
-
-// A value's JSON text; bytes that are not UTF-8 (a serial number as the database kept it) become U+FFFD.
-std::string TextoJson(const nlohmann::ordered_json& j);
 

@@ -229,9 +229,22 @@ int DesfazerCorrecao(const Opcoes& o) {
     // Read first: a record that does not exist asks for no password.
     RegistroDeCorrecao registro = LerRegistro(PastaDeCorrecoes(), o.registro);
     // Another server or database is refused before it connects, where it might fail for another reason.
-    ConferirParaDesfazer(registro, o.conexao);
+    ConferirParaDesfazer(registro, o.conexao, true);
+    if (PedeAceite(registro)) {
+        // A record this installation did not seal as it is: every value it would write, then the choice.
+        std::ostream& saida = o.aceitarSemSelo ? std::cout : std::cerr;
+        saida << AvisoDoSelo(registro) << "\n\n";
+        for (const std::string& l : LinhasDoDesfazer(registro)) saida << l << '\n';
+        saida << '\n';
+        if (!o.aceitarSemSelo) {
+            std::cerr << TextoDaRecusaDoSelo(registro) << ".\nPara desfazê-lo assim mesmo, depois de conferir cada valor: "
+                      << "verificaecf-cli desfazer " << registro.id << " --aceitar-sem-selo\n";
+            return kErro;
+        }
+        std::cout.flush();
+    }
     Banco banco(Dados(o));
-    const Desfazimento d = Desfazer(banco.fonte, PastaDeCorrecoes(), o.conexao, registro);
+    const Desfazimento d = Desfazer(banco.fonte, PastaDeCorrecoes(), o.conexao, registro, o.aceitarSemSelo);
     const auto status = [&](int s) {
         if (d.registroNaoAtualizado.empty()) return s;
         std::cerr << d.registroNaoAtualizado << '\n';
@@ -241,8 +254,8 @@ int DesfazerCorrecao(const Opcoes& o) {
         std::cout << TextoDeDesfeita(registro) << '\n';
         return status(kConfere);
     }
-    if (d.naoAplicada) {
-        std::cout << TextoDeNaoAplicada(registro) << '\n';
+    if (d.naoAplicada || d.jaDesfeita) {
+        std::cout << (d.naoAplicada ? TextoDeNaoAplicada(registro) : TextoDeJaDesfeita(registro)) << '\n';
         return status(kConfere);
     }
     std::cerr << TextoDeNadaDesfeito(registro, d) << '\n';
@@ -282,7 +295,10 @@ int Rodar(const Opcoes& o) {
         case Comando::Correcoes: {
             const ConteudoDaPasta pasta = LerPasta(PastaDeCorrecoes());
             EscreverRegistros(o.formato, pasta, std::cout);
-            return pasta.recusados.empty() ? kConfere : kDiverge;
+            const bool alterado = std::any_of(pasta.registros.begin(), pasta.registros.end(), [](const RegistroDeCorrecao& r) {
+                return r.selo == SeloDoRegistro::Alterado;
+            });
+            return pasta.recusados.empty() && !alterado ? kConfere : kDiverge;
         }
         case Comando::Desfazer: return DesfazerCorrecao(o);
         case Comando::Confrontar: return Confrontar(o);

@@ -93,7 +93,6 @@ void TZConnection::Rollback() noexcept {
 void TZConnection::Disconnect() {
     for (TZQuery* q : consultas_) q->Close();
     conexao_.reset();
-    chaves_.clear();
     conta_.clear();
 }
 
@@ -116,30 +115,6 @@ void TZConnection::Falhar(unsigned codigo, const std::string& texto) {
         if (MYSQL_ROW linha = r ? mysql_fetch_row(r.get()) : nullptr; linha && linha[0]) conta_ = linha[0];
     }
     FalhaDePermissao(codigo, texto, conta_, dados.destino);
-}
-
-const std::vector<std::string>& TZConnection::ChavePrimaria(const std::string& banco,
-                                                             const std::string& tabela) {
-    const std::string chave = banco + '.' + tabela;
-    if (auto it = chaves_.find(chave); it != chaves_.end()) return it->second;
-    if (!conexao_) Falha();
-    // Names come from the server's own result metadata; they are still escaped as values.
-    auto escapar = [&](const std::string& s) {
-        std::string r(s.size() * 2 + 1, '\0');
-        r.resize(mysql_real_escape_string(conexao_.get(), r.data(), s.c_str(), s.size()));
-        return r;
-    };
-    const std::string sql =
-        "SELECT COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = '" +
-        escapar(banco) + "' AND TABLE_NAME = '" + escapar(tabela) +
-        "' AND CONSTRAINT_NAME = 'PRIMARY' ORDER BY ORDINAL_POSITION";
-    Liberar(nullptr);
-    if (mysql_real_query(conexao_.get(), sql.data(), sql.size())) Falha();
-    mysql::Resultado r(mysql_store_result(conexao_.get()));
-    if (!r) Falha();
-    std::vector<std::string> colunas;
-    while (MYSQL_ROW linha = mysql_fetch_row(r.get())) colunas.emplace_back(linha[0]);
-    return chaves_.emplace(chave, std::move(colunas)).first->second;
 }
 
 void TZConnection::Registrar(TZQuery* q) { consultas_.push_back(q); }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -44,8 +43,6 @@ public:
     // Raises the server's error `codigo`; an account's missing privilege is said with the account
     // that the server matched, asked of it once per connection.
     [[noreturn]] void Falhar(unsigned codigo, const std::string& texto);
-    // The primary-key columns of a table as the server describes it (cached per connection).
-    const std::vector<std::string>& ChavePrimaria(const std::string& banco, const std::string& tabela);
 
 private:
     friend class TZQuery;
@@ -59,7 +56,6 @@ private:
     std::vector<TZQuery*> consultas_;
     // The forward-only query whose rows are still arriving, if any.
     TZQuery* chegando_ = nullptr;
-    std::map<std::string, std::vector<std::string>> chaves_;
     unsigned sessao_ = 0;
     std::string conta_;
 };

@@ -96,15 +96,6 @@ double LerDecimal(const char* p, const char* fim) {
     return d;
 }
 
-std::string Citar(std::string_view nome) {
-    std::string r = "`";
-    for (char c : nome) {
-        if (c == '`') r += '`';
-        r += c;
-    }
-    return r + '`';
-}
-
 }  // namespace
 
 // ---- TZField ----
@@ -149,7 +140,7 @@ Variant TZField::AsVariant() const { return q_->Valor(Coluna()); }
 
 double TZField::AsDouble() const {
     const TZQuery::Coluna& c = q_->colunas_[Coluna()];
-    if (c.tipo == TZQuery::Tipo::Decimal && q_->linhas_ != 0 && !c.nulo && q_->gravados_.empty())
+    if (c.tipo == TZQuery::Tipo::Decimal && q_->linhas_ != 0 && !c.nulo)
         return LerDecimal(c.texto.data(), c.texto.data() + c.comprimento);
     return AsVariant().ToDouble();
 }
@@ -158,16 +149,9 @@ std::string TZField::Text() const { return q_->Valor(Coluna()).ToString(); }
 
 std::string_view TZField::TextoDecimal() const {
     const TZQuery::Coluna& c = q_->colunas_[Coluna()];
-    if ((c.tipo != TZQuery::Tipo::Decimal && c.tipo != TZQuery::Tipo::DecimalInteiro) || q_->linhas_ == 0 || c.nulo ||
-        !q_->gravados_.empty())
+    if ((c.tipo != TZQuery::Tipo::Decimal && c.tipo != TZQuery::Tipo::DecimalInteiro) || q_->linhas_ == 0 || c.nulo)
         return {};
     return {c.texto.data(), c.comprimento};
-}
-
-void TZField::SetValue(const Variant& v) {
-    const std::size_t i = Coluna();
-    if (!q_->editando_) throw Erro(q_->nome_ + ": Dataset not in edit or insert mode");
-    q_->pendentes_[i] = v;
 }
 
 // ---- TZQuery ----
@@ -258,9 +242,6 @@ void TZQuery::Close() {
     ativa_ = false;
     eof_ = true;
     linhas_ = atual_ = 0;
-    editando_ = false;
-    pendentes_.clear();
-    gravados_.clear();
     colunas_.clear();
     ++geracao_;
     ligacoes_.clear();
@@ -293,9 +274,6 @@ void TZQuery::Open() {
         for (unsigned i = 0; i < n; ++i) {
             Coluna& c = colunas_[i];
             c.nome = f[i].name;
-            c.origem = f[i].org_name ? f[i].org_name : "";
-            c.tabela = f[i].org_table ? f[i].org_table : "";
-            c.banco = f[i].db ? f[i].db : "";
             c.semSinal = f[i].flags & UNSIGNED_FLAG;
             switch (f[i].type) {
                 case MYSQL_TYPE_TINY: case MYSQL_TYPE_SHORT: case MYSQL_TYPE_INT24:
@@ -311,7 +289,6 @@ void TZQuery::Open() {
                 case MYSQL_TYPE_TINY_BLOB: case MYSQL_TYPE_MEDIUM_BLOB: case MYSQL_TYPE_LONG_BLOB:
                 case MYSQL_TYPE_BLOB: case MYSQL_TYPE_JSON: case MYSQL_TYPE_GEOMETRY:
                     c.tipo = Tipo::Texto;
-                    c.binario = true;
                     break;
                 default:
                     c.tipo = Tipo::Texto;
@@ -354,7 +331,6 @@ void TZQuery::Executar() {
     mysql_stmt_free_result(comando_.get());
     if (!marcadores_.empty() && mysql_stmt_bind_param(comando_.get(), valores.ligacoes.data())) FalhaDoComando();
     if (mysql_stmt_execute(comando_.get())) FalhaDoComando();
-    gravados_.clear();
     atual_ = 0;
     if (paraFrente_) {
         linhas_ = 0;
@@ -450,8 +426,6 @@ int TZQuery::RecordCount() const {
 void TZQuery::First() {
     if (!ativa_) throw Erro(nome_ + ": Cannot perform this operation on a closed dataset");
     FalharSeInterrompida();
-    editando_ = false;
-    pendentes_.clear();
     if (paraFrente_) {
         if (linhas_ == 0 && chegando_) {
             LerLinha();
@@ -476,8 +450,6 @@ void TZQuery::First() {
 void TZQuery::Next() {
     if (!ativa_) throw Erro(nome_ + ": Cannot perform this operation on a closed dataset");
     FalharSeInterrompida();
-    editando_ = false;
-    pendentes_.clear();
     if (eof_) return;
     if (paraFrente_) {
         if (!chegando_) {
@@ -515,15 +487,6 @@ TZField& TZQuery::FieldByName(std::string_view nome) {
 }
 
 Variant TZQuery::Valor(std::size_t i) const {
-    if (auto linha = gravados_.find(atual_); linha != gravados_.end()) {
-        if (auto v = linha->second.find(i); v != linha->second.end()) {
-            if (colunas_[i].tipo == Tipo::Decimal || colunas_[i].tipo == Tipo::Real) {
-                if (v->second.IsNull()) return {};
-                return Variant(v->second.ToDouble());
-            }
-            return v->second;
-        }
-    }
     const Coluna& c = colunas_[i];
     if (linhas_ == 0 || c.nulo) return {};
     switch (c.tipo) {
@@ -548,133 +511,4 @@ Variant TZQuery::Valor(std::size_t i) const {
             return Variant(std::string(c.texto.data(), c.comprimento));
     }
     return {};
-}
-
-void TZQuery::Refresh() {
-    if (!ativa_) {
-        Open();
-        return;
-    }
-    // The row to come back to, by its key values when the result carries them.
-    std::vector<std::pair<std::size_t, std::string>> chave;
-    if (!paraFrente_ && linhas_ > 1 && !eof_ && !colunas_.empty() && !colunas_[0].tabela.empty()) {
-        for (const std::string& k : connection_->ChavePrimaria(colunas_[0].banco, colunas_[0].tabela)) {
-            auto it = std::find_if(colunas_.begin(), colunas_.end(),
-                                   [&](const Coluna& c) { return MesmoNome(c.origem, k); });
-            if (it == colunas_.end()) {
-                chave.clear();
-                break;
-            }
-            const std::size_t i = static_cast<std::size_t>(it - colunas_.begin());
-            chave.emplace_back(i, Valor(i).ToString());
-        }
-    }
-    editando_ = false;
-    pendentes_.clear();
-    Executar();
-    First();
-    if (!chave.empty()) Localizar(chave);
-}
-
-void TZQuery::Localizar(const std::vector<std::pair<std::size_t, std::string>>& chave) {
-    for (; !eof_; Next()) {
-        if (std::all_of(chave.begin(), chave.end(),
-                        [&](const auto& k) { return Valor(k.first).ToString() == k.second; }))
-            return;
-    }
-    First();
-}
-
-void TZQuery::Edit() {
-    if (!ativa_) throw Erro(nome_ + ": Cannot perform this operation on a closed dataset");
-    if (paraFrente_) throw Erro(nome_ + ": a forward-only query cannot be edited");
-    if (eof_ && linhas_ == 0) throw Erro(nome_ + ": Cannot perform this operation on an empty dataset");
-    editando_ = true;
-    pendentes_.clear();
-}
-
-void TZQuery::Post() {
-    if (!editando_) throw Erro(nome_ + ": Dataset not in edit or insert mode");
-    // Only the columns whose value differs from the one read are written.
-    std::vector<std::pair<std::size_t, Variant>> mudadas;
-    for (const auto& [i, novo] : pendentes_) {
-        const Variant antigo = Valor(i);
-        bool igual;
-        if (antigo.IsNull() || novo.IsNull()) igual = antigo.IsNull() && novo.IsNull();
-        else if (antigo.tipo() == Variant::Tipo::Text || novo.tipo() == Variant::Tipo::Text)
-            igual = Valor(i).ToString() == (novo.tipo() == Variant::Tipo::Text ? novo.Texto() : "");
-        else if (novo.tipo() == Variant::Tipo::Currency || antigo.tipo() == Variant::Tipo::Currency)
-            igual = antigo.ToCurrency() == novo.ToCurrency();
-        else
-            igual = antigo.ToDouble() == novo.ToDouble();
-        if (!igual) mudadas.emplace_back(i, novo);
-    }
-    if (mudadas.empty()) {
-        editando_ = false;
-        pendentes_.clear();
-        return;
-    }
-    const Coluna& primeira = colunas_[mudadas.front().first];
-    for (const Coluna& c : colunas_)
-        if (c.tabela != primeira.tabela || c.banco != primeira.banco || c.origem.empty())
-            throw Erro(nome_ + ": the row cannot be written: its columns do not all come from one table");
-
-    std::vector<std::size_t> onde;
-    const auto& chave = connection_->ChavePrimaria(primeira.banco, primeira.tabela);
-    for (const std::string& k : chave) {
-        auto it = std::find_if(colunas_.begin(), colunas_.end(),
-                               [&](const Coluna& c) { return MesmoNome(c.origem, k); });
-        if (it == colunas_.end()) {
-            onde.clear();
-            break;
-        }
-        onde.push_back(static_cast<std::size_t>(it - colunas_.begin()));
-    }
-    if (onde.empty()) {
-        for (std::size_t i = 0; i < colunas_.size(); ++i)
-            if (!colunas_[i].binario) onde.push_back(i);
-    }
-
-    std::string sql = "UPDATE " + Citar(primeira.banco) + "." + Citar(primeira.tabela) + " SET ";
-    std::vector<Variant> valores;
-    for (std::size_t k = 0; k < mudadas.size(); ++k) {
-        sql += (k ? ", " : "") + Citar(colunas_[mudadas[k].first].origem) + " = ?";
-        valores.push_back(mudadas[k].second);
-    }
-    sql += " WHERE ";
-    for (std::size_t k = 0; k < onde.size(); ++k) {
-        const std::size_t i = onde[k];
-        Variant lido = Valor(i);
-        if (colunas_[i].tipo == Tipo::Decimal && !lido.IsNull()) {
-            // Match a decimal column by its exact text, not by a double near it.
-            auto g = gravados_.find(atual_);
-            if (g != gravados_.end() && g->second.count(i))
-                lido = Variant(g->second.at(i).ToCurrency());
-            else
-                lido = Variant(std::string(colunas_[i].texto.data(), colunas_[i].comprimento));
-        }
-        sql += (k ? " AND " : "") + Citar(colunas_[i].origem);
-        if (lido.IsNull()) {
-            sql += " IS NULL";
-        } else {
-            sql += " = ?";
-            valores.push_back(lido);
-        }
-    }
-    // Without a key, identical rows would all match: a post changes one row at most.
-    sql += " LIMIT 1";
-
-    connection_->Liberar(this);
-    mysql::Comando cmd(mysql_stmt_init(connection_->Handle()));
-    if (!cmd) connection_->Falha();
-    auto falha = [&] { connection_->Falhar(mysql_stmt_errno(cmd.get()), mysql_stmt_error(cmd.get())); };
-    if (mysql_stmt_prepare(cmd.get(), sql.data(), sql.size())) falha();
-    Valores v(valores.size());
-    for (std::size_t i = 0; i < valores.size(); ++i) v.Definir(i, valores[i]);
-    if (mysql_stmt_bind_param(cmd.get(), v.ligacoes.data())) falha();
-    if (mysql_stmt_execute(cmd.get())) falha();
-
-    for (auto& [i, novo] : mudadas) gravados_[atual_][i] = novo;
-    editando_ = false;
-    pendentes_.clear();
 }

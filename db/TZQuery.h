@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,10 +35,8 @@ public:
     // NULL gives the empty text.
     std::string Text() const;
     // A DECIMAL column's value as the server's exact text, valid until the query moves; empty for
-    // NULL, for other kinds of column and for a row with a posted change.
+    // NULL and for other kinds of column.
     std::string_view TextoDecimal() const;
-    // Only between Edit and Post.
-    void SetValue(const Variant& v);
 
 private:
     friend class TZQuery;
@@ -85,7 +82,7 @@ public:
 
     // Forward-only: the rows are read as they arrive, never kept, so that the client works while the
     // server still produces them. First goes only to the first row before Next leaves it;
-    // RecordCount and Edit raise. Until its last row has been read, nothing else can run on the
+    // RecordCount raises. Until its last row has been read, nothing else can run on the
     // connection: a statement of another query first lets its unread rows go, and this one then
     // raises at its next move instead of ending early. Changing the mode closes the query.
     void SoParaFrente(bool sim);
@@ -101,11 +98,6 @@ public:
     void Next();
     bool Eof() const { return !ativa_ || eof_; }
     TZField& FieldByName(std::string_view nome);
-    // Runs the text again with the parameters' current values, keeping the prepared statement.
-    void Refresh();
-    void Edit();
-    // One UPDATE of the changed columns of the current row, found by the table's key.
-    void Post();
 
 private:
     friend class TZField;
@@ -113,9 +105,8 @@ private:
 
     enum class Tipo { Inteiro, Decimal, DecimalInteiro, Real, Texto };
     struct Coluna {
-        std::string nome, tabela, banco, origem;
+        std::string nome;
         Tipo tipo;
-        bool binario = false;       // TEXT and BLOB columns never identify a row
         bool semSinal = false;
         std::int64_t inteiro = 0;
         double real = 0;
@@ -139,9 +130,8 @@ private:
     [[noreturn]] void FalhaDoComando() const;
     // The position of the column of this name; raises "Field not found" when there is none.
     std::size_t IndiceDe(std::string_view nome) const;
-    // The value of the current row, with the changes posted to it.
+    // The value of the current row.
     Variant Valor(std::size_t coluna) const;
-    void Localizar(const std::vector<std::pair<std::size_t, std::string>>& chave);
 
     std::string nome_;
     TZConnection* connection_;
@@ -166,7 +156,4 @@ private:
     // The rows of the result; forward-only, the rows read so far.
     std::uint64_t linhas_ = 0;
     std::uint64_t atual_ = 0;
-    bool editando_ = false;
-    std::map<std::size_t, Variant> pendentes_;
-    std::map<std::uint64_t, std::map<std::size_t, Variant>> gravados_;
 };

@@ -339,9 +339,14 @@ std::string DecimalExato(Currency c, char separador) {
 
 std::string DecimalExato(Currency c) { return DecimalExato(c, DecimalSeparator()); }
 
-std::string Alinhar(const std::string& s, std::size_t largura, bool direita) {
+std::size_t LarguraDoTexto(std::string_view s) {
     std::size_t n = 0;
     for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+std::string Alinhar(const std::string& s, std::size_t largura, bool direita) {
+    const std::size_t n = LarguraDoTexto(s);
     if (n >= largura) return s;
     return direita ? std::string(largura - n, ' ') + s : s + std::string(largura - n, ' ');
 }

@@ -14,6 +14,8 @@ std::string NumeroParaTexto(double v);
 std::string DecimalExato(Currency c, char separador);
 // The same with the current decimal separator, as the tables of the window show money.
 std::string DecimalExato(Currency c);
+// How many characters of UTF-8 text (not bytes) `s` has.
+std::size_t LarguraDoTexto(std::string_view s);
 // Pads to `largura` characters of UTF-8 text (not bytes), on the left for numbers; a longer
 // text stays whole.
 std::string Alinhar(const std::string& s, std::size_t largura, bool direita = false);

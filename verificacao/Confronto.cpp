@@ -12,8 +12,12 @@
 #include "FilaOrdenada.h"
 #include "Hexadecimal.h"
 #include "Textos.h"
+#include "TextosDoConfronto.h"
 
 namespace {
+
+// Products of money and counts that may pass 64 bits before they are divided back.
+__extension__ typedef __int128 Inteiro128;
 
 char Maiuscula(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -56,6 +60,27 @@ ColunasDoItem ColunasDe(const RegistroE15& i, bool cupomCancelado) {
     return c;
 }
 
+// The item's value in the file, its own discount and surcharge in it: what its part of the
+// coupon's subtotal adjustments goes by. A partly cancelled item counts what is not cancelled.
+Currency ValorNoArquivo(const RegistroE15& i, Regra regra) {
+    constexpr std::int64_t kPotencias[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+    NumeroDecimal q = i.quantidade;
+    if (i.cancelamento == 'P') {
+        const NumeroDecimal c = i.quantidadeCancelada;
+        const int casas = std::max(q.casas, c.casas);
+        q = {q.valor * kPotencias[casas - q.casas] - c.valor * kPotencias[casas - c.casas], casas};
+    }
+    Inteiro128 v = static_cast<Inteiro128>(q.valor) * i.valorUnitario.valor;
+    const int casas = q.casas + i.valorUnitario.casas;
+    if (casas < 2) {
+        v *= kPotencias[2 - casas];
+    } else {
+        const std::int64_t divisor = kPotencias[casas - 2];
+        v = regra == Regra::Truncamento ? v / divisor : (v + divisor / 2) / divisor;
+    }
+    return Currency::FromCount(static_cast<std::int64_t>(v) * 100) + i.acrescimo - i.desconto;
+}
+
 std::string Maiusculas(std::string t) {
     for (char& c : t) c = Maiuscula(c);
     while (!t.empty() && t.back() == ' ') t.pop_back();
@@ -80,7 +105,7 @@ struct DocumentoDoBanco {
     std::int64_t ccf = 0, coo = 0;
     bool selecionado = false;
     std::optional<std::string> estado;
-    std::optional<Currency> total;  // none where the database keeps no coupon totals
+    std::optional<Currency> total;  // valTotal; none where the database keeps no coupon totals
     std::size_t primeiro = 0, fim = 0;  // its items, among the range's
     Totais valores{};  // its items' shares
     bool visto = false;
@@ -95,8 +120,7 @@ class DiaAConfrontar {
 public:
     DiaAConfrontar(FonteDeVendas& fonte, const std::string& serie, DiaConfrontado& r) : fonte_(fonte), serie_(serie), r_(r) {}
 
-    // With `soReducoes`, the reductions alone: no document of the database is read.
-    void Confrontar(const DiaEcf& d, const std::optional<ReducaoDoBanco>& banco, bool anteriorNoBanco, bool soReducoes) {
+    void Confrontar(const DiaEcf& d, const std::optional<ReducaoDoBanco>& banco, bool anteriorNoBanco) {
         r_.noArquivo = true;
         r_.totaisArquivo = TotaisDoArquivo(d);
         const int fim = d.reducao.coo - 1;
@@ -117,7 +141,6 @@ public:
         } else {
             Novo(TipoDeAchado::ReducaoFaltaNoBanco);
         }
-        if (soReducoes) return;
         LerDocumentos(leitura);
         CompararCupons(d);
         CalcularPendentes();
@@ -125,7 +148,8 @@ public:
         std::stable_sort(r_.achados.begin(), r_.achados.end(), [](const Achado& a, const Achado& b) {
             const bool ra = NivelDe(a.tipo) == NivelDoAchado::Reducao, rb = NivelDe(b.tipo) == NivelDoAchado::Reducao;
             if (ra != rb) return ra;
-            return a.coo < b.coo;
+            if (a.coo != b.coo) return a.coo < b.coo;
+            return NivelDe(a.tipo) == NivelDoAchado::Cupom && NivelDe(b.tipo) == NivelDoAchado::Item;
         });
         Conferir();
     }
@@ -187,8 +211,8 @@ private:
             ItemDoBanco& i = itens_.emplace_back();
             ++doc->fim;
             i.idItem = c.IdItem();
-            // Without the items' numbers, an item is paired with the file's by its place in the coupon.
-            i.numItem = c.NumItem().value_or(static_cast<std::int64_t>(doc->fim - doc->primeiro));
+            if (const std::optional<std::int64_t> n = c.NumItem()) i.numItem = *n;
+            else r_.itensPelaOrdem = true;
             i.qtde = c.Quantidade();
             i.valUn = c.Coluna(ColunaItem::valUn);
             i.valDesconto = c.Coluna(ColunaItem::valDesconto);
@@ -203,6 +227,9 @@ private:
         for (const DocumentoDoBanco& d : documentos_) {
             const std::span<ItemDoBanco> itens = Itens(d);
             if (!std::is_sorted(itens.begin(), itens.end(), porItem)) std::stable_sort(itens.begin(), itens.end(), porItem);
+            // Without the items' numbers, an item is paired with the file's by its place in the coupon.
+            if (r_.itensPelaOrdem)
+                for (std::size_t k = 0; k < itens.size(); ++k) itens[k].numItem = static_cast<std::int64_t>(k + 1);
         }
         // By COO, those of one COO in the order they came.
         const auto porCoo = [](const DocumentoDoBanco& a, const DocumentoDoBanco& b) { return a.coo < b.coo; };
@@ -216,9 +243,77 @@ private:
 
     std::span<ItemDoBanco> Itens(const DocumentoDoBanco& d) { return {itens_.data() + d.primeiro, d.fim - d.primeiro}; }
 
-    // The file's amounts of an item are added to finding `achado` once they are read.
-    void Pendente(std::size_t achado, const RegistroE15& item, bool cupomCancelado) {
-        pendentes_.push_back({achado, ColunasDe(item, cupomCancelado)});
+    // The amounts of an item that holds `colunas` are added to (or taken from) finding `achado` once
+    // they are read.
+    void Pendente(std::size_t achado, const ColunasDoItem& colunas, bool menos = false) {
+        pendentes_.push_back({achado, colunas, menos});
+    }
+    // A coupon of the file whose database side is none: its items and its subtotal adjustments.
+    void PendenteDoCupom(std::size_t achado, const CupomEcf& c) {
+        for (const RegistroE15& i : c.itens) Pendente(achado, ColunasDe(i, c.cupom.cancelado));
+        const AjustesDoSubtotal ajustes = AjustesDoCupom(c.cupom);
+        if (ajustes.desconto == Currency() && ajustes.acrescimo == Currency()) return;
+        ColunasDoItem a = ColunasDe(RegistroE15{}, c.cupom.cancelado);
+        a.valDesconto = ajustes.desconto;
+        a.valAcrecimo = ajustes.acrescimo;
+        Pendente(achado, a);
+    }
+
+    // An item of the coupon whose discount (surcharge) adds up with the others against the file's
+    // item discounts plus the subtotal's: sold in the file, and a value in the database.
+    struct NoSubtotal {
+        ItemDoBanco* item;
+        Currency doArquivo, valor;  // its own adjustment in the file; its value in the file
+        ColunasDoItem colunas;      // the file's columns with the database's adjustments
+    };
+
+    // Where the coupon's item discounts (k = 0) or surcharges (k = 1) in the database do not add up
+    // to the file's plus its subtotal's, the finding with the new values that make them: the
+    // difference shared among the items, or the whole adjustment where that would leave an item
+    // below zero or the database holds fractions of a cent. Its amounts are the items' with the
+    // new values less with the old.
+    void CompararSubtotal(int k, const CupomEcf& c, Currency ajuste, std::vector<NoSubtotal>& itens) {
+        const auto valor = [k](ColunasDoItem& x) -> Currency& { return k == 0 ? x.valDesconto : x.valAcrecimo; };
+        Currency noArquivo = ajuste, noBanco;
+        std::vector<Currency> valores;
+        for (NoSubtotal& i : itens) {
+            noArquivo = noArquivo + i.doArquivo;
+            noBanco = noBanco + valor(i.colunas);
+            valores.push_back(i.valor);
+        }
+        if (noArquivo == noBanco) return;
+        Achado& a = Novo(k == 0 ? TipoDeAchado::DescontoNoSubtotal : TipoDeAchado::AcrescimoNoSubtotal, c.cupom.coo, c.cupom.ccf);
+        a.arquivo = ajuste;
+        a.banco = noBanco - (noArquivo - ajuste);
+        const std::size_t n = r_.achados.size() - 1;
+        if (itens.empty()) {
+            // Nowhere in the database to hold it: its amounts as the file's coupon counts them.
+            ColunasDoItem x = ColunasDe(RegistroE15{}, c.cupom.cancelado);
+            valor(x) = noArquivo - noBanco;
+            Pendente(n, x);
+            return;
+        }
+        const Currency diferenca = noArquivo - noBanco;
+        std::vector<Currency> novos;
+        const std::vector<Currency> partes = PartesDoSubtotal(diferenca, valores);
+        bool pelaDiferenca = diferenca.Count() % 100 == 0;
+        for (std::size_t i = 0; i < itens.size() && pelaDiferenca; ++i) {
+            novos.push_back(valor(itens[i].colunas) + partes[i]);
+            pelaDiferenca = novos.back() >= Currency();
+        }
+        if (!pelaDiferenca) {
+            novos.clear();
+            const std::vector<Currency> doAjuste = PartesDoSubtotal(ajuste, valores);
+            for (std::size_t i = 0; i < itens.size(); ++i) novos.push_back(itens[i].doArquivo + doAjuste[i]);
+        }
+        for (std::size_t i = 0; i < itens.size(); ++i) {
+            ColunasDoItem& x = itens[i].colunas;
+            if (valor(x) == novos[i]) continue;
+            a.partes.push_back({itens[i].item->idItem, static_cast<int>(itens[i].item->numItem), valor(x), novos[i]});
+            Pendente(n, x, true);
+            valor(x) = novos[i];
+            Pendente(n, x);
+        }
     }
 
     void CompararCupons(const DiaEcf& d) {
@@ -235,8 +330,7 @@ private:
             if (!doc || !Dentro(coo, r_.faixaArquivo)) {
                 Achado& a = Novo(TipoDeAchado::CupomFaltaNoBanco, coo, c.cupom.ccf);
                 a.arquivo = c.cupom.totalLiquido;
-                const std::size_t n = r_.achados.size() - 1;
-                for (const RegistroE15& i : c.itens) Pendente(n, i, c.cupom.cancelado);
+                PendenteDoCupom(r_.achados.size() - 1, c);
                 continue;
             }
             doc->visto = true;
@@ -257,7 +351,25 @@ private:
                 a.banco = cancelamentoNoBanco;
                 estado = r_.achados.size() - 1;
             }
-            bool itensDiferem = false;
+            // Paired by their order, items of coupons of different counts would be paired wrong: the
+            // coupon is named with all its items' amounts. A side with none has nothing to pair.
+            if (r_.itensPelaOrdem && c.itens.size() != Itens(*doc).size() && !c.itens.empty() && !Itens(*doc).empty()) {
+                Achado& a = Novo(TipoDeAchado::ItensDoCupom, coo, c.cupom.ccf);
+                a.arquivo = Numero(static_cast<std::int64_t>(c.itens.size()));
+                a.banco = Numero(static_cast<std::int64_t>(Itens(*doc).size()));
+                const std::size_t n = r_.achados.size() - 1;
+                PendenteDoCupom(n, c);
+                for (ItemDoBanco& i : Itens(*doc)) {
+                    i.visto = true;
+                    Somar(r_.achados[n].efeito, i.valores, -1);
+                }
+                continue;
+            }
+            // The database holds a subtotal adjustment spread over the coupon's items: their own
+            // discounts (surcharges) are not compared one by one but added up.
+            const AjustesDoSubtotal ajustes = AjustesDoCupom(c.cupom);
+            const bool pelaSoma[2] = {ajustes.desconto != Currency(), ajustes.acrescimo != Currency()};
+            std::vector<NoSubtotal> noSubtotal[2];
             for (const RegistroE15& e : c.itens) {
                 ItemDoBanco* item = nullptr;
                 for (ItemDoBanco& i : Itens(*doc))
@@ -268,12 +380,22 @@ private:
                 if (!item) {
                     Achado& a = Novo(TipoDeAchado::ItemFaltaNoBanco, coo, c.cupom.ccf);
                     a.numItem = e.numeroItem;
-                    Pendente(r_.achados.size() - 1, e, c.cupom.cancelado);
-                    itensDiferem = true;
+                    Pendente(r_.achados.size() - 1, ColunasDe(e, c.cupom.cancelado));
                     continue;
                 }
                 item->visto = true;
-                const ColunasDoItem arquivo = ColunasDe(e, c.cupom.cancelado);
+                ColunasDoItem arquivo = ColunasDe(e, c.cupom.cancelado);
+                // A cancelled item takes no part of the subtotal's adjustments.
+                const bool vendido = e.cancelamento != 'S';
+                bool somado[2] = {false, false};
+                if (pelaSoma[0] && vendido && item->valDesconto) {
+                    arquivo.valDesconto = *item->valDesconto;
+                    somado[0] = true;
+                }
+                if (pelaSoma[1] && vendido && item->valAcrecimo) {
+                    arquivo.valAcrecimo = *item->valAcrecimo;
+                    somado[1] = true;
+                }
                 const std::size_t antes = r_.achados.size();
                 const auto comparar = [&](TipoDeAchado tipo, Currency noArquivo, const std::optional<Currency>& noBanco) {
                     if (noBanco == noArquivo) return;
@@ -288,16 +410,25 @@ private:
                 comparar(TipoDeAchado::Desconto, arquivo.valDesconto, item->valDesconto);
                 comparar(TipoDeAchado::Acrescimo, arquivo.valAcrecimo, item->valAcrecimo);
                 comparar(TipoDeAchado::CancelamentoDoItem, ValorDoCancelado(arquivo.cancelado == "S"), item->cancelado);
+                for (int k = 0; k < 2; ++k)
+                    if (somado[k])
+                        noSubtotal[k].push_back({item, k == 0 ? e.desconto : e.acrescimo, ValorNoArquivo(e, r_.regra), arquivo});
                 // The item's amounts go with its first finding; an item that differs in nothing but its
                 // coupon's state adds them to the coupon's.
                 std::optional<std::size_t> destino = estado;
-                if (r_.achados.size() > antes) {
-                    destino = antes;
-                    itensDiferem = true;
-                }
+                if (r_.achados.size() > antes) destino = antes;
                 if (!destino) continue;
-                pendentes_.push_back({*destino, arquivo});
+                Pendente(*destino, arquivo);
                 Somar(r_.achados[*destino].efeito, item->valores, -1);
+            }
+            // The surcharges' values count the discounts' new ones.
+            for (int k = 0; k < 2; ++k) {
+                if (!pelaSoma[k]) continue;
+                if (k == 1)
+                    for (NoSubtotal& i : noSubtotal[1])
+                        for (const NoSubtotal& j : noSubtotal[0])
+                            if (j.item == i.item) i.colunas.valDesconto = j.colunas.valDesconto;
+                CompararSubtotal(k, c, k == 0 ? ajustes.desconto : ajustes.acrescimo, noSubtotal[k]);
             }
             for (const ItemDoBanco& i : Itens(*doc)) {
                 if (i.visto) continue;
@@ -305,10 +436,13 @@ private:
                 a.numItem = static_cast<int>(i.numItem);
                 a.idItem = i.idItem;
                 Somar(a.efeito, i.valores, -1);
-                itensDiferem = true;
             }
-            if (!itensDiferem && doc->total && *doc->total != c.cupom.totalLiquido) {
-                Achado& a = Novo(TipoDeAchado::TotalDoCupom, coo, c.cupom.ccf);
+            if (doc->total && *doc->total != c.cupom.totalLiquido) {
+                Achado& a = r_.totaisGuardados.emplace_back();
+                a.tipo = TipoDeAchado::TotalDoCupom;
+                a.crz = r_.crz;
+                a.coo = coo;
+                a.ccf = c.cupom.ccf;
                 a.arquivo = c.cupom.totalLiquido;
                 a.banco = doc->total;
             }
@@ -323,13 +457,14 @@ private:
 
     void CalcularPendentes() {
         std::vector<ColunasDoItem> colunas;
-        for (const auto& p : pendentes_) colunas.push_back(p.second);
+        for (const PendenteDoAchado& p : pendentes_) colunas.push_back(p.colunas);
         if (colunas.empty()) return;
         const std::vector<ValoresDoItem> valores = fonte_.ValoresDasColunas(colunas);
         for (std::size_t n = 0; n < pendentes_.size() && n < valores.size(); ++n)
             for (int k = 0; k < kTotais; ++k) {
-                Currency& e = r_.achados[pendentes_[n].first].efeito[k];
-                e = e + DuasCasas(valores[n][k], r_.regra);
+                Currency& e = r_.achados[pendentes_[n].achado].efeito[k];
+                const Currency v = DuasCasas(valores[n][k], r_.regra);
+                e = pendentes_[n].menos ? e - v : e + v;
             }
     }
 
@@ -359,7 +494,12 @@ private:
     std::vector<DocumentoDoBanco> documentos_;  // by COO once read
     std::vector<ItemDoBanco> itens_;            // of every document, each one's together
     Totais itensNaFaixaDoArquivo_{};
-    std::vector<std::pair<std::size_t, ColunasDoItem>> pendentes_;
+    struct PendenteDoAchado {
+        std::size_t achado;
+        ColunasDoItem colunas;
+        bool menos;
+    };
+    std::vector<PendenteDoAchado> pendentes_;
 };
 
 }  // namespace
@@ -375,7 +515,10 @@ NivelDoAchado NivelDe(TipoDeAchado t) {
         case TipoDeAchado::CupomFaltaNoArquivo:
         case TipoDeAchado::CcfDoCupom:
         case TipoDeAchado::CancelamentoDoCupom:
-        case TipoDeAchado::TotalDoCupom: return NivelDoAchado::Cupom;
+        case TipoDeAchado::DescontoNoSubtotal:
+        case TipoDeAchado::AcrescimoNoSubtotal:
+        case TipoDeAchado::TotalDoCupom:
+        case TipoDeAchado::ItensDoCupom: return NivelDoAchado::Cupom;
         default: return NivelDoAchado::Item;
     }
 }
@@ -391,7 +534,10 @@ const char* NomeDoAchado(TipoDeAchado t) {
         case TipoDeAchado::CupomFaltaNoArquivo: return "cupom falta no arquivo";
         case TipoDeAchado::CcfDoCupom: return "CCF do cupom";
         case TipoDeAchado::CancelamentoDoCupom: return "cancelamento do cupom";
-        case TipoDeAchado::TotalDoCupom: return "total líquido do cupom";
+        case TipoDeAchado::DescontoNoSubtotal: return "desconto no subtotal";
+        case TipoDeAchado::AcrescimoNoSubtotal: return "acréscimo no subtotal";
+        case TipoDeAchado::TotalDoCupom: return "total guardado do cupom";
+        case TipoDeAchado::ItensDoCupom: return "número de itens";
         case TipoDeAchado::ItemFaltaNoBanco: return "item falta no banco";
         case TipoDeAchado::ItemFaltaNoArquivo: return "item falta no arquivo";
         case TipoDeAchado::Quantidade: return "quantidade";
@@ -401,6 +547,27 @@ const char* NomeDoAchado(TipoDeAchado t) {
         case TipoDeAchado::CancelamentoDoItem: return "cancelamento do item";
     }
     return "";
+}
+
+std::vector<Currency> PartesDoSubtotal(Currency valor, const std::vector<Currency>& valores) {
+    std::vector<std::int64_t> pesos;
+    std::int64_t soma = 0;
+    for (const Currency& v : valores) soma += pesos.emplace_back(std::max<std::int64_t>(v.Count(), 0));
+    if (soma == 0) {
+        pesos.assign(valores.size(), 1);
+        soma = static_cast<std::int64_t>(valores.size());
+    }
+    const std::int64_t centavos = (valor.Count() < 0 ? -valor.Count() : valor.Count()) / 100;
+    std::vector<std::int64_t> partes;
+    std::int64_t resto = centavos;
+    for (std::int64_t p : pesos) resto -= partes.emplace_back(static_cast<std::int64_t>(static_cast<Inteiro128>(centavos) * p / soma));
+    std::vector<std::size_t> ordem(pesos.size());
+    for (std::size_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
+    std::stable_sort(ordem.begin(), ordem.end(), [&](std::size_t a, std::size_t b) { return pesos[a] > pesos[b]; });
+    for (std::size_t i = 0; resto > 0; ++i, --resto) ++partes[ordem[i % ordem.size()]];
+    std::vector<Currency> r;
+    for (std::int64_t p : partes) r.push_back(Currency::FromCount((valor.Count() < 0 ? -p : p) * 100));
+    return r;
 }
 
 Totais DiaConfrontado::DiferencaDoFiltrar() const {
@@ -423,6 +590,12 @@ bool Confronto::Difere() const {
 std::size_t Confronto::Achados() const {
     std::size_t n = 0;
     for (const DiaConfrontado& d : dias) n += d.achados.size();
+    return n;
+}
+
+std::size_t Confronto::TotaisGuardados() const {
+    std::size_t n = 0;
+    for (const DiaConfrontado& d : dias) n += d.totaisGuardados.size();
     return n;
 }
 
@@ -463,7 +636,7 @@ Reducoes LerReducoes(FonteDeVendas& fonte, const std::string& serie, const Arqui
 }
 
 void ConfrontarReducao(FonteDeVendas& fonte, const std::string& serie, const Reducoes& reducoes, std::optional<Regra> regra,
-                       bool soReducoes, DiaConfrontado& dia) {
+                       DiaConfrontado& dia) {
     const auto noBanco = reducoes.banco.find(dia.crz);
     const auto noArquivo = reducoes.doArquivo.find(dia.crz);
     if (noArquivo == reducoes.doArquivo.end()) {
@@ -483,20 +656,22 @@ void ConfrontarReducao(FonteDeVendas& fonte, const std::string& serie, const Red
     dia.regra = regra.value_or(RegraDoArquivo(d));
     std::optional<ReducaoDoBanco> r;
     if (noBanco != reducoes.banco.end()) r = noBanco->second;
-    DiaAConfrontar(fonte, serie, dia).Confrontar(d, r, reducoes.banco.count(dia.crz - 1) > 0, soReducoes);
+    DiaAConfrontar(fonte, serie, dia).Confrontar(d, r, reducoes.banco.count(dia.crz - 1) > 0);
 }
 
 Confronto ConfrontarEm(const std::vector<FonteDeVendas*>& fontes, const ArquivoEcf& arquivo, const FiltroEcf& filtro,
-                       std::optional<Regra> regra, const std::function<void(int, int)>& progresso, bool soReducoes) {
+                       std::optional<Regra> regra, const std::function<void(int, int)>& progresso) {
     Confronto c;
     c.serie = arquivo.identificacao.numeroFabricacao;
+    for (ColunaOpcional o : {ColunaOpcional::NumItem, ColunaOpcional::ValorDoCupom})
+        if (!fontes.front()->Tem(o)) c.semColunas.push_back(o);
     const Reducoes reducoes = LerReducoes(*fontes.front(), c.serie, arquivo, filtro);
     c.dias.resize(reducoes.crzs.size());
     for (std::size_t i = 0; i < c.dias.size(); ++i) c.dias[i].crz = reducoes.crzs[i];
     const int total = static_cast<int>(c.dias.size());
     if (fontes.size() == 1 || c.dias.size() < 2) {
         for (std::size_t i = 0; i < c.dias.size(); ++i) {
-            ConfrontarReducao(*fontes.front(), c.serie, reducoes, regra, soReducoes, c.dias[i]);
+            ConfrontarReducao(*fontes.front(), c.serie, reducoes, regra, c.dias[i]);
             if (progresso) progresso(static_cast<int>(i + 1), total);
         }
         return c;
@@ -505,7 +680,7 @@ Confronto ConfrontarEm(const std::vector<FonteDeVendas*>& fontes, const ArquivoE
     // error is raised once the reductions before it are done, as one source would raise it.
     FilaOrdenada fila(c.dias.size(), c.dias.size());
     fila.Iniciar(fontes.size(), [&](std::size_t fio, std::size_t i) {
-        ConfrontarReducao(*fontes[fio], c.serie, reducoes, regra, soReducoes, c.dias[i]);
+        ConfrontarReducao(*fontes[fio], c.serie, reducoes, regra, c.dias[i]);
     });
     for (std::size_t i = 0; i < c.dias.size(); ++i) {
         fila.Esperar(i);
@@ -518,16 +693,12 @@ Confronto ConfrontarEm(const std::vector<FonteDeVendas*>& fontes, const ArquivoE
 
 Confronto Confrontar(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const FiltroEcf& filtro, std::optional<Regra> regra,
                      const std::function<void(int, int)>& progresso) {
-    return ConfrontarEm({&fonte}, arquivo, filtro, regra, progresso, false);
+    return ConfrontarEm({&fonte}, arquivo, filtro, regra, progresso);
 }
 
 Confronto Confrontar(const std::vector<FonteDeVendas*>& fontes, const ArquivoEcf& arquivo, const FiltroEcf& filtro,
                      std::optional<Regra> regra, const std::function<void(int, int)>& progresso) {
-    return ConfrontarEm(fontes, arquivo, filtro, regra, progresso, false);
-}
-
-Confronto ConfrontarReducoes(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const FiltroEcf& filtro) {
-    return ConfrontarEm({&fonte}, arquivo, filtro, std::nullopt, {}, true);
+    return ConfrontarEm(fontes, arquivo, filtro, regra, progresso);
 }
 
 std::string Sha256DoArquivo(const std::filesystem::path& caminho) {
@@ -570,10 +741,15 @@ std::string NaoGravado(const Achado& a) {
         case TipoDeAchado::ItemFaltaNoArquivo: return "Não está no arquivo " + Onde(a) + " do banco: não é apagado.";
         case TipoDeAchado::ReducaoFaltaNoBanco:
         case TipoDeAchado::ReducaoFaltaNoArquivo: return std::string(NomeDoAchado(a.tipo)) + ": nada é gravado.";
+        case TipoDeAchado::ItensDoCupom:
+            return "O número de itens d" + Onde(a) + " difere (arquivo " + ValorDoAviso(a.arquivo) + ", banco " +
+                   ValorDoAviso(a.banco) + ") e a base não numera os itens: nada é gravado nos itens deste cupom.";
         default: break;
     }
     std::string t = std::string(NomeDoAchado(a.tipo)) + " d" + Onde(a) + " difere (arquivo " + ValorDoAviso(a.arquivo) +
                     ", banco " + ValorDoAviso(a.banco) + "): ";
+    if (a.tipo == TipoDeAchado::DescontoNoSubtotal || a.tipo == TipoDeAchado::AcrescimoNoSubtotal)
+        return t + "o banco não tem item vendido do cupom que o receba.";
     if (NivelDe(a.tipo) != NivelDoAchado::Item) return t + "a correção pelo arquivo grava só valores de itens.";
     if (!a.banco) return t + "o banco não tem um valor a trocar.";
     return t + "a correção pelo arquivo grava só quantidade, valor unitário, desconto, acréscimo e cancelamento.";
@@ -624,8 +800,21 @@ PlanoDeCorrecao PlanejarPeloArquivo(FonteDeVendas& fonte, const std::string& ser
                                     "o valor do arquivo da impressora"});
             continue;
         }
+        if (!a.partes.empty()) {
+            const bool desconto = a.tipo == TipoDeAchado::DescontoNoSubtotal;
+            for (const ParteDoAjuste& parte : a.partes)
+                p.alteracoes.push_back({Variant(parte.idItem), a.ccf, a.coo, desconto ? ColunaItem::valDesconto : ColunaItem::valAcrecimo,
+                                        parte.antigo, parte.novo, desconto ? kDesc : kAcres,
+                                        std::string("a parte do item no ") + NomeDoAchado(a.tipo) + " do arquivo"});
+            p.causas.push_back(FraseDoAchado(a) + ": os itens do cupom passam a somar o do arquivo, a diferença repartida "
+                               "pelo valor de cada item, a centavos, os centavos que sobram aos maiores itens primeiro.");
+            continue;
+        }
         p.avisos.push_back(NaoGravado(a));
     }
+    for (const Achado& a : dia.totaisGuardados)
+        p.avisos.push_back("Continua diferente depois da correção: " + FraseDoAchado(a) +
+                           " (a correção pelo arquivo não grava totais guardados dos cupons, que não movem os cinco totais).");
     // No write without a cause here: the file is the cause of each.
     p.semCausas = p.alteracoes;
     return p;

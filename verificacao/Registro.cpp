@@ -16,8 +16,10 @@
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
+#include "ChaveDoSelo.h"
 #include "Erro.h"
 #include "Hexadecimal.h"
+#include "PastaSegura.h"
 #include "Relatorio.h"
 #include "Textos.h"
 
@@ -30,18 +32,88 @@ const char* NomeDoEstado(EstadoDoRegistro e) {
         case EstadoDoRegistro::Aplicada: return "aplicada";
         case EstadoDoRegistro::NaoAplicada: return "não aplicada";
         case EstadoDoRegistro::Incerta: return "incerta";
+        case EstadoDoRegistro::Desfazendo: return "desfazendo";
         case EstadoDoRegistro::Desfeita: return "desfeita";
     }
     return "";
 }
 
-std::string EstadoListado(const RegistroDeCorrecao& r) {
-    return std::string(NomeDoEstado(r.estado)) + (r.selado ? "" : " (sem selo)");
+const char* NomeDoSelo(SeloDoRegistro s) {
+    switch (s) {
+        case SeloDoRegistro::Confere: return "confere";
+        case SeloDoRegistro::Alterado: return "alterado";
+        case SeloDoRegistro::NaoVerificavel: return "não verificável";
+        case SeloDoRegistro::SemSeloDestaInstalacao: return "sem selo desta instalação";
+        case SeloDoRegistro::SemSelo: return "sem selo";
+    }
+    return "";
+}
+
+namespace {
+
+constexpr const char* kNormal = "normal";
+constexpr const char* kForcada = "forçada";
+constexpr const char* kPeloArquivo = "pelo arquivo";
+
+}  // namespace
+
+std::string NomeDoTipo(const RegistroDeCorrecao& r) {
+    if (!r.plano.arquivoEcf.empty()) return kPeloArquivo;
+    if (!r.tipoRegistrado) return "não registrado";
+    return r.plano.forcado ? kForcada : kNormal;
+}
+
+bool PedeAceite(const RegistroDeCorrecao& r) {
+    return r.selo == SeloDoRegistro::Alterado || r.selo == SeloDoRegistro::NaoVerificavel ||
+           r.selo == SeloDoRegistro::SemSeloDestaInstalacao;
+}
+
+namespace {
+
+// What a record's seal that PedeAceite is, as the user reads it after "registro", and why.
+std::string NomeDescrito(const RegistroDeCorrecao& r) {
+    switch (r.selo) {
+        case SeloDoRegistro::Alterado: return "alterado fora do programa ou de outra instalação";
+        case SeloDoRegistro::NaoVerificavel: return "não verificável";
+        case SeloDoRegistro::SemSeloDestaInstalacao: return "sem selo desta instalação";
+        case SeloDoRegistro::Confere:
+        case SeloDoRegistro::SemSelo: break;
+    }
+    return "";
+}
+
+std::string DescricaoDoSelo(const RegistroDeCorrecao& r) { return NomeDescrito(r) + " (" + r.motivoDoSelo + ")"; }
+
+}  // namespace
+
+std::string AvisoDoSelo(const RegistroDeCorrecao& r) {
+    if (!PedeAceite(r)) return "";
+    // Short lines: the boxes and lists that show it do not wrap.
+    return "Registro " + NomeDescrito(r) + ":\n" + r.motivoDoSelo +
+           ".\nNada prova que os valores abaixo sejam os gravados pela correção.\nConfira cada um na base antes de "
+           "desfazê-la.";
 }
 
 bool PodeSerDesfeito(const RegistroDeCorrecao& r) {
-    return r.selado && (r.estado == EstadoDoRegistro::Aplicada || r.estado == EstadoDoRegistro::Pendente ||
-                        r.estado == EstadoDoRegistro::Incerta);
+    return r.selo != SeloDoRegistro::SemSelo &&
+           (r.estado == EstadoDoRegistro::Aplicada || r.estado == EstadoDoRegistro::Pendente ||
+            r.estado == EstadoDoRegistro::Incerta || r.estado == EstadoDoRegistro::Desfazendo);
+}
+
+std::vector<std::string> LinhasDoDesfazer(const RegistroDeCorrecao& r) {
+    const PlanoDeCorrecao& p = r.plano;
+    std::vector<std::string> l{
+        "ECF " + p.dia.serie + " em " + TextoBrasileiro(p.dia.dia) + " (" + NomeDaRegra(p.regra) + "), corrigido em " +
+            r.quando + ",",
+        "em " + r.destino.host + ":" + std::to_string(r.destino.porta) + "/" + r.destino.banco + ".",
+        "",
+        Alinhar("Item", 10) + Alinhar("CCF", 8, true) + Alinhar("COO", 8, true) + "  " + Alinhar("Coluna", 12) +
+            Alinhar("Agora", 12, true) + " → Volta a"};
+    for (const Alteracao& a : p.alteracoes)
+        l.push_back(Alinhar(a.idItem.ToString(), 10) + Alinhar(std::to_string(a.ccf), 8, true) +
+                    Alinhar(std::to_string(a.coo), 8, true) + "  " + Alinhar(NomeDaColuna(a.coluna), 12) +
+                    Alinhar(TextoDoValor(a.coluna, a.novo), 12, true) + " → " + TextoDoValor(a.coluna, a.antigo));
+    return l;
 }
 
 const char* NomeDaRecusa(const ArquivoRecusado& a) { return a.alterado ? "alterado" : "ilegível"; }
@@ -72,53 +144,11 @@ bool IdDeRegistroValido(const std::string& id) {
 
 namespace {
 
-// A file descriptor that is closed with its owner.
-class Descritor {
-public:
-    explicit Descritor(int fd) : fd_(fd) {}
-    Descritor(Descritor&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-    Descritor& operator=(Descritor&&) = delete;
-    ~Descritor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-[[noreturn]] void FalhaDoRegistro(const std::string& caminho, int erro) {
-    throw Erro(caminho + ": " + std::strerror(erro), TipoErro::Dados);
-}
-
-// Writes the whole text to the file, flushes it and its folder to disk; a file it made and could
-// not complete is removed. A link in its place is never followed.
-void EscreverNoDisco(const std::string& caminho, const std::string& texto, bool novo) {
-    Descritor fd(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | (novo ? O_EXCL : 0),
-                        0600));
-    if (fd.get() < 0) FalhaDoRegistro(caminho, errno);
-    const auto falha = [&](int erro) {
-        ::unlink(caminho.c_str());
-        FalhaDoRegistro(caminho, erro);
-    };
-    for (std::size_t feito = 0; feito < texto.size();) {
-        const ssize_t n = ::write(fd.get(), texto.data() + feito, texto.size() - feito);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            falha(errno);
-        }
-        feito += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd.get()) != 0) falha(errno);
-    Descritor pasta(::open(fs::path(caminho).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (pasta.get() < 0 || ::fsync(pasta.get()) != 0) falha(errno);
-}
-
 std::string Caminho(const std::string& pasta, const std::string& id) { return pasta + "/" + id + ".json"; }
 
 // ---- The record's text ----
 
-// A record that cannot be read as one; `alterado` when it reads but its digest does not match.
+// A record that cannot be read as one; `alterado` for an unsealed record under another file's name.
 struct Recusa {
     bool alterado;
     std::string motivo;
@@ -232,8 +262,9 @@ Totais TotaisDe(const json& j, const char* nome) {
     return t;
 }
 
-// What the digest covers: everything the record says but its state, each field from the record
-// itself, so that the same record always gives the same text.
+// What the record says but its kind, state and seal, each field from the record itself, so that
+// the same record always gives the same text: what the digest of earlier versions covers, and the
+// most of what the keyed seal covers.
 json Imutavel(const RegistroDeCorrecao& r) {
     json j;
     j["id"] = r.id;
@@ -270,12 +301,13 @@ json Imutavel(const RegistroDeCorrecao& r) {
 
 std::string Json(const json& j, int recuo) {
     // Bytes that are not UTF-8 (a serial number from a latin1 table) are written as U+FFFD, alike on
-    // both sides of the digest.
+    // both sides of the seal.
     return j.dump(recuo, ' ', false, json::error_handler_t::replace);
 }
 
-// The SHA-256 digest of the record's canonical text, in lowercase hex.
-std::string Selo(const RegistroDeCorrecao& r) {
+// The SHA-256 digest of the record's canonical text, in lowercase hex: the seal of earlier
+// versions, which anyone can recompute.
+std::string Digest(const RegistroDeCorrecao& r) {
     const std::string texto = Json(Imutavel(r), -1);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
@@ -284,17 +316,37 @@ std::string Selo(const RegistroDeCorrecao& r) {
     return EmHexadecimal(digest, n);
 }
 
-std::string Texto(const RegistroDeCorrecao& r) {
+// What the keyed seal covers: everything the record says, its kind, its state and the key's name.
+json Canonico(const RegistroDeCorrecao& r, const std::string& idDaChave) {
     json j = Imutavel(r);
+    j["tipo"] = NomeDoTipo(r);
     j["estado"] = NomeDoEstado(r.estado);
-    j["selo"] = Selo(r);
+    j["chave"] = idDaChave;
+    return j;
+}
+
+std::string TextoSelado(const RegistroDeCorrecao& r, const ChaveDoSelo& chave) {
+    json j = Canonico(r, chave.Id());
+    j["selo_hmac"] = chave.Selar(Json(j, -1));
     j["desfazer_sql"] = ScriptDeDesfazer(r.plano);
     return Json(j, 2) + "\n";
 }
 
-// The record in the file named by `id`; refuses a malformed one, or one whose digest, id or undo
-// script is not what the program wrote.
-RegistroDeCorrecao RegistroDe(const json& j, const std::string& id) {
+// The installation's key as the records are checked against it, read once for a folder.
+struct ChaveLida {
+    std::optional<ChaveDoSelo> chave;
+    std::string motivo;  // why there is none
+};
+
+ChaveLida LerChave(const std::string& pasta) {
+    ChaveLida c;
+    c.chave = ChaveDoSelo::Existente(pasta, c.motivo);
+    return c;
+}
+
+// The record in the file named by `id`, whose text is `texto`; refuses a malformed one. Its seal
+// is checked: the record says how far it can be trusted.
+RegistroDeCorrecao RegistroDe(const json& j, const std::string& id, const ChaveLida& chave, const std::string& texto) {
     RegistroDeCorrecao r;
     r.id = id;
     r.quando = TextoDe(j, "quando");
@@ -309,7 +361,7 @@ RegistroDeCorrecao RegistroDe(const json& j, const std::string& id) {
     const std::string estado = TextoDe(j, "estado");
     bool conhecido = false;
     for (EstadoDoRegistro e : {EstadoDoRegistro::Pendente, EstadoDoRegistro::Aplicada, EstadoDoRegistro::NaoAplicada,
-                               EstadoDoRegistro::Incerta, EstadoDoRegistro::Desfeita})
+                               EstadoDoRegistro::Incerta, EstadoDoRegistro::Desfazendo, EstadoDoRegistro::Desfeita})
         if (estado == NomeDoEstado(e)) {
             r.estado = e;
             conhecido = true;
@@ -342,23 +394,58 @@ RegistroDeCorrecao RegistroDe(const json& j, const std::string& id) {
         r.plano.arquivoEcf = TextoDe(j, "arquivo_ecf");
         r.plano.sha256ArquivoEcf = TextoDe(j, "sha256_arquivo_ecf");
     }
+    r.tipoRegistrado = j.contains("tipo");
+    if (r.tipoRegistrado) {
+        const std::string tipo = TextoDe(j, "tipo");
+        if (tipo != kNormal && tipo != kForcada && tipo != kPeloArquivo) Ilegivel("tipo inválido: \"" + tipo + "\"");
+        if ((tipo == kPeloArquivo) != !r.plano.arquivoEcf.empty())
+            Ilegivel("tipo \"" + tipo + "\" " + (tipo == kPeloArquivo ? "sem" : "com") + " o arquivo da impressora");
+        r.plano.forcado = tipo == kForcada;
+    }
     // A record kept under another file's name would be undone and marked under that name.
-    if (TextoDe(j, "id") != id) throw Recusa{true, "o id escrito nele não é o nome do arquivo"};
-    if (!j.contains("selo")) {
-        r.selado = false;
+    const bool idConfere = TextoDe(j, "id") == id;
+    const bool chaveado = j.contains("selo_hmac");
+    if (!chaveado && !j.contains("selo")) {
+        if (!idConfere) throw Recusa{true, "o id escrito nele não é o nome do arquivo"};
+        r.selo = SeloDoRegistro::SemSelo;
+        r.motivoDoSelo = "gravado por uma versão anterior do programa, sem selo";
+        r.original = texto;
         return r;
     }
     constexpr int kMaiorCoo = std::numeric_limits<int>::max();
     r.plano.faixa = {static_cast<int>(InteiroDe(j, "coo_inicial", 0, kMaiorCoo)),
                      static_cast<int>(InteiroDe(j, "coo_final", 0, kMaiorCoo))};
-    if (TextoDe(j, "selo") != Selo(r)) throw Recusa{true, "o selo não confere com o conteúdo"};
-    if (TextoDe(j, "desfazer_sql") != ScriptDeDesfazer(r.plano))
-        throw Recusa{true, "o script de desfazer não é o das alterações"};
+    const auto selo = [&](SeloDoRegistro s, std::string motivo) {
+        r.selo = s;
+        r.motivoDoSelo = std::move(motivo);
+    };
+    if (chaveado) {
+        const std::string idDaChave = TextoDe(j, "chave"), seloHmac = TextoDe(j, "selo_hmac");
+        if (!idConfere)
+            selo(SeloDoRegistro::Alterado, "o id escrito nele não é o nome do arquivo");
+        else if (!chave.chave)
+            selo(SeloDoRegistro::NaoVerificavel, chave.motivo);
+        else if (idDaChave != chave.chave->Id())
+            selo(SeloDoRegistro::NaoVerificavel,
+                 "selado com outra chave: a de outra instalação, ou uma desta instalação que se perdeu");
+        else if (!chave.chave->Confere(Json(Canonico(r, idDaChave), -1), seloHmac))
+            selo(SeloDoRegistro::Alterado, "o selo não confere com o conteúdo");
+    } else if (!idConfere) {
+        selo(SeloDoRegistro::Alterado, "o id escrito nele não é o nome do arquivo");
+    } else if (TextoDe(j, "selo") != Digest(r)) {
+        selo(SeloDoRegistro::Alterado, "o selo não confere com o conteúdo");
+    } else {
+        selo(SeloDoRegistro::SemSeloDestaInstalacao,
+             "selado por uma versão anterior do programa, sem chave: qualquer um pode refazer esse selo");
+    }
+    if (r.selo != SeloDoRegistro::Alterado && TextoDe(j, "desfazer_sql") != ScriptDeDesfazer(r.plano))
+        selo(SeloDoRegistro::Alterado, "o script de desfazer não é o das alterações");
+    if (r.selo != SeloDoRegistro::Confere) r.original = texto;
     return r;
 }
 
 // The record `id` of the folder, or why it is refused; raises only for a missing file.
-RegistroDeCorrecao LerArquivo(const std::string& pasta, const std::string& id) {
+RegistroDeCorrecao LerArquivo(const std::string& pasta, const std::string& id, const ChaveLida& chave) {
     const std::string caminho = Caminho(pasta, id);
     // Not blocking, so that a pipe in its place is refused instead of waited on; never through a link.
     Descritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
@@ -388,7 +475,7 @@ RegistroDeCorrecao LerArquivo(const std::string& pasta, const std::string& id) {
     } catch (const json::exception& e) {
         Ilegivel(std::string("não é JSON válido (") + e.what() + ")");
     }
-    return RegistroDe(j, id);
+    return RegistroDe(j, id, chave, texto);
 }
 
 std::string MotivoDaRecusa(const Recusa& r) {
@@ -426,25 +513,60 @@ Conteudo ConteudoDe(const std::vector<LinhaDoItem>& linhas, const Coluna& c) {
     return tem(c.novo) ? Conteudo::Novo : tem(c.antigo) ? Conteudo::Antigo : Conteudo::Outro;
 }
 
-// Which outcome the database shows after a confirmation whose answer was lost: every column holds
-// its new value (Aplicada), or every one its old value (NaoAplicada); nothing when the server
-// cannot be reached or the rows hold a mix.
+// What the rows of a plan's written columns hold now.
+struct LinhasDoPlano {
+    bool novas = true, antigas = true;  // every column holds its new value; every one its old value
+    std::vector<Alteracao> naoNovas;    // the first write of each column that does not hold its new value
+    std::string alheias;                // items that are not of the plan's printer-day, by id
+};
+
+// Every column is read before anything is decided, and an item outside the plan's printer-day is
+// named, never taken for one of its rows.
+LinhasDoPlano LerLinhas(FonteDeVendas& fonte, const PlanoDeCorrecao& plano) {
+    LinhasDoPlano l;
+    for (const Coluna& c : ColunasEscritas(plano)) {
+        const std::vector<LinhaDoItem> linhas =
+            fonte.LerItem(c.primeira->idItem, c.primeira->coluna, plano.dia.serie, plano.faixa);
+        if (linhas.empty() || std::any_of(linhas.begin(), linhas.end(), [](const LinhaDoItem& x) { return !x.doDia; })) {
+            l.alheias += (l.alheias.empty() ? "" : ", ") + c.primeira->idItem.ToString();
+            continue;
+        }
+        const Conteudo v = ConteudoDe(linhas, c);
+        if (v != Conteudo::Novo) l.naoNovas.push_back(*c.primeira);
+        l.novas = l.novas && v == Conteudo::Novo;
+        l.antigas = l.antigas && v == Conteudo::Antigo;
+    }
+    return l;
+}
+
+// The one rule for a step whose outcome was not known (a correction's or an undo's confirmation
+// lost, a record left pending): its rows tell. Every column new, the plan's writes are in the
+// database (Aplicada); every one old, none is (NaoAplicada); a mix tells nothing.
+std::optional<EstadoDoRegistro> Desfecho(const LinhasDoPlano& l) {
+    if (!l.alheias.empty()) return std::nullopt;
+    if (l.novas) return EstadoDoRegistro::Aplicada;
+    if (l.antigas) return EstadoDoRegistro::NaoAplicada;
+    return std::nullopt;
+}
+
+// Which outcome the database shows after a confirmation whose answer was lost; nothing when the
+// server cannot be reached or the rows hold a mix.
 std::optional<EstadoDoRegistro> DesfechoNaBase(FonteDeVendas& fonte, const PlanoDeCorrecao& plano) {
     try {
         fonte.Reconectar();
-        bool novos = true, antigos = true;
-        for (const Coluna& c : ColunasEscritas(plano)) {
-            const Conteudo v =
-                ConteudoDe(fonte.LerItem(c.primeira->idItem, c.primeira->coluna, plano.dia.serie, plano.faixa), c);
-            novos = novos && v == Conteudo::Novo;
-            antigos = antigos && v == Conteudo::Antigo;
-        }
-        if (novos) return EstadoDoRegistro::Aplicada;
-        if (antigos) return EstadoDoRegistro::NaoAplicada;
+        return Desfecho(LerLinhas(fonte, plano));
     } catch (const Erro&) {
         // The server is still out of reach: the outcome stays unknown.
     }
     return std::nullopt;
+}
+
+// The plan that undoing `plano` writes: every write the other way, the last first.
+PlanoDeCorrecao Inverso(const PlanoDeCorrecao& plano) {
+    PlanoDeCorrecao inverso = plano;
+    for (Alteracao& a : inverso.alteracoes) std::swap(a.antigo, a.novo);
+    std::reverse(inverso.alteracoes.begin(), inverso.alteracoes.end());
+    return inverso;
 }
 
 // Marks the record; "" when done, otherwise what the user must be told (the record keeps its state).
@@ -484,9 +606,8 @@ std::string ScriptDeDesfazer(const PlanoDeCorrecao& plano) {
 }
 
 void GravarRegistro(const std::string& pasta, RegistroDeCorrecao& r) {
-    std::error_code erro;
-    fs::create_directories(pasta, erro);
-    if (erro) FalhaDoRegistro(pasta, erro.value());
+    PastaSegura p(pasta);
+    const ChaveDoSelo chave = ChaveDoSelo::DaInstalacao(pasta);
     const std::time_t agora = std::time(nullptr);
     std::tm local{};
     localtime_r(&agora, &local);
@@ -494,31 +615,48 @@ void GravarRegistro(const std::string& pasta, RegistroDeCorrecao& r) {
     std::strftime(id, sizeof id, "%Y%m%d-%H%M%S", &local);
     std::strftime(quando, sizeof quando, "%Y-%m-%d %H:%M:%S", &local);
     r.quando = quando;
-    r.selado = true;
-    // Two corrections in one second get the same time: the second takes a number after it.
-    for (int n = 1;; ++n) {
-        r.id = n == 1 ? std::string(id) : std::string(id) + "-" + std::to_string(n);
-        if (!fs::exists(Caminho(pasta, r.id))) break;
+    r.selo = SeloDoRegistro::Confere;
+    r.motivoDoSelo.clear();
+    r.original.clear();
+    r.tipoRegistrado = true;
+    // Corrections of one second get the same time: each takes the first number free after it, by
+    // an exclusive creation of its file, so that programs started together never take the same one.
+    for (int n = 1; IdDeRegistroValido(r.id = n == 1 ? std::string(id) : std::string(id) + "-" + std::to_string(n)); ++n) {
+        struct stat s {};
+        if (::fstatat(p.get(), (r.id + ".json").c_str(), &s, AT_SYMLINK_NOFOLLOW) == 0) continue;
+        if (p.Criar(r.id + ".json", TextoSelado(r, chave))) return;
     }
-    EscreverNoDisco(Caminho(pasta, r.id), Texto(r), true);
+    throw Erro(pasta + ": nenhum id livre para as correções de " + quando);
 }
 
 void MarcarRegistro(const std::string& pasta, RegistroDeCorrecao& r, EstadoDoRegistro estado) {
-    // A record without a digest is never sealed afterwards: its content was never checked.
-    if (!r.selado || !IdDeRegistroValido(r.id)) throw Erro("o registro " + r.id + " não pode ser regravado");
-    RegistroDeCorrecao novo = r;
-    novo.estado = estado;
-    const std::string caminho = Caminho(pasta, r.id), temporario = caminho + ".tmp";
-    EscreverNoDisco(temporario, Texto(novo), false);
-    if (std::rename(temporario.c_str(), caminho.c_str()) != 0) FalhaDoRegistro(caminho, errno);
+    // A record without a seal is never sealed afterwards: its content was never checked.
+    if (r.selo == SeloDoRegistro::SemSelo || !IdDeRegistroValido(r.id))
+        throw Erro("o registro " + r.id + " não pode ser regravado");
+    std::string texto;
+    if (r.selo == SeloDoRegistro::Confere) {
+        RegistroDeCorrecao novo = r;
+        novo.estado = estado;
+        std::string motivo;
+        const std::optional<ChaveDoSelo> chave = ChaveDoSelo::Existente(pasta, motivo);
+        if (!chave) throw Erro("o registro " + r.id + " não pode ser selado: " + motivo);
+        texto = TextoSelado(novo, *chave);
+    } else {
+        // Its state only, its seal as it was: what this installation did not seal it never seals.
+        json j = json::parse(r.original);
+        j["estado"] = NomeDoEstado(estado);
+        texto = Json(j, 2) + "\n";
+    }
+    PastaSegura(pasta).Substituir(r.id + ".json", texto);
     r.estado = estado;
+    if (r.selo != SeloDoRegistro::Confere) r.original = texto;
 }
 
 RegistroDeCorrecao LerRegistro(const std::string& pasta, const std::string& id) {
     if (!IdDeRegistroValido(id))
         throw Erro("\"" + id + "\" não é o id de uma correção (AAAAMMDD-HHMMSS ou AAAAMMDD-HHMMSS-N)");
     try {
-        return LerArquivo(pasta, id);
+        return LerArquivo(pasta, id, LerChave(pasta));
     } catch (const Recusa& r) {
         throw Erro("O registro " + Caminho(pasta, id) + " não pode ser usado: " + MotivoDaRecusa(r));
     } catch (const Erro&) {
@@ -534,19 +672,23 @@ ConteudoDaPasta LerPasta(const std::string& pasta) {
     fs::directory_iterator it(pasta, erro);
     if (erro == std::errc::no_such_file_or_directory) return c;
     if (erro) throw Erro("A pasta de correções " + pasta + " não pode ser lida: " + erro.message());
+    const ChaveLida chaveDaInstalacao = LerChave(pasta);
     for (; it != fs::directory_iterator(); it.increment(erro)) {
         if (erro) throw Erro("A pasta de correções " + pasta + " não pode ser lida: " + erro.message());
         const fs::directory_entry& e = *it;
         const std::string nome = e.path().filename().string();
         const std::string id = nome.ends_with(".json") ? nome.substr(0, nome.size() - 5) : std::string();
-        // A state being rewritten, or one a crash left: the record beside it still holds the last one written.
+        // A record being written, or one a crash left (".json.tmp" of earlier versions): the record
+        // beside it still holds the last state written.
+        const std::optional<std::string> de = ArquivoDoTemporario(nome);
+        if (de && de->ends_with(".json") && IdDeRegistroValido(de->substr(0, de->size() - 5))) continue;
         if (nome.ends_with(".json.tmp") && IdDeRegistroValido(nome.substr(0, nome.size() - 9))) continue;
         if (!IdDeRegistroValido(id)) {
             c.recusados.push_back({nome, false, "não é um registro de correção"});
             continue;
         }
         try {
-            c.registros.push_back(LerArquivo(pasta, id));
+            c.registros.push_back(LerArquivo(pasta, id, chaveDaInstalacao));
         } catch (const Recusa& r) {
             c.recusados.push_back({nome, r.alterado, MotivoDaRecusa(r)});
         } catch (const std::exception& x) {
@@ -627,6 +769,11 @@ std::string TextoDeNaoAplicada(const RegistroDeCorrecao& r) {
            "registro diz \"" + NomeDoEstado(r.estado) + "\".";
 }
 
+std::string TextoDeJaDesfeita(const RegistroDeCorrecao& r) {
+    return "A correção " + r.id + " já tinha sido desfeita: cada item tem o valor de antes dela. Nada foi gravado; o "
+           "registro diz \"" + NomeDoEstado(r.estado) + "\".";
+}
+
 std::string TextoDeDesfeita(const RegistroDeCorrecao& r) {
     return "Correção " + r.id + " desfeita: " + std::to_string(r.plano.alteracoes.size()) + " valores de volta no ECF " +
            r.plano.dia.serie + " em " + TextoBrasileiro(r.plano.dia.dia) + ".";
@@ -641,8 +788,12 @@ std::string TextoDeNadaDesfeito(const RegistroDeCorrecao& r, const Desfazimento&
     return texto;
 }
 
-void ConferirParaDesfazer(const RegistroDeCorrecao& r, const Destino& atual) {
-    if (!r.selado)
+std::string TextoDaRecusaDoSelo(const RegistroDeCorrecao& r) {
+    return "O registro " + r.id + " não é desfeito sem que se aceite o que ele diz: registro " + DescricaoDoSelo(r);
+}
+
+void ConferirParaDesfazer(const RegistroDeCorrecao& r, const Destino& atual, bool aceitarSemSelo) {
+    if (r.selo == SeloDoRegistro::SemSelo)
         throw Erro("O registro " + r.id + " foi gravado por uma versão anterior do programa, sem selo: seu conteúdo não "
                    "pode ser conferido e ele não é desfeito. Confira cada valor na base antes de desfazê-lo à mão");
     if (r.estado == EstadoDoRegistro::NaoAplicada || r.estado == EstadoDoRegistro::Desfeita)
@@ -650,10 +801,12 @@ void ConferirParaDesfazer(const RegistroDeCorrecao& r, const Destino& atual) {
     if (r.destino.host != atual.host || r.destino.porta != atual.porta || r.destino.banco != atual.banco)
         throw Erro("A correção " + r.id + " foi feita em " + r.destino.host + ":" + std::to_string(r.destino.porta) + "/" +
                    r.destino.banco + ", não em " + atual.host + ":" + std::to_string(atual.porta) + "/" + atual.banco);
+    if (PedeAceite(r) && !aceitarSemSelo) throw Erro(TextoDaRecusaDoSelo(r));
 }
 
-Desfazimento Desfazer(FonteDeVendas& fonte, const std::string& pasta, const Destino& atual, RegistroDeCorrecao& r) {
-    ConferirParaDesfazer(r, atual);
+Desfazimento Desfazer(FonteDeVendas& fonte, const std::string& pasta, const Destino& atual, RegistroDeCorrecao& r,
+                      bool aceitarSemSelo) {
+    ConferirParaDesfazer(r, atual, aceitarSemSelo);
     // Not while a correction of the same printer-day runs: a pending record's rows are read whole.
     const TravaDoDia trava(fonte, r.plano.dia);
     const std::string dia = "o ECF " + r.plano.dia.serie + " em " + TextoBrasileiro(r.plano.dia.dia);
@@ -665,59 +818,72 @@ Desfazimento Desfazer(FonteDeVendas& fonte, const std::string& pasta, const Dest
         reducao->faixa.cooFinal != r.plano.faixa.cooFinal)
         throw Erro("A Redução Z d" + dia + " não cobre mais os " + faixa + " do registro " + r.id +
                    ": nada foi desfeito");
-    const std::vector<Coluna> colunas = ColunasEscritas(r.plano);
+    const bool transacional = fonte.ItensTransacionais();
     Desfazimento d;
-    bool novos = true, antigos = true;
+    LinhasDoPlano linhas;
+    // Whether this undo marked the record "desfazendo" over rows that all held the correction.
+    bool desfazendo = false;
+    // Rolled back: the correction stands, as its rows were read.
+    const auto voltar = [&] {
+        if (desfazendo && transacional) TentarMarcar(pasta, r, EstadoDoRegistro::Aplicada);
+    };
     try {
         Transacao gravacao(fonte, Transacao::Modo::Gravacao);
         // Every row is read before any is written, so that a table without transactions is never
         // left half undone, and no row outside the record's printer-day is ever written.
-        std::string alheios;
-        for (const Coluna& c : colunas) {
-            const std::vector<LinhaDoItem> linhas =
-                fonte.LerItem(c.primeira->idItem, c.primeira->coluna, r.plano.dia.serie, r.plano.faixa);
-            if (linhas.empty() || std::any_of(linhas.begin(), linhas.end(), [](const LinhaDoItem& l) { return !l.doDia; })) {
-                alheios += (alheios.empty() ? "" : ", ") + c.primeira->idItem.ToString();
-                continue;
-            }
-            const Conteudo v = ConteudoDe(linhas, c);
-            if (v != Conteudo::Novo) d.mudadas.push_back(*c.primeira);
-            novos = novos && v == Conteudo::Novo;
-            antigos = antigos && v == Conteudo::Antigo;
-        }
-        if (!alheios.empty())
+        linhas = LerLinhas(fonte, r.plano);
+        if (!linhas.alheias.empty())
             throw Erro("O registro " + r.id + " nomeia itens que não são de um cupom d" + dia + " (" + faixa +
-                       ") na base: " + alheios + ". Nada foi desfeito");
-        if (novos) {
+                       ") na base: " + linhas.alheias + ". Nada foi desfeito");
+        if (linhas.novas) {
+            // Before the first write the record says that the undo is under way: a confirmation
+            // whose answer is lost, or a record not updated after it, is then read against the rows.
+            try {
+                MarcarRegistro(pasta, r, EstadoDoRegistro::Desfazendo);
+            } catch (const Erro& e) {
+                throw Erro("Não foi possível gravar no registro " + r.id + " que a correção está sendo desfeita (" +
+                           e.Texto() + "). Nada foi desfeito");
+            }
+            desfazendo = true;
             for (auto a = r.plano.alteracoes.rbegin(); a != r.plano.alteracoes.rend(); ++a)
                 if (fonte.Gravar(a->idItem, a->coluna, a->novo, a->antigo) != 1)
                     throw Erro("O item " + a->idItem.ToString() + " mudou durante o desfazer: nada foi desfeito");
             gravacao.Confirmar();
         }
     } catch (const Erro& e) {
-        if (e.Tipo() != TipoErro::Incerto) throw;
+        if (e.Tipo() != TipoErro::Incerto) {
+            voltar();
+            throw;
+        }
         // The undo's own confirmation failed: its rows tell whether it was kept (the old values back).
-        PlanoDeCorrecao desfeito = r.plano;
-        for (Alteracao& a : desfeito.alteracoes) std::swap(a.antigo, a.novo);
-        std::reverse(desfeito.alteracoes.begin(), desfeito.alteracoes.end());
-        const std::optional<EstadoDoRegistro> desfecho = DesfechoNaBase(fonte, desfeito);
-        if (desfecho == EstadoDoRegistro::NaoAplicada)
+        const std::optional<EstadoDoRegistro> desfecho = DesfechoNaBase(fonte, Inverso(r.plano));
+        if (desfecho == EstadoDoRegistro::NaoAplicada) {
+            const std::string falha = TentarMarcar(pasta, r, EstadoDoRegistro::Aplicada);
             throw Erro("A conexão falhou na confirmação do desfazer (" + e.Texto() +
-                           "). Consultada de novo, a base ainda tem os valores da correção: nada foi desfeito.",
+                           "). Consultada de novo, a base ainda tem os valores da correção: nada foi desfeito" +
+                           (falha.empty() ? "" : "; " + falha) + ".",
                        TipoErro::Conexao, e.Codigo());
+        }
         if (desfecho != EstadoDoRegistro::Aplicada)
             throw Erro("Não se sabe se a correção " + r.id + " foi desfeita: a conexão falhou na confirmação (" +
-                           e.Texto() + ") e a base não pôde ser consultada depois. O registro continua \"" +
+                           e.Texto() + ") e a base não pôde ser consultada depois. O registro está \"" +
                            NomeDoEstado(r.estado) + "\"; \"verificaecf-cli desfazer " + r.id +
                            "\" confere as linhas de novo.",
                        TipoErro::Incerto, e.Codigo());
+    } catch (...) {
+        voltar();
+        throw;
     }
-    if (!novos) {
-        if (antigos && r.estado != EstadoDoRegistro::Aplicada) {
-            // The correction whose outcome was not known had not been applied.
-            d.mudadas.clear();
-            d.naoAplicada = true;
-            d.registroNaoAtualizado = TentarMarcar(pasta, r, EstadoDoRegistro::NaoAplicada);
+    if (!linhas.novas) {
+        // A step whose outcome was not known, whose rows hold none of the correction's values: a
+        // correction never applied, or an undo that was made.
+        if (Desfecho(linhas) == EstadoDoRegistro::NaoAplicada && r.estado != EstadoDoRegistro::Aplicada) {
+            const bool desfeita = r.estado == EstadoDoRegistro::Desfazendo;
+            (desfeita ? d.jaDesfeita : d.naoAplicada) = true;
+            d.registroNaoAtualizado =
+                TentarMarcar(pasta, r, desfeita ? EstadoDoRegistro::Desfeita : EstadoDoRegistro::NaoAplicada);
+        } else {
+            d.mudadas = linhas.naoNovas;
         }
         return d;
     }

@@ -12,27 +12,53 @@ enum class EstadoDoRegistro {
     Aplicada,     // committed
     NaoAplicada,  // rolled back: nothing of it is in the database
     Incerta,      // the confirmation failed and the server could not be asked: only its rows tell
+    Desfazendo,   // written before the undo's confirmation; the undo's outcome is not known yet
     Desfeita,     // applied and later undone
 };
 const char* NomeDoEstado(EstadoDoRegistro e);
 
-// The record of one correction, kept so that it can be undone: one file per correction. Everything
-// but its state is sealed by a SHA-256 digest, so that a record changed by hand is refused.
+// What a record's seal says of it.
+enum class SeloDoRegistro {
+    Confere,                 // sealed under this installation's key, and unchanged since
+    Alterado,                // its seal does not match what it says: changed outside the program
+    NaoVerificavel,          // sealed under a key this installation does not have (another's, or one lost)
+    SemSeloDestaInstalacao,  // sealed by an earlier version with a digest anyone can recompute
+    SemSelo,                 // written before records were sealed: listed, never undone by the program
+};
+// "confere", "alterado", "não verificável", "sem selo desta instalação", "sem selo".
+const char* NomeDoSelo(SeloDoRegistro s);
+
+// The record of one correction, kept so that it can be undone: one file per correction, sealed
+// whole (its state too) with an HMAC under this installation's key, so that a record changed by
+// hand, or brought from another installation, is never undone without the user's say.
 struct RegistroDeCorrecao {
     std::string id;      // the file's name without ".json": "AAAAMMDD-HHMMSS", or "AAAAMMDD-HHMMSS-N"
     std::string quando;  // "AAAA-MM-DD HH:MM:SS", local time
     Destino destino;
-    PlanoDeCorrecao plano;
+    PlanoDeCorrecao plano;  // its `forcado` and `arquivoEcf` tell the kind of correction
     EstadoDoRegistro estado = EstadoDoRegistro::Pendente;
-    // False for a record of a version that wrote no digest: it is listed, never undone.
-    bool selado = true;
+    SeloDoRegistro selo = SeloDoRegistro::Confere;
+    std::string motivoDoSelo;  // why the seal is not this installation's, when it is not
+    // False for a record of a version that did not write the kind: a normal or a forced one.
+    bool tipoRegistrado = true;
+    // A record not sealed by this installation, as read: its state is rewritten into this text,
+    // never sealed anew, as its content was never checked.
+    std::string original;
 };
 
-// A record's state as the listings show it: "aplicada", or "aplicada (sem selo)" for a record of a
-// version that wrote no digest.
-std::string EstadoListado(const RegistroDeCorrecao& r);
-// Whether "Desfazer" can be asked for: a sealed record that is applied, or whose outcome is not known.
+// "normal", "forçada", "pelo arquivo", or "não registrado" for a record that does not say.
+std::string NomeDoTipo(const RegistroDeCorrecao& r);
+// Whether undoing the record needs the user's explicit choice after seeing every value it would
+// write: its seal does not prove that this installation wrote it as it is.
+bool PedeAceite(const RegistroDeCorrecao& r);
+// For such a record, what the user is told before that choice ("" for one that needs none).
+std::string AvisoDoSelo(const RegistroDeCorrecao& r);
+// Whether "Desfazer" can be asked for: a record that is applied, or whose last step's outcome is
+// not known, and that has a seal of some kind.
 bool PodeSerDesfeito(const RegistroDeCorrecao& r);
+// What undoing the record writes back: the printer-day, when and where it was corrected, then a
+// line for each item's column, its value now and the value it gets back.
+std::vector<std::string> LinhasDoDesfazer(const RegistroDeCorrecao& r);
 
 // The folder of the records: $XDG_DATA_HOME/verificaecf/correcoes, by default under
 // ~/.local/share, the same folder the window's data location gives.
@@ -47,19 +73,20 @@ std::string ScriptDeDesfazer(const PlanoDeCorrecao& plano);
 // The largest record read; a larger file is refused unread.
 inline constexpr long long kMaiorRegistro = 10LL * 1024 * 1024;
 
-// Writes a new record into `pasta` (created when missing) and flushes it to disk; fills in the
-// record's id and time. Raises, with the reason, when it cannot.
+// Writes a new record into `pasta` (created when missing), sealed under the installation's key
+// (made on first use), and flushes it to disk; fills in the record's id and time, the first free
+// one of that second. Raises, with the reason, when it cannot.
 void GravarRegistro(const std::string& pasta, RegistroDeCorrecao& r);
 // Rewrites the record's state into the file its id names, as safely as it was first written.
 void MarcarRegistro(const std::string& pasta, RegistroDeCorrecao& r, EstadoDoRegistro estado);
-// The record `id`; raises an Erro, and nothing else, for a malformed id (before any file is opened),
-// a missing, unreadable or oversized file, or a record changed outside the program.
+// The record `id`, its seal checked (`selo`, `motivoDoSelo`); raises an Erro, and nothing else, for
+// a malformed id (before any file is opened), or a missing, unreadable or oversized file.
 RegistroDeCorrecao LerRegistro(const std::string& pasta, const std::string& id);
 
 // A file of the folder that is not a record the program can use.
 struct ArquivoRecusado {
     std::string arquivo;  // its name in the folder
-    bool alterado = false;  // a record whose digest does not match; otherwise unreadable
+    bool alterado = false;  // an unsealed record kept under another file's name; otherwise unreadable
     std::string motivo;
 };
 // Every file of the folder: the records newest first, the others by name.
@@ -85,28 +112,39 @@ std::vector<RegistroDeCorrecao> ListarRegistros(const std::string& pasta);
 [[nodiscard]] std::string AplicarComRegistro(const std::vector<FonteDeVendas*>& fontes, const std::string& pasta,
                                              const Destino& destino, RegistroDeCorrecao& registro);
 
-// Raises, with the reason, when the record cannot be undone at `atual`: it has no digest, it
-// belongs to another server or database, or it is not applied nor of an unknown outcome. Needs no
-// connection, so it can refuse first.
-void ConferirParaDesfazer(const RegistroDeCorrecao& r, const Destino& atual);
+// Raises, with the reason, when the record cannot be undone at `atual`: it has no seal, it belongs
+// to another server or database, it is not applied nor of an unknown outcome, or its seal is not
+// this installation's and the user has not accepted it (`aceitarSemSelo`). Needs no connection,
+// so it can refuse first.
+void ConferirParaDesfazer(const RegistroDeCorrecao& r, const Destino& atual, bool aceitarSemSelo = false);
+// Why a record that PedeAceite is not undone without that choice.
+std::string TextoDaRecusaDoSelo(const RegistroDeCorrecao& r);
 
 // Puts back the old values of an applied record, in one transaction, where every row still holds
-// the value written; otherwise writes nothing and gives the rows changed since. A record whose
-// outcome was not known (pending or uncertain) is read against the rows first: applied, it is
-// undone; not applied, it is marked so. Raises as ConferirParaDesfazer does, and when the record
-// names an item outside its printer-day.
+// the value written; otherwise writes nothing and gives the rows changed since. Before the undo's
+// confirmation the record says "desfazendo", after it "desfeita". A record whose last step's
+// outcome was not known (pending, uncertain, undoing) is read against the rows first: every row
+// new, the correction stands and is undone; every row old, the record becomes "não aplicada" (a
+// correction never applied) or "desfeita" (an undo that was made); a mix is listed and nothing
+// written. Raises as ConferirParaDesfazer does, and when the record names an item outside its
+// printer-day.
 struct Desfazimento {
     bool feito = false;
     // The rows held every old value: the correction had not been applied, and the record now says so.
     bool naoAplicada = false;
+    // The rows held every old value: the undo under way had been made, and the record now says so.
+    bool jaDesfeita = false;
     std::vector<Alteracao> mudadas;  // rows that do not hold the value written
     // After the undo was committed, what went wrong with the record ("" when nothing did).
     std::string registroNaoAtualizado;
 };
-// What a user is told when undoing found that the correction had not been applied.
+// What a user is told when undoing found that the correction had not been applied, and when it
+// found that an undo under way had been made.
 std::string TextoDeNaoAplicada(const RegistroDeCorrecao& r);
+std::string TextoDeJaDesfeita(const RegistroDeCorrecao& r);
 // What a user is told when the undo was written; and when it wrote nothing because rows no longer
 // hold the correction's values (a line each).
 std::string TextoDeDesfeita(const RegistroDeCorrecao& r);
 std::string TextoDeNadaDesfeito(const RegistroDeCorrecao& r, const Desfazimento& d);
-Desfazimento Desfazer(FonteDeVendas& fonte, const std::string& pasta, const Destino& atual, RegistroDeCorrecao& r);
+Desfazimento Desfazer(FonteDeVendas& fonte, const std::string& pasta, const Destino& atual, RegistroDeCorrecao& r,
+                      bool aceitarSemSelo = false);

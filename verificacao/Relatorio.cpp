@@ -158,3 +158,46 @@ std::string LinhaCsv(const DiaDoPeriodo& d) {
     for (std::size_t i = 0; i < campos.size(); ++i) linha += (i ? ";" : "") + CampoCsv(campos[i]);
     return linha + "\r\n";
 }
+
+std::string TextoJson(const nlohmann::ordered_json& j) {
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+nlohmann::ordered_json JsonDoResumo(const ResumoDoPeriodo& s) {
+    return {{"impressora_dias", s.verificados}, {"conferem", s.conferem},   {"divergem", s.divergem},
+            {"sem_reducao", s.semReducao},      {"fechados", s.fechados},   {"erros", s.erros},
+            {"com_cupons_faltando", s.comFaltas}, {"sem_reducao_sem_data", s.semReducaoSemData},
+            {"reducoes_faltando", s.reducoesFaltando}};
+}
+
+nlohmann::ordered_json JsonDoDia(const DiaDoPeriodo& d) {
+    using J = nlohmann::ordered_json;
+    const Resultado& r = d.resultado;
+    const bool tem = TemTotais(d);
+    J j;
+    j["serie"] = d.dia.serie;
+    j["data"] = TextoIso(d.dia.dia);
+    j["crz"] = r.reducao ? J(r.reducao->crz) : J();
+    j["coo_inicial"] = r.reducao ? J(r.Faixa().cooInicial) : J();
+    j["coo_final"] = r.reducao ? J(r.Faixa().cooFinal) : J();
+    j["regra"] = tem ? J(NomeDaRegra(r.regra)) : J();
+    j["auto"] = tem && d.automatico ? J(NomeDaRegraEncontrada(*d.automatico)) : J();
+    j["regra_provavel"] = tem && d.automatico ? J(d.regraProvavel) : J();
+    const auto totais = [&](auto valor) {
+        if (!tem) return J();
+        J t = J::object();
+        for (int k = 0; k < kTotais; ++k) t[ChaveDoTotal(static_cast<Total>(k))] = valor(static_cast<Total>(k));
+        return t;
+    };
+    j["ecf"] = totais([&](Total k) { return DecimalExato(r.totaisReducao[k], '.'); });
+    j["itens"] = totais([&](Total k) { return DecimalExato(r.totaisItens[k], '.'); });
+    j["dif"] = totais([&](Total k) { return DecimalExato(r.Diferenca(k), '.'); });
+    j["veredito"] = totais([&](Total k) { return std::string(NomeDoVeredito(r.VereditoDe(k))); });
+    j["ccf_faltando"] = CcfsFaltando(r);
+    j["situacao"] = SituacaoDoDia(d);
+    j["erro"] = d.erro ? J(d.erro->Texto()) : J();
+    J faltando = J::array();
+    for (const auto& [de, ate] : d.crzFaltando) faltando.push_back({{"de", de}, {"ate", ate}});
+    j["reducoes_faltando"] = faltando;
+    return j;
+}

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Periodo.h"
 #include "Textos.h"
 
@@ -59,3 +61,11 @@ std::vector<std::int64_t> CcfsFaltando(const Resultado& r);
 // mark), one line each, ending in CRLF.
 std::string CabecalhoCsv();
 std::string LinhaCsv(const DiaDoPeriodo& d);
+
+// One printer-day with the fields of a CSV line: money as exact decimal texts with '.', the
+// missing coupon numbers as numbers, null where the day has no value.
+nlohmann::ordered_json JsonDoDia(const DiaDoPeriodo& d);
+// The period's counts, as its JSON ends.
+nlohmann::ordered_json JsonDoResumo(const ResumoDoPeriodo& s);
+// A value's JSON text; bytes that are not UTF-8 (a serial number as the database kept it) become U+FFFD.
+std::string TextoJson(const nlohmann::ordered_json& j);

@@ -1,5 +1,6 @@
 #include "TextosDoConfronto.h"
 
+#include <map>
 #include <vector>
 
 #include "Relatorio.h"
@@ -32,6 +33,57 @@ std::string TextoDoValor(const Achado& a, const std::optional<Currency>& v, char
     }
 }
 
+std::string FraseDoAchado(const Achado& a) {
+    std::string onde;
+    if (NivelDe(a.tipo) != NivelDoAchado::Reducao) onde = "cupom COO " + std::to_string(a.coo);
+    if (NivelDe(a.tipo) == NivelDoAchado::Item) onde += " item " + std::to_string(a.numItem);
+    std::string t = onde.empty() ? "" : onde + ": ";
+    switch (a.tipo) {
+        case TipoDeAchado::CupomFaltaNoBanco:
+        case TipoDeAchado::ItemFaltaNoBanco: return t + "falta no banco";
+        case TipoDeAchado::CupomFaltaNoArquivo:
+        case TipoDeAchado::ItemFaltaNoArquivo: return t + "falta no arquivo";
+        case TipoDeAchado::ReducaoFaltaNoBanco:
+        case TipoDeAchado::ReducaoFaltaNoArquivo: return NomeDoAchado(a.tipo);
+        default: break;
+    }
+    const auto valor = [&](const std::optional<Currency>& v) { return v ? TextoDoValor(a, v, ',') : std::string("—"); };
+    const bool subtotal = a.tipo == TipoDeAchado::DescontoNoSubtotal || a.tipo == TipoDeAchado::AcrescimoNoSubtotal;
+    return t + NomeCompletoDoAchado(a) + " " + valor(a.arquivo) + " no arquivo, " + valor(a.banco) +
+           (subtotal ? " nos itens" : " no banco");
+}
+
+std::string ResumoDosAchados(const DiaConfrontado& d) {
+    // Each kind in one and in more than one.
+    static const std::map<TipoDeAchado, std::pair<const char*, const char*>> nomes = {
+        {TipoDeAchado::TotalDaReducao, {"total da redução", "totais da redução"}},
+        {TipoDeAchado::CooDaReducao, {"COO da redução", "COO da redução"}},
+        {TipoDeAchado::InicioDaFaixa, {"início da faixa de COO", "inícios da faixa de COO"}},
+        {TipoDeAchado::CupomFaltaNoBanco, {"cupom falta no banco", "cupons faltam no banco"}},
+        {TipoDeAchado::CupomFaltaNoArquivo, {"cupom falta no arquivo", "cupons faltam no arquivo"}},
+        {TipoDeAchado::CcfDoCupom, {"CCF de cupom", "CCFs de cupons"}},
+        {TipoDeAchado::CancelamentoDoCupom, {"cancelamento de cupom", "cancelamentos de cupons"}},
+        {TipoDeAchado::DescontoNoSubtotal, {"desconto no subtotal", "descontos no subtotal"}},
+        {TipoDeAchado::AcrescimoNoSubtotal, {"acréscimo no subtotal", "acréscimos no subtotal"}},
+        {TipoDeAchado::ItemFaltaNoBanco, {"item falta no banco", "itens faltam no banco"}},
+        {TipoDeAchado::ItemFaltaNoArquivo, {"item falta no arquivo", "itens faltam no arquivo"}},
+        {TipoDeAchado::Quantidade, {"quantidade", "quantidades"}},
+        {TipoDeAchado::ValorUnitario, {"valor unitário", "valores unitários"}},
+        {TipoDeAchado::Desconto, {"desconto de item", "descontos de itens"}},
+        {TipoDeAchado::Acrescimo, {"acréscimo de item", "acréscimos de itens"}},
+        {TipoDeAchado::CancelamentoDoItem, {"cancelamento de item", "cancelamentos de itens"}},
+    };
+    std::map<TipoDeAchado, int> contagem;
+    for (const Achado& a : d.achados)
+        if (nomes.count(a.tipo)) ++contagem[a.tipo];
+    std::string t;
+    for (const auto& [tipo, n] : contagem) {
+        const auto& [um, varios] = nomes.at(tipo);
+        t += (t.empty() ? "" : ", ") + std::to_string(n) + " " + (n == 1 ? um : varios);
+    }
+    return t;
+}
+
 bool MoveTotais(const Achado& a) {
     for (const Currency& c : a.efeito)
         if (c != Currency()) return true;
@@ -43,7 +95,8 @@ std::string CsvDoConfronto(const Confronto& c) {
     for (int k = 0; k < kTotais; ++k) out += std::string(";") + ChaveDoTotal(static_cast<Total>(k));
     out += ";id_item\r\n";
     for (const DiaConfrontado& d : c.dias)
-        for (const Achado& a : d.achados) {
+        for (const std::vector<Achado>* lista : {&d.achados, &d.totaisGuardados})
+        for (const Achado& a : *lista) {
             std::vector<std::string> campos = {c.serie,
                                                std::to_string(d.crz),
                                                TextoIso(d.dia),

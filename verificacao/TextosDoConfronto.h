@@ -15,9 +15,16 @@ std::string NomeCompletoDoAchado(const Achado& a);
 // One of a finding's two values as the user reads it: counters as integers, a cancellation in
 // words, money and quantities as exact decimals with `separador`; "" for none.
 std::string TextoDoValor(const Achado& a, const std::optional<Currency>& v, char separador);
+// The finding as a phrase, where it is and both values: "cupom COO 107: desconto no subtotal 1,00
+// no arquivo, 0,50 nos itens", "cupom COO 108 item 2: valor unitário 3,79 no arquivo, 4,69 no banco",
+// "cupom COO 185: falta no banco". Money with the decimal comma.
+std::string FraseDoAchado(const Achado& a);
+// A reduction's findings counted by kind: "1 cupom falta no banco, 3 itens faltam no banco"; ""
+// for none. The reduction's absence on either side is its situation, not counted.
+std::string ResumoDosAchados(const DiaConfrontado& d);
 // Whether the finding moves any of the five totals: it explains part of "Filtrar"'s difference.
 bool MoveTotais(const Achado& a);
 
 // The confrontation as CSV (';' between fields, ',' as the decimal mark, CRLF): a header and one
-// line per finding.
+// line per finding, each reduction's stored coupon totals that differ after its findings.
 std::string CsvDoConfronto(const Confronto& c);

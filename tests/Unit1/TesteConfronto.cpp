@@ -151,13 +151,37 @@ TEST_F(Confronto, OArquivoEscolhidoTrazAImpressoraEOPeriodoEOsTresNiveis) {
     // Five findings: the four items and the CCF; "Filtrar"'s difference, which they add up to.
     EXPECT_EQ(reducoes[4], "5 | 13/01/2017 | difere | 106 a 125 | 106 a 125 | Arredondamento | 5 | 0,25 | -0,35 | 1,50 | 1,50 | -0,90 |  | ");
     EXPECT_EQ(reducoes.filter("| difere |").size(), 2);
-    EXPECT_EQ(Linhas(janela->tblCupons),
-              QStringList({QString::fromUtf8("5 | 13/01/2017 | CCF do cupom | 110 | 100 |  | 100 | 9999 | 0,00 | 0,00 | 0,00 | 0,00 | 0,00"),
-                           "8 | 17/01/2017 | cupom falta no banco | 185 | 169 |  | 7,08 |  | 7,08 | 0,00 | 0,00 | 0,00 | 7,08"}));
-    EXPECT_EQ(EmDestaque(janela->tblCupons), QList<bool>({false, true}));
+    // The stored totals of the two coupons whose items differ, after the day's coupon findings, in
+    // grey; a database without them has none.
+    QStringList cuponsEsperados{"5 | 13/01/2017 | total guardado do cupom | 107 | 97 |  | 5,79 | 4,29 | 0,00 | 0,00 | 0,00 | 0,00 | 0,00",
+                                "5 | 13/01/2017 | total guardado do cupom | 108 | 98 |  | 19,14 | 21,54 | 0,00 | 0,00 | 0,00 | 0,00 | 0,00",
+                                QString::fromUtf8("5 | 13/01/2017 | CCF do cupom | 110 | 100 |  | 100 | 9999 | 0,00 | 0,00 | 0,00 | 0,00 | 0,00"),
+                                "8 | 17/01/2017 | cupom falta no banco | 185 | 169 |  | 7,08 |  | 7,08 | 0,00 | 0,00 | 0,00 | 7,08"};
+    QList<bool> destaques{false, false, false, true}, cinzas{true, true, false, false};
+    if (EsquemaMinimo()) {
+        cuponsEsperados.remove(0, 2);
+        destaques.remove(0, 2);
+        cinzas.remove(0, 2);
+    }
+    EXPECT_EQ(Linhas(janela->tblCupons), cuponsEsperados);
+    EXPECT_EQ(EmDestaque(janela->tblCupons), destaques);
+    QList<bool> cinza;
+    for (int r = 0; r < janela->tblCupons->model()->rowCount(); ++r)
+        cinza << (janela->tblCupons->model()->index(r, aAchado).data(Qt::ForegroundRole).value<QColor>() == QColor(0x70, 0x70, 0x70));
+    EXPECT_EQ(cinza, cinzas);
     EXPECT_EQ(Linhas(janela->tblItens), kItens13);
     EXPECT_EQ(EmDestaque(janela->tblItens), QList<bool>({true, true, true, true}));
-    EXPECT_EQ(janela->lblResumo->text(), QString::fromUtf8("20 reduções confrontadas: 18 conferem, 2 com diferenças; 6 achados."));
+    // What a database without the items' numbers and the coupons' totals leaves out is said under it.
+    const QString semColunas =
+        EsquemaMinimo() ? QString::fromUtf8("\nSem itens.numItem: o confronto emparelha os itens do arquivo da impressora "
+                                            "com os da base pela ordem (idItem), não pelo número do item.\nSem "
+                                            "movimentacao.valTotal: o confronto não compara o total guardado de cada cupom.")
+                        : QString();
+    EXPECT_EQ(janela->lblResumo->text(),
+              EsquemaMinimo() ? QString::fromUtf8("20 reduções confrontadas: 18 conferem, 2 com diferenças; 6 achados.") + semColunas
+                              : QString::fromUtf8("20 reduções confrontadas: 18 conferem, 2 com diferenças; 6 achados; 2 "
+                                                  "totais guardados de cupons à parte, em cinza nos cupons (não movem os "
+                                                  "cinco totais)."));
 
     // Some of the file's days, confronted again; a day outside the file cannot be chosen.
     janela->edtDe->setDate(QDate(2017, 1, 1));
@@ -169,8 +193,10 @@ TEST_F(Confronto, OArquivoEscolhidoTrazAImpressoraEOPeriodoEOsTresNiveis) {
     ASSERT_TRUE(fim.wait(60000));
     EXPECT_EQ(Coluna(janela->tblReducoes, rCrz), QStringList({"5", "6"}));
     EXPECT_EQ(Linhas(janela->tblItens), kItens13);
-    EXPECT_EQ(Linhas(janela->tblCupons).size(), 1);
-    EXPECT_EQ(janela->lblResumo->text(), QString::fromUtf8("2 reduções confrontadas: 1 conferem, 1 com diferenças; 5 achados."));
+    EXPECT_EQ(Linhas(janela->tblCupons).size(), EsquemaMinimo() ? 1 : 3);
+    EXPECT_TRUE(janela->lblResumo->text().startsWith(
+        QString::fromUtf8(EsquemaMinimo() ? "2 reduções confrontadas: 1 conferem, 1 com diferenças; 5 achados."
+                                          : "2 reduções confrontadas: 1 conferem, 1 com diferenças; 5 achados; 2 ")));
 }
 
 // Clicks a row of a table, as a user selects it.
@@ -184,19 +210,23 @@ void Clicar(QTableView* t, int linha) {
 // A reduction selected shows its coupons and items alone, a coupon its items alone, in the order
 // a user clicks them; "Mostrar todos" shows every one again with nothing selected.
 TEST_F(Confronto, UmaReducaoOuUmCupomSelecionadoMostraSoOsSeus) {
-    // Two coupons of 13/01 with a CCF changed: coupon findings of CRZ 5, one of them with items that differ.
+    // Two coupons of 13/01 with a CCF changed: coupon findings of CRZ 5, one of them with items that
+    // differ; among them by COO, the stored totals of 107 and 108.
     banco.Executar(std::string("UPDATE movimentacao SET CCF = CCF + 9000 WHERE numFabricacao = '") + DR +
                    "' AND numNF IN (108, 110)");
     JanelaConfronto* janela = Abrir();
     ASSERT_NE(janela, nullptr);
     Escolher(*janela, Demo(DR));
     const QStringList cupons = Coluna(janela->tblCupons, aCoo);
-    ASSERT_EQ(cupons, QStringList({"108", "110", "185"}));
+    ASSERT_EQ(cupons, EsquemaMinimo() ? QStringList({"108", "110", "185"}) : QStringList({"107", "108", "108", "110", "185"}));
     ASSERT_EQ(Linhas(janela->tblItens), kItens13);
     EXPECT_FALSE(janela->btnTodos->isEnabled());
     const int crz5 = static_cast<int>(Coluna(janela->tblReducoes, rCrz).indexOf("5"));
     const int crz8 = static_cast<int>(Coluna(janela->tblReducoes, rCrz).indexOf("8"));
     const int crz1 = static_cast<int>(Coluna(janela->tblReducoes, rCrz).indexOf("1"));
+    // The coupons by their COO: a database without stored totals lists fewer rows.
+    const int cupom108 = static_cast<int>(cupons.indexOf("108"));
+    const QStringList de5 = EsquemaMinimo() ? QStringList({"108", "110"}) : QStringList({"107", "108", "108", "110"});
     const struct {
         const char* caso;
         QTableView* tabela;
@@ -207,11 +237,11 @@ TEST_F(Confronto, UmaReducaoOuUmCupomSelecionadoMostraSoOsSeus) {
     } passos[] = {
         {"the reduction with a missing coupon and no item", janela->tblReducoes, [&] { return crz8; }, {"185"}, {},
          "Cupons da CRZ 8 (17/01/2017)", "Itens da CRZ 8 (17/01/2017)"},
-        {"the reduction with both", janela->tblReducoes, [&] { return crz5; }, {"108", "110"}, kItens13,
+        {"the reduction with both", janela->tblReducoes, [&] { return crz5; }, de5, kItens13,
          "Cupons da CRZ 5 (13/01/2017)", "Itens da CRZ 5 (13/01/2017)"},
-        {"a coupon with two items", janela->tblCupons, [] { return 0; }, {"108", "110"}, {kItens13[1], kItens13[2]},
-         "Cupons da CRZ 5 (13/01/2017)", "Itens do cupom COO 108 (CRZ 5)"},
-        {"a coupon without items", janela->tblCupons, [] { return 1; }, {"108", "110"}, {},
+        {"a coupon with two items", janela->tblCupons, [&] { return static_cast<int>(de5.indexOf("108")); }, de5,
+         {kItens13[1], kItens13[2]}, "Cupons da CRZ 5 (13/01/2017)", "Itens do cupom COO 108 (CRZ 5)"},
+        {"a coupon without items", janela->tblCupons, [&] { return static_cast<int>(de5.lastIndexOf("110")); }, de5, {},
          "Cupons da CRZ 5 (13/01/2017)", "Itens do cupom COO 110 (CRZ 5)"},
         {"another reduction, after a coupon", janela->tblReducoes, [&] { return crz8; }, {"185"}, {},
          "Cupons da CRZ 8 (17/01/2017)", "Itens da CRZ 8 (17/01/2017)"},
@@ -237,7 +267,7 @@ TEST_F(Confronto, UmaReducaoOuUmCupomSelecionadoMostraSoOsSeus) {
     EXPECT_FALSE(janela->tblReducoes->currentIndex().isValid());
     EXPECT_FALSE(janela->btnTodos->isEnabled());
     EXPECT_FALSE(janela->btnCorrigir->isEnabled());
-    Clicar(janela->tblCupons, 0);
+    Clicar(janela->tblCupons, cupom108);
     EXPECT_EQ(Coluna(janela->tblCupons, aCoo), cupons);
     EXPECT_EQ(Linhas(janela->tblItens), QStringList({kItens13[1], kItens13[2]}));
     EXPECT_TRUE(janela->btnTodos->isEnabled());
@@ -292,6 +322,9 @@ TEST_F(Confronto, ExportaOsAchadosEmCsvComoAsOutrasPlanilhas) {
         "DR0911BR000000275349;5;2017-01-13;item;desconto;;108;98;1;2,00;0,50;0,00;0,00;1,50;0,00;-1,50;" + id(108, 1) + "\r\n"
         "DR0911BR000000275349;5;2017-01-13;item;valor unitário;;108;98;2;3,79;4,69;-0,90;0,00;0,00;0,00;-0,90;" + id(108, 2) + "\r\n"
         "DR0911BR000000275349;5;2017-01-13;item;valor unitário;;123;113;1;3,79;4,14;-0,35;-0,35;0,00;0,00;0,00;" + id(123, 1) + "\r\n"
+        + std::string(EsquemaMinimo() ? ""
+                                      : "DR0911BR000000275349;5;2017-01-13;cupom;total guardado do cupom;;107;97;;5,79;4,29;0,00;0,00;0,00;0,00;0,00;\r\n"
+                                        "DR0911BR000000275349;5;2017-01-13;cupom;total guardado do cupom;;108;98;;19,14;21,54;0,00;0,00;0,00;0,00;0,00;\r\n") +
         "DR0911BR000000275349;8;2017-01-17;cupom;cupom falta no banco;;185;169;;7,08;;7,08;0,00;0,00;0,00;7,08;\r\n";
     EXPECT_EQ(f.readAll().toStdString(), esperado);
     EXPECT_TRUE(janela->lblResumo->text().endsWith(TextoDoArquivoSalvo(destino + ".csv")));
@@ -404,8 +437,14 @@ TEST_F(Confronto, CorrigirPeloArquivoGravaOsValoresDoArquivoPelaPreviaDeCorrigir
     // no total, and 17/01 keeps its lost coupon, which is not created.
     ASSERT_TRUE(fim.wait(60000));
     EXPECT_EQ(Linhas(janela->tblItens), QStringList());
+    // Without the coupons' stored totals only the lost coupon remains.
+    if (EsquemaMinimo()) {
+        EXPECT_EQ(Coluna(janela->tblCupons, aAchado), QStringList({"cupom falta no banco"}));
+        EXPECT_EQ(EmDestaque(janela->tblCupons), QList<bool>({true}));
+        return;
+    }
     EXPECT_EQ(Coluna(janela->tblCupons, aAchado),
-              QStringList({QString::fromUtf8("total líquido do cupom"), QString::fromUtf8("total líquido do cupom"), "cupom falta no banco"}));
+              QStringList({QString::fromUtf8("total guardado do cupom"), QString::fromUtf8("total guardado do cupom"), "cupom falta no banco"}));
     EXPECT_EQ(Coluna(janela->tblCupons, aCrz), QStringList({"5", "5", "8"}));
     EXPECT_EQ(EmDestaque(janela->tblCupons), QList<bool>({false, false, true}));
 }
@@ -430,7 +469,7 @@ TEST_F(Confronto, UmArquivoComDefeitoDizOndeENaoMostraNada) {
     EXPECT_TRUE(caixas.Todas().empty());
 }
 
-TEST_F(Confronto, AColunaArquivoDoPeriodoMarcaAsReducoesQueDiferem) {
+TEST_F(Confronto, AColunaArquivoDoPeriodoMarcaODiaInteiroQueDifere) {
     // BE's reduction of 14/01 lost from the database, and 1,00 more of discount in its reduction of 20/01.
     const std::string be = std::string("numFabricacao = '") + BE + "'";
     banco.Executar("DELETE t FROM totalizadores t JOIN reducoes r ON r.idReducao = t.idReducao WHERE r." + be +
@@ -463,13 +502,26 @@ TEST_F(Confronto, AColunaArquivoDoPeriodoMarcaAsReducoesQueDiferem) {
         else marcados << dia + " " + a.data().toString() + " (" + m->index(r, cSituacao).data().toString() + ") " +
                          a.data(Qt::ToolTipRole).toString() + (a.data(Qt::ForegroundRole).value<QColor>() == clRed ? " vermelho" : "");
     }
+    // Each day's whole confrontation, its findings one a line in the hint, the stored totals apart.
+    const QString semReducao = QString::fromUtf8(EsquemaMinimo() ? "sem redução (fechado?)" : "sem redução");
     EXPECT_EQ(marcados,
-              QStringList({QString::fromUtf8("BE091310100011207412 14/01/2017 falta no banco (sem redução) CRZ 416: redução falta no banco vermelho"),
-                           QString::fromUtf8("BE091310100011207412 20/01/2017 difere (diverge) CRZ 421: total da redução (Desc.): 5,89 no arquivo, "
-                                             "6,89 no banco; total da redução (Líquido): 1072,55 no arquivo, 1071,55 no banco vermelho"),
+              QStringList({QString::fromUtf8("BE091310100011207412 13/01/2017 difere: 1 cupom falta no banco, 3 itens faltam no banco "
+                                             "(diverge) CRZ 415: cupom COO 23946: falta no banco\n"
+                                             "cupom COO 23954 item 1: falta no banco\n"
+                                             "cupom COO 23954 item 2: falta no banco\n"
+                                             "cupom COO 23954 item 3: falta no banco") +
+                               QString::fromUtf8(EsquemaMinimo() ? " vermelho" : "\nà parte: cupom COO 23954: total guardado do cupom "
+                                                                                 "48,71 no arquivo, 0,00 no banco vermelho"),
+                           QString::fromUtf8("BE091310100011207412 14/01/2017 falta no banco (%1) CRZ 416: redução falta no banco vermelho").arg(semReducao),
+                           QString::fromUtf8("BE091310100011207412 20/01/2017 difere: 2 totais da redução, 1 desconto de item (diverge) "
+                                             "CRZ 421: total da redução (Desc.) 5,89 no arquivo, 6,89 no banco\n"
+                                             "total da redução (Líquido) 1072,55 no arquivo, 1071,55 no banco\n"
+                                             "cupom COO 24085 item 4: desconto 0,23 no arquivo, 0,00 no banco") +
+                               QString::fromUtf8(EsquemaMinimo() ? " vermelho" : "\nà parte: cupom COO 24085: total guardado do cupom "
+                                                                                 "33,01 no arquivo, 33,24 no banco vermelho"),
                            // The demo's own: the reduction the store made that never reached the database.
-                           QString::fromUtf8("BE091310100011207412 27/01/2017 falta no banco (sem redução) CRZ 427: redução falta no banco vermelho")}));
-    EXPECT_EQ(conferem.size(), 16);
+                           QString::fromUtf8("BE091310100011207412 27/01/2017 falta no banco (%1) CRZ 427: redução falta no banco vermelho").arg(semReducao)}));
+    EXPECT_EQ(conferem.size(), 15);
     // Every DR day, and BE's closed Sundays.
     EXPECT_EQ(semArquivo.filter(DR).size(), 23);
     EXPECT_EQ(semArquivo.filter(BE), QStringList({"BE091310100011207412 15/01/2017", "BE091310100011207412 22/01/2017",

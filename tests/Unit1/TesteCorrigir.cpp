@@ -1,3 +1,5 @@
+#include <fstream>
+
 #include <QApplication>
 #include <QDateEdit>
 #include <QFile>
@@ -12,15 +14,25 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "DiaEmPartes.h"
 #include "JanelaCorrecoes.h"
 #include "JanelaDeTeste.h"
 #include "Registro.h"
+#include "RegistrosForjados.h"
 #include "Separador.h"
 #include "TabelasNoBanco.h"
 
 namespace {
+
+// The text of "Correções"'s row `linha` under the column titled `titulo`.
+QString Celula(const QTableWidget* t, int linha, const char* titulo) {
+    for (int c = 0; c < t->columnCount(); ++c)
+        if (t->horizontalHeaderItem(c)->text() == QString::fromUtf8(titulo)) return t->item(linha, c)->text();
+    ADD_FAILURE() << "no column " << titulo;
+    return {};
+}
 
 // The printer's first reduction: COO 50, so the day's coupons are those numbered 0 to 49.
 class Corrigir : public JanelaComBanco {
@@ -340,8 +352,15 @@ TEST_F(CorrecaoSegura, RegistroGravadoAntesEDesfazerRestauraExatamente) {
     j.AbrirCorrecoes();
     TJanelaCorrecoes* lista = j.JanelaDeCorrecoes();
     ASSERT_NE(lista, nullptr);
-    EXPECT_EQ(lista->tabela->item(0, 2)->text(), QString::fromStdString(banco.Nome()));
-    EXPECT_EQ(lista->tabela->item(0, 6)->text(), "4");
+    EXPECT_EQ(Celula(lista->tabela, 0, "ID"), QString::fromStdString(r.id));
+    EXPECT_EQ(Celula(lista->tabela, 0, "Tipo"), "normal");
+    // The time as the window writes days: "16/12/2026 05:25".
+    EXPECT_EQ(Celula(lista->tabela, 0, "Quando"),
+              QString::fromStdString(r.quando.substr(8, 2) + "/" + r.quando.substr(5, 2) + "/" + r.quando.substr(0, 4) +
+                                     " " + r.quando.substr(11, 5)));
+    EXPECT_EQ(Celula(lista->tabela, 0, "Banco"), QString::fromStdString(banco.Nome()));
+    EXPECT_EQ(Celula(lista->tabela, 0, "Alterações"), "4");
+    EXPECT_EQ(Celula(lista->tabela, 0, "Selo"), "confere");
     EXPECT_TRUE(lista->alteracoes->toPlainText().contains(QString::fromUtf8("Item 5  CCF 1  COO 1  valUn  8 → 8,1")));
     caixas.Limpar();
     lista->btnDesfazer->click();
@@ -355,8 +374,9 @@ TEST_F(CorrecaoSegura, RegistroGravadoAntesEDesfazerRestauraExatamente) {
     EXPECT_EQ(j.edtCan->text(), "7");
 }
 
-// "Correções" lists the files of the folder that are not usable records by name, unreadable or
-// altered, with why under the table, and offers no "Desfazer" for them.
+// "Correções" lists an unreadable file of the folder by name, with why under the table, and offers
+// no "Desfazer" for it; an altered record is listed by its id as "alterado", and its "Desfazer"
+// asks first in a confirmation of its own that names it so.
 TEST_F(CorrecaoSegura, CorrecoesListaArquivosIlegiveisEAlterados) {
     Preparar();
     j.Button2->click();
@@ -367,12 +387,16 @@ TEST_F(CorrecaoSegura, CorrecoesListaArquivosIlegiveisEAlterados) {
     const struct {
         const char* arquivo;
         QByteArray conteudo;
-        const char* estado;
+        const char* listado;  // in the first column
+        const char* coluna;
+        const char* texto;    // under that column
+        bool desfazer;
         const char* motivo;
     } casos[] = {
-        {"29991231-235958.json", QByteArray(texto).replace("\"quando\": \"", "\"quando\": \"1"), "alterado",
-         "registro alterado fora do programa"},
-        {"29991231-235959.json", texto.left(40), "ilegível", "registro ilegível: não é JSON válido"},
+        {"29991231-235958.json", QByteArray(texto).replace("\"quando\": \"", "\"quando\": \"1"), "29991231-235958", "Selo",
+         "alterado", true, "Registro alterado fora do programa ou de outra instalação:"},
+        {"29991231-235959.json", texto.left(40), "29991231-235959.json", "Estado", "ilegível", false,
+         "registro ilegível: não é JSON válido"},
     };
     for (const auto& c : casos) {
         QFile f(QString::fromStdString(PastaDeCorrecoes() + "/" + c.arquivo));
@@ -384,22 +408,81 @@ TEST_F(CorrecaoSegura, CorrecoesListaArquivosIlegiveisEAlterados) {
     ASSERT_NE(lista, nullptr);
     for (const auto& c : casos) {
         SCOPED_TRACE(c.arquivo);
-        const auto achados = lista->tabela->findItems(QString::fromUtf8(c.arquivo), Qt::MatchExactly);
+        const auto achados = lista->tabela->findItems(QString::fromUtf8(c.listado), Qt::MatchExactly);
         ASSERT_EQ(achados.size(), 1);
         const int linha = achados[0]->row();
         EXPECT_EQ(achados[0]->column(), 0);
-        EXPECT_EQ(lista->tabela->item(linha, 7)->text(), QString::fromUtf8(c.estado));
+        EXPECT_EQ(Celula(lista->tabela, linha, c.coluna), QString::fromUtf8(c.texto));
         lista->tabela->selectRow(linha);
-        EXPECT_FALSE(lista->btnDesfazer->isEnabled());
+        EXPECT_EQ(lista->btnDesfazer->isEnabled(), c.desfazer);
         EXPECT_TRUE(lista->alteracoes->toPlainText().contains(QString::fromUtf8(c.motivo)))
             << lista->alteracoes->toPlainText().toStdString();
+        if (c.desfazer) {
+            caixas.Limpar();
+            caixas.Responder(false);
+            lista->btnDesfazer->click();
+            EXPECT_EQ(caixas.TitulosDasConfirmacoes(), QStringList({QString::fromUtf8("Desfazer correção sem selo")}));
+            ASSERT_EQ(caixas.Confirmacoes().size(), 1);
+            const QString& pergunta = caixas.Confirmacoes()[0];
+            EXPECT_TRUE(pergunta.contains(QString::fromUtf8(c.motivo))) << pergunta.toStdString();
+            EXPECT_TRUE(pergunta.contains(QString::fromUtf8("Confira cada um na base antes de desfazê-la."))) << pergunta.toStdString();
+            EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
+            EXPECT_EQ(Linhas(), escrito_);
+        }
         QFile::remove(QString::fromStdString(PastaDeCorrecoes() + "/" + c.arquivo));
     }
     // The good record is still listed first, and can be undone.
     lista->Atualizar();
     lista->tabela->selectRow(0);
-    EXPECT_EQ(lista->tabela->item(0, 7)->text(), "aplicada");
+    EXPECT_EQ(Celula(lista->tabela, 0, "Estado"), "aplicada");
     EXPECT_TRUE(lista->btnDesfazer->isEnabled());
+}
+
+// A record sealed as earlier versions sealed it: "Correções" lists it "sem selo desta instalação",
+// and its "Desfazer" asks in "Desfazer correção sem selo", the warning above every value; cancelled
+// nothing is written, confirmed it is undone like any other.
+TEST_F(CorrecaoSegura, DesfazerSemSeloPedeSuaPropriaConfirmacao) {
+    Preparar();
+    j.Button2->click();
+    ASSERT_EQ(Linhas(), escrito_);
+    const std::string id = ListarRegistros(PastaDeCorrecoes()).front().id;
+    const std::string arquivo = PastaDeCorrecoes() + "/" + id + ".json";
+    QFile f(QString::fromStdString(arquivo));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const std::string antigo = SeladoComoAntes(nlohmann::json::parse(f.readAll().toStdString()));
+    f.close();
+    std::ofstream(arquivo) << antigo;
+
+    j.AbrirCorrecoes();
+    TJanelaCorrecoes* lista = j.JanelaDeCorrecoes();
+    ASSERT_NE(lista, nullptr);
+    lista->tabela->selectRow(0);
+    EXPECT_EQ(Celula(lista->tabela, 0, "ID"), QString::fromStdString(id));
+    EXPECT_EQ(Celula(lista->tabela, 0, "Selo"), QString::fromUtf8("sem selo desta instalação"));
+    EXPECT_EQ(Celula(lista->tabela, 0, "Tipo"), QString::fromUtf8("não registrado"));
+    EXPECT_TRUE(lista->btnDesfazer->isEnabled());
+    for (const bool confirma : {false, true}) {
+        SCOPED_TRACE(confirma ? "confirmed" : "cancelled");
+        caixas.Limpar();
+        caixas.Responder(confirma);
+        lista->btnDesfazer->click();
+        EXPECT_EQ(caixas.TitulosDasConfirmacoes(), QStringList({QString::fromUtf8("Desfazer correção sem selo")}));
+        ASSERT_EQ(caixas.Confirmacoes().size(), 1);
+        const QStringList linhas = caixas.Confirmacoes()[0].split('\n');
+        ASSERT_GE(linhas.size(), 4);
+        EXPECT_EQ(linhas[0], QString::fromStdString("Desfazer a correção " + id + "?"));
+        EXPECT_EQ(linhas[2], QString::fromUtf8("Registro sem selo desta instalação:"));
+        EXPECT_TRUE(linhas[3].startsWith(QString::fromUtf8("selado por uma versão anterior do programa, sem chave")))
+            << linhas[3].toStdString();
+        EXPECT_TRUE(caixas.Confirmacoes()[0].contains(QString::fromUtf8("5                1       1  valUn                8,1 → 8")))
+            << caixas.Confirmacoes()[0].toStdString();
+        EXPECT_EQ(Linhas(), confirma ? antes_ : escrito_);
+    }
+    const RegistroDeCorrecao depois = LerRegistro(PastaDeCorrecoes(), id);
+    EXPECT_EQ(depois.estado, EstadoDoRegistro::Desfeita);
+    EXPECT_EQ(depois.selo, SeloDoRegistro::SemSeloDestaInstalacao);
+    EXPECT_EQ(Celula(lista->tabela, 0, "Estado"), "desfeita");
+    EXPECT_FALSE(lista->btnDesfazer->isEnabled());
 }
 
 TEST_F(CorrecaoSegura, DesfazerRecusaLinhaMudadaOuOutroBanco) {
@@ -547,7 +630,7 @@ TEST_F(CorrecaoSegura, CorrecoesColunasInteirasFechaComEscape) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(lista));
     const QTableWidget* t = lista->tabela;
     ASSERT_GT(t->rowCount(), 0);
-    EXPECT_EQ(t->item(0, 7)->text(), "aplicada");
+    EXPECT_EQ(Celula(t, 0, "Estado"), "aplicada");
     for (int c = 0; c < t->columnCount(); ++c) {
         SCOPED_TRACE(t->horizontalHeaderItem(c)->text().toStdString());
         EXPECT_GE(t->columnWidth(c), static_cast<const QAbstractItemView*>(t)->sizeHintForColumn(c));

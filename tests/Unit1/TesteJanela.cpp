@@ -99,9 +99,9 @@ TEST(Janela, PosicoesRotulosELeituraDaDireita) {
     EXPECT_EQ(j.CheckBox1->geometry(), QRect(557, 56, 121, 17));
     EXPECT_EQ(j.Button1->geometry(), QRect(557, 74, 121, 25));
     EXPECT_EQ(j.Button2->geometry(), QRect(303, 238, 120, 25));
-    // The status line runs under the buttons, the window's width.
-    // "Sobre a base…" at the status line's right end.
+    // The status line runs under the buttons, with "Sobre a base…" at its right end.
     EXPECT_EQ(j.lblSituacao->geometry(), QRect(0, 272, 640, 20));
+    EXPECT_EQ(j.btnSobreABase->geometry(), QRect(642, 272, 106, 20));
     const int direitas[] = {170, 297, 424, 551, 680};
     QLabel* rotulos[] = {j.lVB, j.lCanc, j.lDesc, j.lAcres, j.lLiquido};
     for (int i = 0; i < 5; ++i) {

@@ -18,20 +18,24 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "BancoDeTeste.h"
+#include "ChaveDoSelo.h"
 #include "Confronto.h"
 #include "Correcao.h"
 #include "Detalhes.h"
 #include "Erro.h"
+#include "EscritorEcf.h"
 #include "FonteMariaDB.h"
 #include "Periodo.h"
 #include "Processo.h"
 #include "Registro.h"
+#include "RegistrosForjados.h"
 #include "Relatorio.h"
 #include "SenhaPadrao.h"
 #include "Separador.h"
@@ -49,7 +53,12 @@ const char* const BE = "BE091310100011207412";  // truncates
 // A serial number that breaks SQL built by concatenation, CSV without quoting and JSON without escaping.
 const char* const kHostil = "x' OR '1'='1\";--";
 
-// The program with `args`; stdin is /dev/null, so it never prompts.
+// The program started with `args` (Processo.h).
+Filho Iniciar(const std::vector<std::string>& args, const Ambiente& ambiente, bool pequena = false) {
+    return IniciarPrograma(VERIFICAECF_CLI, args, ambiente, pequena);
+}
+
+// The program with `args`, to its end.
 Execucao Rodar(const std::vector<std::string>& args, const Ambiente& ambiente = {}, const Durante& durante = {}) {
     return RodarPrograma(VERIFICAECF_CLI, args, ambiente, durante);
 }
@@ -175,6 +184,13 @@ protected:
         args.insert(args.end(), c.begin(), c.end());
         ambiente.emplace("VERIFICAECF_SENHA", Servidor().senha);
         return Rodar(args, ambiente, durante);
+    }
+    // The same, started: Terminar waits for it.
+    Filho ProgramaIniciado(std::vector<std::string> args, Ambiente ambiente = {}) {
+        const auto c = Conexao();
+        args.insert(args.end(), c.begin(), c.end());
+        ambiente.emplace("VERIFICAECF_SENHA", Servidor().senha);
+        return Iniciar(args, ambiente);
     }
 
     // A row checked against the core's own check of the printer-day by the row's rule.
@@ -824,7 +840,9 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(pasta); }
 
-    Execucao ComRegistros(std::vector<std::string> args) { return Programa(std::move(args), {{"XDG_DATA_HOME", pasta}}); }
+    Execucao ComRegistros(std::vector<std::string> args, const Durante& durante = {}) {
+        return Programa(std::move(args), {{"XDG_DATA_HOME", pasta}}, durante);
+    }
     // correcoes takes no connection.
     Execucao Correcoes(const std::string& formato) {
         return Rodar({"correcoes", "--formato", formato}, {{"XDG_DATA_HOME", pasta}});
@@ -1149,8 +1167,9 @@ TEST_F(CliCorrecao, DesfazerRecusa) {
     }
 }
 
-// correcoes lists every file of the folder: an unreadable or altered one by its name, with exit
-// status 1; desfazer refuses an altered record and an id that is not a record's, writing nothing.
+// correcoes lists every file of the folder: an unreadable one by its name, an altered record as
+// "alterado", with exit status 1; desfazer refuses an altered record and an id that is not a
+// record's, writing nothing.
 TEST_F(CliCorrecao, RegistrosIlegiveisEAlteradosEIdsRecusados) {
     const Execucao aplicar =
         ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--aplicar", "--formato", "json"});
@@ -1166,15 +1185,18 @@ TEST_F(CliCorrecao, RegistrosIlegiveisEAlteradosEIdsRecusados) {
     EXPECT_EQ(json.status, 1) << json.err;
     const auto l = nlohmann::json::parse(json.out);
     ASSERT_EQ(l.size(), 2u) << json.out;
-    EXPECT_EQ(l[0].at("arquivo"), "20170101-000000.json");
-    EXPECT_EQ(l[0].at("estado"), "ilegível");
-    EXPECT_EQ(l[1].at("arquivo"), id + ".json");
-    EXPECT_EQ(l[1].at("estado"), "alterado");
+    EXPECT_EQ(l[0].at("id"), id);
+    EXPECT_EQ(l[0].at("estado"), "aplicada");
+    EXPECT_EQ(l[0].at("selo"), "alterado");
+    EXPECT_EQ(l[0].at("motivo_do_selo"), "o selo não confere com o conteúdo");
+    EXPECT_EQ(l[0].at("selado"), false);
+    EXPECT_EQ(l[1].at("arquivo"), "20170101-000000.json");
+    EXPECT_EQ(l[1].at("estado"), "ilegível");
     const Execucao texto = Correcoes("texto");
     EXPECT_EQ(texto.status, 1);
     for (const std::string& parte : std::vector<std::string>{
-             "20170101-000000.json", "ilegível (registro ilegível: não é JSON válido", id + ".json",
-             "alterado (registro alterado fora do programa: o selo não confere com o conteúdo)"})
+             "20170101-000000.json", "ilegível (registro ilegível: não é JSON válido", id + "  ",
+             "aplicada      alterado (o selo não confere com o conteúdo)"})
         EXPECT_NE(texto.out.find(parte), std::string::npos) << parte << "\n" << texto.out;
 
     const auto antes = ColunasDosItens(banco);
@@ -1182,7 +1204,7 @@ TEST_F(CliCorrecao, RegistrosIlegiveisEAlteradosEIdsRecusados) {
         const char* id;
         const char* mensagem;
     } casos[] = {
-        {id.c_str(), "registro alterado fora do programa: o selo não confere"},
+        {id.c_str(), "registro alterado fora do programa ou de outra instalação (o selo não confere com o conteúdo)"},
         {"../correcoes/20170101-000000", "não é o id de uma correção"},
         {"../../../../../../etc/passwd", "não é o id de uma correção"},
     };
@@ -1239,21 +1261,37 @@ TEST_F(CliCorrecao, RegistroDoCancelamentoListadoEDesfeito) {
 
 // A record that cannot be updated after the commit: the correction is applied and said so, with the
 // record's id and file, exit status 3; desfazer then reads the pending record's rows and undoes it.
+// The records' folder is taken away, and a file put in its place, while the correction's first
+// write waits in a trigger of the test for a named lock the test holds.
 TEST_F(CliCorrecao, RegistroNaoAtualizadoDepoisDoCommitSai3) {
     const auto antes = ColunasDosItens(banco);
-    // A folder where the state's rewrite goes, for every id the next two minutes can give.
-    std::vector<std::string> travas;
-    for (std::time_t t = std::time(nullptr), fim = t + 120; t < fim; ++t) {
-        std::tm local{};
-        localtime_r(&t, &local);
-        char id[32];
-        std::strftime(id, sizeof id, "%Y%m%d-%H%M%S", &local);
-        travas.push_back(Pasta() + "/" + id + ".json.tmp");
-        std::filesystem::create_directories(travas.back());
-    }
-    const Execucao aplicar =
-        ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--aplicar", "--formato", "json"});
-    for (const std::string& t : travas) std::filesystem::remove(t);
+    const std::string trava = "verificaecf-teste-registro-" + banco.Nome();
+    banco.Executar("CREATE TRIGGER espera_gravacao BEFORE UPDATE ON itens FOR EACH ROW SET @espera = GET_LOCK('" +
+                   trava + "', 60)");
+    ASSERT_EQ(banco.Valor("SELECT GET_LOCK('" + trava + "', 0)"), "1");
+    const std::string fora = Pasta() + "-fora";
+    std::string erroDoTeste;
+    const Execucao aplicar = ComRegistros(
+        {"corrigir", "--serie", DR, "--data", "2017-01-13", "--aplicar", "--formato", "json"}, [&](int) {
+            const auto espera = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (banco.Linhas("SELECT ID FROM information_schema.PROCESSLIST WHERE STATE = 'User lock' AND DB = '" +
+                                banco.Nome() + "'")
+                       .empty()) {
+                if (std::chrono::steady_clock::now() > espera) {
+                    erroDoTeste = "the correction never reached its first write";
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            std::filesystem::rename(Pasta(), fora);
+            std::ofstream(Pasta()) << "no lugar da pasta";
+            banco.Executar("DO RELEASE_LOCK('" + trava + "')");
+            return std::string();
+        });
+    std::filesystem::remove(Pasta());
+    std::filesystem::rename(fora, Pasta());
+    banco.Executar("DROP TRIGGER espera_gravacao");
+    ASSERT_EQ(erroDoTeste, "");
     ASSERT_EQ(aplicar.status, 3) << aplicar.err;
     const auto j = nlohmann::json::parse(aplicar.out);
     const std::string id = j.at("registro").at("id");
@@ -1268,6 +1306,170 @@ TEST_F(CliCorrecao, RegistroNaoAtualizadoDepoisDoCommitSai3) {
     EXPECT_EQ(desfazer.status, 0) << desfazer.err;
     EXPECT_EQ(ColunasDosItens(banco), antes);
     EXPECT_EQ(LerRegistro(Pasta(), id).estado, EstadoDoRegistro::Desfeita);
+}
+
+// A genuine record copied to a fresh id, one old value made 0,01 and sealed again as whoever edits
+// it can: with the unkeyed digest of earlier versions, or with an HMAC under a key of their own.
+// correcoes lists it as "sem selo desta instalação" or "alterado"; desfazer shows every value it
+// would write and writes nothing; only --aceitar-sem-selo undoes it, as shown.
+TEST_F(CliCorrecao, RegistroForjadoSoEDesfeitoComAceite) {
+    const Execucao aplicar =
+        ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--aplicar", "--formato", "json"});
+    ASSERT_EQ(aplicar.status, 0) << aplicar.err;
+    const std::string genuino = nlohmann::json::parse(aplicar.out).at("registro").at("id");
+    const nlohmann::json original = nlohmann::json::parse(std::ifstream(Pasta() + "/" + genuino + ".json"));
+    RegistroDeCorrecao lido = LerRegistro(Pasta(), genuino);
+    std::size_t k = 0;
+    while (k < lido.plano.alteracoes.size() && lido.plano.alteracoes[k].idItem.ToString() != "480") ++k;
+    ASSERT_LT(k, lido.plano.alteracoes.size());
+    ASSERT_EQ(banco.Valor("SELECT valUn FROM itens WHERE idItem = 480"), "3.7900");
+    const auto forjado = [&](const std::string& id) {
+        nlohmann::json j = original;
+        j["id"] = id;
+        j["alteracoes"][k]["antigo"] = "0.01";
+        RegistroDeCorrecao r = lido;
+        r.plano.alteracoes[k].antigo = Currency::FromCount(100);
+        j["desfazer_sql"] = ScriptDeDesfazer(r.plano);
+        return j;
+    };
+    const ChaveDoSelo outra = ChaveDoSelo::DaInstalacao(pasta + "/outra/correcoes");
+    std::string motivo;
+    const std::optional<ChaveDoSelo> nossa = ChaveDoSelo::Existente(Pasta(), motivo);
+    ASSERT_TRUE(nossa) << motivo;
+    const struct {
+        const char* caso;
+        const char* id;
+        std::string texto;
+        const char* selo;
+        const char* aviso;
+        int listagem;  // correcoes' exit status
+    } casos[] = {
+        {"sealed the old way", "20000101-000001", SeladoComoAntes(forjado("20000101-000001")), "sem selo desta instalação",
+         "Registro sem selo desta instalação:\nselado por uma versão anterior do programa, sem chave: qualquer um pode "
+         "refazer esse selo.\n",
+         0},
+        {"sealed under a key of its own", "20000101-000002", SeladoCom(forjado("20000101-000002"), outra, nossa->Id()),
+         "alterado", "Registro alterado fora do programa ou de outra instalação:\no selo não confere com o conteúdo.\n", 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        std::ofstream(Pasta() + "/" + c.id + ".json") << c.texto;
+        const Execucao lista = Correcoes("json");
+        EXPECT_EQ(lista.status, c.listagem) << lista.out;
+        bool listado = false;
+        for (const auto& r : nlohmann::json::parse(lista.out))
+            if (r.value("id", "") == c.id) {
+                listado = true;
+                EXPECT_EQ(r.at("estado"), "aplicada");
+                EXPECT_EQ(r.at("selo"), c.selo);
+                EXPECT_EQ(r.at("selado"), false);
+            } else if (r.value("id", "") == genuino) {
+                EXPECT_EQ(r.at("selo"), "confere");
+            }
+        EXPECT_TRUE(listado) << lista.out;
+
+        const auto antes = ColunasDosItens(banco);
+        const Execucao recusa = ComRegistros({"desfazer", c.id});
+        EXPECT_EQ(recusa.status, 2) << recusa.err;
+        EXPECT_EQ(recusa.out, "");
+        for (const std::string& parte : std::vector<std::string>{
+                 c.aviso, "Confira cada um na base antes de desfazê-la.",
+                 "480             98     108  valUn               3,79 → 0,01",
+                 "O registro " + std::string(c.id) + " não é desfeito sem que se aceite o que ele diz",
+                 "verificaecf-cli desfazer " + std::string(c.id) + " --aceitar-sem-selo"})
+            EXPECT_NE(recusa.err.find(parte), std::string::npos) << parte << "\n" << recusa.err;
+        EXPECT_EQ(ColunasDosItens(banco), antes) << "it wrote";
+    }
+
+    // Accepted, the undo writes what the record says, shown first; the record stays unsealed.
+    const Execucao aceito = ComRegistros({"desfazer", casos[0].id, "--aceitar-sem-selo"});
+    EXPECT_EQ(aceito.status, 0) << aceito.err;
+    const std::size_t valores = aceito.out.find("480             98     108  valUn               3,79 → 0,01");
+    const std::size_t desfeita = aceito.out.find("Correção " + std::string(casos[0].id) + " desfeita: 4 valores");
+    EXPECT_NE(valores, std::string::npos) << aceito.out;
+    EXPECT_NE(desfeita, std::string::npos) << aceito.out;
+    EXPECT_LT(valores, desfeita);
+    EXPECT_EQ(banco.Valor("SELECT valUn FROM itens WHERE idItem = 480"), "0.0100");
+    const RegistroDeCorrecao depois = LerRegistro(Pasta(), casos[0].id);
+    EXPECT_EQ(depois.estado, EstadoDoRegistro::Desfeita);
+    EXPECT_EQ(depois.selo, SeloDoRegistro::SemSeloDestaInstalacao);
+}
+
+// Correctors of three printer-days started together, twenty times: each takes a record of its own,
+// the first free "-N" of the second they share, and none is refused.
+TEST_F(CliCorrecao, TresCorretoresAoMesmoTempo) {
+    const std::vector<std::vector<std::string>> dias = {
+        {"--serie", DR, "--data", "2017-01-13"},
+        {"--serie", BE, "--data", "2017-01-20", "--iat", "truncamento"},
+        {"--serie", DR, "--data", "2017-01-24"},
+    };
+    const auto antes = ColunasDosItens(banco);
+    std::set<std::string> ids;
+    for (int rodada = 0; rodada < 20; ++rodada) {
+        SCOPED_TRACE("round " + std::to_string(rodada));
+        std::vector<Filho> filhos;
+        for (const auto& dia : dias) {
+            std::vector<std::string> args{"corrigir", "--aplicar", "--formato", "json"};
+            args.insert(args.end(), dia.begin(), dia.end());
+            filhos.push_back(ProgramaIniciado(args, {{"XDG_DATA_HOME", pasta}}));
+        }
+        std::vector<std::string> daRodada;
+        for (std::size_t i = 0; i < filhos.size(); ++i) {
+            const Execucao e = Terminar(filhos[i]);
+            ASSERT_EQ(e.status, 0) << dias[i][1] << " " << dias[i][3] << ": " << e.err;
+            const auto j = nlohmann::json::parse(e.out);
+            EXPECT_EQ(j.at("registro").at("estado"), "aplicada");
+            daRodada.push_back(j.at("registro").at("id"));
+            EXPECT_TRUE(ids.insert(daRodada.back()).second) << daRodada.back();
+        }
+        for (const std::string& id : daRodada) {
+            const Execucao desfazer = ComRegistros({"desfazer", id});
+            ASSERT_EQ(desfazer.status, 0) << id << ": " << desfazer.err;
+        }
+        ASSERT_EQ(ColunasDosItens(banco), antes);
+    }
+    const Execucao lista = Correcoes("json");
+    EXPECT_EQ(lista.status, 0) << lista.out;
+    EXPECT_EQ(nlohmann::json::parse(lista.out).size(), ids.size());
+}
+
+// correcoes names each record's kind: a normal correction, one forced (--forcar), one from the
+// printer's file, and one whose record predates the kind.
+TEST_F(CliCorrecao, CorrecoesDizOTipo) {
+    const std::string arquivo = CaminhoNoProjeto(std::string("demo/") + DR + "_201701.txt");
+    const struct {
+        const char* caso;
+        std::vector<std::string> args;
+        const char* tipo;
+    } casos[] = {
+        {"normal", {"corrigir", "--serie", BE, "--data", "2017-01-20", "--iat", "truncamento"}, "normal"},
+        {"forced", {"corrigir", "--serie", BE, "--data", "2017-01-13", "--iat", "truncamento", "--forcar"}, "forçada"},
+        {"from the file", {"corrigir", "--serie", DR, "--data", "2017-01-13", "--pelo-arquivo", arquivo}, "pelo arquivo"},
+    };
+    std::map<std::string, std::string> tipos;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--aplicar", "--formato", "json"});
+        const Execucao e = ComRegistros(args);
+        ASSERT_EQ(e.status, 0) << e.err;
+        tipos[nlohmann::json::parse(e.out).at("registro").at("id")] = c.tipo;
+    }
+    // The normal one as an earlier version wrote it, without its kind.
+    const std::string antigo = tipos.begin()->first;
+    const std::string semTipo = SeladoComoAntes(nlohmann::json::parse(std::ifstream(Pasta() + "/" + antigo + ".json")));
+    std::ofstream(Pasta() + "/" + antigo + ".json") << semTipo;
+    tipos[antigo] = "não registrado";
+    const Execucao lista = Correcoes("json");
+    ASSERT_EQ(lista.status, 0) << lista.err;
+    const auto l = nlohmann::json::parse(lista.out);
+    ASSERT_EQ(l.size(), tipos.size());
+    for (const auto& r : l) EXPECT_EQ(r.at("tipo"), tipos.at(r.at("id"))) << r;
+    const Execucao texto = Correcoes("texto");
+    for (const auto& [id, tipo] : tipos)
+        EXPECT_NE(texto.out.find(id + "  "), std::string::npos) << texto.out;
+    EXPECT_NE(texto.out.find("  forçada  "), std::string::npos) << texto.out;
+    EXPECT_NE(texto.out.find("  não registrado  "), std::string::npos) << texto.out;
 }
 
 // A record of another server, port or database is refused from the options alone, before anything
@@ -1411,12 +1613,12 @@ TEST_F(Cli, PeriodoEmJsonComSerieQueNaoEhUtf8) {
 namespace {
 
 // A finding of confrontar's JSON as one line: printer, CRZ, day, kind (and total), COO, CCF, item,
-// both values and the five amounts.
-std::vector<std::string> Achados(const nlohmann::json& doc) {
+// both values and the five amounts; with "totais_guardados", the stored coupon totals listed apart.
+std::vector<std::string> Achados(const nlohmann::json& doc, const char* lista = "achados") {
     std::vector<std::string> l;
     const auto texto = [](const nlohmann::json& v) { return v.is_null() ? std::string("-") : v.is_string() ? v.get<std::string>() : v.dump(); };
     for (const auto& d : doc.at("dias"))
-        for (const auto& a : d.at("achados")) {
+        for (const auto& a : d.at(lista)) {
             std::string s = doc.at("serie").get<std::string>().substr(0, 2) + " " + std::to_string(d.at("crz").get<int>()) +
                             " " + d.at("data").get<std::string>() + " " + a.at("achado").get<std::string>();
             if (!a.at("total").is_null()) s += " " + a.at("total").get<std::string>();
@@ -1435,7 +1637,7 @@ std::vector<std::string> Achados(const nlohmann::json& doc) {
 // nothing else; each reduction's findings add up to what "Filtrar" shows, but where the database
 // lost the reduction before.
 TEST_F(Cli, ConfrontarODemoNomeiaCadaFalhaSemeadaESoElas) {
-    std::vector<std::string> achados;
+    std::vector<std::string> achados, guardados;
     std::map<std::string, std::string> naoSomam;
     for (const char* serie : {DR, BE}) {
         SCOPED_TRACE(serie);
@@ -1455,13 +1657,15 @@ TEST_F(Cli, ConfrontarODemoNomeiaCadaFalhaSemeadaESoElas) {
             if (!d.at("no_banco").get<bool>()) continue;
             EXPECT_EQ(d.at("soma_dos_achados"), d.at("diferenca_filtrar")) << d.at("data");
         }
-        // The same findings in CSV, one line each after the header, and in the text's summary.
+        for (const std::string& a : Achados(doc, "totais_guardados")) guardados.push_back(a);
+        // The same findings in CSV, one line each after the header, the stored totals too, and in
+        // the text's summary.
         const Execucao csv = Programa({"confrontar", "--arquivo", arquivo, "--formato", "csv"});
         EXPECT_EQ(csv.status, 1);
-        EXPECT_EQ(LerCsv(csv.out).size(), 1 + Achados(doc).size());
+        EXPECT_EQ(LerCsv(csv.out).size(), 1 + Achados(doc).size() + Achados(doc, "totais_guardados").size());
         const Execucao texto = Programa({"confrontar", "--arquivo", arquivo});
         EXPECT_EQ(texto.status, 1);
-        EXPECT_NE(texto.out.find(" " + std::to_string(Achados(doc).size()) + " achados.\n"), std::string::npos) << texto.out;
+        EXPECT_NE(texto.out.find(" " + std::to_string(Achados(doc).size()) + " achados"), std::string::npos) << texto.out;
     }
     EXPECT_EQ(achados, (std::vector<std::string>{
                            // 13/01: a surcharge and a discount lost by 1,50, two unit prices too high in the database.
@@ -1481,6 +1685,14 @@ TEST_F(Cli, ConfrontarODemoNomeiaCadaFalhaSemeadaESoElas) {
                            // 27/01: the reduction never reached the database.
                            "BE 427 2017-01-27 redução falta no banco - - -: - | - [0.00 0.00 0.00 0.00 0.00]",
                        }));
+    // The stored totals of the coupons whose items differ, apart: they move none of the five totals;
+    // a database without them has none.
+    if (EsquemaMinimo()) EXPECT_EQ(guardados, std::vector<std::string>{});
+    else EXPECT_EQ(guardados, (std::vector<std::string>{
+                             "DR 5 2017-01-13 total guardado do cupom 107 97 -: 5.79 | 4.29 [0.00 0.00 0.00 0.00 0.00]",
+                             "DR 5 2017-01-13 total guardado do cupom 108 98 -: 19.14 | 21.54 [0.00 0.00 0.00 0.00 0.00]",
+                             "BE 415 2017-01-13 total guardado do cupom 23954 21620 -: 48.71 | 0.00 [0.00 0.00 0.00 0.00 0.00]",
+                             "BE 421 2017-01-20 total guardado do cupom 24085 21739 -: 33.01 | 33.24 [0.00 0.00 0.00 0.00 0.00]"}));
     // The day after the lost reduction agrees with the file, and says why "Filtrar" differs.
     EXPECT_EQ(naoSomam, (std::map<std::string, std::string>{
                             {"BE 2017-01-28", "a faixa de COO do banco (24223 a 24265) não é a do arquivo (24245 a 24265): "
@@ -1566,16 +1778,26 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
                                                  "480|4.6900|0.00|0.00 -> 480|3.7900|0.00|0.00",
                                                  "516|4.1400|0.00|0.00 -> 516|3.7900|0.00|0.00"}));
     EXPECT_EQ(Programa({"verificar", "--serie", DR, "--data", "2017-01-13"}).status, 0);
-    // The item rows now hold the printer's values; the coupons' stored totals, which no correction
-    // writes, still hold the database's, and move none of the five totals.
+    // The item rows now hold the printer's values: nothing differs. The coupons' stored totals,
+    // which no correction writes, still hold the database's, listed apart, as the preview said.
+    EXPECT_EQ(texto.out.find("Continua diferente depois da correção: cupom COO 107: total guardado do cupom 5,79 no "
+                             "arquivo, 4,29 no banco") != std::string::npos,
+              !EsquemaMinimo())
+        << texto.out;
     const Execucao depoisDoConfronto =
         Programa({"confrontar", "--arquivo", arquivo, "--de", "2017-01-13", "--ate", "2017-01-13", "--formato", "json"});
-    EXPECT_EQ(Achados(nlohmann::json::parse(depoisDoConfronto.out)),
-              (std::vector<std::string>{
-                  "DR 5 2017-01-13 total líquido do cupom 107 97 -: 5.79 | 4.29 [0.00 0.00 0.00 0.00 0.00]",
-                  "DR 5 2017-01-13 total líquido do cupom 108 98 -: 19.14 | 21.54 [0.00 0.00 0.00 0.00 0.00]"}));
+    EXPECT_EQ(depoisDoConfronto.status, 0);
+    const auto confrontoDepois = nlohmann::json::parse(depoisDoConfronto.out);
+    EXPECT_EQ(Achados(confrontoDepois), std::vector<std::string>{});
+    const std::vector<std::string> totaisGuardados = {
+        "DR 5 2017-01-13 total guardado do cupom 107 97 -: 5.79 | 4.29 [0.00 0.00 0.00 0.00 0.00]",
+        "DR 5 2017-01-13 total guardado do cupom 108 98 -: 19.14 | 21.54 [0.00 0.00 0.00 0.00 0.00]"};
+    EXPECT_EQ(Achados(confrontoDepois, "totais_guardados"), EsquemaMinimo() ? std::vector<std::string>{} : totaisGuardados);
+    EXPECT_EQ(confrontoDepois.at("sem_colunas"), EsquemaMinimo() ? nlohmann::json({"itens.numItem", "movimentacao.valTotal"})
+                                                                 : nlohmann::json::array());
 
     const RegistroDeCorrecao registro = LerRegistro(Pasta(), j.at("registro").at("id"));
+    EXPECT_EQ(NomeDoTipo(registro), "pelo arquivo");
     EXPECT_EQ(registro.plano.arquivoEcf, arquivo);
     EXPECT_EQ(registro.plano.sha256ArquivoEcf, Sha256DoArquivo(arquivo));
     EXPECT_EQ(registro.plano.sha256ArquivoEcf.size(), 64u);
@@ -1601,7 +1823,7 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
     EXPECT_EQ(ColunasDosItens(banco), antes);
     EXPECT_EQ(LerPasta(Pasta()).registros.size(), 1u);
 
-    // The file's name and digest are sealed with the record: changed by hand, the record is refused.
+    // The file's name and digest are sealed with the record: changed by hand, the record says so.
     const std::string caminho = Pasta() + "/" + registro.id + ".json";
     std::ifstream lido(caminho);
     std::string conteudo((std::istreambuf_iterator<char>(lido)), std::istreambuf_iterator<char>());
@@ -1610,5 +1832,79 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
     ASSERT_NE(onde, std::string::npos);
     conteudo.replace(onde, 1, conteudo[onde] == '0' ? "1" : "0");
     std::ofstream(caminho) << conteudo;
-    EXPECT_THROW(LerRegistro(Pasta(), registro.id), Erro);
+    EXPECT_EQ(LerRegistro(Pasta(), registro.id).selo, SeloDoRegistro::Alterado);
+}
+
+// The issue's day at the command line: one coupon of subtotal 20,00 with a discount of 1,00 on it
+// and two items of 10,00, the database holding 0,50 of discount on each. It agrees with its
+// reduction, the file names nothing and the correction writes nothing; with the discount lost in
+// the database, the coupon's discount is the finding and the correction writes it back in shares.
+TEST_F(CliCorrecao, DescontoNoSubtotalConfrontadoECorrigidoPeloArquivo) {
+    const std::string serie = "SB000000000000000001";
+    // The promised columns, and the coupon's stored total and the items' numbers where the tables have them.
+    const bool opcionais = !EsquemaMinimo();
+    banco.Executar(
+        "INSERT INTO reducoes (idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) VALUES "
+        "(99, '" + serie + "', '2017-01-12', 1, 10, 0, 0), (99, '" + serie + "', '2017-01-13', 2, 20, 20, 0);"
+        "INSERT INTO totalizadores (idReducao, codTotalizador, valor) SELECT idReducao, 'DT', 1.00 FROM reducoes "
+        "WHERE numFabricacao = '" + serie + "' AND CRZ = 2;"
+        "INSERT INTO movimentacao (tpNota, numFabricacao, numNF, CCF, stMov" + (opcionais ? ", valTotal" : "") + ") VALUES "
+        "('CF', '" + serie + "', 11, 1, 'E'" + (opcionais ? ", 19.00" : "") + ");"
+        "INSERT INTO itens (idMovimentacao, idProduto, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado" +
+        (opcionais ? ", numItem" : "") + ") SELECT idMovimentacao, n, 1, 10, 0, 0.50, 10, 'N'" + (opcionais ? ", n" : "") +
+        " FROM movimentacao, (SELECT 1 AS n UNION SELECT 2) AS d WHERE numFabricacao = '" + serie + "' ORDER BY n");
+    const std::string arquivo = pasta + "/" + serie + ".txt";
+    {
+        RegistroE01 e01;
+        e01.numeroFabricacao = serie;
+        EscritorEcf escritor(arquivo, e01);
+        const auto dia = [](unsigned d) { return std::chrono::year(2017) / std::chrono::January / std::chrono::day(d); };
+        escritor.Escrever(RegistroE12{1, 1, 10, 1, dia(12), dia(12), std::nullopt, Currency(), 'N'});
+        escritor.Escrever(RegistroE12{1, 2, 20, 1, dia(13), dia(13), std::nullopt, Currency::FromCount(200000), 'N'});
+        escritor.Escrever(RegistroE13{1, 2, "DT", Currency::FromCount(10000)});
+        escritor.Escrever(RegistroE14{1, 1, 11, dia(13), Currency::FromCount(200000), Currency::FromCount(10000), 'V', {}, ' ',
+                                      Currency::FromCount(190000), false, {}, 'D', "", ""});
+        for (int n = 1; n <= 2; ++n)
+            escritor.Escrever(RegistroE15{1, 11, 1, n, std::to_string(n), "PRODUTO", {1000, 3}, "UN", {1000, 2}, {}, {},
+                                          Currency::FromCount(100000), "01T1800", 'N', {}, {}, {}, 'A', ' '});
+        escritor.Fechar();
+    }
+    const std::vector<std::string> verificar = {"verificar", "--serie", serie, "--data", "2017-01-13"};
+    const std::vector<std::string> corrigir = {"corrigir", "--serie", serie, "--data", "2017-01-13", "--pelo-arquivo", arquivo};
+    const auto aplicar = [&] {
+        auto a = corrigir;
+        a.push_back("--aplicar");
+        return ComRegistros(a);
+    };
+    const auto descontos = [&] { return banco.Linhas("SELECT valDesconto FROM itens i JOIN movimentacao m USING (idMovimentacao) "
+                                                     "WHERE m.numFabricacao = '" + serie + "' ORDER BY idItem"); };
+
+    EXPECT_EQ(Programa(verificar).status, 0);
+    const Execucao confere = Programa({"confrontar", "--arquivo", arquivo});
+    EXPECT_EQ(confere.status, 0) << confere.out;
+    EXPECT_NE(confere.out.find("2 reduções confrontadas: 2 conferem, 0 com diferenças; 0 achados.\n"), std::string::npos) << confere.out;
+    const Execucao nada = aplicar();
+    EXPECT_EQ(nada.status, 0);
+    EXPECT_EQ(nada.out, "Dados Ok\n");
+    EXPECT_EQ(descontos(), (std::vector<std::string>{"0.50", "0.50"}));
+    EXPECT_EQ(Programa(verificar).status, 0);
+
+    banco.Executar("UPDATE itens i JOIN movimentacao m USING (idMovimentacao) SET i.valDesconto = 0 "
+                   "WHERE m.numFabricacao = '" + serie + "'");
+    EXPECT_EQ(Programa(verificar).status, 1);
+    const Execucao difere = Programa({"confrontar", "--arquivo", arquivo, "--formato", "json"});
+    EXPECT_EQ(difere.status, 1);
+    EXPECT_EQ(Achados(nlohmann::json::parse(difere.out)),
+              std::vector<std::string>{"SB 2 2017-01-13 desconto no subtotal 11 1 -: 1.00 | 0.00 [0.00 0.00 1.00 0.00 -1.00]"});
+    auto simular = corrigir;
+    simular.push_back("--simular");
+    const Execucao previa = ComRegistros(simular);
+    EXPECT_NE(previa.out.find("cupom COO 11: desconto no subtotal 1,00 no arquivo, 0,00 nos itens: os itens do cupom passam a "
+                              "somar o do arquivo"),
+              std::string::npos)
+        << previa.out;
+    EXPECT_EQ(aplicar().status, 0);
+    EXPECT_EQ(descontos(), (std::vector<std::string>{"0.50", "0.50"}));
+    EXPECT_EQ(Programa(verificar).status, 0);
+    EXPECT_EQ(Programa({"confrontar", "--arquivo", arquivo}).status, 0);
 }

@@ -159,7 +159,7 @@ TEST_F(Consultas, CampoGuardadoSegueAConsultaReaberta) {
     const std::string semCcf = "ZQuery1: Field 'ccf' not found";
     const std::function<void()> leituras[] = {[&] { ccf.AsInteger(); }, [&] { ccf.AsCurrency(); },
                                               [&] { ccf.AsVariant(); },  [&] { ccf.AsDouble(); },
-                                              [&] { ccf.Text(); },       [&] { ccf.SetValue(Variant(1)); }};
+                                              [&] { ccf.Text(); }};
     q.Close();
     EXPECT_EQ(ErroDe([&] { q.FieldByName("ccf"); }), semCcf);
     for (const auto& ler : leituras) EXPECT_EQ(ErroDe(ler), semCcf);
@@ -187,7 +187,7 @@ void CarregarBuscaDeStatus(TZQuery& q) {
     q.SQL.Add("SELECT stMov FROM movimentacao WHERE idMovimentacao = :idMovimentacao");
 }
 
-TEST_F(Consultas, ParametroSemValorEDepoisComValorERefresh) {
+TEST_F(Consultas, ParametroSemValorEDepoisComValor) {
     banco.Executar("INSERT INTO movimentacao (tpNota, stMov) VALUES ('CF', 'E'), ('CF', 'C')");
     conexao.Connect();
     CarregarBuscaDeStatus(q);
@@ -195,10 +195,12 @@ TEST_F(Consultas, ParametroSemValorEDepoisComValorERefresh) {
     EXPECT_EQ(q.RecordCount(), 0);
     EXPECT_EQ(q.FieldByName("stMov").Text(), "");
     q.ParamByName("IDMOVIMENTACAO").Value = Variant(2);
-    q.Refresh();
+    q.Close();
+    q.Open();
     EXPECT_EQ(q.FieldByName("stMov").Text(), "C");
     q.ParamByName("idMovimentacao").Value = Variant(std::int64_t{1});
-    q.Refresh();
+    q.Close();
+    q.Open();
     EXPECT_EQ(q.FieldByName("stMov").Text(), "E");
     EXPECT_EQ(ErroDe([&] { q.ParamByName("outro"); }), "ZQuery1: Parameter 'outro' not found");
     // A new text starts with no parameter values.
@@ -221,33 +223,6 @@ TEST_F(Consultas, NumeroComAspasEPalavrasSqlEhSoUmValor) {
     EXPECT_EQ(q.RecordCount(), 0);
 }
 
-TEST_F(Consultas, PostGravaSoAColunaMudadaPelaChave) {
-    banco.Executar("INSERT INTO movimentacao (tpNota, numFabricacao, numNF, CCF, stMov) VALUES ('CF', 'A', 1, 1, 'E');"
-                   "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado) VALUES "
-                   "(1, 1, 10, 0, 1, 10, 'N'), (1, 2, 10, 0, 1, 10, 'N')");
-    conexao.Connect();
-    Abrir(q, "SELECT idMovimentacao, idItem, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado FROM itens "
-             "ORDER BY qtde, idItem");
-    ASSERT_EQ(q.RecordCount(), 2);
-    // Changed behind the query's back: a post that wrote every column would undo this.
-    banco.Executar("UPDATE itens SET valDesconto = 3 WHERE idItem = 1");
-    q.Edit();
-    q.FieldByName("valUn").SetValue(Variant(Currency::FromCount(123456)));
-    EXPECT_EQ(q.FieldByName("valUn").TextoDecimal(), "10.0000");
-    q.Post();
-    EXPECT_EQ(q.FieldByName("valUn").AsCurrency().Count(), 123456);
-    // The text fetched is no longer the row's value: none is given, so a reader takes the posted one.
-    EXPECT_EQ(q.FieldByName("valUn").TextoDecimal(), "");
-    EXPECT_EQ(banco.Linhas("SELECT idItem, valUn, valDesconto, subTotal FROM itens ORDER BY idItem"),
-              (std::vector<std::string>{"1|12.3456|3.00|10.00", "2|10.0000|1.00|10.00"}));
-    // Writing the value already there is no error.
-    q.Edit();
-    q.FieldByName("valUn").SetValue(Variant(Currency::FromCount(123456)));
-    q.Post();
-    EXPECT_EQ(ErroDe([&] { q.FieldByName("valUn").SetValue(Variant(1.0)); }),
-              "ZQuery1: Dataset not in edit or insert mode");
-}
-
 // The items' cursor gives each value's exact text with its number, and lets its stored rows go past the
 // last row, so that they are not held while the coupon list is stored.
 TEST_F(Consultas, CursorDeItensDaOTextoELiberaAsLinhasNoFim) {
@@ -266,26 +241,6 @@ TEST_F(Consultas, CursorDeItensDaOTextoELiberaAsLinhasNoFim) {
     EXPECT_FALSE(itens.Proxima());
     EXPECT_FALSE(q.Active());
     EXPECT_FALSE(itens.Proxima());
-}
-
-TEST_F(Consultas, PostSemChaveMudaUmaSoDeDuasLinhasIguais) {
-    banco.Executar("CREATE TABLE semchave (valUn DECIMAL(10,2), cancelado CHAR(1), obs TEXT);"
-                   "INSERT INTO semchave VALUES (5, 'N', 'a'), (5, 'N', 'a'), (7, NULL, NULL)");
-    conexao.Connect();
-    Abrir(q, "SELECT valUn, cancelado, obs FROM semchave ORDER BY valUn");
-    q.Edit();
-    q.FieldByName("valUn").SetValue(Variant(Currency::FromCount(60000)));
-    q.Post();
-    EXPECT_EQ(banco.Linhas("SELECT valUn FROM semchave ORDER BY valUn"),
-              (std::vector<std::string>{"5.00", "6.00", "7.00"}));
-    // NULLs read are matched with IS NULL.
-    q.Next();
-    q.Next();
-    q.Edit();
-    q.FieldByName("valUn").SetValue(Variant(Currency::FromCount(80000)));
-    q.Post();
-    EXPECT_EQ(banco.Linhas("SELECT valUn FROM semchave ORDER BY valUn"),
-              (std::vector<std::string>{"5.00", "6.00", "8.00"}));
 }
 
 TEST_F(Consultas, ReducaoComFaixaDeCooETotais) {

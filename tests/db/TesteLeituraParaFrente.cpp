@@ -107,7 +107,6 @@ TEST_F(ParaFrente, SoParaFrenteSemContagemNemVolta) {
     q.First();  // still on the first row: nothing to go back to
     EXPECT_EQ(q.FieldByName("seq").AsInteger(), 1);
     EXPECT_EQ(ErroDe([&] { q.RecordCount(); }).Texto(), "ZQuery1: a forward-only query does not know its number of rows");
-    EXPECT_EQ(ErroDe([&] { q.Edit(); }).Texto(), "ZQuery1: a forward-only query cannot be edited");
     q.Next();
     EXPECT_EQ(q.FieldByName("seq").AsInteger(), 2);
     EXPECT_EQ(ErroDe([&] { q.First(); }).Texto(), "ZQuery1: a forward-only query cannot go back to its first row");
@@ -115,7 +114,8 @@ TEST_F(ParaFrente, SoParaFrenteSemContagemNemVolta) {
     q.Next();
     EXPECT_TRUE(q.Eof());
     EXPECT_EQ(q.FieldByName("seq").AsInteger(), 3);  // the last row stays readable past it
-    q.Refresh();
+    q.Close();
+    q.Open();
     EXPECT_EQ(q.FieldByName("seq").AsInteger(), 1);
 
     Abrir(q, "SELECT seq FROM seq_1_to_1");

@@ -464,7 +464,7 @@ protected:
     QString Exportar(const QString& nome) {
         const QString caminho = pasta.filePath(nome);
         EscolhaDeArquivo anterior = TrocarEscolhaDeArquivo([&](const QString&, const QString&, const QString& filtro) {
-            EXPECT_EQ(filtro, "CSV (*.csv);;PDF (*.pdf);;Excel (*.xlsx)");
+            EXPECT_EQ(filtro, "CSV (*.csv);;PDF (*.pdf);;Excel (*.xlsx);;JSON (*.json)");
             return caminho;
         });
         janela->btnExportar->click();
@@ -748,6 +748,69 @@ TEST_F(Relatorios, XlsxTemNumerosDatasEPreenchimentos) {
     const QString l10 = QString::number(LinhaDaTabela(DR, QDate(2017, 1, 10)) + 2);
     EXPECT_EQ(p.celulas.at("Q" + l10).valor.toDouble(), 0);
     EXPECT_EQ(p.Preenchimento(p.celulas.at("Q" + l10)), "FF008000");
+}
+
+// The JSON of the command line's "periodo"; with the truncating printer's file confronted, every
+// report carries the column "Arquivo": the day's whole confrontation, reduction, coupons and items.
+TEST_F(Relatorios, JsonEAColunaArquivoEmCadaRelatorio) {
+    const auto json = [&](const char* nome) {
+        std::ifstream f(Exportar(nome).toStdString());
+        return nlohmann::ordered_json::parse(f);
+    };
+    const nlohmann::ordered_json sem = json("janeiro.json");
+    ASSERT_EQ(sem.at("dias").size(), nucleo.size());
+    for (std::size_t i = 0; i < nucleo.size(); ++i) EXPECT_EQ(sem.at("dias")[i], JsonDoDia(nucleo[i]));
+    ResumoDoPeriodo contagem;
+    for (const DiaDoPeriodo& d : nucleo) contagem.Contar(d);
+    EXPECT_EQ(sem.at("resumo"), JsonDoResumo(contagem));
+
+    {
+        const QString caminho = pasta.filePath("BE.txt");
+        std::ofstream(caminho.toStdString(), std::ios::binary) << ArquivoDoProjeto(std::string("demo/") + BE + "_201701.txt");
+        EscolhaDeArquivoParaAbrir anterior =
+            TrocarEscolhaDeArquivoParaAbrir([&](const QString&, const QString&, const QString&) { return caminho; });
+        QSignalSpy carregado(janela, &JanelaPeriodo::arquivoCarregado);
+        janela->btnArquivo->click();
+        ASSERT_TRUE(carregado.wait(60000));
+        TrocarEscolhaDeArquivoParaAbrir(std::move(anterior));
+    }
+    // BE's 13/01: "diverge" beside the file's two coupons the database lost, one of them whole.
+    const int be13 = LinhaDaTabela(BE, QDate(2017, 1, 13)), dr13 = LinhaDaTabela(DR, QDate(2017, 1, 13));
+    const QString esperado = QString::fromUtf8("difere: 1 cupom falta no banco, 3 itens faltam no banco");
+    EXPECT_EQ(janela->Modelo().index(be13, cArquivo).data().toString(), esperado);
+    const std::map<int, QString> arquivo = {
+        {be13, esperado},
+        {LinhaDaTabela(BE, QDate(2017, 1, 20)), QString::fromUtf8("difere: 1 desconto de item")},
+        {LinhaDaTabela(BE, QDate(2017, 1, 27)), QString::fromUtf8("falta no banco")},
+        {LinhaDaTabela(BE, QDate(2017, 1, 28)), "confere"},
+        {dr13, ""},
+    };
+
+    const QString csv = QString::fromStdString(Arquivo(Exportar("com-arquivo.csv").toStdString()));
+    const QStringList linhas = csv.split("\r\n", Qt::SkipEmptyParts);
+    EXPECT_TRUE(linhas.at(0).endsWith(";situacao;erro;reducoes_faltando;arquivo")) << linhas.at(0).toStdString();
+    for (const auto& [linha, texto] : arquivo) {
+        EXPECT_TRUE(linhas.at(linha + 1).endsWith(";" + texto)) << linhas.at(linha + 1).toStdString();
+        EXPECT_TRUE(linhas.at(linha + 1).startsWith(QString::fromStdString(LinhaCsv(nucleo[static_cast<std::size_t>(linha)])).chopped(2)));
+    }
+
+    const nlohmann::ordered_json com = json("com-arquivo.json");
+    for (const auto& [linha, texto] : arquivo) {
+        const auto& dia = com.at("dias").at(static_cast<std::size_t>(linha));
+        EXPECT_EQ(dia.at("arquivo"), texto.isEmpty() ? nlohmann::ordered_json() : nlohmann::ordered_json(texto.toStdString()));
+    }
+
+    const Planilha p(Exportar("com-arquivo.xlsx"));
+    EXPECT_EQ(p.celulas.at("Y1").valor, "Arquivo");
+    for (const auto& [linha, texto] : arquivo) {
+        const QString y = "Y" + QString::number(linha + 2);
+        EXPECT_EQ(p.celulas.count(y) ? p.celulas.at(y).valor : QString(), texto) << y.toStdString();
+    }
+
+    const QString pdf = QString::fromStdString(Saida("pdftotext '" + Exportar("com-arquivo.pdf").toStdString() + "' -"))
+                            .simplified();
+    for (const char* t : {"Arquivo", "1 cupom falta no banco, 3 itens faltam no banco", "1 desconto de item"})
+        EXPECT_TRUE(pdf.contains(QString::fromUtf8(t))) << t << "\n" << pdf.toStdString();
 }
 
 TEST_F(Relatorios, ArquivoQueNaoSePodeGravarMostraOErro) {

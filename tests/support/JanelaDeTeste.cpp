@@ -18,6 +18,7 @@ CaixasVistas::CaixasVistas() {
     anterior_ = TrocarCaixa([this](TipoCaixa tipo, const QString& titulo, const QString& texto) {
         if (tipo == TipoCaixa::Confirmacao) {
             confirmacoes_ << texto;
+            titulos_ << titulo;
             return resposta_ != RespostaDaPrevia::Cancelar;
         }
         vistas_.push_back({tipo, titulo, texto});

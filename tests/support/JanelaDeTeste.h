@@ -34,6 +34,8 @@ public:
     // The confirmations asked (previews of a correction as their plain text), apart from the
     // boxes, and the answer given to the next ones.
     const QStringList& Confirmacoes() const { return confirmacoes_; }
+    // The titles of the confirmation boxes asked ("Desfazer correção"), previews left out.
+    const QStringList& TitulosDasConfirmacoes() const { return titulos_; }
     const std::vector<PreviaDaCorrecao>& Previas() const { return previas_; }
     void Responder(bool confirmar) { resposta_ = confirmar ? RespostaDaPrevia::Corrigir : RespostaDaPrevia::Cancelar; }
     // "Corrigir mesmo assim", then "Corrigir" in the preview of that choice.
@@ -41,12 +43,13 @@ public:
     void Limpar() {
         vistas_.clear();
         confirmacoes_.clear();
+        titulos_.clear();
         previas_.clear();
     }
 
 private:
     std::vector<Vista> vistas_;
-    QStringList confirmacoes_;
+    QStringList confirmacoes_, titulos_;
     std::vector<PreviaDaCorrecao> previas_;
     RespostaDaPrevia resposta_ = RespostaDaPrevia::Corrigir;
     Caixa anterior_;

@@ -17,11 +17,11 @@ std::string Ler(int fd) {
 
 }  // namespace
 
-Execucao RodarPrograma(const char* programa, const std::vector<std::string>& args, const Ambiente& ambiente,
-                       const Durante& durante) {
+Filho IniciarPrograma(const char* programa, const std::vector<std::string>& args, const Ambiente& ambiente,
+                      bool pequena) {
     int out[2], err[2];
     if (pipe(out) || pipe(err)) throw std::runtime_error("pipe");
-    if (durante) fcntl(out[1], F_SETPIPE_SZ, 4096);
+    if (pequena) fcntl(out[1], F_SETPIPE_SZ, 4096);
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);
@@ -40,15 +40,24 @@ Execucao RodarPrograma(const char* programa, const std::vector<std::string>& arg
     }
     close(out[1]);
     close(err[1]);
+    return {pid, out[0], err[0]};
+}
+
+Execucao Terminar(const Filho& f, const Durante& durante) {
     Execucao e;
-    if (durante) e.out = durante(out[0]);
+    if (durante) e.out = durante(f.out);
     // stderr is small; stdout is drained first so that the program never blocks on it.
-    e.out += Ler(out[0]);
-    e.err = Ler(err[0]);
-    close(out[0]);
-    close(err[0]);
+    e.out += Ler(f.out);
+    e.err = Ler(f.err);
+    close(f.out);
+    close(f.err);
     int w = 0;
-    waitpid(pid, &w, 0);
+    waitpid(f.pid, &w, 0);
     e.status = WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
     return e;
+}
+
+Execucao RodarPrograma(const char* programa, const std::vector<std::string>& args, const Ambiente& ambiente,
+                       const Durante& durante) {
+    return Terminar(IniciarPrograma(programa, args, ambiente, static_cast<bool>(durante)), durante);
 }

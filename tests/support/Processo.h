@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 // A program run by a test as a process, what it wrote and how it ended.
 struct Execucao {
     int status = -1;
@@ -18,7 +20,18 @@ using Ambiente = std::map<std::string, std::optional<std::string>>;
 // While the program runs, given its stdout (a one-page pipe): returns what it read of it.
 using Durante = std::function<std::string(int saida)>;
 
-// `programa` with `args`; stdin is /dev/null, so it never prompts, and VERIFICAECF_SENHA is unset
-// unless `ambiente` gives it.
+// A program started, its stdout and stderr on pipes.
+struct Filho {
+    pid_t pid;
+    int out, err;
+};
+
+// `programa` started with `args`; stdin is /dev/null, so it never prompts, and VERIFICAECF_SENHA is
+// unset unless `ambiente` gives it. `pequena`: a stdout pipe of one page.
+Filho IniciarPrograma(const char* programa, const std::vector<std::string>& args, const Ambiente& ambiente,
+                      bool pequena = false);
+// What the program started wrote and its exit status, once it ends.
+Execucao Terminar(const Filho& f, const Durante& durante = {});
+// `programa` with `args`, to its end.
 Execucao RodarPrograma(const char* programa, const std::vector<std::string>& args, const Ambiente& ambiente = {},
                        const Durante& durante = {});

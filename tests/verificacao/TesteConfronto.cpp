@@ -4,16 +4,19 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "BancoDeTeste.h"
 #include "Confronto.h"
+#include "EscritorEcf.h"
 #include "FonteEmMemoria.h"
 #include "Registro.h"
 #include "TabelasNoBanco.h"
@@ -168,20 +171,32 @@ TEST(Confronto, UmDiaPorTipoDeAchadoComOQueMoveEmCadaTotal) {
              const int d = c.banco.AdicionarDocumento({0, "CF", kSerie, 13, 3, "E", Dia(13), Moeda("2")});
              c.banco.AdicionarItem({0, d, Moeda("1"), Moeda("2"), Moeda("0"), Moeda("0"), Moeda("2"), "N", 5, 1});
          },
-         {"cupom falta no arquivo coo 13: - | 2 [-2 0 0 0 -2]"}},
+         // Without the coupons' stored totals, the database's side has no amount.
+         {EsquemaMinimo() ? "cupom falta no arquivo coo 13: - | - [-2 0 0 0 -2]" : "cupom falta no arquivo coo 13: - | 2 [-2 0 0 0 -2]"}},
         {"another coupon number", [](Caso& c) { c.Documento(c.doc12).CCF = 7; }, {"CCF do cupom coo 12: 2 | 7 [0 0 0 0 0]"}},
         {"a coupon cancelled in the database only",
          [](Caso& c) { c.Documento(c.doc11).stMov = "C"; },
          {"cancelamento do cupom coo 11: 0 | 1 [0 -25.5 0.5 0 25]"}},
-        {"the coupon's stored total, its items equal",
+        {"the coupon's stored total, listed apart: it moves no total",
          [](Caso& c) { c.Documento(c.doc11).valTotal = Moeda("24"); },
-         {"total líquido do cupom coo 11: 25 | 24 [0 0 0 0 0]"}},
+         EsquemaMinimo() ? std::vector<std::string>{} : std::vector<std::string>{"à parte: total guardado do cupom coo 11: 25 | 24 [0 0 0 0 0]"}},
+        {"the stored total apart from an item's finding",
+         [](Caso& c) {
+             c.Documento(c.doc12).valTotal = Moeda("5");
+             c.banco.Item(c.item12a).valUn = Moeda("4");
+         },
+         EsquemaMinimo() ? std::vector<std::string>{"valor unitário coo 12 item 1: 3.99 | 4 [-0.01 0 0 0 -0.01]"}
+                         : std::vector<std::string>{"valor unitário coo 12 item 1: 3.99 | 4 [-0.01 0 0 0 -0.01]",
+                                                    "à parte: total guardado do cupom coo 12: 4.99 | 5 [0 0 0 0 0]"}},
         {"an item lost",
          [](Caso& c) { std::erase_if(c.banco.itens, [&](const LinhaItem& i) { return i.idItem == c.item11b; }); },
-         {"item falta no banco coo 11 item 2: - | - [5.5 0 0.5 0 5]"}},
+         // Paired by their order, items of coupons of different counts name the coupon.
+         {EsquemaMinimo() ? "número de itens coo 11: 2 | 1 [5.5 0 0.5 0 5]"
+                          : "item falta no banco coo 11 item 2: - | - [5.5 0 0.5 0 5]"}},
         {"an item the printer never sold",
          [](Caso& c) { c.banco.AdicionarItem({0, c.doc11, Moeda("1"), Moeda("1"), Moeda("0"), Moeda("0"), Moeda("1"), "N", 6, 3}); },
-         {"item falta no arquivo coo 11 item 3: - | - [-1 0 0 0 -1]"}},
+         {EsquemaMinimo() ? "número de itens coo 11: 2 | 3 [-1 0 0 0 -1]"
+                          : "item falta no arquivo coo 11 item 3: - | - [-1 0 0 0 -1]"}},
         {"a quantity", [](Caso& c) { c.banco.Item(c.item11a).qtde = Moeda("3"); },
          {"quantidade coo 11 item 1: 2 | 3 [-10 0 0 0 -10]"}},
         {"a unit price, by the printer's rounding",
@@ -213,10 +228,14 @@ TEST(Confronto, UmDiaPorTipoDeAchadoComOQueMoveEmCadaTotal) {
         const Confronto r = Confrontar(c.banco, c.arquivo, c.filtro);
         EXPECT_EQ(r.serie, kSerie);
         std::vector<std::string> achados;
-        for (const DiaConfrontado& d : r.dias)
+        bool difere = false;
+        for (const DiaConfrontado& d : r.dias) {
             for (const Achado& a : d.achados) achados.push_back(Linha(a));
+            for (const Achado& a : d.totaisGuardados) achados.push_back("à parte: " + Linha(a));
+            difere = difere || !d.achados.empty();
+        }
         EXPECT_EQ(achados, e.achados);
-        EXPECT_EQ(r.Difere(), !e.achados.empty());
+        EXPECT_EQ(r.Difere(), difere);
         EXPECT_EQ(r.dias.at(0).crz, 5);
         // A day that says nothing adds up; the case that does not add up says so.
         bool algumNaoSoma = false;
@@ -284,21 +303,28 @@ TEST(Confronto, CorrigirPeloArquivoGravaOsValoresDoArquivo) {
     for (const Alteracao& a : plano.alteracoes)
         escritas.push_back(a.idItem.ToString() + " " + NomeDaColuna(a.coluna) + " " + Texto(a.antigo) + " -> " +
                            Texto(a.novo) + " " + NomeDoTotal(a.total));
-    EXPECT_EQ(escritas, (std::vector<std::string>{std::to_string(c.item11a) + " qtde 3 -> 2 Líquido",
-                                                  std::to_string(c.item11b) + " valDesconto 0 -> 0.5 Descontos",
-                                                  std::to_string(c.item12a) + " valUn 4 -> 3.99 Líquido"}));
-    EXPECT_EQ(plano.avisos, std::vector<std::string>{"Falta no banco o item 2 do cupom COO 12 (CCF 2): não é criado."});
+    // Without the items' numbers, the coupon that lost an item cannot pair the others: nothing of
+    // it is written.
+    std::vector<std::string> esperadas = {std::to_string(c.item11a) + " qtde 3 -> 2 Líquido",
+                                          std::to_string(c.item11b) + " valDesconto 0 -> 0.5 Descontos"};
+    if (!EsquemaMinimo()) esperadas.push_back(std::to_string(c.item12a) + " valUn 4 -> 3.99 Líquido");
+    EXPECT_EQ(escritas, esperadas);
+    EXPECT_EQ(plano.avisos,
+              std::vector<std::string>{EsquemaMinimo() ? "O número de itens do cupom COO 12 (CCF 2) difere (arquivo 2, banco 1) "
+                                                         "e a base não numera os itens: nada é gravado nos itens deste cupom."
+                                                       : "Falta no banco o item 2 do cupom COO 12 (CCF 2): não é criado."});
     EXPECT_FALSE(TemEscolhaForcada(plano));
     EXPECT_EQ(plano.arquivoEcf, "f.txt");
 
     const PrevisaoDeCorrecao previsao = PreverCorrecao(c.banco, plano);
     // What remains after it is the missing item's share: 7,00 of gross sales and of cancellations.
-    EXPECT_EQ(Texto(previsao.depois), "30.49 0 0.5 0 29.99");
+    EXPECT_EQ(Texto(previsao.depois), EsquemaMinimo() ? "30.5 0 0.5 0 30" : "30.49 0 0.5 0 29.99");
     AplicarCorrecao(c.banco, plano);
     std::vector<std::string> depois;
     const Confronto corrigido = Confrontar(c.banco, c.arquivo, c.filtro);
     for (const Achado& a : corrigido.dias.at(0).achados) depois.push_back(Linha(a));
-    EXPECT_EQ(depois, std::vector<std::string>{"item falta no banco coo 12 item 2: - | - [7 7 0 0 0]"});
+    EXPECT_EQ(depois, std::vector<std::string>{EsquemaMinimo() ? "número de itens coo 12: 2 | 1 [6.99 7 0 0 -0.01]"
+                                                               : "item falta no banco coo 12 item 2: - | - [7 7 0 0 0]"});
 }
 
 }  // namespace
@@ -539,6 +565,401 @@ TEST(ConfrontoNoBanco, DuasConexoesDaoOsMesmosAchadosNaMesmaOrdem) {
         morta->conexao.Connect();
     }
     EXPECT_EQ(Linhas(Confrontar({&uma.fonte, &outra.fonte}, m.arquivo, m.filtro)), esperado);
+}
+
+}  // namespace
+
+namespace {
+
+// Discounts and surcharges on a coupon's subtotal (E14), on the test server, from files written by
+// the project's writer and, once, byte by byte from the layout. The printer-day: reduction CRZ 5 of
+// 13/01 (COO 11 to 19, after CRZ 4 of COO 10) with one coupon COO 11 (CCF 1) whose items' values
+// are whole cents; the reduction's totals are what the printer counts: every item's quantity x unit
+// price and own surcharge in the gross sales, a cancelled item's in the cancellations, the sold
+// items' own discounts (surcharges) plus the subtotal's amount in the discounts (surcharges), and the
+// subtotal's surcharge in the gross sales.
+
+struct ItemDoCupom {
+    const char* qtde;
+    const char* valUn;
+    const char* descontoNoBanco = "0";  // valDesconto
+    const char* acrescimoNoBanco = "0";
+    char cancelamento = 'N';
+    const char* desconto = "0";  // the file's own, on the item
+};
+
+struct CupomComSubtotal {
+    std::vector<ItemDoCupom> itens;
+    char tipoDesconto = ' ';
+    const char* desconto = "0";  // E14 field 10: an amount or a percentage
+    char tipoAcrescimo = ' ';
+    const char* acrescimo = "0";
+    char ordem = ' ';
+    // The amounts the printer took, which its totals and its net total (field 14) count.
+    const char* descontoDoCupom = "0";
+    const char* acrescimoDoCupom = "0";
+    const char* valTotal = nullptr;  // the database's; none: the file's net total
+};
+
+NumeroDecimal Decimal(const std::string& texto, int casas) {
+    const Currency c = Moeda(texto);
+    return {c.Count() / (casas == 3 ? 10 : 100), casas};
+}
+
+struct DiaComSubtotal {
+    FonteEmMemoria banco;
+    std::vector<int> itens;
+    std::filesystem::path caminho;
+    const FiltroEcf filtro{kSerie, Dia(13), Dia(13)};
+
+    explicit DiaComSubtotal(const CupomComSubtotal& c) {
+        Totais t{};
+        Currency subtotal;
+        std::vector<RegistroE15> e15;
+        for (std::size_t n = 0; n < c.itens.size(); ++n) {
+            const ItemDoCupom& i = c.itens[n];
+            const NumeroDecimal q = Decimal(i.qtde, 3), u = Decimal(i.valUn, 2);
+            const Currency bruto = Currency::FromCount(q.valor * u.valor / 10);
+            t[kVB] += bruto;
+            if (i.cancelamento == 'S') {
+                t[kCanc] += bruto;
+            } else {
+                t[kDesc] += Moeda(i.desconto);
+                subtotal += bruto - Moeda(i.desconto);
+            }
+            RegistroE15 r{1, 11, 1, static_cast<int>(n + 1), "1", "PRODUTO", q, "UN", u, Moeda(i.desconto), {},
+                          bruto - Moeda(i.desconto), "01T1800", i.cancelamento, {}, {}, {}, 'A', ' '};
+            e15.push_back(r);
+        }
+        const Currency desconto = Moeda(c.descontoDoCupom), acrescimo = Moeda(c.acrescimoDoCupom);
+        t[kDesc] += desconto;
+        t[kVB] += acrescimo;
+        t[kAcres] += acrescimo;
+        t[kLiquido] = t[kVB] - t[kCanc] - t[kDesc];
+        const Currency liquido = subtotal - desconto + acrescimo;
+
+        banco.AdicionarReducao(kSerie, Dia(12), 4, 9, Moeda("0"));
+        banco.AdicionarReducao(kSerie, Dia(13), 5, 19, t[kVB], t[kCanc], t[kDesc], t[kAcres]);
+        const int doc = banco.AdicionarDocumento({0, "CF", kSerie, 11, 1, "E", Dia(13), c.valTotal ? Moeda(c.valTotal) : liquido});
+        for (std::size_t n = 0; n < c.itens.size(); ++n) {
+            const ItemDoCupom& i = c.itens[n];
+            itens.push_back(banco.AdicionarItem({0, doc, Moeda(i.qtde), Moeda(i.valUn), Moeda(i.acrescimoNoBanco),
+                                                 Moeda(i.descontoNoBanco), std::nullopt, std::string(1, i.cancelamento),
+                                                 static_cast<int>(n + 1), static_cast<int>(n + 1)}));
+        }
+
+        char modelo[] = "/tmp/verificaecf-subtotal.XXXXXX";
+        if (!mkdtemp(modelo)) throw std::runtime_error("mkdtemp");
+        caminho = std::filesystem::path(modelo) / "BE01.txt";
+        RegistroE01 e01;
+        e01.numeroFabricacao = kSerie;
+        e01.modelo = "MODELO";
+        EscritorEcf escritor(caminho, e01);
+        escritor.Escrever(RegistroE12{1, 4, 10, 1, Dia(12), Dia(12), std::nullopt, Moeda("0"), 'N'});
+        escritor.Escrever(RegistroE12{1, 5, 20, 1, Dia(13), Dia(13), std::nullopt, t[kVB], 'N'});
+        for (const auto& [codigo, valor] : {std::pair<const char*, Currency>{"01T1800", t[kLiquido]},
+                                            {"AT", t[kAcres]}, {"Can-T", t[kCanc]}, {"DT", t[kDesc]}})
+            escritor.Escrever(RegistroE13{1, 5, codigo, valor});
+        escritor.Escrever(RegistroE14{1, 1, 11, Dia(13), subtotal, Moeda(c.desconto), c.tipoDesconto, Moeda(c.acrescimo),
+                                      c.tipoAcrescimo, liquido, false, {}, c.ordem, "", ""});
+        for (const RegistroE15& r : e15) escritor.Escrever(r);
+        escritor.Fechar();
+    }
+    ~DiaComSubtotal() { std::filesystem::remove_all(caminho.parent_path()); }
+};
+
+// A plan's writes as "item 2 valDesconto 0 -> 0.5", by the item's number in its coupon.
+std::vector<std::string> Escritas(const PlanoDeCorrecao& plano, const FonteEmMemoria& banco) {
+    std::vector<std::string> l;
+    for (const Alteracao& a : plano.alteracoes) {
+        std::string item = a.idItem.ToString();
+        for (const LinhaItem& i : banco.itens)
+            if (std::to_string(i.idItem) == item) item = (a.coo == 11 ? "" : "coo " + std::to_string(a.coo) + " ") + "item " + std::to_string(i.numItem);
+        l.push_back(item + " " + NomeDaColuna(a.coluna) + " " + Texto(a.antigo) + " -> " + Texto(a.novo));
+    }
+    return l;
+}
+
+// Confronts the day on the server and, where it differs, corrects it from the file as "Corrigir
+// pelo arquivo" does and checks it again: every total agrees, and the confrontation names nothing
+// that moves one. Gives the findings before, and the plan.
+struct Confrontado {
+    std::vector<std::string> achados, guardados, escritas, avisos, causas;
+    bool conferiaAntes = false;
+};
+Confrontado ConfrontarECorrigir(FonteDeVendas& fonte, const FonteEmMemoria& linhas, const std::filesystem::path& caminho,
+                               const FiltroEcf& filtro) {
+    Confrontado r;
+    const ArquivoEcf arquivo = LerArquivoEcf(caminho, filtro);
+    const DiaDeEcf dia{kSerie, Dia(13)};
+    r.conferiaAntes = Verificar(fonte, Pedido{dia}).TodosIguais();
+    {
+        const TravaDoDia trava(fonte, dia);
+        const Confronto antes = Confrontar(fonte, arquivo, filtro);
+        EXPECT_EQ(antes.dias.size(), 1u);
+        if (antes.dias.size() != 1) return r;
+        const DiaConfrontado& d = antes.dias[0];
+        for (const Achado& a : d.achados) r.achados.push_back(Linha(a));
+        for (const Achado& a : d.totaisGuardados) r.guardados.push_back(Linha(a));
+        // The findings explain "Filtrar"'s difference whole.
+        EXPECT_EQ(d.naoSoma, "");
+        EXPECT_EQ(Texto(d.SomaDosAchados()), Texto(d.DiferencaDoFiltrar()));
+        EXPECT_EQ(r.conferiaAntes, d.achados.empty());
+        if (d.achados.empty()) return r;
+        const PlanoDeCorrecao plano = PlanejarPeloArquivo(fonte, kSerie, d, caminho.string(), Sha256DoArquivo(caminho));
+        r.escritas = Escritas(plano, linhas);
+        r.avisos = plano.avisos;
+        r.causas = plano.causas;
+        const PrevisaoDeCorrecao previsao = PreverCorrecao(fonte, plano);
+        EXPECT_EQ(Texto(previsao.depois), Texto(plano.reducao));
+        AplicarCorrecao(fonte, plano);
+    }
+    EXPECT_TRUE(Verificar(fonte, Pedido{dia}).TodosIguais());
+    const Confronto depois = Confrontar(fonte, arquivo, filtro);
+    EXPECT_TRUE(depois.dias.at(0).achados.empty()) << Linha(depois.dias.at(0).achados.at(0));
+    std::vector<std::string> guardados;
+    for (const Achado& a : depois.dias.at(0).totaisGuardados) guardados.push_back(Linha(a));
+    EXPECT_EQ(guardados, r.guardados);
+    return r;
+}
+
+TEST(ConfrontoNoBanco, DescontoEAcrescimoNoSubtotalPorCupom) {
+    const struct {
+        const char* nome;
+        CupomComSubtotal cupom;
+        std::vector<std::string> achados, escritas;
+    } casos[] = {
+        {"a value discount, the file's shares in the database: nothing differs",
+         {{{"1", "10", "0.5"}, {"1", "10", "0.5"}}, 'V', "1", ' ', "0", ' ', "1"}, {}, {}},
+        {"the discount the database lost",
+         {{{"1", "10"}, {"1", "10"}}, 'V', "1", ' ', "0", ' ', "1"},
+         {"desconto no subtotal coo 11: 1 | 0 [0 0 1 0 -1]"},
+         {"item 1 valDesconto 0 -> 0.5", "item 2 valDesconto 0 -> 0.5"}},
+        {"half of it lost: the difference shared",
+         {{{"1", "10", "0.5"}, {"1", "10"}}, 'V', "1", ' ', "0", ' ', "1"},
+         {"desconto no subtotal coo 11: 1 | 0.5 [0 0 0.5 0 -0.5]"},
+         {"item 1 valDesconto 0.5 -> 0.75", "item 2 valDesconto 0 -> 0.25"}},
+        {"the store's own spread, its sum the file's",
+         {{{"1", "10", "1"}, {"1", "10"}}, 'V', "1", ' ', "0", ' ', "1"}, {}, {}},
+        {"more on the items than on the subtotal",
+         {{{"1", "10", "0.9"}, {"1", "10", "0.9"}}, 'V', "1", ' ', "0", ' ', "1"},
+         {"desconto no subtotal coo 11: 1 | 1.8 [0 0 -0.8 0 0.8]"},
+         {"item 1 valDesconto 0.9 -> 0.5", "item 2 valDesconto 0.9 -> 0.5"}},
+        {"a share of the difference would leave an item below zero: the discount shared anew",
+         {{{"1", "10"}, {"1", "10", "0.6"}}, 'V', "0.4", ' ', "0", ' ', "0.4"},
+         {"desconto no subtotal coo 11: 0.4 | 0.6 [0 0 -0.2 0 0.2]"},
+         {"item 1 valDesconto 0 -> 0.2", "item 2 valDesconto 0.6 -> 0.2"}},
+        {"the item's own discount with the subtotal's, added up",
+         {{{"1", "10", "0.8", "0", 'N', "0.3"}, {"1", "10", "0.5"}}, 'V', "1", ' ', "0", ' ', "1"}, {}, {}},
+        {"a percentage discount: 10% of 20,00",
+         {{{"1", "10"}, {"1", "10"}}, 'P', "10", ' ', "0", ' ', "2"},
+         {"desconto no subtotal coo 11: 2 | 0 [0 0 2 0 -2]"},
+         {"item 1 valDesconto 0 -> 1", "item 2 valDesconto 0 -> 1"}},
+        {"7% of 10,50 is 0,735: rounded, as the net total 9,76 says",
+         {{{"1", "10.5"}}, 'P', "7", ' ', "0", ' ', "0.74"},
+         {"desconto no subtotal coo 11: 0.74 | 0 [0 0 0.74 0 -0.74]"},
+         {"item 1 valDesconto 0 -> 0.74"}},
+        {"7% of 10,50 truncated, as the net total 9,77 says",
+         {{{"1", "10.5"}}, 'P', "7", ' ', "0", ' ', "0.73"},
+         {"desconto no subtotal coo 11: 0.73 | 0 [0 0 0.73 0 -0.73]"},
+         {"item 1 valDesconto 0 -> 0.73"}},
+        {"a value surcharge shared by the items' values",
+         {{{"1", "15"}, {"1", "5"}}, ' ', "0", 'V', "2", ' ', "0", "2"},
+         {"acréscimo no subtotal coo 11: 2 | 0 [2 0 0 2 2]"},
+         {"item 1 valAcrecimo 0 -> 1.5", "item 2 valAcrecimo 0 -> 0.5"}},
+        {"a discount and a surcharge, the discount first: 10% of 20,00, then 10% of 18,00",
+         {{{"1", "10"}, {"1", "10"}}, 'P', "10", 'P', "10", 'D', "2", "1.8"},
+         {"desconto no subtotal coo 11: 2 | 0 [0 0 2 0 -2]", "acréscimo no subtotal coo 11: 1.8 | 0 [1.8 0 0 1.8 1.8]"},
+         {"item 1 valDesconto 0 -> 1", "item 2 valDesconto 0 -> 1", "item 1 valAcrecimo 0 -> 0.9", "item 2 valAcrecimo 0 -> 0.9"}},
+        {"a discount and a surcharge, the surcharge first: 10% of 20,00, then 10% of 22,00",
+         {{{"1", "10"}, {"1", "10"}}, 'P', "10", 'P', "10", 'A', "2.2", "2"},
+         {"desconto no subtotal coo 11: 2.2 | 0 [0 0 2.2 0 -2.2]", "acréscimo no subtotal coo 11: 2 | 0 [2 0 0 2 2]"},
+         {"item 1 valDesconto 0 -> 1.1", "item 2 valDesconto 0 -> 1.1", "item 1 valAcrecimo 0 -> 1", "item 2 valAcrecimo 0 -> 1"}},
+        {"a cancelled item takes no share; the store's share on it moves no total",
+         {{{"1", "10", "0.33"}, {"1", "10", "0.33", "0", 'S'}, {"1", "10", "0.34"}}, 'V', "1", ' ', "0", ' ', "1"},
+         {"desconto no subtotal coo 11: 1 | 0.67 [0 0 0.33 0 -0.33]", "desconto coo 11 item 2: 0 | 0.33 [0 0 0 0 0]"},
+         {"item 1 valDesconto 0.33 -> 0.5", "item 3 valDesconto 0.34 -> 0.5", "item 2 valDesconto 0.33 -> 0"}},
+        {"the cent left goes to the largest item, whatever its place",
+         {{{"1", "3"}, {"1", "7"}}, 'V', "0.05", ' ', "0", ' ', "0.05"},
+         {"desconto no subtotal coo 11: 0.05 | 0 [0 0 0.05 0 -0.05]"},
+         {"item 1 valDesconto 0 -> 0.01", "item 2 valDesconto 0 -> 0.04"}},
+        {"equal items: the cent left to the first",
+         {{{"1", "3.33"}, {"1", "3.33"}, {"1", "3.33"}}, 'V', "0.1", ' ', "0", ' ', "0.1"},
+         {"desconto no subtotal coo 11: 0.1 | 0 [0 0 0.1 0 -0.1]"},
+         {"item 1 valDesconto 0 -> 0.04", "item 2 valDesconto 0 -> 0.03", "item 3 valDesconto 0 -> 0.03"}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        DiaComSubtotal d(caso.cupom);
+        BancoDeTeste banco;
+        banco.CriarTabelas();
+        CarregarTabelas(banco, d.banco);
+        FonteDoBanco fonte(banco);
+        const Confrontado c = ConfrontarECorrigir(fonte.fonte, d.banco, d.caminho, d.filtro);
+        EXPECT_EQ(c.achados, caso.achados);
+        EXPECT_EQ(c.escritas, caso.escritas);
+        EXPECT_EQ(c.guardados, std::vector<std::string>{});
+        EXPECT_EQ(c.avisos, std::vector<std::string>{});
+        // The preview says how each subtotal's difference is written.
+        EXPECT_EQ(c.causas.size(), c.achados.size() - std::count_if(c.achados.begin(), c.achados.end(), [](const std::string& a) {
+                                       return !a.starts_with("desconto no subtotal") && !a.starts_with("acréscimo no subtotal");
+                                   }));
+    }
+}
+
+// The coupon's stored total (valTotal) that is not the file's is listed apart, before and after the
+// correction, and the preview says beforehand that it stays.
+TEST(ConfrontoNoBanco, TotalGuardadoDoCupomFicaAParteEAPreviaDizQueFica) {
+    DiaComSubtotal d({{{"1", "10"}, {"1", "10"}}, 'V', "1", ' ', "0", ' ', "1", "0", "20"});
+    BancoDeTeste banco;
+    banco.CriarTabelas();
+    CarregarTabelas(banco, d.banco);
+    FonteDoBanco fonte(banco);
+    const Confrontado c = ConfrontarECorrigir(fonte.fonte, d.banco, d.caminho, d.filtro);
+    EXPECT_EQ(c.achados, std::vector<std::string>{"desconto no subtotal coo 11: 1 | 0 [0 0 1 0 -1]"});
+    // A store's database without the coupons' totals has none to list.
+    if (EsquemaMinimo()) {
+        EXPECT_EQ(c.guardados, std::vector<std::string>{});
+        EXPECT_EQ(c.avisos, std::vector<std::string>{});
+        return;
+    }
+    EXPECT_EQ(c.guardados, std::vector<std::string>{"total guardado do cupom coo 11: 19 | 20 [0 0 0 0 0]"});
+    EXPECT_EQ(c.causas, std::vector<std::string>{
+                            "cupom COO 11: desconto no subtotal 1,00 no arquivo, 0,00 nos itens: os itens do cupom passam a "
+                            "somar o do arquivo, a diferença repartida pelo valor de cada item, a centavos, os centavos que "
+                            "sobram aos maiores itens primeiro."});
+    EXPECT_EQ(c.avisos, std::vector<std::string>{
+                            "Continua diferente depois da correção: cupom COO 11: total guardado do cupom 19,00 no arquivo, "
+                            "20,00 no banco (a correção pelo arquivo não grava totais guardados dos cupons, que não movem os "
+                            "cinco totais)."});
+}
+
+// The issue's day, in a file written byte by byte from the layout (not by the project's writer):
+// coupon COO 11 of subtotal 20,00 with a discount of 1,00 and two items of 10,00, the database
+// holding 0,50 on each; coupon COO 12 of 15,00 and 5,00 with 5% of surcharge and then 10% of
+// discount (21,00 x 10% = 2,10), which the database lost.
+TEST(ConfrontoNoBanco, ArquivoEscritoCampoACampoComDescontoEAcrescimoNoSubtotal) {
+    const std::string cabeca = std::string("BE01") + std::string(16, ' ') + " " + "MODELO" + std::string(14, ' ') + "01";
+    std::vector<std::string> linhas = {
+        // E01: type, serial, additional MF, ECF type, brand, model, SB version, its date and time,
+        // sequence, CNPJ, command, first and last CRZ, first and last day, library and act versions.
+        "E01BE01" + std::string(16, ' ') + " " + "ECF-IF " + "MARCA" + std::string(15, ' ') + "MODELO" + std::string(14, ' ') +
+            "01.00.00  " + "20160301" + "101500" + "001" + "11222333000181" + "RFD" + "000004" + "000005" + "20170112" +
+            "20170113" + "01.00.00" + std::string(15, ' '),
+        // E12: CRZ, COO, CRO, day of movement, issued on, at, gross sales, ISSQN discount.
+        "E12" + cabeca + "000004" + "000010" + "000001" + "20170112" + "20170112" + "220000" + "00000000000000" + "N",
+        "E12" + cabeca + "000005" + "000020" + "000001" + "20170113" + "20170113" + "220000" + "00000000004100" + "N",
+        // E13: CRZ, totalizer, value.
+        "E13" + cabeca + "000005" + "01T1800" + "0000000003790",
+        "E13" + cabeca + "000005" + "AT     " + "0000000000100",
+        "E13" + cabeca + "000005" + "DT     " + "0000000000310",
+        // E14: CCF, COO, day, subtotal, discount, its kind, surcharge, its kind, net total, cancelled,
+        // surcharge cancelled, which came first, customer's name and CPF.
+        "E14" + cabeca + "000001" + "000011" + "20170113" + "00000000002000" + "0000000000100" + "V" + "0000000000000" +
+            " " + "00000000001900" + "N" + "0000000000000" + "D" + std::string(40, ' ') + "00000000000000",
+        "E14" + cabeca + "000002" + "000012" + "20170113" + "00000000002000" + "0000000001000" + "P" + "0000000000500" +
+            "P" + "00000000001890" + "N" + "0000000000000" + "A" + std::string(40, ' ') + "00000000000000",
+        // E15: COO, CCF, item, code, description, quantity, unit, unit price, discount, surcharge,
+        // net total, totalizer, cancelled, quantity and value cancelled, surcharge cancelled,
+        // rounding, the quantity's and the price's decimals.
+        "E15" + cabeca + "000011" + "000001" + "001" + "1001          " + "ARROZ" + std::string(95, ' ') + "0001000" + "UN " +
+            "00001000" + "00000000" + "00000000" + "00000000001000" + "01T1800" + "N" + "0000000" + "0000000000000" +
+            "0000000000000" + "A" + "3" + "2",
+    };
+    // The other items differ from that one only in their COO, CCF and number (47 to 61), code and
+    // description (62 to 175), and unit price and net total (186 to 193, 210 to 223).
+    for (const auto& [documento, codigo, preco, total] :
+         {std::tuple<std::string, std::string, std::string, std::string>{"000011000001002", "1002          FEIJAO", "00001000", "00000000001000"},
+          {"000012000002001", "1003          CAFE", "00001500", "00000000001500"},
+          {"000012000002002", "1004          ACUCAR", "00000500", "00000000000500"}}) {
+        std::string l = linhas.back();
+        l.replace(46, 15, documento);
+        l.replace(61, 114, codigo + std::string(114 - codigo.size(), ' '));
+        l.replace(185, 8, preco);
+        l.replace(209, 14, total);
+        linhas.push_back(l);
+    }
+    const std::map<std::string, std::size_t> tamanhos = {{"E01", 166}, {"E12", 101}, {"E13", 72}, {"E14", 191}, {"E15", 267}};
+    char modelo[] = "/tmp/verificaecf-campos.XXXXXX";
+    ASSERT_NE(mkdtemp(modelo), nullptr);
+    const std::filesystem::path caminho = std::filesystem::path(modelo) / "BE01.txt";
+    {
+        std::ofstream f(caminho, std::ios::binary);
+        for (const std::string& l : linhas) {
+            ASSERT_EQ(l.size(), tamanhos.at(l.substr(0, 3))) << l;
+            f << l << "\r\n";
+        }
+    }
+    const ArquivoEcf lido = LerArquivoEcf(caminho, {kSerie, Dia(13), Dia(13)});
+    ASSERT_EQ(lido.dias.size(), 1u);
+    ASSERT_EQ(lido.dias[0].documentos.cupons.size(), 2u);
+    const RegistroE14& e14 = lido.dias[0].documentos.cupons[1].cupom;
+    EXPECT_EQ(std::string(1, e14.tipoDesconto) + e14.tipoAcrescimo + e14.ordemDescontoAcrescimo, "PPA");
+    EXPECT_EQ(Texto(AjustesDoCupom(e14).desconto) + " " + Texto(AjustesDoCupom(e14).acrescimo), "2.1 1");
+
+    FonteEmMemoria m;
+    m.AdicionarReducao(kSerie, Dia(12), 4, 9, Moeda("0"));
+    m.AdicionarReducao(kSerie, Dia(13), 5, 19, Moeda("41"), Moeda("0"), Moeda("3.1"), Moeda("1"));
+    const int c11 = m.AdicionarDocumento({0, "CF", kSerie, 11, 1, "E", Dia(13), Moeda("19")});
+    const int c12 = m.AdicionarDocumento({0, "CF", kSerie, 12, 2, "E", Dia(13), Moeda("18.9")});
+    m.AdicionarItem({0, c11, Moeda("1"), Moeda("10"), Moeda("0"), Moeda("0.5"), Moeda("10"), "N", 1001, 1});
+    m.AdicionarItem({0, c11, Moeda("1"), Moeda("10"), Moeda("0"), Moeda("0.5"), Moeda("10"), "N", 1002, 2});
+    m.AdicionarItem({0, c12, Moeda("1"), Moeda("15"), Moeda("0"), Moeda("0"), Moeda("15"), "N", 1003, 1});
+    m.AdicionarItem({0, c12, Moeda("1"), Moeda("5"), Moeda("0"), Moeda("0"), Moeda("5"), "N", 1004, 2});
+    BancoDeTeste banco;
+    banco.CriarTabelas();
+    CarregarTabelas(banco, m);
+    FonteDoBanco fonte(banco);
+    const Confrontado c = ConfrontarECorrigir(fonte.fonte, m, caminho, {kSerie, Dia(13), Dia(13)});
+    EXPECT_EQ(c.achados, (std::vector<std::string>{"desconto no subtotal coo 12: 2.1 | 0 [0 0 2.1 0 -2.1]",
+                                                   "acréscimo no subtotal coo 12: 1 | 0 [1 0 0 1 1]"}));
+    // 2,10 by 15,00 and 5,00 is 1,575 and 0,525: 1,57 and 0,52, and the cent left to the larger.
+    EXPECT_EQ(c.escritas, (std::vector<std::string>{"coo 12 item 1 valDesconto 0 -> 1.58", "coo 12 item 2 valDesconto 0 -> 0.52",
+                                                    "coo 12 item 1 valAcrecimo 0 -> 0.75", "coo 12 item 2 valAcrecimo 0 -> 0.25"}));
+    EXPECT_EQ(c.guardados, std::vector<std::string>{});
+    std::filesystem::remove_all(modelo);
+}
+
+// A coupon lost whole takes its subtotal's discount and surcharge with it: the finding moves them
+// too, and adds up to "Filtrar"'s difference (the in-memory source, on the same file).
+TEST(Confronto, CupomPerdidoLevaODescontoEOAcrescimoDoSubtotal) {
+    DiaComSubtotal d({{{"1", "15"}, {"1", "5"}}, 'P', "10", 'V', "1", 'A', "2.1", "1"});
+    std::erase_if(d.banco.itens, [](const LinhaItem&) { return true; });
+    std::erase_if(d.banco.movimentacao, [](const LinhaMovimentacao&) { return true; });
+    const Confronto c = Confrontar(d.banco, LerArquivoEcf(d.caminho, d.filtro), d.filtro);
+    ASSERT_EQ(c.dias.size(), 1u);
+    std::vector<std::string> achados;
+    for (const Achado& a : c.dias[0].achados) achados.push_back(Linha(a));
+    EXPECT_EQ(achados, std::vector<std::string>{"cupom falta no banco coo 11: 18.9 | - [21 0 2.1 1 18.9]"});
+    EXPECT_EQ(c.dias[0].naoSoma, "");
+    EXPECT_EQ(Texto(c.dias[0].SomaDosAchados()), Texto(c.dias[0].DiferencaDoFiltrar()));
+}
+
+// The shares of an adjustment, on their own: proportional to the cent below, the cents left one
+// each to the largest first, the first of equal ones; a negative amount the same below zero;
+// items of no value alike.
+TEST(Confronto, PartesDoSubtotalPeloMaiorItemACentavos) {
+    const struct {
+        const char* valor;
+        std::vector<const char*> valores;
+        const char* partes;
+    } casos[] = {
+        {"1", {"10", "10"}, "0.5 0.5"},
+        {"0.05", {"3", "7"}, "0.01 0.04"},
+        {"0.1", {"3.33", "3.33", "3.33"}, "0.04 0.03 0.03"},
+        {"0.02", {"1", "5", "5"}, "0 0.01 0.01"},
+        {"-0.05", {"3", "7"}, "-0.01 -0.04"},
+        {"0.03", {"0", "0"}, "0.02 0.01"},
+        {"2.1", {"15", "5"}, "1.58 0.52"},
+        {"0.07", {"2.5", "-1", "2.5"}, "0.04 0 0.03"},
+    };
+    for (const auto& c : casos) {
+        std::vector<Currency> valores;
+        for (const char* v : c.valores) valores.push_back(Moeda(v));
+        std::string partes;
+        for (const Currency& p : PartesDoSubtotal(Moeda(c.valor), valores)) partes += (partes.empty() ? "" : " ") + Texto(p);
+        EXPECT_EQ(partes, c.partes) << c.valor;
+    }
 }
 
 }  // namespace

@@ -1,20 +1,26 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <barrier>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "BancoDeTeste.h"
+#include "ChaveDoSelo.h"
 #include "Erro.h"
 #include "FonteMariaDB.h"
 #include "Registro.h"
+#include "RegistrosForjados.h"
 #include "Relatorio.h"
 #include "Separador.h"
 #include "Verificacao.h"
@@ -53,11 +59,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(raiz); }
 
-    // A record as the program writes it, of two writes on printer BE01's 13/01/2017 (COO 10 to 20).
-    RegistroDeCorrecao Gravado(EstadoDoRegistro estado = EstadoDoRegistro::Aplicada) {
+    // A record as the program writes it, of two writes on printer `serie`'s 13/01/2017 (COO 10 to 20).
+    RegistroDeCorrecao Gravado(EstadoDoRegistro estado = EstadoDoRegistro::Aplicada, const std::string& serie = "BE01") {
         RegistroDeCorrecao r;
         r.destino = {"127.0.0.1", 3306, "pdv", "caixa"};
-        r.plano.dia = {"BE01", std::chrono::year(2017) / 1 / 13};
+        r.plano.dia = {serie, std::chrono::year(2017) / 1 / 13};
         r.plano.faixa = {10, 20};
         r.plano.alteracoes = {{Variant(std::int64_t{1}), 1, 10, ColunaItem::valUn, Currency::FromCount(50000),
                                Currency::FromCount(60000), kCanc, {}},
@@ -71,9 +77,10 @@ protected:
     std::string raiz, pasta;
 };
 
-// Each attack on a record's file, next to a good record: LerRegistro raises the program's own
-// error, naming why; the folder's listing keeps the good record and shows the file as unreadable
-// or altered, by its name.
+// Each attack on a record's file, next to a good record: an unreadable one makes LerRegistro raise
+// the program's own error, naming why, and the folder's listing keeps the good record and shows
+// the file as unreadable, by its name; an altered one is read as a record whose seal says so, and
+// never undone without the user's say.
 TEST_F(ArquivosDeRegistro, ArquivoAdulteradoERecusadoComSeuNome) {
     const RegistroDeCorrecao bom = Gravado();
     // Each attack is on this record's own file.
@@ -134,14 +141,34 @@ TEST_F(ArquivosDeRegistro, ArquivoAdulteradoERecusadoComSeuNome) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         Escrever(arquivo, c.texto);
+        if (c.alterado) {
+            const RegistroDeCorrecao lido = LerRegistro(pasta, id);
+            EXPECT_EQ(lido.id, id);
+            EXPECT_EQ(lido.selo, SeloDoRegistro::Alterado);
+            EXPECT_NE(lido.motivoDoSelo.find(c.motivo), std::string::npos) << lido.motivoDoSelo;
+            EXPECT_TRUE(PedeAceite(lido));
+            try {
+                ConferirParaDesfazer(lido, lido.destino);
+                ADD_FAILURE() << "accepted without the user's say";
+            } catch (const Erro& e) {
+                EXPECT_NE(e.Texto().find("registro alterado fora do programa ou de outra instalação"), std::string::npos)
+                    << e.Texto();
+                EXPECT_NE(e.Texto().find(c.motivo), std::string::npos) << e.Texto();
+            }
+            EXPECT_NO_THROW(ConferirParaDesfazer(lido, lido.destino, true));
+            const ConteudoDaPasta lidos = LerPasta(pasta);
+            ASSERT_EQ(lidos.registros.size(), 2u);
+            EXPECT_TRUE(lidos.recusados.empty());
+            for (const RegistroDeCorrecao& r : lidos.registros)
+                EXPECT_EQ(r.selo, r.id == id ? SeloDoRegistro::Alterado : SeloDoRegistro::Confere) << r.id;
+            continue;
+        }
         try {
             LerRegistro(pasta, id);
             ADD_FAILURE() << "read";
         } catch (const Erro& e) {
             EXPECT_NE(e.Texto().find(arquivo), std::string::npos) << e.Texto();
-            EXPECT_NE(e.Texto().find(c.alterado ? "registro alterado fora do programa" : "registro ilegível"),
-                      std::string::npos)
-                << e.Texto();
+            EXPECT_NE(e.Texto().find("registro ilegível"), std::string::npos) << e.Texto();
             EXPECT_NE(e.Texto().find(c.motivo), std::string::npos) << e.Texto();
         } catch (...) {
             ADD_FAILURE() << "an exception other than Erro";
@@ -151,8 +178,8 @@ TEST_F(ArquivosDeRegistro, ArquivoAdulteradoERecusadoComSeuNome) {
         EXPECT_EQ(lido.registros[0].id, bom.id);
         ASSERT_EQ(lido.recusados.size(), 1u);
         EXPECT_EQ(lido.recusados[0].arquivo, id + ".json");
-        EXPECT_EQ(lido.recusados[0].alterado, c.alterado);
-        EXPECT_STREQ(NomeDaRecusa(lido.recusados[0]), c.alterado ? "alterado" : "ilegível");
+        EXPECT_FALSE(lido.recusados[0].alterado);
+        EXPECT_STREQ(NomeDaRecusa(lido.recusados[0]), "ilegível");
         EXPECT_NE(lido.recusados[0].motivo.find(c.motivo), std::string::npos) << lido.recusados[0].motivo;
     }
     // Nothing was written outside the folder.
@@ -193,15 +220,274 @@ TEST_F(ArquivosDeRegistro, IdQueNaoEDeRegistroNaoAbreArquivo) {
 TEST_F(ArquivosDeRegistro, RegistroSemSeloEListadoENuncaDesfeito) {
     const RegistroDeCorrecao bom = Gravado();
     json j = json::parse(Ler(pasta + "/" + bom.id + ".json"));
-    for (const char* campo : {"selo", "coo_inicial", "coo_final"}) j.erase(campo);
+    for (const char* campo : {"selo_hmac", "chave", "tipo", "coo_inicial", "coo_final"}) j.erase(campo);
     Escrever(pasta + "/" + bom.id + ".json", j.dump(2));
     RegistroDeCorrecao r = LerRegistro(pasta, bom.id);
-    EXPECT_FALSE(r.selado);
-    EXPECT_EQ(EstadoListado(r), "aplicada (sem selo)");
+    EXPECT_EQ(r.selo, SeloDoRegistro::SemSelo);
+    EXPECT_STREQ(NomeDoSelo(r.selo), "sem selo");
+    EXPECT_EQ(r.estado, EstadoDoRegistro::Aplicada);
     EXPECT_FALSE(PodeSerDesfeito(r));
+    EXPECT_THROW(ConferirParaDesfazer(r, r.destino, true), Erro);
     EXPECT_TRUE(LerPasta(pasta).recusados.empty());
     EXPECT_THROW(MarcarRegistro(pasta, r, EstadoDoRegistro::Desfeita), Erro);
-    EXPECT_FALSE(LerRegistro(pasta, bom.id).selado);
+    EXPECT_EQ(LerRegistro(pasta, bom.id).selo, SeloDoRegistro::SemSelo);
+}
+
+// Forged records beside a genuine one, each under a fresh id: only the one the installation sealed
+// itself is undone without the user's say; the others say why, and are undone only when accepted.
+TEST_F(ArquivosDeRegistro, SoOSeloDaInstalacaoDispensaOAceite) {
+    const RegistroDeCorrecao bom = Gravado();
+    RegistroDeCorrecao desfeito = Gravado(EstadoDoRegistro::Desfeita);
+    const json genuino = json::parse(Ler(pasta + "/" + bom.id + ".json"));
+    std::string motivo;
+    const std::optional<ChaveDoSelo> nossa = ChaveDoSelo::Existente(pasta, motivo);
+    ASSERT_TRUE(nossa) << motivo;
+    const ChaveDoSelo outra = ChaveDoSelo::DaInstalacao(raiz + "/outra/correcoes");
+    ASSERT_NE(outra.Id(), nossa->Id());
+    // The genuine record, renamed, one old value made 0,01 and its undo script made to match.
+    const auto forjado = [&](const std::string& id) {
+        json j = genuino;
+        j["id"] = id;
+        j["alteracoes"][0]["antigo"] = "0.01";
+        RegistroDeCorrecao r = LerRegistro(pasta, bom.id);
+        r.plano.alteracoes[0].antigo = Currency::FromCount(100);
+        j["desfazer_sql"] = ScriptDeDesfazer(r.plano);
+        return j;
+    };
+    json editado = json::parse(Ler(pasta + "/" + desfeito.id + ".json"));
+    editado["estado"] = "aplicada";
+    const struct {
+        const char* caso;
+        std::string id;
+        std::function<std::string(const std::string& id)> texto;
+        SeloDoRegistro selo;
+        const char* motivo;
+    } casos[] = {
+        {"sealed the old way, its digest recomputed", "20170113-120001",
+         [&](const std::string& id) { return SeladoComoAntes(forjado(id)); }, SeloDoRegistro::SemSeloDestaInstalacao,
+         "qualquer um pode refazer esse selo"},
+        {"sealed under another key that it names as this installation's", "20170113-120002",
+         [&](const std::string& id) { return SeladoCom(forjado(id), outra, nossa->Id()); }, SeloDoRegistro::Alterado,
+         "o selo não confere com o conteúdo"},
+        {"sealed under another installation's key", "20170113-120003",
+         [&](const std::string& id) { return SeladoCom(forjado(id), outra, outra.Id()); }, SeloDoRegistro::NaoVerificavel,
+         "selado com outra chave"},
+        {"its seal left as it was", "20170113-120004", [&](const std::string& id) { return forjado(id).dump(2); },
+         SeloDoRegistro::Alterado, "o selo não confere com o conteúdo"},
+        {"an undone record edited back to applied", desfeito.id, [&](const std::string&) { return editado.dump(2); },
+         SeloDoRegistro::Alterado, "o selo não confere com o conteúdo"},
+        // The seal is as safe as the key's file: whoever reads it seals what they like.
+        {"sealed under this installation's own key", "20170113-120005",
+         [&](const std::string& id) { return SeladoCom(forjado(id), *nossa, nossa->Id()); }, SeloDoRegistro::Confere, ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Escrever(pasta + "/" + c.id + ".json", c.texto(c.id));
+        const RegistroDeCorrecao r = LerRegistro(pasta, c.id);
+        EXPECT_EQ(r.selo, c.selo) << NomeDoSelo(r.selo);
+        EXPECT_NE(r.motivoDoSelo.find(c.motivo), std::string::npos) << r.motivoDoSelo;
+        EXPECT_EQ(r.estado, EstadoDoRegistro::Aplicada);
+        EXPECT_TRUE(PodeSerDesfeito(r));
+        EXPECT_EQ(PedeAceite(r), c.selo != SeloDoRegistro::Confere);
+        EXPECT_NO_THROW(ConferirParaDesfazer(r, r.destino, true));
+        if (c.selo == SeloDoRegistro::Confere) {
+            EXPECT_NO_THROW(ConferirParaDesfazer(r, r.destino));
+            continue;
+        }
+        try {
+            ConferirParaDesfazer(r, r.destino);
+            ADD_FAILURE() << "accepted without the user's say";
+        } catch (const Erro& e) {
+            EXPECT_NE(e.Texto().find("não é desfeito sem que se aceite o que ele diz: registro " +
+                                     std::string(c.selo == SeloDoRegistro::Alterado ? "alterado fora do programa ou de outra instalação"
+                                                 : c.selo == SeloDoRegistro::NaoVerificavel ? "não verificável"
+                                                                                            : "sem selo desta instalação")),
+                      std::string::npos)
+                << e.Texto();
+        }
+        // What the user is shown first: why, then every value the undo would write.
+        EXPECT_NE(AvisoDoSelo(r).find(c.motivo), std::string::npos) << AvisoDoSelo(r);
+        const std::vector<std::string> linhas = LinhasDoDesfazer(r);
+        ASSERT_EQ(linhas.size(), 4 + r.plano.alteracoes.size());
+        if (r.id != desfeito.id) {
+            EXPECT_NE(linhas[4].find("6 → 0,01"), std::string::npos) << linhas[4];
+        }
+        // Its state is rewritten as it goes, its seal never made this installation's.
+        RegistroDeCorrecao marcado = r;
+        MarcarRegistro(pasta, marcado, EstadoDoRegistro::Desfazendo);
+        const RegistroDeCorrecao relido = LerRegistro(pasta, c.id);
+        EXPECT_EQ(relido.estado, EstadoDoRegistro::Desfazendo);
+        EXPECT_NE(relido.selo, SeloDoRegistro::Confere);
+    }
+    EXPECT_EQ(LerRegistro(pasta, bom.id).selo, SeloDoRegistro::Confere);
+}
+
+// The key: made on first use, of mode 0600 and the key's 32 bytes, the same for programs that make
+// it at once, never written in a record; without it, or with another, the records cannot be
+// verified; a damaged one is never replaced.
+TEST_F(ArquivosDeRegistro, ChaveDaInstalacao) {
+    const std::string arquivo = ArquivoDaChave(pasta);
+    EXPECT_EQ(arquivo, raiz + "/chave-dos-registros");
+    EXPECT_FALSE(fs::exists(arquivo));
+    std::vector<std::string> ids(8);
+    {
+        std::vector<std::thread> fios;
+        std::barrier juntos(static_cast<std::ptrdiff_t>(ids.size()));
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            fios.emplace_back([&, i] {
+                juntos.arrive_and_wait();
+                ids[i] = ChaveDoSelo::DaInstalacao(pasta).Id();
+            });
+        for (std::thread& f : fios) f.join();
+    }
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 1u);
+    struct stat s {};
+    ASSERT_EQ(lstat(arquivo.c_str(), &s), 0);
+    EXPECT_TRUE(S_ISREG(s.st_mode));
+    EXPECT_EQ(s.st_mode & 07777, 0600u);
+    EXPECT_EQ(s.st_size, 32);
+    EXPECT_EQ(std::distance(fs::directory_iterator(raiz), fs::directory_iterator()), 2) << "a temporary file left";
+
+    const RegistroDeCorrecao r = Gravado();
+    const std::string bytes = Ler(arquivo);
+    const std::string texto = Ler(pasta + "/" + r.id + ".json");
+    std::string hex;
+    for (unsigned char b : bytes) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        hex += kHex[b >> 4];
+        hex += kHex[b & 15];
+    }
+    EXPECT_EQ(texto.find(hex), std::string::npos);
+    EXPECT_EQ(texto.find(bytes), std::string::npos);
+    EXPECT_NE(texto.find("\"chave\": \"" + ids[0] + "\""), std::string::npos) << texto;
+
+    const struct {
+        const char* caso;
+        std::function<void()> chave;
+        const char* motivo;  // of the records not verifiable
+        bool grava;          // a new correction can be recorded
+    } casos[] = {
+        {"the key lost", [&] { fs::remove(arquivo); }, "esta instalação não tem chave", true},
+        {"another key in its place", [] {}, "selado com outra chave", true},
+        {"a damaged key", [&] { Escrever(arquivo, "curta"); }, "não pode ser lida: não tem 32 bytes", false},
+        {"a link in its place", [&] { fs::remove(arquivo); fs::create_symlink(raiz + "/correcoes/" + r.id + ".json", arquivo); },
+         "não pode ser lida", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        c.chave();
+        const RegistroDeCorrecao lido = LerRegistro(pasta, r.id);
+        EXPECT_EQ(lido.selo, SeloDoRegistro::NaoVerificavel);
+        EXPECT_NE(lido.motivoDoSelo.find(c.motivo), std::string::npos) << lido.motivoDoSelo;
+        EXPECT_THROW(ConferirParaDesfazer(lido, lido.destino), Erro);
+        if (c.grava) {
+            // The lost key is made anew: the records of the old one stay not verifiable.
+            EXPECT_EQ(Gravado().selo, SeloDoRegistro::Confere);
+            continue;
+        }
+        const std::string antes = fs::is_symlink(arquivo) ? fs::read_symlink(arquivo).string() : Ler(arquivo);
+        try {
+            Gravado();
+            ADD_FAILURE() << "recorded";
+        } catch (const Erro& e) {
+            EXPECT_NE(e.Texto().find("a chave dos registros " + arquivo + " não pode ser usada"), std::string::npos)
+                << e.Texto();
+        }
+        EXPECT_EQ(fs::is_symlink(arquivo) ? fs::read_symlink(arquivo).string() : Ler(arquivo), antes);
+    }
+    EXPECT_EQ(LerRegistro(pasta, r.id).estado, EstadoDoRegistro::Aplicada);
+}
+
+// Correctors of several printer-days recording at once, in the same second: each takes an id of its
+// own, the first free number after the time, and none is refused.
+TEST_F(ArquivosDeRegistro, IdsDeCorrecoesAoMesmoTempo) {
+    constexpr int kCorretores = 8, kRodadas = 20;
+    std::set<std::string> ids;
+    for (int rodada = 0; rodada < kRodadas; ++rodada) {
+        std::vector<std::string> erros(kCorretores), deRodada(kCorretores);
+        std::vector<std::thread> fios;
+        std::barrier juntos(kCorretores);
+        for (int i = 0; i < kCorretores; ++i)
+            fios.emplace_back([&, i] {
+                juntos.arrive_and_wait();
+                try {
+                    deRodada[static_cast<std::size_t>(i)] =
+                        Gravado(EstadoDoRegistro::Pendente, "EC" + std::to_string(i)).id;
+                } catch (const std::exception& e) {
+                    erros[static_cast<std::size_t>(i)] = e.what();
+                }
+            });
+        for (std::thread& f : fios) f.join();
+        for (int i = 0; i < kCorretores; ++i) {
+            SCOPED_TRACE("round " + std::to_string(rodada) + ", corrector " + std::to_string(i));
+            ASSERT_EQ(erros[static_cast<std::size_t>(i)], "");
+            const std::string& id = deRodada[static_cast<std::size_t>(i)];
+            EXPECT_TRUE(ids.insert(id).second) << id;
+            const RegistroDeCorrecao lido = LerRegistro(pasta, id);
+            EXPECT_EQ(lido.plano.dia.serie, "EC" + std::to_string(i));
+            EXPECT_EQ(lido.selo, SeloDoRegistro::Confere);
+        }
+    }
+    const ConteudoDaPasta lida = LerPasta(pasta);
+    EXPECT_EQ(lida.registros.size(), ids.size());
+    EXPECT_TRUE(lida.recusados.empty());
+}
+
+// A hard link or a symbolic link planted where a record's file is written, at the name earlier
+// versions wrote a state through or at the name of the next record, is never opened: the file it
+// reaches outside the folder keeps its bytes and its mode, and the record is written all the same.
+TEST_F(ArquivosDeRegistro, CaminhoPlantadoNuncaEAberto) {
+    const std::string fora = raiz + "/fora.txt";
+    Escrever(fora, "de fora");
+    fs::permissions(fora, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const auto intacto = [&] {
+        struct stat s {};
+        EXPECT_EQ(lstat(fora.c_str(), &s), 0);
+        EXPECT_EQ(s.st_mode & 07777, 0640u);
+        EXPECT_EQ(Ler(fora), "de fora");
+    };
+    const struct {
+        const char* caso;
+        bool duro;
+    } links[] = {{"a hard link", true}, {"a symbolic link", false}};
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.caso);
+        const auto plantar = [&](const std::string& caminho) {
+            if (l.duro)
+                fs::create_hard_link(fora, caminho);
+            else
+                fs::create_symlink(fora, caminho);
+        };
+        RegistroDeCorrecao r = Gravado();
+        plantar(pasta + "/" + r.id + ".json.tmp");
+        MarcarRegistro(pasta, r, EstadoDoRegistro::Desfazendo);
+        MarcarRegistro(pasta, r, EstadoDoRegistro::Desfeita);
+        intacto();
+        EXPECT_EQ(LerRegistro(pasta, r.id).estado, EstadoDoRegistro::Desfeita);
+        EXPECT_EQ(LerRegistro(pasta, r.id).selo, SeloDoRegistro::Confere);
+
+        // The next records' names, for the seconds this one can take.
+        std::vector<std::string> plantados;
+        for (std::time_t t = std::time(nullptr), fim = t + 5; t < fim; ++t) {
+            std::tm local{};
+            localtime_r(&t, &local);
+            char id[32];
+            std::strftime(id, sizeof id, "%Y%m%d-%H%M%S", &local);
+            if (fs::exists(fs::symlink_status(pasta + "/" + id + ".json"))) continue;
+            plantados.push_back(pasta + "/" + id + ".json");
+            plantar(plantados.back());
+        }
+        const RegistroDeCorrecao novo = Gravado();
+        intacto();
+        EXPECT_EQ(novo.id.find('-', 9), 15u) << novo.id << " took a planted name";
+        EXPECT_EQ(LerRegistro(pasta, novo.id).selo, SeloDoRegistro::Confere);
+        for (const std::string& p : plantados) fs::remove(p);
+        fs::remove(pasta + "/" + r.id + ".json.tmp");
+    }
+    // Only the records are left in the folder: no temporary file of theirs.
+    for (const auto& e : fs::directory_iterator(pasta))
+        EXPECT_TRUE(e.path().filename().string().ends_with(".json")) << e.path();
+    intacto();
 }
 
 // Against the demo database: an undo writes only items of the record's printer-day, even from a
@@ -287,22 +573,27 @@ TEST_F(RegistrosNaBase, ItemDeOutroDiaNuncaEDesfeito) {
     EXPECT_EQ(Valores(), planejado);
 }
 
-// A pending record: every row new, it is undone; every row old, it is marked not applied and
-// nothing is written; a mix is listed and nothing is written.
+// A record whose last step's outcome is not known is read against its rows. Every row new: the
+// correction stands, and it is undone. Every row old: a pending correction was not applied, an
+// undo under way was made, and the record says so, nothing written. A mix is listed and nothing
+// is written.
 TEST_F(RegistrosNaBase, PendenteLidoNasLinhas) {
     const auto original = Valores();
     const struct {
         const char* caso;
         EstadoDoRegistro estado;
         int novos;  // how many of the plan's writes the rows hold (-1: all)
-        bool feito, naoAplicada, mudadas;
+        bool feito, naoAplicada, jaDesfeita, mudadas;
         EstadoDoRegistro depois;
     } casos[] = {
-        {"pending, all new", EstadoDoRegistro::Pendente, -1, true, false, false, EstadoDoRegistro::Desfeita},
-        {"uncertain, all new", EstadoDoRegistro::Incerta, -1, true, false, false, EstadoDoRegistro::Desfeita},
-        {"pending, all old", EstadoDoRegistro::Pendente, 0, false, true, false, EstadoDoRegistro::NaoAplicada},
-        {"uncertain, a mix", EstadoDoRegistro::Incerta, 1, false, false, true, EstadoDoRegistro::Incerta},
-        {"applied, all old", EstadoDoRegistro::Aplicada, 0, false, false, true, EstadoDoRegistro::Aplicada},
+        {"pending, all new", EstadoDoRegistro::Pendente, -1, true, false, false, false, EstadoDoRegistro::Desfeita},
+        {"uncertain, all new", EstadoDoRegistro::Incerta, -1, true, false, false, false, EstadoDoRegistro::Desfeita},
+        {"pending, all old", EstadoDoRegistro::Pendente, 0, false, true, false, false, EstadoDoRegistro::NaoAplicada},
+        {"uncertain, a mix", EstadoDoRegistro::Incerta, 1, false, false, false, true, EstadoDoRegistro::Incerta},
+        {"applied, all old", EstadoDoRegistro::Aplicada, 0, false, false, false, true, EstadoDoRegistro::Aplicada},
+        {"undoing, all new", EstadoDoRegistro::Desfazendo, -1, true, false, false, false, EstadoDoRegistro::Desfeita},
+        {"undoing, all old", EstadoDoRegistro::Desfazendo, 0, false, false, true, false, EstadoDoRegistro::Desfeita},
+        {"undoing, a mix", EstadoDoRegistro::Desfazendo, 1, false, false, false, true, EstadoDoRegistro::Desfazendo},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -315,6 +606,7 @@ TEST_F(RegistrosNaBase, PendenteLidoNasLinhas) {
         const Desfazimento d = Desfazer(fonte, pasta, destino, lido);
         EXPECT_EQ(d.feito, c.feito);
         EXPECT_EQ(d.naoAplicada, c.naoAplicada);
+        EXPECT_EQ(d.jaDesfeita, c.jaDesfeita);
         EXPECT_EQ(d.mudadas.size(), c.mudadas ? r.plano.alteracoes.size() - static_cast<std::size_t>(n) : 0u);
         EXPECT_EQ(Valores(), c.feito ? original : antes);
         EXPECT_EQ(LerRegistro(pasta, r.id).estado, c.depois);
