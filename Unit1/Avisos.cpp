@@ -5,6 +5,7 @@
 #include <QStringListModel>
 
 #include "Caixas.h"
+#include "Relatorio.h"
 #include "Unit1.h"
 
 bool TForm1::NumeroInformado() {
@@ -14,11 +15,12 @@ bool TForm1::NumeroInformado() {
     return false;
 }
 
-void TForm1::AvisarSemReducao(const std::string& numero, const QDate& dia) {
-    // A mistyped serial number is the usual cause: the suggestions are ready before the message.
+void TForm1::AvisarSemReducao(const DiaDeEcf& dia) {
+    // A mistyped serial number is a usual cause: the suggestions are ready before the message.
     AtualizarNumerosDeFabricacao();
-    MostrarMensagem(QString::fromUtf8("Nenhuma Redução Z do ECF %1 em %2.")
-                        .arg(QString::fromStdString(numero), dia.toString("dd/MM/yyyy")));
+    descricaoDosTotais_ = QString::fromStdString(TextoSemReducao(dia, ExplicarSemReducao(fonte_, dia)));
+    PintarTotais();
+    MostrarMensagem(descricaoDosTotais_);
 }
 
 void TForm1::AtualizarNumerosDeFabricacao() {

@@ -74,6 +74,12 @@ RespostaDaPrevia MostrarPrevia(const PreviaDaCorrecao& p) {
     if (p.corrigir)
         QObject::connect(botoes->addButton(QString::fromUtf8("Corrigir"), QDialogButtonBox::AcceptRole),
                          &QPushButton::clicked, [&] { resposta = RespostaDaPrevia::Corrigir; });
+    if (!p.mudarRegra.isEmpty()) {
+        QPushButton* mudar = botoes->addButton(p.mudarRegra, QDialogButtonBox::AcceptRole);
+        mudar->setObjectName("mudarRegra");
+        mudar->setAutoDefault(false);
+        QObject::connect(mudar, &QPushButton::clicked, [&] { resposta = RespostaDaPrevia::MudarRegra; });
+    }
     if (p.forcar) {
         QPushButton* forcar = botoes->addButton(QString::fromUtf8("Corrigir mesmo assim"), QDialogButtonBox::AcceptRole);
         forcar->setAutoDefault(false);

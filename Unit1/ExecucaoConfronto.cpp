@@ -1,12 +1,15 @@
 #include "ExecucaoConfronto.h"
 
+#include <cerrno>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <istream>
+#include <system_error>
+#include <utility>
 #include <vector>
 
+#include "ArquivoComum.h"
 #include "Caixas.h"
 #include "Erro.h"
 #include "FonteMariaDB.h"
@@ -14,27 +17,26 @@
 
 namespace {
 
-// A file read block by block, telling how many bytes were read, and ending early once asked to stop.
+// Set before a run starts, read by its worker.
+AoLerUmBloco gAoLerUmBloco;
+
+// A regular file read block by block, telling how many bytes were read, and ending early once
+// asked to stop.
 class LeituraComProgresso : public std::streambuf {
 public:
     LeituraComProgresso(const std::filesystem::path& caminho, const std::atomic<bool>& parar,
                         std::function<void(std::int64_t lidos, std::int64_t total)> aviso)
-        : parar_(parar), aviso_(std::move(aviso)), bloco_(1 << 16) {
-        const std::string nome = caminho.filename().string();
-        std::error_code ec;
-        if (std::filesystem::is_directory(caminho, ec)) throw Erro(nome + ": é uma pasta, não um arquivo");
-        if (!arquivo_.open(caminho, std::ios::in | std::ios::binary))
-            throw Erro(nome + ": não foi possível abrir o arquivo (" + caminho.string() + ")");
-        const auto tamanho = std::filesystem::file_size(caminho, ec);
-        total_ = ec ? 0 : static_cast<std::int64_t>(tamanho);
-    }
+        : arquivo_(AbrirArquivoComum(caminho, caminho.filename().string())), parar_(parar), aviso_(std::move(aviso)),
+          bloco_(1 << 16), total_(arquivo_.Tamanho()) {}
 
 protected:
     int_type underflow() override {
         if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
         if (parar_) return traits_type::eof();
-        const std::streamsize n = arquivo_.sgetn(bloco_.data(), static_cast<std::streamsize>(bloco_.size()));
-        if (n <= 0) return traits_type::eof();
+        const std::ptrdiff_t n = arquivo_.Ler(bloco_.data(), bloco_.size());
+        // The stream that reads it turns this into its bad state, which the reader names at its line.
+        if (n < 0) throw std::system_error(errno, std::generic_category());
+        if (n == 0) return traits_type::eof();
         lidos_ += n;
         aviso_(lidos_, total_);
         setg(bloco_.data(), bloco_.data(), bloco_.data() + n);
@@ -42,9 +44,9 @@ protected:
     }
 
 private:
+    Descritor arquivo_;
     const std::atomic<bool>& parar_;
     std::function<void(std::int64_t, std::int64_t)> aviso_;
-    std::filebuf arquivo_;
     std::vector<char> bloco_;
     std::int64_t lidos_ = 0, total_ = 0;
 };
@@ -55,6 +57,8 @@ struct Cancelamento {};
 const char* const kEtapas[] = {"Lendo o arquivo", "Confrontando"};
 
 }  // namespace
+
+AoLerUmBloco TrocarAoLerUmBloco(AoLerUmBloco novo) { return std::exchange(gAoLerUmBloco, std::move(novo)); }
 
 QString EscolherArquivoDaImpressora() {
     return EscolherArquivoParaAbrir(QString::fromUtf8("Arquivo da impressora"),
@@ -68,7 +72,8 @@ ExecucaoDoConfronto::~ExecucaoDoConfronto() {
     fio_.Esperar();
 }
 
-void ExecucaoDoConfronto::Iniciar(const DadosDeConexao& conexao, const QString& caminho, const FiltroEcf& filtro) {
+void ExecucaoDoConfronto::Iniciar(const DadosDeConexao& conexao, const QString& caminho, const FiltroEcf& filtro,
+                                  std::size_t conexoes) {
     fio_.Esperar();
     cancelado_ = false;
     avisado_ = -1;
@@ -76,7 +81,7 @@ void ExecucaoDoConfronto::Iniciar(const DadosDeConexao& conexao, const QString& 
     ConfrontoDoArquivo c;
     c.caminho = caminho;
     c.filtro = filtro;
-    fio_.Iniciar([this, conexao, c] { Trabalhar(conexao, c); });
+    fio_.Iniciar([this, conexao, c, conexoes] { Trabalhar(conexao, c, conexoes); });
 }
 
 void ExecucaoDoConfronto::Cancelar() { cancelado_ = true; }
@@ -90,13 +95,15 @@ void ExecucaoDoConfronto::Avisar(int etapa, std::int64_t feitos, std::int64_t to
         this, [this, etapa, f, t] { emit progresso(QString::fromUtf8(kEtapas[etapa]), f, t); }, Qt::QueuedConnection);
 }
 
-void ExecucaoDoConfronto::Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c) {
+void ExecucaoDoConfronto::Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c, std::size_t conexoes) {
     try {
         ArquivoEcf arquivo;
         {
             const std::filesystem::path caminho(c.caminho.toStdString());
-            LeituraComProgresso leitura(caminho, cancelado_,
-                                        [this](std::int64_t lidos, std::int64_t total) { Avisar(0, lidos, total); });
+            LeituraComProgresso leitura(caminho, cancelado_, [this](std::int64_t lidos, std::int64_t total) {
+                Avisar(0, lidos, total);
+                if (gAoLerUmBloco) gAoLerUmBloco(lidos, total);
+            });
             std::istream entrada(&leitura);
             arquivo = LerArquivoEcf(entrada, caminho.filename().string(), c.filtro);
         }
@@ -108,15 +115,14 @@ void ExecucaoDoConfronto::Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c
             if (!c.ultimo.isValid() || dia > c.ultimo) c.ultimo = dia;
         }
         QMetaObject::invokeMethod(this, [this, c] { emit arquivoLido(c); }, Qt::QueuedConnection);
-        FonteConectada f(conexao);
         const auto avanco = [this](int feitos, int total) {
             if (cancelado_) throw Cancelamento{};
             Avisar(1, feitos, total);
         };
-        // On a second connection too, as the period: the server reads one reduction's documents
-        // while another is compared.
-        FonteConectada g(conexao);
-        c.confronto = Confrontar({&f.fonte, &g.fonte}, arquivo, c.filtro, std::nullopt, avanco);
+        // On several connections, as the period: the server reads some reductions' documents while
+        // another is compared.
+        const FontesConectadas fontes(conexao, conexoes);
+        c.confronto = Confrontar(fontes.Todas(), arquivo, c.filtro, std::nullopt, avanco);
         if (cancelado_) throw Cancelamento{};
         QMetaObject::invokeMethod(this, [this, c = std::move(c)] { emit pronto(c); }, Qt::QueuedConnection);
     } catch (const Cancelamento&) {

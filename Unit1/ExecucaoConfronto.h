@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 
 #include <QDate>
 #include <QObject>
@@ -13,6 +15,12 @@
 // The open dialog of a printer's file: its path, or empty when the user cancels it.
 QString EscolherArquivoDaImpressora();
 
+// Called on a run's worker after each block of the printer's file is read, with the bytes read so
+// far and the file's size; none at first. Replaceable like the boxes, so that tests hold a read
+// in its middle, as a slow disk would; installed before a run starts, it gives back the one it replaces.
+using AoLerUmBloco = std::function<void(std::int64_t lidos, std::int64_t total)>;
+AoLerUmBloco TrocarAoLerUmBloco(AoLerUmBloco novo);
+
 // A printer's file read and confronted with the database.
 struct ConfrontoDoArquivo {
     QString caminho;
@@ -23,8 +31,8 @@ struct ConfrontoDoArquivo {
     Confronto confronto;
 };
 
-// Reads a printer's file and confronts it with the database on a worker thread with its own
-// connection, as the period's run does: the progress of the read (by bytes) and of the
+// Reads a printer's file and confronts it with the database on a worker thread with connections of
+// its own, as the period's run does: the progress of the read (by bytes) and of the
 // confrontation (by reduction) reaches the GUI thread as it goes, and a "Cancelar" stops the read
 // at its next block or the confrontation after the reduction it is on.
 class ExecucaoDoConfronto : public QObject {
@@ -34,7 +42,8 @@ public:
     explicit ExecucaoDoConfronto(QObject* pai = nullptr);
     ~ExecucaoDoConfronto() override;
 
-    void Iniciar(const DadosDeConexao& conexao, const QString& caminho, const FiltroEcf& filtro);
+    // On `conexoes` connections at once, as FontesConectadas takes the number.
+    void Iniciar(const DadosDeConexao& conexao, const QString& caminho, const FiltroEcf& filtro, std::size_t conexoes);
     void Cancelar();
     bool Rodando() const { return rodando_; }
 
@@ -49,7 +58,7 @@ signals:
     void terminou(bool cancelado);
 
 private:
-    void Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c);
+    void Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c, std::size_t conexoes);
     // Worker: posts the progress when its share in thousandths changed since the last one posted.
     void Avisar(int etapa, std::int64_t feitos, std::int64_t total);
 

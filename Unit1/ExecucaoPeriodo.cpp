@@ -34,7 +34,7 @@ ExecucaoDoPeriodo::~ExecucaoDoPeriodo() {
     fio_.Esperar();
 }
 
-void ExecucaoDoPeriodo::Iniciar(const DadosDeConexao& conexao, const PedidoDePeriodo& pedido) {
+void ExecucaoDoPeriodo::Iniciar(const DadosDeConexao& conexao, const PedidoDePeriodo& pedido, std::size_t conexoes) {
     fio_.Esperar();
     fila_.clear();
     avisado_ = false;
@@ -43,7 +43,7 @@ void ExecucaoDoPeriodo::Iniciar(const DadosDeConexao& conexao, const PedidoDePer
     adiada_.stop();
     cancelado_ = false;
     rodando_ = true;
-    fio_.Iniciar([this, conexao, pedido] { Trabalhar(conexao, pedido); });
+    fio_.Iniciar([this, conexao, pedido, conexoes] { Trabalhar(conexao, pedido, conexoes); });
 }
 
 void ExecucaoDoPeriodo::Cancelar() {
@@ -97,12 +97,12 @@ void ExecucaoDoPeriodo::TomarFila() {
     if (ultimo) emit progresso(ultimo->feitos, ultimo->total);
 }
 
-void ExecucaoDoPeriodo::Trabalhar(DadosDeConexao conexao, PedidoDePeriodo pedido) {
+void ExecucaoDoPeriodo::Trabalhar(DadosDeConexao conexao, PedidoDePeriodo pedido, std::size_t conexoes) {
     try {
-        // Two connections, as the command line uses: the server reads one printer-day while another is added.
-        FonteConectada f(conexao), g(conexao);
+        // Several connections, as the command line uses: the server reads some printer-days while others are added.
+        const FontesConectadas fontes(conexao, conexoes);
         VerificarPeriodo(
-            {&f.fonte, &g.fonte}, pedido,
+            fontes.Todas(), pedido,
             [this](const DiaDoPeriodo& d, int feitos, int total) { Enfileirar(d, feitos, total); },
             [this] { return cancelado_.load(); });
     } catch (...) {

@@ -52,7 +52,8 @@ public:
     explicit ExecucaoDoPeriodo(QObject* pai = nullptr);
     ~ExecucaoDoPeriodo() override;
 
-    void Iniciar(const DadosDeConexao& conexao, const PedidoDePeriodo& pedido);
+    // On `conexoes` connections at once, as FontesConectadas takes the number.
+    void Iniciar(const DadosDeConexao& conexao, const PedidoDePeriodo& pedido, std::size_t conexoes);
     // Asks the worker to stop after the printer-day it is on; what was done stays.
     void Cancelar();
     bool Rodando() const { return rodando_; }
@@ -73,7 +74,7 @@ private:
         DiaDoPeriodo dia;
         int feitos, total;
     };
-    void Trabalhar(DadosDeConexao conexao, PedidoDePeriodo pedido);
+    void Trabalhar(DadosDeConexao conexao, PedidoDePeriodo pedido, std::size_t conexoes);
     // Worker: queues a day, waiting while the queue is full; posts a turn when none is pending.
     void Enfileirar(const DiaDoPeriodo& d, int feitos, int total);
     // GUI thread: a turn, now or when kPausa has passed since the last one.

@@ -37,12 +37,6 @@ QString TextoDoPeriodo(const RelatorioDoPeriodo& r) {
 
 QString TextoDaConexao(const RelatorioDoPeriodo& r) { return QString("Servidor: %1 · Banco: %2").arg(r.servidor, r.banco); }
 
-QString Legenda() {
-    return QString::fromUtf8("Verde: os cinco totais conferem · vermelho: itens abaixo da redução · amarelo: itens "
-                             "acima · cinza: sem redução · cinza-claro: fechado · sem cor: não verificado · "
-                             "*: cupons faltando · !: erro");
-}
-
 // The printer-day of each calendar cell: (serial, Julian day) -> row.
 std::map<std::pair<QString, qint64>, const DiaDoPeriodo*> Celulas(std::span<const DiaDoPeriodo> dias) {
     std::map<std::pair<QString, qint64>, const DiaDoPeriodo*> c;
@@ -227,10 +221,11 @@ private:
                                            const CelulaDoCalendario cel =
                                                Celula(achado == celulas->end() ? nullptr : achado->second);
                                            const QRectF caixa(rotulo + (c - inicio) * largura, y, largura, altura);
-                                           if (cel.fundo.isValid()) p_.fillRect(caixa, cel.fundo);
-                                           p_.setPen(QPen(cel.fundo.isValid() ? QColor(Qt::white) : clSemReducao, 0));
+                                           const bool cheia = cel.fundo.isValid() && cel.padrao == Qt::SolidPattern;
+                                           if (cel.fundo.isValid()) p_.fillRect(caixa, cel.Pincel());
+                                           p_.setPen(QPen(cheia ? QColor(Qt::white) : clSemReducao, 0));
                                            p_.drawRect(caixa);
-                                           p_.setPen(cel.fundo.isValid() ? CorDoTextoSobre(cel.fundo) : QColor(Qt::black));
+                                           p_.setPen(cheia ? CorDoTextoSobre(cel.fundo) : QColor(Qt::black));
                                            p_.drawText(caixa, Qt::AlignCenter, cel.marca);
                                        }
                                    }});
@@ -238,12 +233,12 @@ private:
             faixas_.push_back({altura * 0.5, [](double) {}});
         }
         // The legend wraps at the page's width.
-        const QRectF legenda = m.boundingRect(QRectF(0, 0, area_.width(), 1e6), Qt::TextWordWrap, Legenda());
+        const QRectF legenda = m.boundingRect(QRectF(0, 0, area_.width(), 1e6), Qt::TextWordWrap, TextoDaLegenda());
         faixas_.push_back({legenda.height() + Linha(texto_), [this](double y) {
                                p_.setFont(texto_);
                                p_.setPen(Qt::black);
                                p_.drawText(QRectF(0, y, area_.width(), area_.height() - y),
-                                           Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, Legenda());
+                                           Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, TextoDaLegenda());
                            }});
     }
 
@@ -514,7 +509,7 @@ void ExportarXlsx(const QString& caminho, const RelatorioDoPeriodo& r) {
     worksheet_set_column(resumo, 0, 0, 110, nullptr);
     lxw_row_t n = 0;
     Texto(resumo, n++, 0, Titulo(), formatos.cabecalho);
-    for (const QString& t : {TextoDaConexao(r), TextoDoPeriodo(r), r.resumo, Legenda()}) Texto(resumo, n++, 0, t);
+    for (const QString& t : {TextoDaConexao(r), TextoDoPeriodo(r), r.resumo, TextoDaLegenda()}) Texto(resumo, n++, 0, t);
 
     if (const lxw_error e = workbook_close(pasta.release()); e != LXW_NO_ERROR)
         FalhaAoGravar(caminho, QString::fromUtf8(lxw_strerror(e)));

@@ -9,11 +9,14 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "CaixaDeConexoes.h"
 #include "Caixas.h"
 #include "DescricaoDaBase.h"
 #include "Erro.h"
@@ -70,23 +73,15 @@ void FiltrarPorLugar(QSortFilterProxyModel& ordem, const QString& lugar) {
 // "3 reduções confrontadas: 2 conferem, 1 com diferenças; 9 achados.", then each reduction whose
 // findings do not add up to "Filtrar"'s difference, and why.
 QString Resumo(const Confronto& c) {
-    std::size_t comDiferencas = 0;
     QStringList naoSomam;
     for (const DiaConfrontado& d : c.dias) {
-        comDiferencas += !d.achados.empty();
         if (!d.naoSoma.empty())
             naoSomam << QString::fromUtf8("CRZ %1 (%2): os achados não somam a diferença de \"Filtrar\": %3.")
                             .arg(d.crz)
                             .arg(Q(TextoBrasileiro(d.dia)), Q(d.naoSoma));
     }
-    QString t = QString::fromUtf8("%1 reduções confrontadas: %2 conferem, %3 com diferenças; %4 achados")
-                    .arg(c.dias.size())
-                    .arg(c.dias.size() - comDiferencas)
-                    .arg(comDiferencas)
-                    .arg(c.Achados());
-    if (const std::size_t g = c.TotaisGuardados())
-        t += QString::fromUtf8("; %1 à parte, em cinza nos cupons (não movem os cinco totais)")
-                 .arg(g == 1 ? QString::fromUtf8("1 total guardado de cupom") : QString::fromUtf8("%1 totais guardados de cupons").arg(g));
+    QString t = Q(ResumoDoConfronto(c));
+    if (c.TotaisGuardados()) t += QString::fromUtf8(", em cinza nos cupons (não movem os cinco totais)");
     t += '.';
     if (!naoSomam.isEmpty()) t += '\n' + naoSomam.join('\n');
     for (ColunaOpcional o : c.semColunas)
@@ -101,6 +96,8 @@ QString Resumo(const Confronto& c) {
 JanelaConfronto::JanelaConfronto(TForm1& principal) : QWidget(&principal, Qt::Window), principal_(principal) {
     setObjectName("JanelaConfronto");
     setWindowTitle(QString::fromUtf8("Confronto com o arquivo da impressora"));
+    // As every window of the program but the main one: Escape closes it.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
     resize(1220, 720);
 
     btnArquivo = new QPushButton(QString::fromUtf8("&Arquivo da impressora…"), this);
@@ -113,14 +110,16 @@ JanelaConfronto::JanelaConfronto(TForm1& principal) : QWidget(&principal, Qt::Wi
     edtSerie->setObjectName("edtSerie");
     edtSerie->setReadOnly(true);
     edtSerie->setFixedWidth(edtSerie->fontMetrics().horizontalAdvance("DR0911BR000000275349") + 16);
-    edtDe = new QDateEdit(this);
+    // Dates typed as in the main window: a day that does not exist is refused, never moved.
+    edtDe = new TDateTimePicker(QDate(2000, 1, 1), this);
     edtDe->setObjectName("edtDe");
-    edtAte = new QDateEdit(this);
+    edtAte = new TDateTimePicker(QDate(2000, 1, 1), this);
     edtAte->setObjectName("edtAte");
     for (QDateEdit* d : {edtDe, edtAte}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat("dd/MM/yyyy");
     }
+    spnConexoes = NovaCaixaDeConexoes(this);
     btnConfrontar = new QPushButton("C&onfrontar", this);
     btnConfrontar->setObjectName("btnConfrontar");
     btnCancelar = new QPushButton("&Cancelar", this);
@@ -174,6 +173,10 @@ JanelaConfronto::JanelaConfronto(TForm1& principal) : QWidget(&principal, Qt::Wi
     entradas->addWidget(edtDe);
     entradas->addWidget(new QLabel(QString::fromUtf8("Até"), this));
     entradas->addWidget(edtAte);
+    auto* rotulo = new QLabel(QString::fromUtf8("Co&nexões"), this);
+    rotulo->setBuddy(spnConexoes);
+    entradas->addWidget(rotulo);
+    entradas->addWidget(spnConexoes);
     entradas->addStretch(1);
     entradas->addWidget(btnConfrontar);
     entradas->addWidget(btnCancelar);
@@ -254,7 +257,7 @@ void JanelaConfronto::Iniciar(const QString& caminho, const FiltroEcf& filtro) {
     lblErro->clear();
     barProgresso->setRange(0, 0);
     barProgresso->setFormat(QString());
-    execucao_.Iniciar(principal_.DadosDosCampos(), caminho, filtro);
+    execucao_.Iniciar(principal_.DadosDosCampos(), caminho, filtro, ConexoesDaCaixa(*spnConexoes));
     AjustarBotoes();
 }
 

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 class QTableView;
 class TForm1;
 
@@ -31,6 +32,8 @@ public:
     QLineEdit* edtSerie;
     QDateEdit* edtDe;
     QDateEdit* edtAte;
+    // "Conexões": how many the confrontation reads on (NovaCaixaDeConexoes).
+    QSpinBox* spnConexoes;
     QPushButton* btnConfrontar;
     QPushButton* btnCancelar;
     QPushButton* btnExportar;

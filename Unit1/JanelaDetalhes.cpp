@@ -119,7 +119,8 @@ JanelaDetalhes::JanelaDetalhes(QWidget* pai) : QWidget(pai, Qt::Window) {
     lstLeituras = new QListWidget(this);
     lstLeituras->setObjectName("lstLeituras");
     lstLeituras->setWordWrap(true);
-    lstLeituras->setMaximumHeight(fontMetrics().lineSpacing() * 6);
+    // A reading of all five totals at once names every amount: room for the day's readings whole.
+    lstLeituras->setMaximumHeight(fontMetrics().lineSpacing() * 13);
 
     abas = new QTabWidget(this);
     abas->setObjectName("abas");
@@ -136,7 +137,7 @@ JanelaDetalhes::JanelaDetalhes(QWidget* pai) : QWidget(pai, Qt::Window) {
     tblCupons->verticalHeader()->hide();
     // One line of text a row, so that a day's coupons fit the window.
     tblCupons->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    tblFora = Tabela(QStringList{"COO", "CCF", "tpNota", "Estado", "Motivo", "Itens"} + NomesDosTotais() +
+    tblFora = Tabela(QStringList{"COO", "CCF", "Tipo", "Estado", "Motivo", "Itens"} + NomesDosTotais() +
                          QStringList{"Contado, conferiria"},
                      abas);
     tblFora->setObjectName("tblFora");
@@ -150,7 +151,7 @@ JanelaDetalhes::JanelaDetalhes(QWidget* pai) : QWidget(pai, Qt::Window) {
     abas->addTab(tblFora, QString::fromUtf8("Fora da verificação"));
     abas->addTab(tblFaltando, "Cupons faltando");
     abas->addTab(tblOutraRegra, "Outra regra");
-    tblPrecos = Tabela(QStringList{"Item", "CCF", "COO", "Produto", "Cancelado", QString::fromUtf8("Valor unitário"),
+    tblPrecos = Tabela(QStringList{"Item", "CCF", "COO", "Produto", "Cancelado", QString::fromUtf8("Preço unitário"),
                                    QString::fromUtf8("Preço habitual"), "De"} +
                            NomesDosTotais(),
                        abas);

@@ -12,14 +12,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "CaixaDeConexoes.h"
 #include "Caixas.h"
+#include "Cores.h"
 #include "ModeloConfronto.h"
 #include "Porta.h"
 #include "Relatorio.h"
@@ -29,17 +35,34 @@ namespace {
 
 const ModoIat kModos[] = {ModoIat::Automatico, ModoIat::Arredondamento, ModoIat::Truncamento};
 
+// A cell of the calendar drawn small, as the legend shows it.
+QPixmap Amostra(const CelulaDoCalendario& c, const QFont& fonte) {
+    QPixmap p(16, 16);
+    p.fill(Qt::white);
+    QPainter pintor(&p);
+    if (c.fundo.isValid()) pintor.fillRect(p.rect(), c.Pincel());
+    pintor.setPen(QColor(160, 160, 160));
+    pintor.drawRect(p.rect().adjusted(0, 0, -1, -1));
+    pintor.setPen(c.fundo.isValid() && c.padrao == Qt::SolidPattern ? CorDoTextoSobre(c.fundo) : QColor(Qt::black));
+    pintor.setFont(fonte);
+    pintor.drawText(p.rect(), Qt::AlignCenter, c.marca);
+    return p;
+}
+
 }  // namespace
 
 JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window), principal_(principal) {
     setObjectName("JanelaPeriodo");
     setWindowTitle(QString::fromUtf8("Verificação do período"));
+    // As every window of the program but the main one: Escape closes it.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
     resize(1180, 680);
 
     const QDate dia = principal_.DateTimePicker1->date();
-    edtDe = new QDateEdit(QDate(dia.year(), dia.month(), 1), this);
+    // Dates typed as in the main window: a day that does not exist is refused, never moved.
+    edtDe = new TDateTimePicker(QDate(dia.year(), dia.month(), 1), this);
     edtDe->setObjectName("edtDe");
-    edtAte = new QDateEdit(QDate(dia.year(), dia.month(), dia.daysInMonth()), this);
+    edtAte = new TDateTimePicker(QDate(dia.year(), dia.month(), dia.daysInMonth()), this);
     edtAte->setObjectName("edtAte");
     for (QDateEdit* d : {edtDe, edtAte}) {
         d->setCalendarPopup(true);
@@ -51,6 +74,7 @@ JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window
     rgIAT->setToolTip(QString::fromUtf8("Automático: verifica pelas duas regras e mostra a que confere"));
     chkCupons = new QCheckBox("Cupons &Faltando", this);
     chkCupons->setObjectName("chkCupons");
+    spnConexoes = NovaCaixaDeConexoes(this);
     btnVerificar = new QPushButton("&Verificar", this);
     btnVerificar->setObjectName("btnVerificar");
     btnCancelar = new QPushButton("&Cancelar", this);
@@ -74,6 +98,21 @@ JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window
     tblCalendario->horizontalHeader()->setDefaultSectionSize(22);
     tblCalendario->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tblCalendario->verticalHeader()->setDefaultSectionSize(24);
+
+    wgtLegenda = new QWidget(this);
+    wgtLegenda->setObjectName("wgtLegenda");
+    auto* legenda = new QHBoxLayout(wgtLegenda);
+    legenda->setContentsMargins(0, 0, 0, 0);
+    for (const ItemDaLegenda& item : LegendaDoCalendario()) {
+        auto* amostra = new QLabel(wgtLegenda);
+        amostra->setPixmap(Amostra(item.amostra, font()));
+        auto* nome = new QLabel(item.nome, wgtLegenda);
+        for (QLabel* l : {amostra, nome}) l->setToolTip(item.texto);
+        legenda->addWidget(amostra);
+        legenda->addWidget(nome);
+        legenda->addSpacing(8);
+    }
+    legenda->addStretch(1);
 
     filtro_.setSourceModel(&modelo_);
     chkSoDivergencias = new QCheckBox(QString::fromUtf8("Só divergências"), this);
@@ -127,8 +166,18 @@ JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window
     auto* impressoras = new QVBoxLayout;
     impressoras->addWidget(new QLabel("Impressoras", this));
     impressoras->addWidget(lstImpressoras);
+    // Under the printers: the bar above is full.
+    auto* conexoes = new QHBoxLayout;
+    auto* rotulo = new QLabel(QString::fromUtf8("Co&nexões"), this);
+    rotulo->setBuddy(spnConexoes);
+    conexoes->addWidget(rotulo);
+    conexoes->addWidget(spnConexoes, 1);
+    impressoras->addLayout(conexoes);
     calendario->addLayout(impressoras);
-    calendario->addWidget(tblCalendario, 1);
+    auto* comLegenda = new QVBoxLayout;
+    comLegenda->addWidget(tblCalendario, 1);
+    comLegenda->addWidget(wgtLegenda);
+    calendario->addLayout(comLegenda, 1);
     auto* baixo = new QWidget(this);
     auto* tabela = new QVBoxLayout(baixo);
     tabela->setContentsMargins(0, 0, 0, 0);
@@ -162,10 +211,10 @@ JanelaPeriodo::JanelaPeriodo(TForm1& principal) : QWidget(&principal, Qt::Window
         tblDias->resizeColumnToContents(cArquivo);
         std::size_t diferem = 0;
         for (const DiaConfrontado& d : c.confronto.dias) diferem += !d.achados.empty();
-        lblArquivoEcf->setText(QString::fromUtf8("Arquivo da impressora %1 (ECF %2): %3 reduções, %4 diferem do banco.")
-                                   .arg(QDir::toNativeSeparators(c.caminho), QString::fromStdString(c.confronto.serie))
-                                   .arg(c.confronto.dias.size())
-                                   .arg(diferem));
+        lblArquivoEcf->setText(QString::fromUtf8("Arquivo da impressora %1 (ECF %2): %3, %4 do banco.")
+                                   .arg(QDir::toNativeSeparators(c.caminho), QString::fromStdString(c.confronto.serie),
+                                        QString::fromStdString(Contado(c.confronto.dias.size(), "redução", "reduções")),
+                                        QString::fromStdString(Contado(diferem, "difere", "diferem"))));
     });
     connect(&arquivoEcf_, &ExecucaoDoConfronto::falhou, this, [this](const QString& texto) {
         lblArquivoEcf->clear();
@@ -279,7 +328,7 @@ void JanelaPeriodo::Verificar() {
     lblResumo->clear();
     barProgresso->setRange(0, 0);
     relogio_.start();
-    execucao_.Iniciar(conexao, pedido);
+    execucao_.Iniciar(conexao, pedido, ConexoesDaCaixa(*spnConexoes));
     AjustarBotoes();
 }
 
@@ -292,7 +341,7 @@ void JanelaPeriodo::CarregarArquivo() {
     LimparAvisos();
     btnArquivo->setEnabled(false);
     lblArquivoEcf->setText(QString::fromUtf8("Lendo o arquivo…"));
-    arquivoEcf_.Iniciar(principal_.DadosDosCampos(), caminho, {});
+    arquivoEcf_.Iniciar(principal_.DadosDosCampos(), caminho, {}, ConexoesDaCaixa(*spnConexoes));
 }
 
 void JanelaPeriodo::Mostrar(const DiaDoPeriodo& d, int feitos) {

@@ -16,6 +16,7 @@ class QLabel;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 class QTableView;
 class TForm1;
 class TRadioGroup;
@@ -35,12 +36,16 @@ public:
     QListWidget* lstImpressoras;
     TRadioGroup* rgIAT;  // Automático, Arredondamento, Truncamento
     QCheckBox* chkCupons;
+    // "Conexões": how many the run reads on (NovaCaixaDeConexoes).
+    QSpinBox* spnConexoes;
     QPushButton* btnVerificar;
     QPushButton* btnCancelar;
     QPushButton* btnExportar;
     // "Arquivo da impressora…": loads a printer's file for the column "Arquivo".
     QPushButton* btnArquivo;
     QTableView* tblCalendario;
+    // Under the calendar: a sample of each look of its cells and what it means.
+    QWidget* wgtLegenda;
     QCheckBox* chkSoDivergencias;
     QTableView* tblDias;
     QProgressBar* barProgresso;

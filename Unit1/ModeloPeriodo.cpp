@@ -68,8 +68,44 @@ QString TextoDaCelula(const DiaDoPeriodo& d, int coluna) {
     return Dinheiro(r.Diferenca(k));
 }
 
+namespace {
+
+const CelulaDoCalendario kForaDasReducoes{clSemReducao, {},
+                                          QString::fromUtf8("Antes da primeira ou depois da última Redução Z do ECF no período"),
+                                          Qt::BDiagPattern};
+
+// A legend's sample: a fill, or a mark on none.
+CelulaDoCalendario Legenda(QColor fundo, QString marca = {}) { return {fundo, std::move(marca), {}}; }
+
+}  // namespace
+
+const std::vector<ItemDaLegenda>& LegendaDoCalendario() {
+    static const std::vector<ItemDaLegenda> itens = {
+        {Legenda(clGreen), "confere", QString::fromUtf8("verde: os cinco totais conferem")},
+        {Legenda(clRed), "itens abaixo", QString::fromUtf8("vermelho: itens abaixo da redução")},
+        {Legenda(clYellow), "itens acima", QString::fromUtf8("amarelo: itens acima da redução")},
+        {Legenda(clSemReducao), QString::fromUtf8("sem redução"), QString::fromUtf8("cinza: há cupons, mas nenhuma redução")},
+        {Legenda(clFechado), "fechado",
+         QString::fromUtf8("cinza-claro: fechado, nenhum cupom e nenhuma redução (sem a data dos cupons: fechado?)")},
+        {kForaDasReducoes, QString::fromUtf8("fora das reduções"),
+         QString::fromUtf8("hachurado: antes da primeira ou depois da última redução do ECF no período")},
+        {Legenda(QColor()), QString::fromUtf8("não verificado"), QString::fromUtf8("sem cor: não verificado")},
+        {Legenda(QColor(), "*"), "faltando", QString::fromUtf8("*: cupons faltando, ou reduções que faltam na sequência de CRZ")},
+        {Legenda(QColor(), "!"), "erro", QString::fromUtf8("!: erro")},
+    };
+    return itens;
+}
+
+QString TextoDaLegenda() {
+    QStringList t;
+    for (const ItemDaLegenda& i : LegendaDoCalendario()) t << i.texto;
+    QString l = t.join(QString::fromUtf8(" · "));
+    l[0] = l[0].toUpper();
+    return l;
+}
+
 CelulaDoCalendario Celula(const DiaDoPeriodo* d) {
-    if (!d) return {clSemReducao, {}, QString::fromUtf8("Sem redução no período")};
+    if (!d) return kForaDasReducoes;
     const QString dia = QString::fromStdString(d->dia.serie + " " + TextoBrasileiro(d->dia.dia));
     if (d->erro) return {clSemReducao, "!", dia + "\nErro: " + QString::fromStdString(d->erro->Texto())};
     if (d->tipo == TipoDoDia::NaoVerificado) return {QColor(), {}, dia + QString::fromUtf8("\nNão verificado")};
@@ -85,7 +121,9 @@ CelulaDoCalendario Celula(const DiaDoPeriodo* d) {
     const QString ccf = (faltando.isEmpty() ? QString() : "\nCCF faltando: " + faltando) +
                         (reducoes.isEmpty() ? QString() : "\n" + reducoes);
     if (d->tipo == TipoDoDia::SemReducao)
-        return {clSemReducao, marca, dia + QString::fromUtf8("\nSem redução: há cupons do dia, mas nenhuma redução") + ccf};
+        return {clSemReducao, marca,
+                dia + QString::fromUtf8("\nSem redução: ") +
+                    (d->semReducao ? QString::fromStdString(FraseSemReducao(*d->semReducao)) : QString::fromUtf8("nenhuma redução")) + ccf};
     QStringList difs;
     for (int k = 0; k < kTotais; ++k)
         difs << QString::fromUtf8(RotuloDoTotal(static_cast<Total>(k))) + " " + Dinheiro(d->resultado.Diferenca(static_cast<Total>(k)));
@@ -240,8 +278,11 @@ QVariant ModeloCalendario::data(const QModelIndex& i, int papel) const {
     const CelulaDoCalendario c = Celula(Dia(i));
     switch (papel) {
         case Qt::DisplayRole: return c.marca;
-        case Qt::BackgroundRole: return c.fundo.isValid() ? QVariant(c.fundo) : QVariant();
-        case Qt::ForegroundRole: return c.fundo.isValid() ? QVariant(CorDoTextoSobre(c.fundo)) : QVariant();
+        case Qt::BackgroundRole:
+            if (!c.fundo.isValid()) return {};
+            return c.padrao == Qt::SolidPattern ? QVariant(c.fundo) : QVariant(c.Pincel());
+        case Qt::ForegroundRole:
+            return c.fundo.isValid() && c.padrao == Qt::SolidPattern ? QVariant(CorDoTextoSobre(c.fundo)) : QVariant();
         case Qt::ToolTipRole: return c.dica;
         case Qt::TextAlignmentRole: return Qt::AlignCenter;
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QAbstractTableModel>
+#include <QBrush>
 #include <QColor>
 #include <QDate>
 #include <QSortFilterProxyModel>
@@ -36,13 +37,29 @@ QString TextoDaCelula(const DiaDoPeriodo& d, int coluna);
 QDate ParaQDate(std::chrono::year_month_day d);
 std::chrono::year_month_day ParaDia(QDate d);
 
-// One cell of the calendar: `d` is null for a day the period has no row for.
+// One cell of the calendar: `d` is null for a day the period has no row for (before the printer's
+// first reduction in the period, or after its last).
 struct CelulaDoCalendario {
     QColor fundo;  // invalid: no fill (a day not checked)
     QString marca;  // "*" where coupons are missing, "!" where the check ended in an error
     QString dica;
+    // Hatched: a day outside the printer's reductions, apart from the grey of a day without one.
+    Qt::BrushStyle padrao = Qt::SolidPattern;
+    QBrush Pincel() const { return QBrush(fundo, padrao); }
 };
 CelulaDoCalendario Celula(const DiaDoPeriodo* d);
+
+// What each look of the calendar means, in the order the legend shows them: the look (a cell as
+// Celula gives it), a short name under the calendar and the whole sentence of its tooltip and of
+// the reports.
+struct ItemDaLegenda {
+    CelulaDoCalendario amostra;
+    QString nome;
+    QString texto;
+};
+const std::vector<ItemDaLegenda>& LegendaDoCalendario();
+// The legend as one line of text: "verde: os cinco totais conferem · …".
+QString TextoDaLegenda();
 
 // "Verificados: 62 · conferem: ... · 1,2 s".
 QString TextoDoResumo(const ResumoDoPeriodo& r, double segundos);

@@ -6,14 +6,17 @@
 #include <functional>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCompleter>
 #include <QDateEdit>
 #include <QDir>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -135,8 +138,24 @@ void TRadioGroup::SetItemIndex(int i) { itens_.at(i)->setChecked(true); }
 
 QRadioButton* TRadioGroup::Item(int i) const { return itens_.at(i); }
 
+namespace {
+
+// The digits a section of a date takes, and its largest number.
+int Largura(QDateTimeEdit::Section s, const QString& formato) {
+    return s == QDateTimeEdit::YearSection && formato.contains("yyyy") ? 4 : 2;
+}
+int Maximo(QDateTimeEdit::Section s) {
+    return s == QDateTimeEdit::DaySection ? 31 : s == QDateTimeEdit::MonthSection ? 12 : 9999;
+}
+
+}  // namespace
+
 TDateTimePicker::TDateTimePicker(QDate dia, QWidget* pai) : QDateEdit(dia, pai) {
     lineEdit()->installEventFilter(this);
+    // A date set by the calendar or the program ends what was being typed.
+    connect(this, &QDateEdit::dateChanged, this, [this] {
+        if (!digitando_) partes_.clear();
+    });
 }
 
 bool TDateTimePicker::eventFilter(QObject* objeto, QEvent* e) {
@@ -144,6 +163,7 @@ bool TDateTimePicker::eventFilter(QObject* objeto, QEvent* e) {
     // click still selects the part under it.
     if (objeto == lineEdit() && e->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        Conferir();
         setFocus(Qt::MouseFocusReason);
         selectAll();
         return true;
@@ -151,15 +171,88 @@ bool TDateTimePicker::eventFilter(QObject* objeto, QEvent* e) {
     return QDateEdit::eventFilter(objeto, e);
 }
 
+void TDateTimePicker::Digitar(QChar c) {
+    if (partes_.isEmpty()) {
+        int i = 0;
+        while (i < sectionCount() && sectionAt(i) != currentSection()) ++i;
+        if (i == sectionCount()) return;
+        antes_ = date();
+        primeira_ = i;
+        partes_ = QStringList{QString()};
+    }
+    const int secao = primeira_ + static_cast<int>(partes_.size()) - 1;
+    if (secao >= sectionCount()) return;
+    // A digit that would take the section past its largest number starts the next one, as the field does.
+    if (!partes_.last().isEmpty() && (partes_.last() + c).toInt() > Maximo(sectionAt(secao))) {
+        if (secao + 1 >= sectionCount()) return;
+        partes_.append(QString(c));
+    } else {
+        partes_.last() += c;
+    }
+    const QDateTimeEdit::Section s = sectionAt(primeira_ + static_cast<int>(partes_.size()) - 1);
+    if (partes_.last().size() >= Largura(s, displayFormat()) || partes_.last().toInt() * 10 > Maximo(s))
+        partes_.append(QString());
+}
+
+bool TDateTimePicker::Conferir() {
+    if (partes_.isEmpty()) return true;
+    const QStringList partes = std::exchange(partes_, {});
+    int dia = antes_.day(), mes = antes_.month(), ano = antes_.year();
+    for (int i = 0; i < partes.size() && primeira_ + i < sectionCount(); ++i) {
+        const QString& p = partes[i];
+        const QDateTimeEdit::Section s = sectionAt(primeira_ + i);
+        if (p.isEmpty()) continue;
+        if (s == QDateTimeEdit::DaySection) dia = p.toInt();
+        if (s == QDateTimeEdit::MonthSection) mes = p.toInt();
+        // A year of fewer digits than its section is the field's to complete.
+        if (s == QDateTimeEdit::YearSection) ano = p.size() == Largura(s, displayFormat()) && p.size() == 4 ? p.toInt() : date().year();
+    }
+    const QDate pretendida(ano, mes, dia);
+    if (pretendida.isValid()) {
+        if (pretendida != date()) setDate(pretendida);
+        return true;
+    }
+    setDate(antes_);
+    selectAll();
+    const QString digitada = QString("%1/%2/%3").arg(dia, 2, 10, QChar('0')).arg(mes, 2, 10, QChar('0')).arg(ano, 4, 10, QChar('0'));
+    QString mensagem = QString::fromUtf8("A data %1 não existe").arg(digitada);
+    if (mes >= 1 && mes <= 12 && dia > 28)
+        mensagem += QString::fromUtf8(": %1 de %2 tem %3 dias")
+                        .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).standaloneMonthName(mes, QLocale::LongFormat).toLower())
+                        .arg(ano)
+                        .arg(QDate(ano, mes, 1).daysInMonth());
+    mensagem += QString::fromUtf8(". A data continua %1.").arg(antes_.toString("dd/MM/yyyy"));
+    MostrarMensagem(mensagem);
+    emit recusada(mensagem);
+    return false;
+}
+
 void TDateTimePicker::keyPressEvent(QKeyEvent* e) {
-    // A digit over the whole date would replace all of it and be refused: it starts the first section.
     const QString texto = e->text();
-    if (texto.size() == 1 && texto.front().isDigit() && lineEdit()->hasSelectedText() &&
-        lineEdit()->selectedText() == lineEdit()->text())
+    const bool digito = texto.size() == 1 && texto.front().isDigit();
+    const bool separador = texto.size() == 1 && texto.front().isPunct();
+    const bool modificador = e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control || e->key() == Qt::Key_Alt ||
+                             e->key() == Qt::Key_Meta || e->key() == Qt::Key_AltGr;
+    // Any other key ends the typing: a date refused takes the key no further (Enter runs nothing).
+    if (!digito && !separador && !modificador && !Conferir()) return;
+    // A digit over the whole date would replace all of it and be refused: it starts the first section.
+    if (digito && lineEdit()->hasSelectedText() && lineEdit()->selectedText() == lineEdit()->text()) {
+        Conferir();
         setSelectedSection(sectionAt(0));
+    }
+    if (digito) Digitar(texto.front());
+    if (separador && !partes_.isEmpty() && !partes_.last().isEmpty()) partes_.append(QString());
     // The field takes the typed date first; the key then goes on to the window.
+    digitando_ = true;
     QDateEdit::keyPressEvent(e);
+    digitando_ = false;
+    if (!partes_.isEmpty() && primeira_ + static_cast<int>(partes_.size()) - 1 >= sectionCount()) Conferir();
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) emit returnPressed();
+}
+
+void TDateTimePicker::focusOutEvent(QFocusEvent* e) {
+    Conferir();
+    QDateEdit::focusOutEvent(e);
 }
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
@@ -167,7 +260,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QString::fromUtf8("Verificação de Movimentação ECF"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(750, 292);
+    setFixedSize(750, 334);
     QFont fonte("Tahoma");
     fonte.setPixelSize(13);
     setFont(fonte);
@@ -268,23 +361,38 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     const int larguraArquivo = std::max(121, btnArquivo->sizeHint().width());
     btnArquivo->setGeometry(170 - larguraArquivo, 238, larguraArquivo, 25);
 
+    // Under the buttons, so that the missing coupons stay in sight once their messages are answered.
+    lblFaltando = new QLabel(this);
+    lblFaltando->setObjectName("lblFaltando");
+    lblFaltando->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblFaltando->setGeometry(49, 270, 502, 20);
+    btnCopiarFaltando = new QPushButton("Copiar", this);
+    btnCopiarFaltando->setObjectName("btnCopiarFaltando");
+    btnCopiarFaltando->setToolTip(QString::fromUtf8("Copia a lista dos cupons faltando"));
+    btnCopiarFaltando->setGeometry(557, 268, 121, 25);
+    btnCopiarFaltando->setEnabled(false);
+
     lblSituacao = new QLabel(this);
     lblSituacao->setObjectName("lblSituacao");
     lblSituacao->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     lblSituacao->setIndent(4);
     lblSituacao->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lblSituacao->setGeometry(0, 272, 640, 20);
+    // Two lines: what a day without a reduction is, and what to do, fit whole.
+    lblSituacao->setWordWrap(true);
+    lblSituacao->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblSituacao->setGeometry(0, 298, 640, 36);
 
     btnSobreABase = new QPushButton(QString::fromUtf8("Sobre a base…"), this);
     btnSobreABase->setObjectName("btnSobreABase");
     btnSobreABase->setFlat(true);
-    btnSobreABase->setGeometry(642, 272, 106, 20);
+    btnSobreABase->setGeometry(642, 298, 106, 36);
 
-    // Keyboard order: the window's controls by number, the connection strip in Panel2's place.
+    // Keyboard order: the window's controls by number, the connection strip in Panel2's place; the
+    // buttons of the other windows and of the missing coupons after them, left to right.
     QWidget* ordem[] = {Button1, DateTimePicker1, edtNumero, edtVB, edtCan, edtDesc, edtAcres, edtLiquido,
                         edtVBECF, edtCanECF, edtDescECF, edtAcresECF, edtLiquidoECF, edtHostNameDestino,
                         edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta, btnSeguranca, rgIAT->Item(0),
-                        rgIAT->Item(1), btnDetalhes, Button2, btnPeriodo, CheckBox1, btnCorrecoes, btnArquivo,
+                        rgIAT->Item(1), Button2, CheckBox1, btnArquivo, btnDetalhes, btnPeriodo, btnCorrecoes, btnCopiarFaltando,
                         btnSobreABase};
     for (std::size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
 
@@ -294,6 +402,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     connect(btnCorrecoes, &QPushButton::clicked, this, &TForm1::AbrirCorrecoes);
     connect(btnArquivo, &QPushButton::clicked, this, [this] { AbrirJanelaConfronto(*this); });
     connect(btnDetalhes, &QPushButton::clicked, this, [this] { Executar(&TForm1::AbrirDetalhes); });
+    connect(btnCopiarFaltando, &QPushButton::clicked, this, [this] {
+        QGuiApplication::clipboard()->setText(lblFaltando->text());
+        Informar(QString::fromUtf8("Copiado: %1.").arg(lblFaltando->text()));
+    });
     connect(btnSobreABase, &QPushButton::clicked, this, [this] { Executar(&TForm1::AbrirSobreABase); });
     connect(btnSeguranca, &QToolButton::clicked, this, [this] {
         if (const std::optional<SegurancaDaConexao> s = EscolherSeguranca(seguranca_)) DefinirSeguranca(*s);
@@ -306,6 +418,14 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     connect(edtNumero, &QLineEdit::textChanged, this, &TForm1::PintarTotais);
     connect(DateTimePicker1, &QDateEdit::dateChanged, this, &TForm1::PintarTotais);
     for (int i = 0; i < 2; ++i) connect(rgIAT->Item(i), &QRadioButton::toggled, this, &TForm1::PintarTotais);
+    // What the status line said of the last action is about the fields as they were.
+    const auto mudou = [this] { Informar({}); };
+    for (QLineEdit* c : {edtHostNameDestino, edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta, edtNumero})
+        connect(c, &QLineEdit::textChanged, this, mudou);
+    connect(DateTimePicker1, &QDateEdit::dateChanged, this, mudou);
+    for (int i = 0; i < 2; ++i) connect(rgIAT->Item(i), &QRadioButton::toggled, this, mudou);
+    connect(CheckBox1, &QCheckBox::toggled, this, mudou);
+    connect(DateTimePicker1, &TDateTimePicker::recusada, this, &TForm1::Informar);
 
     ZConnection1.dados = {padrao, kSenhaPadrao, seguranca_};
     DefinirSeguranca(seguranca_);
@@ -376,11 +496,11 @@ bool TForm1::event(QEvent* e) {
     return QWidget::event(e);
 }
 
-void TForm1::Executar(void (TForm1::*acao)()) { Executar([this, acao] { (this->*acao)(); }); }
+bool TForm1::Executar(void (TForm1::*acao)()) { return Executar([this, acao] { (this->*acao)(); }); }
 
-void TForm1::Executar(const std::function<void()>& acao) {
+bool TForm1::Executar(const std::function<void()>& acao) {
     // The window takes clicks while it connects: one action at a time.
-    if (ocupado_) return;
+    if (ocupado_) return false;
     ocupado_ = true;
     const auto livre = qScopeGuard([this] { ocupado_ = false; });
     try {
@@ -390,8 +510,12 @@ void TForm1::Executar(const std::function<void()>& acao) {
     } catch (const std::exception&) {
         const MensagemDeErro m = MensagemDaExcecao(std::current_exception(), edtHostNameDestino->text().toStdString(),
                                                    PortaDoTexto(lbledtiPorta->text().toStdString()));
+        // The error is the last thing that happened to what the window shows.
+        Informar(QString::fromUtf8("Erro: %1").arg(QString::fromStdString(m.texto).simplified()));
         MostrarErro(QString::fromStdString(m.texto), QString::fromStdString(m.dica));
+        return false;
     }
+    return true;
 }
 
 namespace {
@@ -420,6 +544,7 @@ private:
 }  // namespace
 
 void TForm1::Button1Click() {
+    Informar({});
     if (!NumeroInformado()) return;
     btnDetalhes->setEnabled(false);
     resultado_.reducao.reset();
@@ -442,6 +567,17 @@ void TForm1::Button1Click() {
     ObservadorDaJanela observador(*rgIAT, [this, entradas](const Resultado& r) {
         MostrarTotais(r);
         entradasDosTotais_ = entradas;
+        int diferem = 0;
+        for (int k = 0; k < kTotais; ++k) diferem += r.VereditoDe(static_cast<Total>(k)) != Veredito::Igual;
+        descricaoDosTotais_ = QString::fromUtf8("ECF %1 em %2 (%3), CRZ %4, COO %5 a %6: %7.")
+                                  .arg(entradas.numero, entradas.dia.toString("dd/MM/yyyy"),
+                                       QString::fromUtf8(NomeDaRegra(entradas.regra)))
+                                  .arg(r.reducao->crz)
+                                  .arg(r.Faixa().cooInicial)
+                                  .arg(r.Faixa().cooFinal)
+                                  .arg(diferem == 0   ? QString::fromUtf8("os cinco totais conferem")
+                                       : diferem == 1 ? QString::fromUtf8("1 total difere")
+                                                      : QString::fromUtf8("%1 totais diferem").arg(diferem));
         PintarTotais();
     });
     Verificar(fonte_, pedido, resultado_, observador);
@@ -450,10 +586,11 @@ void TForm1::Button1Click() {
         MostrarZeros();
         entradasDosTotais_ = entradas;
         PintarTotais();
-        AvisarSemReducao(pedido.dia.serie, dia);
+        AvisarSemReducao(pedido.dia);
         DateTimePicker1->setFocus();
         return;
     }
+    MostrarFaltando(resultado_, pedido.cupons);
     DateTimePicker1->setFocus();
     LembrarConfiguracoes();
     AtualizarNumerosDeFabricacao();
@@ -517,11 +654,11 @@ void TForm1::DefinirSeguranca(const SegurancaDaConexao& s) {
 
 Destino TForm1::DestinoAtual() const { return ZConnection1.dados.destino; }
 
-void TForm1::AbrirDia(const QString& serie, QDate dia, Regra regra) {
+bool TForm1::AbrirDia(const QString& serie, QDate dia, Regra regra) {
     edtNumero->setText(serie);
     DateTimePicker1->setDate(dia);
     rgIAT->SetItemIndex(regra == Regra::Arredondamento ? 0 : 1);
-    Button1->click();
+    return Executar(&TForm1::Button1Click);
 }
 
 void TForm1::DesfazerCorrecao(const std::string& id) {
@@ -543,13 +680,14 @@ void TForm1::DesfazerCorrecao(const std::string& id) {
     });
     if (!feito) return;
     const QString desfeita = QString::fromStdString(TextoDeDesfeita(registro));
-    Informar(desfeita);
     MostrarMensagem(desfeita);
     const std::chrono::year_month_day d = registro.plano.dia.dia;
-    AbrirDia(QString::fromStdString(registro.plano.dia.serie),
-             QDate(static_cast<int>(d.year()), static_cast<int>(static_cast<unsigned>(d.month())),
-                   static_cast<int>(static_cast<unsigned>(d.day()))),
-             registro.plano.regra);
+    // The undoing, then the day it shows, is the last action; an error of that "Filtrar" replaces it.
+    if (AbrirDia(QString::fromStdString(registro.plano.dia.serie),
+                 QDate(static_cast<int>(d.year()), static_cast<int>(static_cast<unsigned>(d.month())),
+                       static_cast<int>(static_cast<unsigned>(d.day()))),
+                 registro.plano.regra))
+        Informar(desfeita);
 }
 
 void TForm1::MostrarTotais(const Resultado& r) {
@@ -587,7 +725,18 @@ void TForm1::LimparTotais() {
     for (QLabel* l : {lVB, lCanc, lDesc, lAcres, lLiquido}) EscreverDiferenca(l, {});
     entradasDosTotais_.reset();
     totaisSaoZeros_ = false;
+    descricaoDosTotais_.clear();
+    MostrarFaltando({}, false);
     PintarTotais();
+}
+
+void TForm1::MostrarFaltando(const Resultado& r, bool procurados) {
+    QStringList numeros;
+    for (const std::int64_t ccf : CcfsFaltando(r)) numeros << QString::number(ccf);
+    lblFaltando->setText(!procurados        ? QString()
+                         : numeros.isEmpty() ? QString::fromUtf8("Cupons faltando: nenhum")
+                                             : QString::fromUtf8("Cupons faltando: %1").arg(numeros.join(", ")));
+    btnCopiarFaltando->setEnabled(!numeros.isEmpty());
 }
 
 QString TForm1::NumeroDigitado() const {
@@ -612,20 +761,20 @@ void TForm1::PintarTotais() {
                                                : palette().color(QPalette::Text));
         PintarRotulo(diferencas[k], cinza ? clDesatualizado : palette().color(QPalette::WindowText));
     }
+    PintarRotulo(lblFaltando, cinza ? clDesatualizado : palette().color(QPalette::WindowText));
     AtualizarSituacao();
 }
 
 void TForm1::AtualizarSituacao() {
-    QString texto = evento_;
+    QString texto = descricaoDosTotais_;
     if (!conectando_.isEmpty()) {
         texto = conectando_;
+    } else if (!evento_.isEmpty()) {
+        texto = evento_;
     } else if (entradasDosTotais_ && *entradasDosTotais_ != EntradasDaJanela()) {
         texto = QString::fromUtf8("Em cinza, os totais de %1 em %2 (%3): pressione Filtrar para os da janela.")
                     .arg(entradasDosTotais_->numero, entradasDosTotais_->dia.toString("dd/MM/yyyy"),
                          QString::fromUtf8(NomeDaRegra(entradasDosTotais_->regra)));
-    } else if (entradasDosTotais_ && totaisSaoZeros_) {
-        texto = QString::fromUtf8("Nenhuma Redução Z do ECF %1 em %2: os zeros não são uma verificação.")
-                    .arg(entradasDosTotais_->numero, entradasDosTotais_->dia.toString("dd/MM/yyyy"));
     }
     lblSituacao->setText(texto);
 }
@@ -640,7 +789,7 @@ void TForm1::Button2Click() {
     if (resultado_.reducao) dia = resultado_.dia;
     bool gravou = false;
     Corrigir(dia, [this] {
-        const FontesDoDia fontes(fonte_, ZConnection1.dados, FontesUteis(resultado_.Faixa()));
+        const FontesConectadas fontes(fonte_, ZConnection1.dados, FontesUteis(resultado_.Faixa()));
         return PlanejarCorrecao(fontes.Todas(), resultado_);
     }, gravou);
 }
@@ -682,6 +831,7 @@ void TForm1::Corrigir(const std::optional<DiaDeEcf>& travar, const std::function
     std::exception_ptr erro;
     bool incerto = false;
     std::string registroNaoAtualizado;
+    QString aplicada;
     try {
         // One corrector per printer-day, from the plan's first read until its writes or a cancelled preview.
         std::optional<TravaDoDia> trava;
@@ -689,23 +839,30 @@ void TForm1::Corrigir(const std::optional<DiaDeEcf>& travar, const std::function
         PlanoDeCorrecao plano = planejar();
         if (plano.dadosOk) {
             MostrarMensagem("Dados Ok");
-        } else if (!plano.alteracoes.empty() || TemEscolhaForcada(plano)) {
+        } else if (!plano.alteracoes.empty() || plano.recusa != RecusaDoPlano::Nenhuma) {
+            // A plan to confirm, or why nothing is written and what is left to choose.
             const PrevisaoDeCorrecao previsao = PreverCorrecao(fonte_, plano);
             const RespostaDaPrevia resposta = ConfirmarCorrecao(Previa(plano, previsao));
             // Cancelled: nothing was written, and the window keeps what it shows.
             if (resposta == RespostaDaPrevia::Cancelar) return;
-            if (resposta == RespostaDaPrevia::CorrigirMesmoAssim) {
-                plano = Forcado(plano);
-                // The choice on purpose is shown once more, with its own warning, before it writes.
-                if (ConfirmarCorrecao(Previa(plano, PreverCorrecao(fonte_, plano))) == RespostaDaPrevia::Cancelar) return;
+            if (resposta == RespostaDaPrevia::MudarRegra) {
+                // The closing "Filtrar" checks the day by the rule that agrees.
+                rgIAT->SetItemIndex(plano.regra == Regra::Arredondamento ? 1 : 0);
+            } else {
+                if (resposta == RespostaDaPrevia::CorrigirMesmoAssim) {
+                    plano = Forcado(plano);
+                    // The choice on purpose is shown once more, with its own warning, before it writes.
+                    if (ConfirmarCorrecao(Previa(plano, PreverCorrecao(fonte_, plano))) == RespostaDaPrevia::Cancelar)
+                        return;
+                }
+                RegistroDeCorrecao registro;
+                registro.plano = std::move(plano);
+                const FontesConectadas fontes(fonte_, ZConnection1.dados, FontesUteis(registro.plano.faixa));
+                registroNaoAtualizado = AplicarComRegistro(fontes.Todas(), PastaDeCorrecoes(), DestinoAtual(), registro);
+                gravou = true;
+                aplicada = QString::fromUtf8("Correção aplicada; registro %1 (Correções… para desfazê-la).")
+                               .arg(QString::fromStdString(registro.id));
             }
-            RegistroDeCorrecao registro;
-            registro.plano = std::move(plano);
-            const FontesDoDia fontes(fonte_, ZConnection1.dados, FontesUteis(registro.plano.faixa));
-            registroNaoAtualizado = AplicarComRegistro(fontes.Todas(), PastaDeCorrecoes(), DestinoAtual(), registro);
-            gravou = true;
-            Informar(QString::fromUtf8("Correção aplicada; registro %1 (Correções… para desfazê-la).")
-                         .arg(QString::fromStdString(registro.id)));
         }
     } catch (const Erro& e) {
         incerto = e.Tipo() == TipoErro::Incerto;
@@ -720,12 +877,14 @@ void TForm1::Corrigir(const std::optional<DiaDeEcf>& travar, const std::function
         // user even when the closing Filtrar fails too (the server being out of reach, as it said).
         if (!incerto && registroNaoAtualizado.empty()) throw;
     }
+    // Said after the "Filtrar" that shows the corrected day, which clears the status line.
+    if (!aplicada.isEmpty()) Informar(aplicada);
     if (erro) std::rethrow_exception(erro);
     if (!registroNaoAtualizado.empty()) throw Erro(registroNaoAtualizado);
 }
 
 void TForm1::AbrirDetalhes() {
-    const FontesDoDia fontes(fonte_, ZConnection1.dados, FontesUteis(resultado_.Faixa()));
+    const FontesConectadas fontes(fonte_, ZConnection1.dados, FontesUteis(resultado_.Faixa()));
     Detalhes d = ExplicarDia(fontes.Todas(), resultado_);
     if (!janelaDetalhes_) janelaDetalhes_ = new JanelaDetalhes(this);
     janelaDetalhes_->Mostrar(std::move(d));
@@ -743,6 +902,8 @@ PreviaDaCorrecao TForm1::Previa(const PlanoDeCorrecao& plano, const PrevisaoDeCo
     for (const std::string& l : TabelaDaPrevisao(plano, previsao)) p.tabela << QString::fromStdString(l);
     p.corrigir = !plano.alteracoes.empty();
     p.forcar = !plano.forcado && TemEscolhaForcada(plano);
+    if (!plano.forcado && plano.recusa == RecusaDoPlano::OutraRegra)
+        p.mudarRegra = QString::fromUtf8("Mudar o IAT para %1 e filtrar").arg(QString::fromUtf8(NomeDaRegra(OutraRegra(plano.regra))));
     return p;
 }
 

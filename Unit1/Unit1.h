@@ -81,8 +81,11 @@ public:
     QPushButton* btnSobreABase;
     // "Detalhes…": the facts behind the last "Filtrar" that found a reduction.
     QPushButton* btnDetalhes;
-    // The status line under the buttons: what the window is doing or last did, or why its totals
-    // are grey.
+    // Under the buttons: the missing coupon numbers of the last "Filtrar", and "Copiar" to take them.
+    QLabel* lblFaltando;
+    QPushButton* btnCopiarFaltando;
+    // The status line at the bottom: what the window is doing, else the last action on what it
+    // shows (an error among them), else why its totals are grey, else what the totals are.
     QLabel* lblSituacao;
 
     TZConnection ZConnection1;
@@ -99,8 +102,8 @@ public:
     // record, with the connection of the fields; the window's printer, day and rule become the
     // day's, and "Filtrar" shows it after. True when something was written.
     bool CorrigirPeloArquivo(const QString& caminho, const DiaDeEcf& dia, Regra regra);
-    // Sets the printer, day and rule, and runs "Filtrar".
-    void AbrirDia(const QString& serie, QDate dia, Regra regra);
+    // Sets the printer, day and rule, and runs "Filtrar"; false when it ended in an error.
+    bool AbrirDia(const QString& serie, QDate dia, Regra regra);
     // Puts back a recorded correction with the connection of the fields, then shows its day.
     void DesfazerCorrecao(const std::string& id);
     // The list of recorded corrections, opened by "Correções…".
@@ -162,9 +165,13 @@ private:
     // Verdict colours while the window's printer, day and rule are those the totals were computed
     // from; grey otherwise, and always for the zeros of a day without a reduction.
     void PintarTotais();
-    // The status line: connecting, else why the totals are grey, else the last event.
+    // The status line: connecting, else the last event, else why the totals are grey, else what
+    // they are.
     void AtualizarSituacao();
+    // The last action on what the window shows; "Filtrar" and every change of a field clear it.
     void Informar(const QString& evento);
+    // The line of missing coupons of `r`, or empty when they were not looked for.
+    void MostrarFaltando(const Resultado& r, bool procurados);
     // A warning line where the fields no longer name the printer-day and rule being corrected.
     QString AvisoDeCampos(const DiaDeEcf& dia, Regra regra) const;
     // The preview of a plan as "Confirmar correção" shows it, the window's own warning first.
@@ -173,16 +180,17 @@ private:
     // first read, "Dados Ok" or the preview, the writes with their record, then "Filtrar"; `gravou`
     // tells whether it wrote. Errors are raised after "Filtrar".
     void Corrigir(const std::optional<DiaDeEcf>& travar, const std::function<PlanoDeCorrecao()>& planejar, bool& gravou);
-    // Runs an action and shows the error that leaves it; the window stays usable.
-    void Executar(void (TForm1::*acao)());
-    void Executar(const std::function<void()>& acao);
+    // Runs an action and shows the error that leaves it, also on the status line; the window stays
+    // usable. False when it ended in an error, or did not run because another one runs.
+    bool Executar(void (TForm1::*acao)());
+    bool Executar(const std::function<void()>& acao);
     // Connects with the fields on a thread of its own, so that the window goes on painting.
     void Reconectar();
     Destino DestinoAtual() const;
     // False, with a message, when no serial number is typed: nothing can be checked without it.
     bool NumeroInformado();
-    // Says that the printer has no reduction on the day, so that the zeros are not taken for a check.
-    void AvisarSemReducao(const std::string& numero, const QDate& dia);
+    // Says why the printer has no reduction on the day, so that the zeros are not taken for a check.
+    void AvisarSemReducao(const DiaDeEcf& dia);
     void LerSeparador();
 
     // What "Corrigir" works on: the printer-day, range and item totals of the last "Filtrar", and
@@ -200,6 +208,8 @@ private:
     QColor coresDosTotais_[kTotais];
     bool totaisSaoZeros_ = false;
     SegurancaDaConexao seguranca_;
+    // What the totals on screen are: the check found, or why there is no reduction.
+    QString descricaoDosTotais_;
     QString evento_;
     QString conectando_;
     // An action runs: a second "Filtrar" or "Corrigir" clicked while it connects is ignored.
@@ -223,7 +233,8 @@ private:
 // A date field whose Tab key leaves the field instead of walking its day, month and year, and
 // that tells when Enter is pressed in it, as a line edit does. A click in its text selects the
 // whole date, and digits typed over the whole date fill it from its first section, so that
-// "10012017" typed after Ctrl+A or a click is 10/01/2017.
+// "10012017" typed after Ctrl+A or a click is 10/01/2017. A typed date that does not exist
+// ("31022017") is refused with a message and the date typed over comes back, never another day.
 class TDateTimePicker : public QDateEdit {
     Q_OBJECT
 
@@ -232,9 +243,23 @@ public:
 
 signals:
     void returnPressed();
+    // A typed date was refused; the message says which and why.
+    void recusada(const QString& mensagem);
 
 protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
     void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
     bool eventFilter(QObject* objeto, QEvent* e) override;
+
+private:
+    // The digits typed since the date `antes_`, per section from `primeira_` on: the date meant is
+    // read from them, not from what the field made of them (it moves a 31 into a shorter month).
+    void Digitar(QChar c);
+    // Ends the typing: false, with the date typed over put back, when the date meant does not exist.
+    bool Conferir();
+    QDate antes_;
+    int primeira_ = -1;
+    QStringList partes_;
+    bool digitando_ = false;
 };

@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "ArquivoComum.h"
+
 namespace {
 
 constexpr std::size_t kBuffer = std::size_t{1} << 18;
@@ -36,6 +38,14 @@ int Ordem(std::string_view tipo) {
 std::string Aspas(std::string_view t) { return "'" + std::string(t) + "'"; }
 
 bool Controle(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// A control byte where the printer writes only text.
+std::string NaoETexto(unsigned char c, std::size_t coluna) {
+    char t[8];
+    std::snprintf(t, sizeof t, "0x%02X", c);
+    return std::string("o byte ") + t + " na coluna " + std::to_string(coluna) +
+           " não é texto: não é o arquivo de texto da impressora";
+}
 
 static_assert(std::endian::native == std::endian::little, "eight bytes read as a word hold the first in its lowest");
 
@@ -69,29 +79,33 @@ bool TemControle(std::string_view t) {
     return false;
 }
 
-// The fields of one line, by their 1-based position and size, with the error that names each.
+// The fields of one line, by their 1-based position and size, with the error that names each. In
+// a line with a control byte, the field that holds it is named in its error before it is read.
 class Campos {
 public:
-    Campos(std::string_view linha, const LeitorEcf& leitor) : l_(linha), leitor_(leitor) {}
+    Campos(std::string_view linha, const LeitorEcf& leitor, bool controle)
+        : l_(linha), leitor_(leitor), controle_(controle) {}
 
-    std::string_view Bruto(int inicio, int tamanho) const {
-        return l_.substr(static_cast<std::size_t>(inicio - 1), static_cast<std::size_t>(tamanho));
+    std::string_view Bruto(int inicio, int tamanho, const char* campo) const {
+        const std::string_view v = l_.substr(static_cast<std::size_t>(inicio - 1), static_cast<std::size_t>(tamanho));
+        if (controle_) [[unlikely]]
+            SoTextoEm(v, inicio, campo);
+        return v;
+    }
+    // A field the reader does not keep: only that it is text.
+    void SoTexto(int inicio, int tamanho, const char* campo) const {
+        if (controle_) Bruto(inicio, tamanho, campo);
     }
     // An alphanumeric field without its blank padding.
-    void Texto(std::string& destino, int inicio, int tamanho) const {
-        std::string_view v = Bruto(inicio, tamanho);
+    void Texto(std::string& destino, int inicio, int tamanho, const char* campo) const {
+        std::string_view v = Bruto(inicio, tamanho, campo);
         // Eight blanks at a time first: a description is mostly padding.
         while (v.size() >= 8 && v.substr(v.size() - 8) == "        ") v.remove_suffix(8);
         while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
         destino.assign(v.data(), v.size());
     }
-    std::string Texto(int inicio, int tamanho) const {
-        std::string t;
-        Texto(t, inicio, tamanho);
-        return t;
-    }
     std::int64_t Numero(int inicio, int tamanho, const char* campo) const {
-        const std::string_view v = Bruto(inicio, tamanho);
+        const std::string_view v = Bruto(inicio, tamanho, campo);
         std::int64_t n = 0;
         std::size_t i = 0;
         // Eight digits at a time while the field has them; a byte that is not one is named below.
@@ -113,7 +127,7 @@ public:
     // Digits kept as text, leading zeros included.
     std::string Digitos(int inicio, int tamanho, const char* campo) const {
         Numero(inicio, tamanho, campo);
-        return std::string(Bruto(inicio, tamanho));
+        return std::string(Bruto(inicio, tamanho, campo));
     }
     // An amount with two implied decimals.
     Currency Dinheiro(int inicio, int tamanho, const char* campo) const {
@@ -124,12 +138,12 @@ public:
     }
     // A date in AAAAMMDD; blank (or zeros) when the printer has none.
     std::optional<DataEcf> DataOpcional(int inicio, const char* campo) const {
-        const std::string_view v = Bruto(inicio, 8);
+        const std::string_view v = Bruto(inicio, 8, campo);
         if (v == "        " || v == "00000000") return std::nullopt;
         return Data(inicio, campo);
     }
     DataEcf Data(int inicio, const char* campo) const {
-        const std::string_view v = Bruto(inicio, 8);
+        const std::string_view v = Bruto(inicio, 8, campo);
         const bool digitos = std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (digitos) {
             const auto n = Numero(inicio, 8, campo);
@@ -142,7 +156,7 @@ public:
     }
     // A time in HHMMSS; blank when the printer has none.
     std::optional<HoraEcf> Hora(int inicio, const char* campo) const {
-        const std::string_view v = Bruto(inicio, 6);
+        const std::string_view v = Bruto(inicio, 6, campo);
         if (v == "      ") return std::nullopt;
         const bool digitos = std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (digitos) {
@@ -154,19 +168,26 @@ public:
     }
     // A one-letter field that holds one of `aceitos`.
     char Indicador(int posicao, const char* campo, std::string_view aceitos) const {
-        const char c = l_[static_cast<std::size_t>(posicao - 1)];
-        if (aceitos.find(c) == std::string_view::npos) {
+        const std::string_view v = Bruto(posicao, 1, campo);
+        if (aceitos.find(v[0]) == std::string_view::npos) {
             std::string lista;
             for (char a : aceitos) lista += (lista.empty() ? "" : ", ") + (a == ' ' ? std::string("branco") : std::string(1, a));
-            throw leitor_.ErroNoCampo(campo, Aspas(std::string_view(&l_[static_cast<std::size_t>(posicao - 1)], 1)) +
-                                                 " não é um de: " + lista);
+            throw leitor_.ErroNoCampo(campo, Aspas(v) + " não é um de: " + lista);
         }
-        return c;
+        return v[0];
     }
 
 private:
+    // Out of the way of every field's read: only a line that is not text comes here.
+    [[gnu::noinline, gnu::cold]] void SoTextoEm(std::string_view v, int inicio, const char* campo) const {
+        for (std::size_t i = 0; i < v.size(); ++i)
+            if (Controle(static_cast<unsigned char>(v[i])))
+                throw leitor_.ErroNoCampo(campo, NaoETexto(static_cast<unsigned char>(v[i]), static_cast<std::size_t>(inicio) + i));
+    }
+
     std::string_view l_;
     const LeitorEcf& leitor_;
+    bool controle_;
 };
 
 template <class T>
@@ -178,25 +199,19 @@ T& Reutilizar(RegistroEcf& r) {
 }  // namespace
 
 LeitorEcf::LeitorEcf(const std::filesystem::path& caminho, FiltroEcf filtro)
-    : arquivo_(std::make_unique<std::ifstream>()), entrada_(*arquivo_), nome_(caminho.filename().string()),
-      filtro_(std::move(filtro)), buffer_(std::make_unique_for_overwrite<char[]>(kBuffer)) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(caminho, ec)) throw Erro(nome_ + ": é uma pasta, não um arquivo");
-    arquivo_->open(caminho, std::ios::binary);
-    if (!*arquivo_) throw Erro(nome_ + ": não foi possível abrir o arquivo (" + caminho.string() + ")");
+    : nome_(caminho.filename().string()), filtro_(std::move(filtro)), buffer_(std::make_unique_for_overwrite<char[]>(kBuffer)) {
+    fd_ = std::make_shared<const Descritor>(AbrirArquivoComum(caminho, nome_));
 }
 
 LeitorEcf::LeitorEcf(std::istream& entrada, std::string nome, FiltroEcf filtro)
-    : entrada_(entrada), nome_(std::move(nome)), filtro_(std::move(filtro)), buffer_(std::make_unique_for_overwrite<char[]>(kBuffer)) {}
+    : entrada_(&entrada), nome_(std::move(nome)), filtro_(std::move(filtro)), buffer_(std::make_unique_for_overwrite<char[]>(kBuffer)) {}
 
-LeitorEcf::LeitorEcf(const std::filesystem::path& caminho, const LeitorEcf& ate, std::int64_t inicio)
-    : LeitorEcf(caminho, ate.filtro_) {
-    arquivo_->seekg(inicio);
-    if (!*arquivo_) Falhar("não foi possível ler o arquivo");
+LeitorEcf::LeitorEcf(const LeitorEcf& ate, std::int64_t inicio)
+    : fd_(ate.fd_), nome_(ate.nome_), filtro_(ate.filtro_), buffer_(std::make_unique_for_overwrite<char[]>(kBuffer)) {
     base_ = inicio;
     ultimoTipo_ = ate.ultimoTipo_;
     temE01_ = ate.temE01_;
-    cooZero_ = ate.cooZero_;
+    linhaCooZero_ = ate.linhaCooZero_;
     e01_ = ate.e01_;
     reducoes_ = ate.reducoes_;
     crzPassam_ = ate.crzPassam_;
@@ -207,6 +222,13 @@ LeitorEcf::~LeitorEcf() = default;
 
 void LeitorEcf::Falhar(const std::string& motivo) const {
     throw Erro(nome_ + ", linha " + std::to_string(linha_) + ": " + motivo);
+}
+
+void LeitorEcf::FalharNoControle(bool comRegistro) const {
+    const auto c = static_cast<unsigned char>(texto_[controle_ - 1]);
+    if (!comRegistro) Falhar(NaoETexto(c, controle_));
+    throw Erro(nome_ + ", linha " + std::to_string(linha_) + ", registro " + std::string(texto_.substr(0, 3)) + ": " +
+               NaoETexto(c, controle_));
 }
 
 Erro LeitorEcf::ErroNoCampo(const std::string& campo, const std::string& motivo) const {
@@ -229,16 +251,20 @@ bool LeitorEcf::LerLinha() {
             const std::size_t resto = fim_ - inicio_;
             if (resto > kMaiorLinha + 1) {
                 ++linha_;
-                Falhar("a linha passa de " + std::to_string(kMaiorLinha) +
-                       " caracteres: não é o arquivo de texto da impressora");
+                Falhar("a linha passa de " + std::to_string(kMaiorLinha) + " bytes: não é o arquivo de texto da impressora");
             }
             std::memmove(b, b + inicio_, resto);
             base_ += static_cast<std::int64_t>(inicio_);
             inicio_ = 0;
             fim_ = resto;
-            entrada_.read(b + fim_, static_cast<std::streamsize>(kBuffer - fim_));
-            const auto lidos = entrada_.gcount();
-            if (entrada_.bad()) {
+            std::ptrdiff_t lidos = 0;
+            if (fd_) {
+                lidos = fd_->LerEm(b + fim_, kBuffer - fim_, base_ + static_cast<std::int64_t>(fim_));
+            } else {
+                entrada_->read(b + fim_, static_cast<std::streamsize>(kBuffer - fim_));
+                lidos = entrada_->bad() ? -1 : static_cast<std::ptrdiff_t>(entrada_->gcount());
+            }
+            if (lidos < 0) {
                 ++linha_;
                 Falhar("não foi possível ler o arquivo");
             }
@@ -246,12 +272,21 @@ bool LeitorEcf::LerLinha() {
             if (lidos == 0) acabou_ = true;
             continue;
         }
+        const bool primeiraDoArquivo = base_ == 0 && inicio_ == 0;
         texto_ = std::string_view(b + inicio_, fimLinha - inicio_);
         inicio_ = std::min(fimLinha + 1, fim_);
         if (!texto_.empty() && texto_.back() == '\r') texto_.remove_suffix(1);
         ++linha_;
+        // A text editor's mark of the encoding, which the printer never writes, would be read as
+        // the first record's type.
+        if (primeiraDoArquivo && texto_.starts_with("\xEF\xBB\xBF"))
+            Falhar("o arquivo começa com a marca de UTF-8 (BOM, bytes EF BB BF), que o arquivo da impressora não "
+                   "tem: use o arquivo como a impressora o gerou, ou salve-o sem BOM");
+        if (primeiraDoArquivo && (texto_.starts_with("\xFF\xFE") || texto_.starts_with("\xFE\xFF")))
+            Falhar("o arquivo começa com a marca de UTF-16 (BOM), e o arquivo da impressora é texto ASCII: use o "
+                   "arquivo como a impressora o gerou");
         if (texto_.size() > kMaiorLinha)
-            Falhar("a linha passa de " + std::to_string(kMaiorLinha) + " caracteres: não é o arquivo de texto da impressora");
+            Falhar("a linha passa de " + std::to_string(kMaiorLinha) + " bytes: não é o arquivo de texto da impressora");
         if (texto_.empty()) {
             if (linhaVazia_ == 0) linhaVazia_ = linha_;
             continue;
@@ -261,26 +296,20 @@ bool LeitorEcf::LerLinha() {
             Falhar("linha vazia");
         }
         temTexto_ = true;
+        controle_ = 0;
         if (TemControle(texto_))
-            for (std::size_t i = 0; i < texto_.size(); ++i) {
-                const auto c = static_cast<unsigned char>(texto_[i]);
-                if (Controle(c)) {
-                    char t[8];
-                    std::snprintf(t, sizeof t, "0x%02X", c);
-                    Falhar(std::string("o caractere ") + t + " na coluna " + std::to_string(i + 1) +
-                           " não é texto: não é o arquivo de texto da impressora");
-                }
-            }
+            for (std::size_t i = 0; i < texto_.size() && controle_ == 0; ++i)
+                if (Controle(static_cast<unsigned char>(texto_[i]))) controle_ = i + 1;
         return true;
     }
 }
 
 const RegistroE12* LeitorEcf::ReducaoDoCoo(int coo) const {
-    if (cooZero_) {
+    if (linhaCooZero_ != 0) {
         for (const RegistroE12& r : reducoes_)
             if (r.coo == 0)
-                throw Erro(nome_ + ": a redução de CRZ " + std::to_string(r.crz) +
-                           " não traz o seu COO, e sem ele os documentos não se ligam às reduções");
+                throw Erro(nome_ + ", linha " + std::to_string(linhaCooZero_) + ", registro E12, campo COO: a redução de CRZ " +
+                           std::to_string(r.crz) + " não traz o seu COO, e sem ele os documentos não se ligam às reduções");
     }
     const auto it = std::lower_bound(reducoes_.begin(), reducoes_.end(), coo,
                                      [](const RegistroE12& r, int c) { return r.coo < c; });
@@ -322,16 +351,22 @@ bool LeitorEcf::Passa() {
 }
 
 void LeitorEcf::Ler(std::string_view tipo) {
-    const Campos c(texto_, *this);
+    const Campos c(texto_, *this, controle_ != 0);
     const auto tamanho = [&](std::initializer_list<std::size_t> aceitos) {
         if (std::find(aceitos.begin(), aceitos.end(), texto_.size()) != aceitos.end()) return;
+        // Where the fields are not in their places, a byte that is not text says more than the length.
+        if (controle_) FalharNoControle(true);
         std::string lista;
         for (std::size_t a : aceitos) lista += (lista.empty() ? "" : " ou ") + std::to_string(a);
+        const bool acentos = std::any_of(texto_.begin(), texto_.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
         throw Erro(nome_ + ", linha " + std::to_string(linha_) + ", registro " + std::string(tipo) + ": a linha tem " +
-                   std::to_string(texto_.size()) + " caracteres, e o registro tem " + lista);
+                   std::to_string(texto_.size()) + " bytes, e o registro tem " + lista +
+                   (acentos ? " (uma letra acentuada em UTF-8 ocupa dois bytes)" : ""));
     };
     const auto impressora = [&] {
-        const std::string_view serie = c.Bruto(4, 20);
+        const std::string_view serie = c.Bruto(4, 20, "número de fabricação");
+        c.SoTexto(24, 1, "MF adicional");
+        c.SoTexto(25, 20, "modelo do ECF");
         std::string_view limpa = serie;
         while (!limpa.empty() && limpa.back() == ' ') limpa.remove_suffix(1);
         if (limpa != e01_.numeroFabricacao)
@@ -341,27 +376,27 @@ void LeitorEcf::Ler(std::string_view tipo) {
     if (tipo == "E01") {
         tamanho({166});
         RegistroE01& r = Reutilizar<RegistroE01>(registro_);
-        c.Texto(r.numeroFabricacao, 4, 20);
+        c.Texto(r.numeroFabricacao, 4, 20, "número de fabricação");
         if (r.numeroFabricacao.empty()) throw ErroNoCampo("número de fabricação", "em branco");
         if (!filtro_.numeroFabricacao.empty() && r.numeroFabricacao != filtro_.numeroFabricacao)
             throw ErroNoCampo("número de fabricação", "o arquivo é da impressora " + Aspas(r.numeroFabricacao) +
                                                           ", e não da " + Aspas(filtro_.numeroFabricacao) + " pedida");
-        c.Texto(r.mfAdicional, 24, 1);
-        c.Texto(r.tipoEcf, 25, 7);
-        c.Texto(r.marca, 32, 20);
-        c.Texto(r.modelo, 52, 20);
-        c.Texto(r.versaoSb, 72, 10);
+        c.Texto(r.mfAdicional, 24, 1, "MF adicional");
+        c.Texto(r.tipoEcf, 25, 7, "tipo do ECF");
+        c.Texto(r.marca, 32, 20, "marca");
+        c.Texto(r.modelo, 52, 20, "modelo");
+        c.Texto(r.versaoSb, 72, 10, "versão do SB");
         r.dataSb = c.DataOpcional(82, "data da gravação do SB");
         r.horaSb = c.Hora(90, "hora da gravação do SB");
         r.numeroSequencial = c.Inteiro(96, 3, "número sequencial do ECF");
         r.cnpj = c.Digitos(99, 14, "CNPJ do usuário");
-        c.Texto(r.comandoGeracao, 113, 3);
+        c.Texto(r.comandoGeracao, 113, 3, "comando de geração");
         r.crzInicial = c.Inteiro(116, 6, "CRZ inicial");
         r.crzFinal = c.Inteiro(122, 6, "CRZ final");
         r.dataInicial = c.DataOpcional(128, "data inicial");
         r.dataFinal = c.DataOpcional(136, "data final");
-        c.Texto(r.versaoBiblioteca, 144, 8);
-        c.Texto(r.versaoAto, 152, 15);
+        c.Texto(r.versaoBiblioteca, 144, 8, "versão da biblioteca");
+        c.Texto(r.versaoAto, 152, 15, "versão do Ato/COTEPE");
         e01_ = r;
         temE01_ = true;
     } else if (tipo == "E12") {
@@ -386,7 +421,7 @@ void LeitorEcf::Ler(std::string_view tipo) {
                 throw ErroNoCampo("COO", "o COO " + std::to_string(r.coo) + " da CRZ " + std::to_string(r.crz) +
                                              " não passa do COO " + std::to_string(antes.coo) + " da redução anterior");
         }
-        cooZero_ = cooZero_ || r.coo == 0;
+        if (r.coo == 0 && linhaCooZero_ == 0) linhaCooZero_ = linha_;
         reducoes_.push_back(r);
         if (Dentro(filtro_, r.dataMovimento)) crzPassam_.push_back(r.crz);
     } else if (tipo == "E13") {
@@ -395,7 +430,7 @@ void LeitorEcf::Ler(std::string_view tipo) {
         RegistroE13& r = Reutilizar<RegistroE13>(registro_);
         r.numeroUsuario = c.Inteiro(45, 2, "número do usuário");
         r.crz = c.Inteiro(47, 6, "CRZ");
-        c.Texto(r.totalizador, 53, 7);
+        c.Texto(r.totalizador, 53, 7, "totalizador parcial");
         if (r.totalizador.empty()) throw ErroNoCampo("totalizador parcial", "em branco");
         r.valor = c.Dinheiro(60, 13, "valor acumulado");
     } else if (tipo == "E14") {
@@ -415,7 +450,7 @@ void LeitorEcf::Ler(std::string_view tipo) {
         r.cancelado = c.Indicador(123, "indicador de cancelamento", "SN") == 'S';
         r.acrescimoCancelado = c.Dinheiro(124, 13, "cancelamento de acréscimo no subtotal");
         r.ordemDescontoAcrescimo = c.Indicador(137, "ordem de aplicação de desconto e acréscimo", "DA ");
-        c.Texto(r.nomeAdquirente, 138, 40);
+        c.Texto(r.nomeAdquirente, 138, 40, "nome do adquirente");
         r.cpfCnpjAdquirente = c.Digitos(178, 14, "CPF/CNPJ do adquirente");
     } else if (tipo == "E15") {
         tamanho({267, 268});
@@ -430,15 +465,15 @@ void LeitorEcf::Ler(std::string_view tipo) {
         r.coo = c.Inteiro(47, 6, "COO");
         r.ccf = c.Inteiro(53, 6, "CCF");
         r.numeroItem = c.Inteiro(59, 3, "número do item");
-        c.Texto(r.codigo, 62, 14);
-        c.Texto(r.descricao, 76, 100);
+        c.Texto(r.codigo, 62, 14, "código do produto ou serviço");
+        c.Texto(r.descricao, 76, 100, "descrição");
         r.quantidade = c.Decimal(176, 7, casasQtde, "quantidade");
-        c.Texto(r.unidade, 183, 3);
+        c.Texto(r.unidade, 183, 3, "unidade");
         r.valorUnitario = c.Decimal(186, 8, casasValor, "valor unitário");
         r.desconto = c.Dinheiro(194, 8, "desconto sobre item");
         r.acrescimo = c.Dinheiro(202, 8, "acréscimo sobre item");
         r.totalLiquido = c.Dinheiro(210, 14, "valor total líquido");
-        c.Texto(r.totalizador, 224, 7);
+        c.Texto(r.totalizador, 224, 7, "totalizador parcial");
         r.cancelamento = c.Indicador(231, "indicador de cancelamento", "SNP");
         r.quantidadeCancelada = c.Decimal(232, 7, casasQtde, "quantidade cancelada");
         r.valorCancelado = c.Dinheiro(239, 13, "valor cancelado");
@@ -457,7 +492,7 @@ void LeitorEcf::Ler(std::string_view tipo) {
         r.grg = c.Inteiro(59, 6, "GRG");
         r.cdc = c.Inteiro(65, 4, "CDC");
         r.crz = semCrz ? 0 : c.Inteiro(69, 6, "CRZ");
-        c.Texto(r.denominacao, 75 - semCrz, 2);
+        c.Texto(r.denominacao, 75 - semCrz, 2, "denominação");
         r.dataFinal = c.DataOpcional(77 - semCrz, "data final de emissão");
         r.horaFinal = c.Hora(85 - semCrz, "hora final de emissão");
     }
@@ -465,15 +500,18 @@ void LeitorEcf::Ler(std::string_view tipo) {
 
 RegistroEcf* LeitorEcf::Proximo() {
     while (LerLinha()) {
-        if (texto_.size() < 3) Falhar("a linha não tem tipo de registro");
         const std::string_view tipo = texto_.substr(0, 3);
         const auto letraOuDigito = [](char ch) { return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z'); };
-        if (tipo[0] != 'E' || !letraOuDigito(tipo[1]) || !letraOuDigito(tipo[2]))
-            Falhar(Aspas(tipo) + " não é um tipo de registro do arquivo da impressora");
+        const bool comTipo = tipo.size() == 3 && tipo[0] == 'E' && letraOuDigito(tipo[1]) && letraOuDigito(tipo[2]);
+        if (controle_ && !comTipo) FalharNoControle(false);
+        if (texto_.size() < 3) Falhar("a linha não tem tipo de registro");
+        if (!comTipo) Falhar(Aspas(tipo) + " não é um tipo de registro do arquivo da impressora");
         if (!temE01_ && tipo != "E01") Falhar("registro " + std::string(tipo) + " antes do registro E01");
         if (temE01_ && tipo == "E01") Falhar("registro E01 repetido: o arquivo tem um só");
         const int ordem = Ordem(tipo);
         if (ordem == 0) {
+            // A record not read is still text: its fields are not known, its type is.
+            if (controle_) FalharNoControle(true);
             ++ignorados_[std::string(tipo)];
             continue;
         }
@@ -482,6 +520,7 @@ RegistroEcf* LeitorEcf::Proximo() {
         ultimoTipo_ = ordem;
         if (primeiroTipo_ == 0) primeiroTipo_ = ordem;
         Ler(tipo);
+        if (controle_) FalharNoControle(true);
         if (Passa()) return &registro_;
     }
     if (linhaVazia_ == 0 && !temE01_) throw Erro(nome_ + ": o arquivo está vazio");
@@ -490,6 +529,19 @@ RegistroEcf* LeitorEcf::Proximo() {
 }
 
 namespace {
+
+// An item of a grouped read, as the confrontation takes it: its quantities and price in money's
+// four decimals, exactly, which the line's own decimals may exceed.
+void ConferirCasas(const LeitorEcf& leitor, const RegistroE15& item) {
+    const auto conferir = [&](const NumeroDecimal& n, const char* campo) {
+        if (!n.CabeEmQuatroCasas())
+            throw leitor.ErroNoCampo(campo, n.Texto() + " (" + std::to_string(n.casas) +
+                                                " casas decimais) não cabe em quatro casas decimais");
+    };
+    conferir(item.quantidade, "quantidade");
+    conferir(item.valorUnitario, "valor unitário");
+    conferir(item.quantidadeCancelada, "quantidade cancelada");
+}
 
 // Where a run of items or a document goes: the documents of a day of the file (by its place among
 // the days; none: those after the last reduction) and, for items, their coupon among them.
@@ -537,6 +589,7 @@ public:
                     cupomDoCoo_[v.coo] = d;
                     docs.cupons.push_back({std::move(v), {}});
                 } else if constexpr (std::is_same_v<T, RegistroE15>) {
+                    ConferirCasas(leitor, v);
                     itens_.push_back(std::move(v));
                 } else {
                     Guardar(DestinoDe(leitor, v.coo, false), std::move(v));
@@ -606,13 +659,11 @@ unsigned Nucleos() {
 }
 
 // The start of the first line that starts at byte `corte` of the file or after it; none past the end.
-std::optional<std::int64_t> InicioDeLinha(std::ifstream& arquivo, std::int64_t corte) {
+std::optional<std::int64_t> InicioDeLinha(const Descritor& arquivo, std::int64_t corte) {
     char bloco[kMaiorLinha + 2];
-    arquivo.clear();
-    arquivo.seekg(corte - 1);
-    arquivo.read(bloco, sizeof bloco);
-    const auto lidos = static_cast<std::size_t>(arquivo.gcount());
-    const void* nl = std::memchr(bloco, '\n', lidos);
+    const std::ptrdiff_t lidos = arquivo.LerEm(bloco, sizeof bloco, corte - 1);
+    if (lidos <= 0) return std::nullopt;
+    const void* nl = std::memchr(bloco, '\n', static_cast<std::size_t>(lidos));
     // A line longer than any record is the reader's to refuse: no part starts inside it.
     if (!nl) return std::nullopt;
     return corte + (static_cast<const char*>(nl) - bloco);
@@ -642,12 +693,11 @@ public:
                           const std::optional<std::vector<std::int64_t>>& cortes) {
         LeitorEcf leitor(caminho, filtro);
         Agrupamento grupos;
-        std::error_code ec;
-        const auto tamanho = static_cast<std::int64_t>(std::filesystem::file_size(caminho, ec));
-        LeituraEmPartes partes(cortes ? cortes->size() : ec ? 0 : Cortes(0, tamanho).size());
+        const std::int64_t tamanho = leitor.fd_->Tamanho();
+        LeituraEmPartes partes(cortes ? cortes->size() : Cortes(0, tamanho).size());
         while (RegistroEcf* r = leitor.Proximo()) {
             // From the first item on, the file's reductions and coupons are known: the parts may start.
-            if (!partes.comecadas_ && leitor.ultimoTipo_ >= Ordem("E15")) partes.Comecar(caminho, leitor, grupos, cortes);
+            if (!partes.comecadas_ && leitor.ultimoTipo_ >= Ordem("E15")) partes.Comecar(leitor, tamanho, grupos, cortes);
             grupos.Guardar(leitor, *r);
         }
         if (!partes.partes_.empty() && !partes.Juntar(leitor, grupos)) {
@@ -689,26 +739,19 @@ private:
 
     // The parts from the lines that start at or after each cut past the file's reader and before
     // the file's end, as many as there are threads; the file's reader stops where the first starts.
-    void Comecar(const std::filesystem::path& caminho, LeitorEcf& leitor, const Agrupamento& grupos,
+    void Comecar(LeitorEcf& leitor, std::int64_t tamanho, const Agrupamento& grupos,
                  const std::optional<std::vector<std::int64_t>>& cortes) {
         comecadas_ = true;
-        std::ifstream arquivo(caminho, std::ios::binary | std::ios::ate);
-        const auto tamanho = static_cast<std::int64_t>(arquivo.tellg());
         std::vector<std::int64_t> inicios;
         for (const std::int64_t c : cortes ? *cortes : Cortes(leitor.Posicao(), tamanho)) {
             if (c <= leitor.Posicao() || inicios.size() == fios_.size()) continue;
-            const std::optional<std::int64_t> inicio = InicioDeLinha(arquivo, c);
+            const std::optional<std::int64_t> inicio = InicioDeLinha(*leitor.fd_, c);
             if (inicio && *inicio < tamanho && (inicios.empty() || *inicio > inicios.back())) inicios.push_back(*inicio);
         }
         if (inicios.empty()) return;
         std::vector<Parte> partes(inicios.size());
         for (std::size_t i = 0; i < inicios.size(); ++i) {
-            try {
-                partes[i].leitor.emplace(caminho, leitor, inicios[i]);
-            } catch (...) {
-                // A part that cannot be read is not joined: the file's reader reads on for itself.
-                break;
-            }
+            partes[i].leitor.emplace(leitor, inicios[i]);
             if (i + 1 < inicios.size()) partes[i].leitor->limite_ = inicios[i + 1];
         }
         leitor.limite_ = inicios.front();
@@ -763,6 +806,7 @@ private:
             while (RegistroEcf* r = p.leitor->Proximo()) {
                 if (parar_) return;
                 if (RegistroE15* i = std::get_if<RegistroE15>(r)) {
+                    ConferirCasas(*p.leitor, *i);
                     if (!itens.empty() && i->coo != itens.front().coo) guardarItens();
                     itens.push_back(std::move(*i));
                     continue;

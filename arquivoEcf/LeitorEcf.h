@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <istream>
 #include <map>
 #include <memory>
@@ -20,20 +19,25 @@ struct FiltroEcf {
     std::optional<DataEcf> de, ate;  // each end included; none: no limit
 };
 
+class Descritor;
+
 // Reads the printer's file one record at a time, in file order, holding one line of text at a
 // time. A reduction's records and the coupons, items and other documents of its COO range pass
 // the filter when its day of movement is inside it; documents after the last reduction pass by
 // their own date. Records of other types are skipped and counted. Every fault of the file raises
-// one Erro naming the file, the line and the field.
+// one Erro naming the file, the line, the record and the field, as far as the fault has them.
+// Lines end in CR/LF, or LF alone, and the last may have no end; their lengths are counted in bytes.
 class LeitorEcf {
 public:
+    // Reads a regular file: a folder, a pipe, a device or a socket is refused, never waited on.
     explicit LeitorEcf(const std::filesystem::path& caminho, FiltroEcf filtro = {});
     // Reads from a stream; `nome` is how messages call it.
     LeitorEcf(std::istream& entrada, std::string nome, FiltroEcf filtro = {});
-    // Reads `caminho` from byte `inicio`, a line's start, on, as `ate` would read on from there (by
-    // its printer, reductions and filter, after a record of the type of its last), its lines counted
-    // from 1 again: a part of a file that another reader reads up to there.
-    LeitorEcf(const std::filesystem::path& caminho, const LeitorEcf& ate, std::int64_t inicio);
+    // Reads the file that `ate` reads from a path, the same open file, from byte `inicio`, a line's
+    // start, on, as `ate` would read on from there (by its printer, reductions and filter, after a
+    // record of the type of its last), its lines counted from 1 again: a part of a file that
+    // another reader reads up to there.
+    LeitorEcf(const LeitorEcf& ate, std::int64_t inicio);
     ~LeitorEcf();
     LeitorEcf(const LeitorEcf&) = delete;
     LeitorEcf& operator=(const LeitorEcf&) = delete;
@@ -67,9 +71,12 @@ private:
     bool Passa();
     void Ler(std::string_view tipo);
     [[noreturn]] void Falhar(const std::string& motivo) const;
+    // The error of a control byte in the current line, naming its record when its type is one.
+    [[noreturn]] void FalharNoControle(bool comRegistro) const;
 
-    std::unique_ptr<std::ifstream> arquivo_;
-    std::istream& entrada_;
+    // The open file, shared with the readers of its parts; none when reading from a stream.
+    std::shared_ptr<const Descritor> fd_;
+    std::istream* entrada_ = nullptr;
     std::string nome_;
     FiltroEcf filtro_;
     std::unique_ptr<char[]> buffer_;
@@ -80,11 +87,12 @@ private:
     std::string_view texto_;  // the current line, without its CR/LF
     std::int64_t linha_ = 0;
     std::int64_t linhaVazia_ = 0;  // an empty line, an error unless only empty lines follow it
+    std::size_t controle_ = 0;  // the column of the current line's first control byte, from 1; 0: none
     int ultimoTipo_ = 0;
     int primeiroTipo_ = 0;  // the type order of the first record read, 0 before it
     bool temTexto_ = false;  // a line that is not empty was read
     bool temE01_ = false;
-    bool cooZero_ = false;  // a reduction without its COO: documents cannot be tied to reductions
+    std::int64_t linhaCooZero_ = 0;  // the line of a reduction without its COO: documents cannot be tied to reductions
     RegistroE01 e01_;
     RegistroEcf registro_;
     std::vector<RegistroE12> reducoes_;

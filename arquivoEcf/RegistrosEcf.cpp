@@ -40,11 +40,24 @@ AjustesDoSubtotal Ajustes(const RegistroE14& c, bool truncar) {
 
 }  // namespace
 
+bool NumeroDecimal::CabeEmQuatroCasas() const {
+    if (casas < 0 || casas > 9) return false;
+    return casas <= 4 || valor % kPotencias[casas - 4] == 0;
+}
+
 Currency NumeroDecimal::Moeda() const {
-    if (casas < 0 || casas > 4)
-        throw Erro("o valor " + std::to_string(valor) + " com " + std::to_string(casas) +
-                   " casas decimais não cabe em quatro casas");
-    return Currency::FromCount(valor * kPotencias[4 - casas]);
+    if (!CabeEmQuatroCasas()) throw Erro("o valor " + Texto() + " não cabe em quatro casas decimais");
+    return casas <= 4 ? Currency::FromCount(valor * kPotencias[4 - casas]) : Currency::FromCount(valor / kPotencias[casas - 4]);
+}
+
+std::string NumeroDecimal::Texto() const {
+    std::string digitos = std::to_string(valor < 0 ? -valor : valor);
+    if (casas > 0) {
+        const auto n = static_cast<std::size_t>(casas);
+        if (digitos.size() <= n) digitos.insert(0, n + 1 - digitos.size(), '0');
+        digitos.insert(digitos.size() - n, ",");
+    }
+    return (valor < 0 ? "-" : "") + digitos;
 }
 
 bool operator==(const NumeroDecimal& a, const NumeroDecimal& b) {

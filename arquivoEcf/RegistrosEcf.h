@@ -17,8 +17,13 @@ struct NumeroDecimal {
     std::int64_t valor = 0;
     int casas = 0;
 
-    // The same value as money; exact for up to four decimals, an Erro beyond that.
+    // Whether money (four decimals) holds the value exactly: any value of up to four decimals, and
+    // one of more whose digits past the fourth are zeros.
+    bool CabeEmQuatroCasas() const;
+    // The same value as money, exact; an Erro where it does not fit.
     Currency Moeda() const;
+    // The value with a decimal comma and all its decimals: "0,001500".
+    std::string Texto() const;
     // Equal values, whatever their decimals (1,50 with two equals 1,500 with three).
     friend bool operator==(const NumeroDecimal& a, const NumeroDecimal& b);
 };

@@ -4,6 +4,9 @@
 // check of the same printer-month:
 //   bench_periodo --host H --port P --user U --password S --banco DB --cli PATH --arquivo FILE [--rodadas R]
 // FILE is the first printer's file of the store's first 31 days (bench_gerar --loja … --arquivos).
+// On a store of a year, the floors on eight connections and periodo of the month and of every day
+// loaded, and how they grow from one to the other (no file):
+//   bench_periodo --ano --host H --port P --user U --password S --banco DB --cli PATH [--rodadas R]
 // The number of rounds also comes from RODADAS. Internal mode, the floor of one printer-day in a
 // process of its own (the password from VERIFICAECF_SENHA):
 //   bench_periodo --piso-processo SERIE,AAAA-MM-DD --host H --port P --user U --banco DB
@@ -13,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +25,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ConsultasVendas.h"
@@ -40,6 +45,8 @@ struct Opcoes {
     std::string arquivo;  // the first printer's electronic file of the month
     int rodadas = 9;
     std::string pisoProcesso;  // SERIE,AAAA-MM-DD
+    bool ano = false;  // the year's run: kMedidasDoAno
+    int pidDoServidor = 0;  // when given, the server's processor time of each run is reported too
 };
 Opcoes opcoes;
 
@@ -250,13 +257,17 @@ int PisoEmProcesso(const std::string& pedido) {
 enum Medida {
     kPisoA,
     kPisoB,
+    kPisoC,
     kMesAuto,
+    kMesAuto2,
     kMesArred,
     kSemanaAuto,
     kTudoAuto,
+    kPisoCTudo,
     kVerificar,
     kPeriodoImpressora,
     kConfrontar,
+    kConfrontar2,
     kPisoDia,
     kPisoDiaProcesso,
     kVersao,
@@ -265,17 +276,51 @@ enum Medida {
 const char* const kNomes[kMedidas] = {
     "A  floor: the month's items, one prepared query per printer-day, Connector/C",
     "B  floor: the month's items in one query, Connector/C",
+    "C  floor: the month's items as A, on eight connections at once",
     "periodo, the month (31 days), --iat auto",
+    "periodo, the month (31 days), --iat auto --conexoes 2",
     "periodo, the month (31 days), --iat arredondamento",
     "periodo, a week (7 days), --iat auto",
     "periodo, every day loaded, --iat auto",
+    "C  floor: every day loaded, as A, on eight connections at once",
     "verificar, one printer-day",
     "periodo, one printer's month (31 days), --iat auto",
     "confrontar, one printer's month (31 days), its file",
+    "confrontar, one printer's month (31 days), its file, --conexoes 2",
     "floor of one printer-day, in this process",
     "floor of one printer-day, as a process",
     "verificaecf-cli --version",
 };
+// What the year's run (--ano) measures: the floors on eight connections and periodo, of the month
+// and of every day loaded; every other measure wants a month's store.
+constexpr Medida kMedidasDoAno[] = {kPisoC, kMesAuto, kMesAuto2, kTudoAuto, kPisoCTudo, kVersao};
+
+// The floor on eight connections at once, opened beforehand: each takes the next printer-day not
+// taken and fetches its items as A does. Returns the rows and the time of the fetching.
+std::pair<std::int64_t, double> PisoEmOito(const std::vector<DiaDaLoja>& dias) {
+    std::vector<mysql::Conexao> conexoes;
+    for (int i = 0; i < 8; ++i) conexoes.push_back(Conectar(opcoes.servidor, opcoes.banco));
+    std::atomic<std::size_t> proximo{0};
+    std::atomic<std::int64_t> linhas{0};
+    std::vector<std::exception_ptr> erros(conexoes.size());
+    const auto t0 = Relogio::now();
+    {
+        std::vector<std::jthread> fios;
+        for (std::size_t f = 0; f < conexoes.size(); ++f)
+            fios.emplace_back([&, f] {
+                try {
+                    for (std::size_t i; (i = proximo++) < dias.size();)
+                        linhas += BuscarTudo(conexoes[f].get(), dias[i].sqlItens, dias[i].serie);
+                } catch (...) {
+                    erros[f] = std::current_exception();
+                }
+            });
+    }
+    const double segundos = Segundos(t0);
+    for (const std::exception_ptr& e : erros)
+        if (e) std::rethrow_exception(e);
+    return {linhas.load(), segundos};
+}
 
 struct PeriodoDaLoja {
     std::chrono::year_month_day de, ate;
@@ -292,6 +337,8 @@ struct Bancada {
     std::vector<DiaDaLoja> diasDoMes;
     std::string sqlUnica;
     std::int64_t linhasDoMes = 0;
+    std::vector<DiaDaLoja> diasDeTudo;  // every printer-day loaded, for the year's run
+    std::int64_t linhasDeTudo = -1;  // counted by the first run of its floor
     DiaDaLoja umDia;
     std::string programa;  // this program, for the floor as a process
 
@@ -304,8 +351,16 @@ struct Bancada {
             a.push_back(s);
         return a;
     }
-    std::vector<std::string> PeriodoCli(const PeriodoDaLoja& p, const char* iat) const {
-        return Cli({"periodo", "--de", Iso(p.de), "--ate", Iso(p.ate), "--formato", "csv", "--iat", iat});
+    std::vector<std::string> PeriodoCli(const PeriodoDaLoja& p, const char* iat, std::vector<std::string> mais = {}) const {
+        std::vector<std::string> a{"periodo", "--de", Iso(p.de), "--ate", Iso(p.ate), "--formato", "csv", "--iat", iat};
+        a.insert(a.end(), mais.begin(), mais.end());
+        return Cli(a);
+    }
+    std::vector<std::string> ConfrontarCli(std::vector<std::string> mais = {}) const {
+        std::vector<std::string> a{"confrontar", "--arquivo", opcoes.arquivo, "--serie", serie, "--de", Iso(mes.de),
+                                   "--ate", Iso(mes.ate), "--formato", "csv"};
+        a.insert(a.end(), mais.begin(), mais.end());
+        return Cli(a);
     }
 
     // One run of a measure: its time, and for a process its largest resident size.
@@ -329,7 +384,16 @@ struct Bancada {
                 e.status = linhas == linhasDoMes ? 0 : 1;
                 break;
             }
+            case kPisoC:
+            case kPisoCTudo: {
+                const auto [linhas, segundos] = PisoEmOito(m == kPisoC ? diasDoMes : diasDeTudo);
+                if (m == kPisoCTudo && linhasDeTudo < 0) linhasDeTudo = linhas;
+                e.segundos = segundos;
+                e.status = linhas == (m == kPisoC ? linhasDoMes : linhasDeTudo) ? 0 : 1;
+                break;
+            }
             case kMesAuto: e = lancador.Rodar(PeriodoCli(mes, "auto")); break;
+            case kMesAuto2: e = lancador.Rodar(PeriodoCli(mes, "auto", {"--conexoes", "2"})); break;
             case kMesArred: e = lancador.Rodar(PeriodoCli(mes, "arredondamento")); break;
             case kSemanaAuto: e = lancador.Rodar(PeriodoCli(semana, "auto")); break;
             case kTudoAuto: e = lancador.Rodar(PeriodoCli(tudo, "auto")); break;
@@ -341,8 +405,8 @@ struct Bancada {
                                         "csv", "--iat", "auto"}));
                 break;
             case kConfrontar:
-                e = lancador.Rodar(Cli({"confrontar", "--arquivo", opcoes.arquivo, "--serie", serie, "--de", Iso(mes.de),
-                                        "--ate", Iso(mes.ate), "--formato", "csv"}));
+            case kConfrontar2:
+                e = lancador.Rodar(m == kConfrontar ? ConfrontarCli() : ConfrontarCli({"--conexoes", "2"}));
                 // The database's marked coupons ("M") are not the printer's: they are the findings, status 1.
                 if (e.status == (marcados > 0 ? 1 : 0)) e.status = 0;
                 break;
@@ -363,8 +427,8 @@ struct Bancada {
         }
         if (e.status != 0)
             Falhar(std::string(kNomes[m]) + ": exit status " + std::to_string(e.status) +
-                   (m <= kPisoB || m == kPisoDia ? " (the rows changed)"
-                    : m == kConfrontar       ? " (the file and the database differ)"
+                   (m <= kPisoC || m == kPisoCTudo || m == kPisoDia ? " (the rows changed)"
+                    : m == kConfrontar || m == kConfrontar2           ? " (the file and the database differ)"
                                              : " (not every printer-day agrees)"));
         return e;
     }
@@ -372,9 +436,26 @@ struct Bancada {
 
 std::int64_t Contar(MYSQL* m, const std::string& sql) { return std::stoll(ValorSql(m, sql)); }
 
+// The processor time the server's process has used, user and system, in seconds; 0 without its pid.
+double TempoDoServidor() {
+    if (!opcoes.pidDoServidor) return 0;
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(opcoes.pidDoServidor) + "/stat").c_str(), "r");
+    if (!f) Falhar("cannot read the server's /proc/PID/stat");
+    char linha[4096];
+    const bool lida = std::fgets(linha, sizeof linha, f) != nullptr;
+    std::fclose(f);
+    // The fields after the command's name in parentheses, from the third: utime and stime are the 14th and 15th.
+    const char* p = lida ? std::strrchr(linha, ')') : nullptr;
+    unsigned long long usuario = 0, sistema = 0;
+    if (!p || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &usuario, &sistema) != 2)
+        Falhar("cannot read the server's processor time");
+    return static_cast<double>(usuario + sistema) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 struct Amostras {
     std::vector<double> tempos;
     std::vector<long> rss;
+    std::vector<double> servidor;
     double Min() const { return *std::min_element(tempos.begin(), tempos.end()); }
     double Mediana() const {
         std::vector<double> v = tempos;
@@ -399,9 +480,7 @@ std::int64_t ConferirConfronto(MYSQL* m, const Bancada& b) {
         Contar(m, "SELECT COUNT(*) FROM movimentacao WHERE numFabricacao = '" + b.serie + "' AND tpNota = 'CF' AND stMov = 'M' "
                   "AND numNF BETWEEN " + std::to_string(inicio) + " AND " + std::to_string(fim));
     std::string comando;
-    for (const std::string& a : b.Cli({"confrontar", "--arquivo", opcoes.arquivo, "--serie", b.serie, "--de", Iso(b.mes.de),
-                                       "--ate", Iso(b.mes.ate), "--formato", "csv"}))
-        comando += "'" + a + "' ";
+    for (const std::string& a : b.ConfrontarCli()) comando += "'" + a + "' ";
     FILE* saida = popen(comando.c_str(), "r");
     if (!saida) Falhar("cannot run " + comando);
     std::int64_t achados = 0, outros = 0;
@@ -422,7 +501,7 @@ std::string Marca(bool ok) { return ok ? "met" : "MISSED"; }
 
 int Rodar(const char* programa, Lancador& lancador) {
     mysql::Conexao m = Conectar(opcoes.servidor, opcoes.banco);
-    Bancada b{lancador, {}, {}, {}, SerieDaLoja(0), 0, 0, {}, {}, 0, {}, programa};
+    Bancada b{lancador, {}, {}, {}, SerieDaLoja(0), 0, 0, {}, {}, 0, {}, -1, {}, programa};
     const std::string inicio = ValorSql(m.get(), "SELECT MIN(dtMovimento) + INTERVAL 1 DAY FROM reducoes");
     const std::string fim = ValorSql(m.get(), "SELECT MAX(dtMovimento) FROM reducoes");
     const int impressoras = static_cast<int>(Contar(m.get(), "SELECT COUNT(DISTINCT numFabricacao) FROM reducoes"));
@@ -440,19 +519,32 @@ int Rodar(const char* programa, Lancador& lancador) {
     b.semana = periodo(7);
     b.mes = periodo(31);
     b.tudo = periodo(dias);
-    for (int i = 0; i < impressoras; ++i)
-        for (auto d = std::chrono::sys_days(b.mes.de); d <= std::chrono::sys_days(b.mes.ate); d += std::chrono::days(1))
-            b.diasDoMes.push_back(LerDiaDaLoja(m.get(), SerieDaLoja(i), std::chrono::year_month_day(d)));
-    if (static_cast<std::int64_t>(b.diasDoMes.size()) != b.mes.impressoraDias)
-        Falhar("the month's reductions are not those of the store's printers");
+    const auto diasDe = [&](const PeriodoDaLoja& p) {
+        std::vector<DiaDaLoja> v;
+        for (int i = 0; i < impressoras; ++i)
+            for (auto d = std::chrono::sys_days(p.de); d <= std::chrono::sys_days(p.ate); d += std::chrono::days(1))
+                v.push_back(LerDiaDaLoja(m.get(), SerieDaLoja(i), std::chrono::year_month_day(d)));
+        if (static_cast<std::int64_t>(v.size()) != p.impressoraDias)
+            Falhar("the period's reductions are not those of the store's printers");
+        return v;
+    };
+    b.diasDoMes = diasDe(b.mes);
     for (DiaDaLoja& d : b.diasDoMes) {
         b.linhasDoMes += d.linhas = BuscarTudo(m.get(), d.sqlItens, d.serie);
         if (d.serie == b.serie) b.linhasDaImpressora += d.linhas;
     }
-    b.sqlUnica = ConsultaUnicaDoPeriodo(b.mes.de, b.mes.ate, b.diasDoMes);
-    b.marcados = ConferirConfronto(m.get(), b);
-    // The printer-day of "verificar": the first printer, the middle of the month.
-    b.umDia = b.diasDoMes[static_cast<std::size_t>(b.mes.dias / 2)];
+    std::vector<Medida> medidas;
+    if (opcoes.ano) {
+        b.diasDeTudo = diasDe(b.tudo);
+        medidas.assign(std::begin(kMedidasDoAno), std::end(kMedidasDoAno));
+    } else {
+        b.sqlUnica = ConsultaUnicaDoPeriodo(b.mes.de, b.mes.ate, b.diasDoMes);
+        b.marcados = ConferirConfronto(m.get(), b);
+        // The printer-day of "verificar": the first printer, the middle of the month.
+        b.umDia = b.diasDoMes[static_cast<std::size_t>(b.mes.dias / 2)];
+        for (int k = 0; k < kMedidas; ++k)
+            if (k != kPisoCTudo) medidas.push_back(static_cast<Medida>(k));
+    }
 
     std::printf("\n## Store %s: %d printers x %d days from %s, %lld selected item rows in the month "
                 "(%lld printer-days), %d rounds\n\n",
@@ -462,10 +554,12 @@ int Rodar(const char* programa, Lancador& lancador) {
 
     Amostras a[kMedidas];
     // One round of everything warms the server's caches and checks that every printer-day agrees.
-    for (int k = 0; k < kMedidas; ++k) b.Medir(static_cast<Medida>(k));
+    for (const Medida k : medidas) b.Medir(k);
     for (int rodada = 0; rodada < opcoes.rodadas; ++rodada)
-        for (int k = 0; k < kMedidas; ++k) {
-            const Execucao e = b.Medir(static_cast<Medida>(k));
+        for (const Medida k : medidas) {
+            const double servidor = TempoDoServidor();
+            const Execucao e = b.Medir(k);
+            a[k].servidor.push_back(TempoDoServidor() - servidor);
             a[k].tempos.push_back(e.segundos);
             if (e.maxrssKb > 0) a[k].rss.push_back(e.maxrssKb);
         }
@@ -474,29 +568,59 @@ int Rodar(const char* programa, Lancador& lancador) {
     auto pico = [&](Medida k) { return static_cast<double>(a[k].RssMax() - base) / 1024; };
     auto dias_ = [&](Medida k) -> std::int64_t {
         switch (k) {
-            case kPisoA: case kPisoB: case kMesAuto: case kMesArred: return b.mes.impressoraDias;
-            case kPeriodoImpressora: case kConfrontar: return b.mes.dias;
+            case kPisoA: case kPisoB: case kPisoC: case kMesAuto: case kMesAuto2: case kMesArred: return b.mes.impressoraDias;
+            case kPeriodoImpressora: case kConfrontar: case kConfrontar2: return b.mes.dias;
             case kSemanaAuto: return b.semana.impressoraDias;
-            case kTudoAuto: return b.tudo.impressoraDias;
+            case kTudoAuto: case kPisoCTudo: return b.tudo.impressoraDias;
             default: return 1;
         }
     };
     auto linhas = [&](Medida k) -> std::int64_t {
-        return k <= kMesArred                                           ? b.linhasDoMes
-               : k == kPeriodoImpressora || k == kConfrontar           ? b.linhasDaImpressora
-               : k == kVerificar || k == kPisoDia || k == kPisoDiaProcesso ? b.umDia.linhas
-                                                                       : 0;
+        switch (k) {
+            case kPisoA: case kPisoB: case kPisoC: case kMesAuto: case kMesAuto2: case kMesArred: return b.linhasDoMes;
+            case kTudoAuto: case kPisoCTudo: return opcoes.ano ? b.linhasDeTudo : 0;
+            case kPeriodoImpressora: case kConfrontar: case kConfrontar2: return b.linhasDaImpressora;
+            case kVerificar: case kPisoDia: case kPisoDiaProcesso: return b.umDia.linhas;
+            default: return 0;
+        }
     };
     std::printf("| measure | printer-days | min (ms) | median (ms) | per printer-day (ms) | per selected row (us) | "
-                "peak memory over baseline (MiB) |\n|---|---:|---:|---:|---:|---:|---:|\n");
-    for (int i = 0; i < kMedidas; ++i) {
-        const Medida k = static_cast<Medida>(i);
+                "peak memory over baseline (MiB) |%s\n|---|---:|---:|---:|---:|---:|---:|%s\n",
+                opcoes.pidDoServidor ? " server's processor time, median (ms) |" : "", opcoes.pidDoServidor ? "---:|" : "");
+    for (const Medida k : medidas) {
         const bool processo = !a[k].rss.empty() && k != kVersao;
-        std::printf("| %s | %lld | %s | %s | %s | %s | %s |\n", kNomes[k], static_cast<long long>(dias_(k)),
+        std::vector<double> servidor = a[k].servidor;
+        std::sort(servidor.begin(), servidor.end());
+        std::printf("| %s | %lld | %s | %s | %s | %s | %s |%s\n", kNomes[k], static_cast<long long>(dias_(k)),
                     Fixo(a[k].Min() * 1e3, 1).c_str(), Fixo(a[k].Mediana() * 1e3, 1).c_str(),
                     Fixo(a[k].Min() * 1e3 / static_cast<double>(dias_(k)), 2).c_str(),
                     linhas(k) ? Fixo(a[k].Min() * 1e6 / static_cast<double>(linhas(k)), 3).c_str() : "",
-                    processo ? Fixo(pico(k), 1).c_str() : k == kVersao ? ("baseline " + Fixo(static_cast<double>(base) / 1024, 1)).c_str() : "");
+                    processo ? Fixo(pico(k), 1).c_str() : k == kVersao ? ("baseline " + Fixo(static_cast<double>(base) / 1024, 1)).c_str() : "",
+                    opcoes.pidDoServidor ? (" " + Fixo(servidor[servidor.size() / 2] * 1e3, 0) + " |").c_str() : "");
+    }
+    std::printf("\n| ratio | value |\n|---|---|\n");
+    const double oito = a[kMesAuto].Min() / a[kPisoC].Min();
+    std::printf("| periodo of the month, auto / C, its floor on eight connections | %s (goal <= 1.00: %s) |\n",
+                Fixo(oito, 3).c_str(), Marca(oito <= 1.0).c_str());
+    std::printf("| periodo of the month, auto --conexoes 2 / C | %s |\n", Fixo(a[kMesAuto2].Min() / a[kPisoC].Min(), 3).c_str());
+    std::printf("| periodo of the month, auto --conexoes 2 / auto | %s |\n", Fixo(a[kMesAuto2].Min() / a[kMesAuto].Min(), 3).c_str());
+    std::printf("| peak memory of periodo, 31 days | %s MiB (goal <= 64: %s) |\n", Fixo(pico(kMesAuto), 1).c_str(),
+                Marca(pico(kMesAuto) <= 64).c_str());
+    if (opcoes.ano) {
+        const double vezes = a[kTudoAuto].Min() / a[kMesAuto].Min();
+        const double diasVezes = static_cast<double>(b.tudo.impressoraDias) / static_cast<double>(b.mes.impressoraDias);
+        std::printf("| periodo of every day loaded / C of every day loaded | %s |\n",
+                    Fixo(a[kTudoAuto].Min() / a[kPisoCTudo].Min(), 3).c_str());
+        std::printf("| periodo, every day loaded / the month | %s (the printer-days: %s) |\n", Fixo(vezes, 3).c_str(),
+                    Fixo(diasVezes, 3).c_str());
+        std::printf("| time per printer-day, the month / every day loaded | %s / %s ms |\n",
+                    Fixo(a[kMesAuto].Min() * 1e3 / static_cast<double>(b.mes.impressoraDias), 3).c_str(),
+                    Fixo(a[kTudoAuto].Min() * 1e3 / static_cast<double>(b.tudo.impressoraDias), 3).c_str());
+        std::printf("| C, every day loaded / the month | %s |\n", Fixo(a[kPisoCTudo].Min() / a[kPisoC].Min(), 3).c_str());
+        std::printf("| peak memory of periodo, every day loaded | %s MiB (goal <= 64: %s) |\n", Fixo(pico(kTudoAuto), 1).c_str(),
+                    Marca(pico(kTudoAuto) <= 64).c_str());
+        std::printf("\nEvery run of periodo ended with exit status 0: every printer-day agrees.\n");
+        return 0;
     }
     const double piso = std::min(a[kPisoA].Min(), a[kPisoB].Min());
     const double auto_ = a[kMesAuto].Min() / piso, arred = a[kMesArred].Min() / piso;
@@ -505,15 +629,15 @@ int Rodar(const char* programa, Lancador& lancador) {
     const double porDiaTudo = a[kTudoAuto].Min() / static_cast<double>(b.tudo.impressoraDias);
     const double dia = a[kVerificar].Min() / a[kPisoDia].Min();
     const double diaProcesso = a[kVerificar].Min() / a[kPisoDiaProcesso].Min();
-    std::printf("\n| ratio | value |\n|---|---|\n");
-    std::printf("| floor of the month: the faster of A and B | %s (%s ms) |\n", a[kPisoA].Min() <= a[kPisoB].Min() ? "A" : "B",
-                Fixo(piso * 1e3, 1).c_str());
-    std::printf("| periodo of the month, auto / floor | %s (goal <= 1.30: %s) |\n", Fixo(auto_, 3).c_str(),
+    std::printf("| floor of the month on one connection: the faster of A and B | %s (%s ms) |\n",
+                a[kPisoA].Min() <= a[kPisoB].Min() ? "A" : "B", Fixo(piso * 1e3, 1).c_str());
+    std::printf("| C / A | %s |\n", Fixo(a[kPisoC].Min() / a[kPisoA].Min(), 3).c_str());
+    std::printf("| periodo of the month, auto / floor on one connection | %s (goal <= 1.30: %s) |\n", Fixo(auto_, 3).c_str(),
                 Marca(auto_ <= 1.3).c_str());
-    std::printf("| periodo of the month, arredondamento / floor | %s (goal <= 1.30: %s) |\n", Fixo(arred, 3).c_str(),
-                Marca(arred <= 1.3).c_str());
+    std::printf("| periodo of the month, arredondamento / floor on one connection | %s (goal <= 1.30: %s) |\n",
+                Fixo(arred, 3).c_str(), Marca(arred <= 1.3).c_str());
     std::printf("| B / A | %s |\n", Fixo(a[kPisoB].Min() / a[kPisoA].Min(), 3).c_str());
-    for (const auto& [k, nome] : {std::pair{kSemanaAuto, "7 days"}, std::pair{kMesAuto, "31 days"},
+    for (const auto& [k, nome] : {std::pair{kSemanaAuto, "7 days"}, std::pair{kMesAuto2, "31 days, --conexoes 2"},
                                   std::pair{kMesArred, "31 days, arredondamento"}, std::pair{kTudoAuto, "all days"}}) {
         std::printf("| peak memory of periodo, %s | %s MiB (goal <= 64: %s) |\n", nome, Fixo(pico(k), 1).c_str(),
                     Marca(pico(k) <= 64).c_str());
@@ -530,6 +654,7 @@ int Rodar(const char* programa, Lancador& lancador) {
     const double confronto = a[kConfrontar].Min() / a[kPeriodoImpressora].Min();
     std::printf("| confrontar / periodo of the same printer-month | %s (goal <= 1.50: %s) |\n", Fixo(confronto, 3).c_str(),
                 Marca(confronto <= 1.5).c_str());
+    std::printf("| confrontar --conexoes 2 / confrontar | %s |\n", Fixo(a[kConfrontar2].Min() / a[kConfrontar].Min(), 3).c_str());
     std::printf("| peak memory of confrontar, the printer-month | %s MiB (goal <= 64: %s) |\n", Fixo(pico(kConfrontar), 1).c_str(),
                 Marca(pico(kConfrontar) <= 64).c_str());
     std::printf("\nEvery run of periodo and verificar ended with exit status 0: every printer-day agrees. Every run of "
@@ -543,7 +668,16 @@ int Rodar(const char* programa, Lancador& lancador) {
 
 int main(int argc, char** argv) {
     if (const char* r = std::getenv("RODADAS")) opcoes.rodadas = std::atoi(r);
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; i += 2) {
+        if (std::string(argv[i]) == "--ano") {
+            opcoes.ano = true;
+            --i;
+            continue;
+        }
+        if (i + 1 == argc) {
+            std::fprintf(stderr, "%s wants a value\n", argv[i]);
+            return 2;
+        }
         const std::string o = argv[i], v = argv[i + 1];
         if (LerOpcaoDoServidor(opcoes.servidor, o, v)) continue;
         if (o == "--banco") opcoes.banco = v;
@@ -551,6 +685,7 @@ int main(int argc, char** argv) {
         else if (o == "--arquivo") opcoes.arquivo = v;
         else if (o == "--rodadas") opcoes.rodadas = std::stoi(v);
         else if (o == "--piso-processo") opcoes.pisoProcesso = v;
+        else if (o == "--pid-do-servidor") opcoes.pidDoServidor = std::stoi(v);
         else {
             std::fprintf(stderr, "unknown option %s\n", o.c_str());
             return 2;
@@ -559,7 +694,7 @@ int main(int argc, char** argv) {
     try {
         if (!opcoes.pisoProcesso.empty()) return PisoEmProcesso(opcoes.pisoProcesso);
         if (opcoes.servidor.porta == 0 || opcoes.servidor.usuario.empty() || opcoes.banco.empty() || opcoes.cli.empty() ||
-            opcoes.arquivo.empty() || opcoes.rodadas < 1) {
+            (opcoes.arquivo.empty() && !opcoes.ano) || opcoes.rodadas < 1) {
             std::fprintf(stderr, "usage: %s --host H --port P --user U --password S --banco DB --cli PATH --arquivo FILE "
                                  "[--rodadas R]\n", argv[0]);
             return 2;

@@ -17,9 +17,7 @@ void Texto(const std::string& arquivo, const Confronto& c, std::ostream& out) {
     for (ColunaOpcional o : c.semColunas)
         out << Alinhar("Sem coluna", 12) << NomeDaColunaOpcional(o).tabela << "." << NomeDaColunaOpcional(o).coluna << ": "
             << SemAColuna(o) << '\n';
-    std::size_t comDiferencas = 0;
     for (const DiaConfrontado& d : c.dias) {
-        comDiferencas += !d.achados.empty();
         // A reduction that agrees is shown only where "Filtrar" still differs, with why, or where a
         // coupon's stored total is not the file's.
         if (d.achados.empty() && d.naoSoma.empty() && d.totaisGuardados.empty()) continue;
@@ -54,11 +52,7 @@ void Texto(const std::string& arquivo, const Confronto& c, std::ostream& out) {
         out << "  Totais guardados dos cupons (valTotal), à parte: não movem os cinco totais e nenhuma correção os grava\n";
         for (const Achado& a : d.totaisGuardados) out << linha(a) << '\n';
     }
-    out << '\n'
-        << c.dias.size() << " reduções confrontadas: " << c.dias.size() - comDiferencas << " conferem, " << comDiferencas
-        << " com diferenças; " << c.Achados() << " achados";
-    if (const std::size_t g = c.TotaisGuardados()) out << "; " << g << (g == 1 ? " total guardado de cupom" : " totais guardados de cupons") << " à parte";
-    out << ".\n";
+    out << '\n' << ResumoDoConfronto(c) << ".\n";
 }
 
 nlohmann::ordered_json Totais5(const Totais& t) {

@@ -26,15 +26,17 @@ const CLI::Validator kData(
     [](std::string& t) { return DataIso(t) ? std::string() : "data inválida: " + t + " (use AAAA-MM-DD)"; },
     "");
 
-// Decimal digits only, from 1 to 65535: a script's typo, or a hexadecimal number the window's field
-// would read, must not reach another server.
-std::optional<int> PortaDecimal(const std::string& t) {
+// Decimal digits only, from `menor` to `maior`: no sign, no blank, no other base.
+std::optional<int> NumeroDecimal(const std::string& t, int menor, int maior) {
     if (t.empty() || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
-    int p = 0;
-    const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), p);
-    if (erro != std::errc() || fim != t.data() + t.size() || p < 1 || p > 65535) return std::nullopt;
-    return p;
+    int n = 0;
+    const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), n);
+    if (erro != std::errc() || fim != t.data() + t.size() || n < menor || n > maior) return std::nullopt;
+    return n;
 }
+
+// A script's typo, or a hexadecimal number the window's field would read, must not reach another server.
+std::optional<int> PortaDecimal(const std::string& t) { return NumeroDecimal(t, 1, 65535); }
 
 const CLI::Validator kPorta(
     [](std::string& t) {
@@ -118,11 +120,14 @@ const std::string kSaidaGeral =
     kSenha;
 
 const std::string kSaidaCorrigir =
-    std::string("Confere o dia como \"Filtrar\" e planeja a correção como \"Corrigir\" na janela. Saída: 0 com "
-                "\"Dados Ok\" ou depois de --aplicar; 1 quando há o que corrigir em --simular, quando nenhum item "
-                "se qualifica ou quando o dia não tem redução; 2 num erro (a mensagem na saída de erro; o estado do "
-                "registro diz o que aconteceu); 64 num erro de uso. --aplicar grava sem perguntar, numa "
-                "transação, com um registro em $XDG_DATA_HOME/verificaecf/correcoes para \"desfazer\".") +
+    std::string("Confere o dia como \"Filtrar\" e planeja a correção como \"Corrigir\" na janela: o plano só "
+                "grava quando os cinco totais conferem depois dele. Saída: 0 com \"Dados Ok\" ou depois de --aplicar; "
+                "1 quando há o que corrigir em --simular ou quando o dia não tem redução; 2 num erro (a mensagem na "
+                "saída de erro; o estado do registro diz o que aconteceu); 4 quando os totais diferem e nada é "
+                "gravado (o motivo na saída: a outra regra confere, faltam cupons, nenhum item pode receber a "
+                "diferença, ela não cabe exatamente num preço unitário...); 64 num erro de uso. --aplicar grava sem "
+                "perguntar, numa transação, com um registro em $XDG_DATA_HOME/verificaecf/correcoes para "
+                "\"desfazer\".") +
     kSenha;
 
 const std::string kSaidaDesfazer =
@@ -156,6 +161,7 @@ struct Campos {
     std::vector<std::string> series;
     std::string senha;
     std::string serieDoArquivo;
+    std::string conexoes;
 };
 
 void OpcoesDeConexao(CLI::App& c, Opcoes& o, Campos& f) {
@@ -178,6 +184,25 @@ void OpcoesDeConexao(CLI::App& c, Opcoes& o, Campos& f) {
     c.add_option("--senha,--password,--pass,-p", f.senha)
         ->group("")
         ->check(CLI::Validator([](std::string&) { return std::string(kRecusaDaSenha); }, ""));
+}
+
+std::optional<int> ConexoesDecimais(const std::string& t) {
+    return NumeroDecimal(t, 1, static_cast<int>(kMaximoDeConexoes));
+}
+
+void OpcaoDeConexoes(CLI::App& c, Campos& f) {
+    c.add_option("--conexoes", f.conexoes,
+                 "conexões ao banco lidas ao mesmo tempo, de 1 a " + std::to_string(kMaximoDeConexoes) +
+                     "; sem ela, quantas o servidor deixa a conta ter, até " + std::to_string(kMaximoAutomatico) +
+                     ". Menos quando o servidor recusa alguma pelo limite de conexões, até uma; a saída é a mesma")
+        ->check(CLI::Validator(
+            [](std::string& t) {
+                return ConexoesDecimais(t) ? std::string()
+                                           : "número de conexões inválido: " + t + " (só algarismos, de 1 a " +
+                                                 std::to_string(kMaximoDeConexoes) + ")";
+            },
+            ""))
+        ->type_name("N");
 }
 
 void OpcaoDeFormato(CLI::App& c, Campos& f, std::vector<std::string> formatos, const std::string& ajuda) {
@@ -252,6 +277,33 @@ std::string Sobras(const std::vector<std::string>& sobras, int argc, char** argv
            " (contados depois de verificaecf-cli; o texto não é repetido, pois pode ser uma senha)";
 }
 
+// CLI11's help, with its names padded by characters: it pads by bytes, and a name with accents
+// ("SÉRIE", "(obrigatória)") would leave its description out of the column.
+class Ajuda : public CLI::Formatter {
+public:
+    std::string make_option(const CLI::Option* opcao, bool posicional) const override {
+        return Linha(make_option_name(opcao, posicional) + make_option_opts(opcao), make_option_desc(opcao));
+    }
+    std::string make_subcommand(const CLI::App* comando) const override {
+        return Linha(comando->get_display_name(true), comando->get_description());
+    }
+
+private:
+    std::string Linha(const std::string& nome, const std::string& descricao) const {
+        const std::size_t largura = get_column_width();
+        std::string t = Alinhar("  " + nome, largura);
+        if (!descricao.empty()) {
+            // A name as wide as the column has its description on the next line, as CLI11 does.
+            if (LarguraDoTexto("  " + nome) >= largura) t += "\n" + std::string(largura, ' ');
+            for (const char c : descricao) {
+                t += c;
+                if (c == '\n') t += std::string(largura, ' ');
+            }
+        }
+        return t + "\n";
+    }
+};
+
 ModoIat Modo(const std::string& t) {
     return t == "truncamento" ? ModoIat::Truncamento : t == "auto" ? ModoIat::Automatico : ModoIat::Arredondamento;
 }
@@ -264,6 +316,7 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
     bool cupons = false, simular = false;
     CLI::App app("Confere as vendas de uma impressora fiscal (ECF) no banco do PDV com a sua Redução Z.",
                  "verificaecf-cli");
+    app.formatter(std::make_shared<Ajuda>());
     app.option_defaults()->group("Opções");
     app.set_help_flag("-h,--help", "mostra esta ajuda e sai");
     app.set_version_flag("--version", std::string("verificaecf-cli ") + kVersao, "mostra a versão e sai");
@@ -274,6 +327,7 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
     app.get_formatter()->label("SUBCOMMAND", "COMANDO");
     app.get_formatter()->label("SUBCOMMANDS", "COMANDOS");
     app.get_formatter()->label("REQUIRED", "(obrigatória)");
+    app.get_formatter()->label("Positionals", "Argumentos");
     app.get_formatter()->column_width(30);
     // Left over arguments are reported by their place, after the parse (Sobras).
     app.allow_extras();
@@ -316,6 +370,7 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
         ->capture_default_str();
     periodo->add_flag("--cupons", cupons, "procura cupons (CCF) faltando, como \"Cupons Faltando\"");
     OpcoesDeConexao(*periodo, o, f);
+    OpcaoDeConexoes(*periodo, f);
     OpcaoDeFormato(*periodo, f, {"texto", "csv", "json"}, kAjudaFormato);
 
     CLI::App* corrigir = Subcomando(app, "corrigir",
@@ -340,7 +395,8 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
     corrigir->add_flag("--forcar", o.forcar,
                        "cada diferença inteira no primeiro item que se qualifica, sem considerar as causas "
                        "encontradas (cupons faltando, documentos fora da seleção, preços fora do padrão) nem as "
-                       "gravações suspeitas");
+                       "gravações suspeitas, mesmo que o dia continue diferente depois; só quando o plano sem "
+                       "--forcar não grava nada");
     OpcoesDeConexao(*corrigir, o, f);
     OpcaoDeFormato(*corrigir, f, {"texto", "csv", "json"},
                    "texto: o plano como a janela o mostra antes de confirmar; csv: uma linha por valor gravado "
@@ -354,7 +410,8 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
     OpcaoDeFormato(*correcoes, f, {"texto", "json"}, "texto: uma tabela alinhada; json: uma lista de objetos");
 
     CLI::App* desfazer = Subcomando(app, "desfazer", "desfaz uma correção pelo id do seu registro", kSaidaDesfazer);
-    desfazer->add_option("ID", o.registro, "o id do registro, como \"correcoes\" o lista")->required()->type_name("ID");
+    // Its name is its placeholder: no type name after it.
+    desfazer->add_option("ID", o.registro, "o id do registro, como \"correcoes\" o lista")->required()->type_name("");
     desfazer->add_flag("--aceitar-sem-selo", o.aceitarSemSelo,
                        "desfaz um registro sem o selo desta instalação (alterado, não verificável ou de uma versão "
                        "anterior), depois de mostrar cada valor que vai gravar");
@@ -376,6 +433,7 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
         ->check(kData)
         ->type_name("AAAA-MM-DD");
     OpcoesDeConexao(*confrontar, o, f);
+    OpcaoDeConexoes(*confrontar, f);
     OpcaoDeFormato(*confrontar, f, {"texto", "csv", "json"},
                    "texto: cada redução que difere com os seus achados, alinhados, e um resumo; csv: uma linha por "
                    "achado, vírgula decimal; json: toda redução com os seus achados, valores como texto decimal exato");
@@ -401,6 +459,7 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
         o.seguranca.modo = *ModoTlsDaOpcao(f.tls);
         if (o.seguranca.modo == ModoTls::Nao && !o.seguranca.arquivoCa.empty())
             throw ErroDeUso("--tls-ca não vale com --tls nao: sem TLS não há certificado a conferir");
+        if (!f.conexoes.empty()) o.conexoes = static_cast<std::size_t>(*ConexoesDecimais(f.conexoes));
         if (o.comando == Comando::Corrigir && simular == o.aplicar)
             throw ErroDeUso(simular ? "--simular e --aplicar não vão juntas: diga só uma"
                                     : "corrigir: diga --simular (só mostra o plano) ou --aplicar (grava)");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DadosDeConexao.h"
+#include "FonteMariaDB.h"
 #include "LeitorEcf.h"
 #include "Periodo.h"
 
@@ -37,6 +38,9 @@ struct Opcoes {
     // desfazer: the record to undo, and whether one without this installation's seal is undone.
     std::string registro;
     bool aceitarSemSelo = false;
+    // periodo and confrontar: how many connections to read on, kConexoesAutomaticas for as many as
+    // the server lets the account have, at most kMaximoAutomatico.
+    std::size_t conexoes = kConexoesAutomaticas;
     // confrontar: the printer's file, and its printer and days to confront.
     std::string arquivoEcf;
     FiltroEcf filtroEcf;

@@ -24,12 +24,9 @@ public:
             return;
         }
         if (!TemTotais(d)) {
-            out_ << Alinhar("Situação", 14) << SituacaoDoDia(d)
-                 << (d.tipo == TipoDoDia::Fechado ? " (nenhuma Redução Z e nenhum cupom neste dia)\n"
-                     : d.tipo == TipoDoDia::SemReducaoSemData
-                         ? " (nenhuma Redução Z neste dia; a base não guarda a data dos cupons, o arquivo da "
-                           "impressora diz se a redução se perdeu)\n"
-                         : " (nenhuma Redução Z neste dia)\n");
+            out_ << Alinhar("Situação", 14) << SituacaoDoDia(d);
+            if (d.semReducao) out_ << " (" << FraseSemReducao(*d.semReducao) << ")";
+            out_ << '\n';
             return;
         }
         out_ << Alinhar("Redução", 14) << "CRZ " << r.reducao->crz << ", COO " << r.Faixa().cooInicial << " a "
@@ -79,8 +76,9 @@ public:
             return;
         }
         out_ << '\n'
-             << s.verificados << " impressora-dias: " << s.conferem << " conferem, " << s.divergem << " divergem, "
-             << s.semReducao << " sem redução, " << s.fechados << " fechados, " << s.erros << " com erro; " << s.comFaltas
+             << Contado(s.verificados, "impressora-dia", "impressora-dias") << ": " << Contado(s.conferem, "confere", "conferem")
+             << ", " << Contado(s.divergem, "diverge", "divergem") << ", " << s.semReducao << " sem redução, "
+             << Contado(s.fechados, "fechado", "fechados") << ", " << s.erros << " com erro; " << s.comFaltas
              << " com cupons faltando.\n";
         if (s.reducoesFaltando)
             out_ << s.reducoesFaltando << (s.reducoesFaltando == 1 ? " redução falta" : " reduções faltam")

@@ -2,17 +2,20 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <iostream>
 
 #include <termios.h>
 #include <unistd.h>
 
+#include "ArquivoComum.h"
 #include "Opcoes.h"
 #include "SenhaPadrao.h"
 
 namespace {
+
+// A password is a line; a file larger than this is not a password file.
+constexpr std::size_t kMaiorArquivoDeSenha = 4096;
 
 // The terminal's settings while echo is off, for the signal handler to put back.
 struct termios gAntes;
@@ -58,11 +61,13 @@ std::string LerSenha(const std::optional<std::string>& arquivo) {
     // A file named but unreadable is a mistake in the command, even when the environment wins.
     std::optional<std::string> doArquivo;
     if (arquivo) {
-        std::ifstream f(*arquivo, std::ios::binary);
-        std::string linha;
-        if (!f || (!std::getline(f, linha) && !f.eof()) || f.bad())
-            throw ErroDeUso("não foi possível ler o arquivo de senha: " + *arquivo);
-        doArquivo = SemFimDeLinha(linha);
+        std::string texto;
+        try {
+            texto = LerArquivoPequeno(*arquivo, *arquivo, kMaiorArquivoDeSenha);
+        } catch (const ErroDeArquivo& e) {
+            throw ErroDeUso("não foi possível ler o arquivo de senha: " + e.Texto());
+        }
+        doArquivo = SemFimDeLinha(texto.substr(0, texto.find('\n')));
     }
     if (const char* v = std::getenv("VERIFICAECF_SENHA")) return v;
     if (doArquivo) return *doArquivo;

@@ -31,7 +31,8 @@
 namespace {
 
 // kRegistro: the correction (or its undoing) was committed, but its record could not be updated.
-constexpr int kConfere = 0, kDiverge = 1, kErro = 2, kRegistro = 3, kUso = 64;
+// kNadaGravado: corrigir wrote nothing though the totals differ, and said why.
+constexpr int kConfere = 0, kDiverge = 1, kErro = 2, kRegistro = 3, kNadaGravado = 4, kUso = 64;
 
 // The window's connection and queries, in the same roles.
 struct Banco : FonteConectada {
@@ -91,7 +92,7 @@ int Verificar(const Opcoes& o, Banco& banco) {
     // Read before anything is written, so that an error leaves stdout empty.
     std::optional<Detalhes> detalhes;
     if (o.detalhes && TemTotais(d)) {
-        const FontesDoDia fontes(banco.fonte, banco.conexao.dados, FontesUteis(d.resultado.Faixa()));
+        const FontesConectadas fontes(banco.fonte, banco.conexao.dados, FontesUteis(d.resultado.Faixa()));
         detalhes = ExplicarDia(fontes.Todas(), d.resultado);
     }
     if (o.detalhes && o.formato == Formato::Json) {
@@ -109,16 +110,16 @@ int Verificar(const Opcoes& o, Banco& banco) {
     return StatusDoDia(d, o.conexao);
 }
 
-// The period runs on two connections, so that the server reads one printer-day while another is added.
-int Periodo(const Opcoes& o, Banco& banco, const DadosDeConexao& dados) {
-    Banco segundo(dados);
+// The period on several connections, so that the server reads some printer-days while others are added.
+int Periodo(const Opcoes& o, const DadosDeConexao& dados) {
+    const FontesConectadas fontes(dados, o.conexoes);
     const auto saida = NovaSaida(o.formato, o.comando, o.pedido.iat, std::cout);
     ResumoDoPeriodo resumo;
     FaltasDePermissao faltas;
     std::set<std::string> vistas;
     int status = kConfere;
     Progresso progresso;
-    VerificarPeriodo({&banco.fonte, &segundo.fonte}, o.pedido, [&](const DiaDoPeriodo& d, int feitos, int total) {
+    VerificarPeriodo(fontes.Todas(), o.pedido, [&](const DiaDoPeriodo& d, int feitos, int total) {
         progresso.Limpar();
         saida->Dia(d);
         std::cout.flush();
@@ -166,8 +167,8 @@ int MostrarOuGravar(const Opcoes& o, Banco& banco, RegistroDeCorrecao& registro,
     }
     const PrevisaoDeCorrecao previsao = PreverCorrecao(banco.fonte, plano);
     if (plano.alteracoes.empty()) {
-        escrever(SituacaoDaCorrecao::NadaSeQualifica, &previsao, nullptr);
-        return kDiverge;
+        escrever(SituacaoDaCorrecao::NadaAGravar, &previsao, nullptr);
+        return kNadaGravado;
     }
     if (!o.aplicar) {
         escrever(SituacaoDaCorrecao::ACorrigir, &previsao, nullptr);
@@ -175,7 +176,7 @@ int MostrarOuGravar(const Opcoes& o, Banco& banco, RegistroDeCorrecao& registro,
     }
     std::string registroNaoAtualizado;
     try {
-        const FontesDoDia fontes(banco.fonte, banco.conexao.dados, FontesUteis(registro.plano.faixa));
+        const FontesConectadas fontes(banco.fonte, banco.conexao.dados, FontesUteis(registro.plano.faixa));
         registroNaoAtualizado = AplicarComRegistro(fontes.Todas(), PastaDeCorrecoes(), o.conexao, registro);
     } catch (...) {
         DizerOErro(std::current_exception(), o.conexao);
@@ -197,10 +198,18 @@ int Corrigir(const Opcoes& o, Banco& banco) {
     const Resultado r = ::Verificar(banco.fonte, pedido);
     RegistroDeCorrecao registro;
     {
-        const FontesDoDia fontes(banco.fonte, banco.conexao.dados, FontesUteis(r.Faixa()));
+        const FontesConectadas fontes(banco.fonte, banco.conexao.dados, FontesUteis(r.Faixa()));
         registro.plano = PlanejarCorrecao(fontes.Todas(), r);
     }
-    if (o.forcar) registro.plano = Forcado(registro.plano);
+    if (o.forcar && !registro.plano.alteracoes.empty()) {
+        // The seed's writes only where the plan writes nothing: here they would leave the day differing.
+        const PrevisaoDeCorrecao previsao = PreverCorrecao(banco.fonte, registro.plano);
+        EscreverCorrecao(o.formato, SituacaoDaCorrecao::ForcarDispensado, registro.plano, &previsao, nullptr, std::cout,
+                         std::cerr);
+        return kNadaGravado;
+    }
+    if (o.forcar && (TemEscolhaForcada(registro.plano) || !registro.plano.falhaSemCausas.empty()))
+        registro.plano = Forcado(registro.plano);
     return MostrarOuGravar(o, banco, registro, r.reducao.has_value());
 }
 
@@ -266,10 +275,10 @@ int DesfazerCorrecao(const Opcoes& o) {
 int Confrontar(const Opcoes& o) {
     const ArquivoEcf arquivo = LerArquivoEcf(o.arquivoEcf, o.filtroEcf);
     const DadosDeConexao dados = Dados(o);
-    // On two connections, as the period: the server reads one reduction's documents while another is compared.
-    Banco banco(dados), segundo(dados);
+    // On several connections, as the period: the server reads some reductions' documents while another is compared.
+    const FontesConectadas fontes(dados, o.conexoes);
     Progresso progresso;
-    const Confronto c = ::Confrontar({&banco.fonte, &segundo.fonte}, arquivo, o.filtroEcf, std::nullopt,
+    const Confronto c = ::Confrontar(fontes.Todas(), arquivo, o.filtroEcf, std::nullopt,
                                      [&](int feitos, int total) { progresso.Mostrar(feitos, total); });
     progresso.Limpar();
     EscreverConfronto(o.formato, o.arquivoEcf, c, std::cout);
@@ -308,9 +317,10 @@ int Rodar(const Opcoes& o) {
         case Comando::Corrigir: break;
     }
     const DadosDeConexao dados = Dados(o);
+    if (o.comando == Comando::Periodo) return Periodo(o, dados);
     Banco banco(dados);
     if (o.comando == Comando::Corrigir) return o.arquivoEcf.empty() ? Corrigir(o, banco) : CorrigirPeloArquivo(o, banco);
-    return o.comando == Comando::Verificar ? Verificar(o, banco) : Periodo(o, banco, dados);
+    return Verificar(o, banco);
 }
 
 }  // namespace

@@ -165,18 +165,22 @@ void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao, std::
     q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
 }
 
-void CarregarConsultaDocumentoDoDia(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day data) {
+void CarregarConsultaCuponsDoDia(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day data,
+                                 bool datados) {
     const std::string dia = TextoDoDia(data);
     q.SQL.Clear();
-    q.SQL.Add("SELECT m.idMovimentacao FROM movimentacao m");
-    q.SQL.Add("WHERE m.numFabricacao = :numFabricacao AND m.tpNota = 'CF'");
-    // Scalar subqueries, which the server reads first: the COO bounds then limit the index range.
-    q.SQL.Add("AND m.numNF > (SELECT COALESCE(MAX(COO), -1) FROM reducoes "
-              "WHERE numFabricacao = :numFabricacao AND dtMovimento < " + dia + ")");
-    q.SQL.Add("AND m.numNF < (SELECT COALESCE(MIN(COO), 2147483647) FROM reducoes "
-              "WHERE numFabricacao = :numFabricacao AND dtMovimento > " + dia + ")");
-    q.SQL.Add("AND m.dtMovimento = " + dia);
-    q.SQL.Add("LIMIT 1");
+    q.SQL.Add("SELECT (EXISTS(SELECT 1 FROM reducoes WHERE numFabricacao = :numFabricacao)");
+    q.SQL.Add("OR EXISTS(SELECT 1 FROM movimentacao WHERE numFabricacao = :numFabricacao)) AS conhecido");
+    if (datados) {
+        q.SQL.Add(", (SELECT COUNT(*) FROM movimentacao m");
+        q.SQL.Add("WHERE m.numFabricacao = :numFabricacao AND m.tpNota = 'CF'");
+        // Scalar subqueries, which the server reads first: the COO bounds then limit the index range.
+        q.SQL.Add("AND m.numNF > (SELECT COALESCE(MAX(COO), -1) FROM reducoes "
+                  "WHERE numFabricacao = :numFabricacao AND dtMovimento < " + dia + ")");
+        q.SQL.Add("AND m.numNF < (SELECT COALESCE(MIN(COO), 2147483647) FROM reducoes "
+                  "WHERE numFabricacao = :numFabricacao AND dtMovimento > " + dia + ")");
+        q.SQL.Add("AND m.dtMovimento = " + dia + ") AS cupons");
+    }
     q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
 }
 
@@ -317,6 +321,18 @@ void CarregarConsultaMotorDosItens(TZQuery& q) {
     q.SQL.Add("SELECT e.TRANSACTIONS FROM information_schema.TABLES t");
     q.SQL.Add("JOIN information_schema.ENGINES e ON(e.ENGINE = t.ENGINE)");
     q.SQL.Add("WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = 'itens'");
+}
+
+void CarregarConsultaConexoesLivres(TZQuery& q) {
+    q.SQL.Clear();
+    // The session's value is the account's own limit where it has one, else the server's for every account.
+    q.SQL.Add("SELECT @@max_user_connections AS daConta,");
+    // An account without the PROCESS privilege sees only its own connections; one with it, every one.
+    q.SQL.Add("(SELECT COUNT(*) FROM information_schema.PROCESSLIST");
+    q.SQL.Add(" WHERE USER = SUBSTRING_INDEX(CURRENT_USER(), '@', 1) AND COMMAND <> 'Daemon') AS daContaEmUso,");
+    q.SQL.Add("@@max_connections AS doServidor,");
+    q.SQL.Add("(SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS");
+    q.SQL.Add(" WHERE VARIABLE_NAME = 'THREADS_CONNECTED') AS doServidorEmUso");
 }
 
 void CarregarConsultaCupons(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal) {

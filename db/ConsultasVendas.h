@@ -23,13 +23,16 @@ void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao,
 // The serial number, day (as the number yyyymmdd, "dia"), CRZ ("crz") and the CRZ of the printer's
 // reduction before ("crzAnterior", NULL for its first) of every reduction of a period, in order.
 void CarregarConsultaReducoesDoPeriodo(TZQuery& q, std::chrono::year_month_day de, std::chrono::year_month_day ate);
+// Whether the printer's serial number has a reduction or a document ("conhecido", 1 or 0), and with
+// `datados` (movimentacao has the optional column dtMovimento) how many of its fiscal coupons are
+// dated `data` ("cupons"), looked for only between its reductions before and after that day (by
+// their COO), so that the index on the COO bounds the search.
+void CarregarConsultaCuponsDoDia(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day data,
+                                 bool datados);
 // The columns (and the decimals of the numeric ones) of the four sales tables in the current database.
 void CarregarConsultaColunas(TZQuery& q);
 // The indexes of the four sales tables in the current database, each index's columns in order.
 void CarregarConsultaIndices(TZQuery& q);
-// The first fiscal coupon of the printer dated `data`, looked for only between its reductions
-// before and after that day (by their COO), so that the index on the COO bounds the search.
-void CarregarConsultaDocumentoDoDia(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day data);
 // Every item row of the selected coupons with its five values, by coupon number.
 void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
 // Every document of the printer inside the COO range, selected or not, with its item rows (a
@@ -70,6 +73,10 @@ void CarregarGravacaoDeItem(TZQuery& q, const std::string& coluna);
 // program's own column names.
 void CarregarConsultaItemDoDia(TZQuery& q, const std::string& coluna, const std::string& numFabricacao,
                                int cooInicial, int cooFinal);
+// The account's limit of connections at once ("daConta", 0 for none of its own) and how many it has
+// open ("daContaEmUso"), the server's limit ("doServidor") and how many are open on it
+// ("doServidorEmUso"): what a plain account may read of them.
+void CarregarConsultaConexoesLivres(TZQuery& q);
 // Whether the itens table's engine has transactions ("YES"), so that its writes can be rolled back.
 void CarregarConsultaMotorDosItens(TZQuery& q);
 // Every printer serial number that has a reduction, in order, to suggest while typing one.

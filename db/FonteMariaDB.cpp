@@ -1,7 +1,9 @@
 #include "FonteMariaDB.h"
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
+#include <thread>
 
 #include "ConsultasVendas.h"
 #include "DuasCasasExatas.h"
@@ -37,19 +39,70 @@ FonteConectada::FonteConectada(const DadosDeConexao& dados) {
     conexao.Connect();
 }
 
-FontesDoDia::FontesDoDia(FonteDeVendas& principal, const DadosDeConexao& dados, std::size_t quantas) {
+namespace {
+
+// 1040, 1203, 1226: the server's or the account's limit of connections.
+bool LimiteDeConexoes(const Erro& e) { return e.Codigo() == 1040 || e.Codigo() == 1203 || e.Codigo() == 1226; }
+
+}  // namespace
+
+std::size_t ConexoesPermitidas(TZConnection& conexao, std::size_t ate) {
+    TZQuery q("ConexoesLivres", conexao);
+    CarregarConsultaConexoesLivres(q);
+    q.Open();
+    const std::int64_t daConta = q.FieldByName("daConta").AsInteger();
+    const std::int64_t doServidor = q.FieldByName("doServidor").AsInteger();
+    // A negative limit of the account's: no connection besides the one it has.
+    std::int64_t livres = daConta < 0 ? 0 : doServidor - q.FieldByName("doServidorEmUso").AsInteger();
+    if (daConta > 0) livres = std::min(livres, daConta - q.FieldByName("daContaEmUso").AsInteger());
+    q.Close();
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(1 + livres, 1, static_cast<std::int64_t>(std::max<std::size_t>(ate, 1))));
+}
+
+FontesConectadas::FontesConectadas(FonteDeVendas& principal, const DadosDeConexao& dados, std::size_t quantas) {
     fontes_.push_back(&principal);
-    while (fontes_.size() < quantas) {
+    Acrescentar(dados, quantas > 1 ? quantas - 1 : 0);
+}
+
+FontesConectadas::FontesConectadas(const DadosDeConexao& dados, std::size_t quantas) {
+    conectadas_.push_back(std::make_unique<FonteConectada>(dados));
+    fontes_.push_back(&conectadas_.back()->fonte);
+    if (quantas == kConexoesAutomaticas) {
         try {
-            ajudantes_.push_back(std::make_unique<FonteConectada>(dados));
+            quantas = ConexoesPermitidas(conectadas_.back()->conexao, kMaximoAutomatico);
         } catch (const Erro& e) {
-            // 1040, 1203, 1226: the server's or the account's limit of connections; the day is read
-            // with the sources it took.
-            if (e.Codigo() == 1040 || e.Codigo() == 1203 || e.Codigo() == 1226) break;
-            throw;
+            // A server that does not tell its limits: the connections it refuses tell them.
+            if (e.Tipo() != TipoErro::Sql) throw;
+            quantas = kMaximoAutomatico;
         }
-        fontes_.push_back(&ajudantes_.back()->fonte);
     }
+    Acrescentar(dados, quantas - 1);
+}
+
+void FontesConectadas::Acrescentar(const DadosDeConexao& dados, std::size_t quantas) {
+    std::vector<std::unique_ptr<FonteConectada>> novas(quantas);
+    std::vector<std::exception_ptr> erros(quantas);
+    {
+        // The client library is initialised by the first connection, made before these threads.
+        std::vector<std::jthread> fios;
+        for (std::size_t i = 0; i < quantas; ++i)
+            fios.emplace_back([&, i] {
+                try {
+                    novas[i] = std::make_unique<FonteConectada>(dados);
+                } catch (const Erro& e) {
+                    if (!LimiteDeConexoes(e)) erros[i] = std::current_exception();
+                } catch (...) {
+                    erros[i] = std::current_exception();
+                }
+            });
+    }
+    for (const std::exception_ptr& e : erros)
+        if (e) std::rethrow_exception(e);
+    for (std::unique_ptr<FonteConectada>& f : novas)
+        if (f) {
+            fontes_.push_back(&f->fonte);
+            conectadas_.push_back(std::move(f));
+        }
 }
 
 std::optional<ReducaoEncontrada> FonteMariaDB::BuscarReducao(const std::string& serie,
@@ -154,12 +207,15 @@ std::vector<std::string> FonteMariaDB::NumerosDeFabricacao() {
     return numeros;
 }
 
-bool FonteMariaDB::DocumentosNoDia(const std::string& serie, std::chrono::year_month_day dia) {
-    CarregarConsultaDocumentoDoDia(cuponsQ_, serie, dia);
+CuponsDoDia FonteMariaDB::ContarCuponsDoDia(const std::string& serie, std::chrono::year_month_day dia) {
+    const bool datados = Tem(ColunaOpcional::DataDoDocumento);
+    CarregarConsultaCuponsDoDia(cuponsQ_, serie, dia, datados);
     cuponsQ_.Open();
-    const bool algum = cuponsQ_.RecordCount() > 0;
+    CuponsDoDia c;
+    c.ecfConhecido = cuponsQ_.FieldByName("conhecido").AsInteger() != 0;
+    if (datados) c.cupons = cuponsQ_.FieldByName("cupons").AsInteger();
     cuponsQ_.Close();
-    return algum;
+    return c;
 }
 
 Totais FonteMariaDB::TotaisDe(TZQuery& q) {
@@ -420,6 +476,22 @@ bool FonteMariaDB::ItensTransacionais() {
     const bool transacional = cuponsQ_.FieldByName("TRANSACTIONS").Text() == "YES";
     cuponsQ_.Close();
     return transacional;
+}
+
+std::optional<int> FonteMariaDB::CasasDaColuna(ColunaItem coluna) {
+    const std::string nome = Minusculas(NomeDaColuna(coluna));
+    CarregarConsultaColunas(cuponsQ_);
+    cuponsQ_.Open();
+    std::optional<std::optional<int>> achada;
+    TZField& tabela = cuponsQ_.FieldByName("tabela");
+    TZField& nomeDaColuna = cuponsQ_.FieldByName("coluna");
+    TZField& casas = cuponsQ_.FieldByName("casas");
+    for (cuponsQ_.First(); !cuponsQ_.Eof() && !achada; cuponsQ_.Next())
+        if (tabela.Text() == "itens" && Minusculas(nomeDaColuna.Text()) == nome)
+            achada = casas.AsVariant().IsNull() ? std::nullopt : std::optional<int>(casas.AsInteger());
+    cuponsQ_.Close();
+    if (!achada) throw Erro("A tabela itens não tem a coluna " + nome, TipoErro::Sql);
+    return *achada;
 }
 
 std::vector<PrecoVisto> FonteMariaDB::PrecosAnteriores(const std::string& serie, std::chrono::year_month_day dia,

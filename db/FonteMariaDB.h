@@ -27,7 +27,7 @@ public:
     bool Tem(ColunaOpcional c) override;
     std::vector<TabelaDaBase> Esquema() override;
     std::vector<std::string> NumerosDeFabricacao() override;
-    bool DocumentosNoDia(const std::string& serie, std::chrono::year_month_day dia) override;
+    CuponsDoDia ContarCuponsDoDia(const std::string& serie, std::chrono::year_month_day dia) override;
     Totais TotaisDaReducao() override;
     CursorDeItens& AbrirItens(const std::string& serie, FaixaCoo faixa) override;
     CursorDeCupons& AbrirCupons(const std::string& serie, FaixaCoo faixa) override;
@@ -50,6 +50,7 @@ public:
     bool TravarDia(const DiaDeEcf& dia, int segundos) override;
     void LiberarDia(const DiaDeEcf& dia) noexcept override;
     bool ItensTransacionais() override;
+    std::optional<int> CasasDaColuna(ColunaItem coluna) override;
     void IniciarGravacao() override;
     void IniciarLeitura() override;
     void ConfirmarGravacao() override;
@@ -170,15 +171,38 @@ struct FonteConectada {
     FonteMariaDB fonte{q2, q1, q3};
 };
 
-// The sources a large printer-day is read with at once: the program's own and, for each further
-// one, a source on a connection of its own with the same settings, connected when made; fewer
-// where the server's limit of connections refuses one.
-class FontesDoDia {
+// How many connections at once the server lets the account that `conexao` signed in with have, that
+// one included: the account's own limit or the server's for every account, and the server's limit of
+// all connections, less those already open; at least 1, at most `ate`. The limits a server keeps
+// elsewhere (an account's connections an hour) show only when a connection is refused.
+std::size_t ConexoesPermitidas(TZConnection& conexao, std::size_t ate);
+
+// How many connections a read of several sources is done on: kConexoesAutomaticas asks for as many
+// as ConexoesPermitidas lets it have, at most kMaximoAutomatico; a number asked for (from 1 to
+// kMaximoDeConexoes) is tried as it is.
+inline constexpr std::size_t kConexoesAutomaticas = 0;
+inline constexpr std::size_t kMaximoAutomatico = 8;
+inline constexpr std::size_t kMaximoDeConexoes = 64;
+
+// The sources a read is done with at once, each on a connection of its own with the same settings
+// (the first may be the caller's own): as many as asked for, fewer where the server refuses one
+// for its or the account's limit of connections, down to one. Any other error of a connection
+// raises. The further connections are made at once, each on a thread of its own.
+class FontesConectadas {
 public:
-    FontesDoDia(FonteDeVendas& principal, const DadosDeConexao& dados, std::size_t quantas);
+    // `principal` and up to `quantas` - 1 more.
+    FontesConectadas(FonteDeVendas& principal, const DadosDeConexao& dados, std::size_t quantas);
+    // `quantas` of their own, or kConexoesAutomaticas; the first connection refused raises.
+    FontesConectadas(const DadosDeConexao& dados, std::size_t quantas);
+    FontesConectadas(const FontesConectadas&) = delete;
+    FontesConectadas& operator=(const FontesConectadas&) = delete;
+
     const std::vector<FonteDeVendas*>& Todas() const { return fontes_; }
 
 private:
-    std::vector<std::unique_ptr<FonteConectada>> ajudantes_;
+    // Up to `quantas` more: those that the server's limits refuse are left out.
+    void Acrescentar(const DadosDeConexao& dados, std::size_t quantas);
+
+    std::vector<std::unique_ptr<FonteConectada>> conectadas_;
     std::vector<FonteDeVendas*> fontes_;
 };

@@ -1,9 +1,9 @@
 // The reader of the printer's file never crashes on any bytes: it reads them, or stops with one
-// Erro that names the file. Every record it reads, written back, gives its own line again (a date
-// of zeros comes back blank, the reader's way of saying "none"), and that line read again gives
-// the same record: no field is read from another place or into another value than its line holds.
-// Read from a file in parts, one thread each, the bytes group as read from start to end, or give
-// the same error.
+// Erro that names the file and the line (and the record with a field). Every record it reads,
+// written back, gives its own line again (a date of zeros comes back blank, the reader's way of
+// saying "none"), and that line read again gives the same record: no field is read from another
+// place or into another value than its line holds. Read from a file in parts, one thread each, the
+// bytes group as read from start to end, or give the same error.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +23,17 @@
 
 namespace {
 
+// An error names the file, and the line unless it is about the whole file; one that names a field
+// names its record too.
 void Conferir(const Erro& e) {
-    if (e.Texto().rfind("f.txt", 0) != 0) ref::Quebrou("an error that does not name the file: " + e.Texto());
+    const std::string& t = e.Texto();
+    if (t.rfind("f.txt", 0) != 0) ref::Quebrou("an error that does not name the file: " + t);
+    const bool doArquivo = t == "f.txt: o arquivo está vazio" || t == "f.txt: o arquivo só tem linhas vazias";
+    if (!doArquivo && (t.rfind("f.txt, linha ", 0) != 0 || t.size() < 14 || t[13] < '1' || t[13] > '9'))
+        ref::Quebrou("an error that does not name the line: " + t);
+    const std::size_t campo = t.find(", campo ");
+    if (campo != std::string::npos && t.rfind(", registro E", campo) == std::string::npos)
+        ref::Quebrou("an error that names a field and not its record: " + t);
 }
 
 // The line of a record, in the length it was read in.

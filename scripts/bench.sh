@@ -8,15 +8,31 @@
 # benchmarks of the command line's period check and confrontation and of the period window
 # against the command line on it:
 #   scripts/bench.sh loja [DIAS]      (default: 93)
-# Environment: BUILD_DIR (default build-bench), RODADAS (rounds, default 9), MARIADB_BUFFER_POOL (default 4G).
+# Or loads a year of that store (20 x 365 x 2 000 = 14.6 M selected item rows; long, run by hand,
+# not in CI) and measures the period check of the month and of the year against their floors on
+# eight connections, and how the time and the memory grow from one to the other:
+#   scripts/bench.sh ano
+# Environment: BUILD_DIR (default build-bench), RODADAS (rounds, default 9; 3 for the year),
+# MARIADB_BUFFER_POOL (default 4G; 8G for the year), CPUS (a taskset list such as 0,1: the server,
+# the loading and every measured program pinned to those cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Pinned once, here: the server and every program started below inherit the cores.
+if [[ -n ${CPUS:-} && -z ${BENCH_FIXADO:-} ]]; then
+  BENCH_FIXADO=1 exec taskset -c "$CPUS" "$0" "$@"
+fi
+
 build_dir=${BUILD_DIR:-build-bench}
 loja=
+ano=
 if [[ ${1:-} == loja ]]; then
   loja=${2:-93}
   [[ $loja =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 loja [DIAS]" >&2; exit 64; }
+elif [[ ${1:-} == ano ]]; then
+  loja=365
+  ano=1
+  MARIADB_BUFFER_POOL=${MARIADB_BUFFER_POOL:-8G}
 fi
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if [[ -n $loja ]]; then
@@ -42,8 +58,18 @@ mariadb_root -e "CREATE USER 'bench'@'127.0.0.1' IDENTIFIED BY 'bench';
 machine() {
   echo "# Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), \
 $(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo) of memory; \
-$(mariadbd --version | awk '{print $3}'), buffer pool ${MARIADB_BUFFER_POOL:-4G}"
+$(mariadbd --version | awk '{print $3}'), buffer pool ${MARIADB_BUFFER_POOL:-4G}; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 }
+
+if [[ -n $ano ]]; then
+  "$build_dir/bench/bench_gerar" --socket "$MARIADB_SOCK" --banco loja --loja "20,$loja,2000" --inicio 2017-01-01 \
+    --pasta "$dir"
+  echo
+  machine
+  "$build_dir/bench/bench_periodo" --ano --host 127.0.0.1 --port "$port" --user bench --password bench --banco loja \
+    --cli "$build_dir/cli/verificaecf-cli" --rodadas "${RODADAS:-3}" --pid-do-servidor "$(cat "$dir/mysqld.pid")"
+  exit
+fi
 
 if [[ -n $loja ]]; then
   "$build_dir/bench/bench_gerar" --socket "$MARIADB_SOCK" --banco loja --loja "20,$loja,2000" --inicio 2017-01-01 \
@@ -54,7 +80,8 @@ if [[ -n $loja ]]; then
   echo
   machine
   "$build_dir/bench/bench_periodo" --host 127.0.0.1 --port "$port" --user bench --password bench --banco loja \
-    --cli "$build_dir/cli/verificaecf-cli" --arquivo "$dir/arquivos/BE0917BR000000000001.txt" --rodadas "${RODADAS:-9}"
+    --cli "$build_dir/cli/verificaecf-cli" --arquivo "$dir/arquivos/BE0917BR000000000001.txt" --rodadas "${RODADAS:-9}" \
+    --pid-do-servidor "$(cat "$dir/mysqld.pid")"
   echo
   QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$dir} \
     "$build_dir/bench/bench_janela_periodo" --host 127.0.0.1 --port "$port" --user bench --password bench \

@@ -22,6 +22,12 @@ std::string DicaDeConexao(unsigned codigo, const std::string& host, int porta) {
             return "O usuário não tem permissão neste banco de dados. Confira Usuário e Data Base.";
         case 1049:
             return "Esse banco de dados não existe no servidor " + endereco + ". Confira Data Base.";
+        case 1040:  // too many connections on the server
+        case 1203:  // the account's connections at once
+        case 1226:  // one of the account's own limits
+            return "O servidor " + endereco + " não aceita agora mais conexões ou consultas deste usuário: a conta "
+                   "ou o servidor chegou ao seu limite (a mensagem diz qual). Feche outros programas e janelas "
+                   "conectados com o mesmo usuário, ou peça ao administrador do banco um limite maior.";
         case 1053:  // server shutting down
         case 1927:  // connection killed
         case 2006:  // server gone away

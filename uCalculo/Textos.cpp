@@ -339,6 +339,10 @@ std::string DecimalExato(Currency c, char separador) {
 
 std::string DecimalExato(Currency c) { return DecimalExato(c, DecimalSeparator()); }
 
+std::string Contado(std::size_t n, const char* singular, const char* plural) {
+    return std::to_string(n) + " " + (n == 1 ? singular : plural);
+}
+
 std::size_t LarguraDoTexto(std::string_view s) {
     std::size_t n = 0;
     for (unsigned char c : s) n += (c & 0xC0) != 0x80;

@@ -19,6 +19,8 @@ std::size_t LarguraDoTexto(std::string_view s);
 // Pads to `largura` characters of UTF-8 text (not bytes), on the left for numbers; a longer
 // text stays whole.
 std::string Alinhar(const std::string& s, std::size_t largura, bool direita = false);
+// A count and its noun, singular for 1 and plural otherwise: "1 valor", "0 valores", "2 valores".
+std::string Contado(std::size_t n, const char* singular, const char* plural);
 // Raises "'%s' is not a valid floating point value" for a text outside the number grammar.
 long double TextoParaNumero(std::string_view t);
 

@@ -1,13 +1,13 @@
 #include "Confronto.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <span>
 
 #include <openssl/evp.h>
 
+#include "ArquivoComum.h"
 #include "Erro.h"
 #include "FilaOrdenada.h"
 #include "Hexadecimal.h"
@@ -702,20 +702,20 @@ Confronto Confrontar(const std::vector<FonteDeVendas*>& fontes, const ArquivoEcf
 }
 
 std::string Sha256DoArquivo(const std::filesystem::path& caminho) {
-    std::ifstream arquivo(caminho, std::ios::binary);
+    const Descritor arquivo = AbrirArquivoComum(caminho, caminho.string());
     const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!arquivo || !ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
         throw Erro(caminho.string() + ": não foi possível ler o arquivo");
     std::vector<char> bloco(1 << 16);
-    while (arquivo) {
-        arquivo.read(bloco.data(), static_cast<std::streamsize>(bloco.size()));
-        const std::streamsize lidos = arquivo.gcount();
-        if (lidos > 0 && EVP_DigestUpdate(ctx.get(), bloco.data(), static_cast<std::size_t>(lidos)) != 1)
+    for (;;) {
+        const std::ptrdiff_t lidos = arquivo.Ler(bloco.data(), bloco.size());
+        if (lidos == 0) break;
+        if (lidos < 0 || EVP_DigestUpdate(ctx.get(), bloco.data(), static_cast<std::size_t>(lidos)) != 1)
             throw Erro(caminho.string() + ": não foi possível ler o arquivo");
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
-    if (arquivo.bad() || EVP_DigestFinal_ex(ctx.get(), digest, &n) != 1)
+    if (EVP_DigestFinal_ex(ctx.get(), digest, &n) != 1)
         throw Erro(caminho.string() + ": não foi possível ler o arquivo");
     return EmHexadecimal(digest, n);
 }

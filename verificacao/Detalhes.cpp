@@ -25,7 +25,7 @@ std::string Maiuscula(std::string s) {
 
 std::string Motivo(const std::string& tpNota, const std::optional<std::string>& estado, bool tipoOk, bool estadoOk) {
     std::string m;
-    if (!tipoOk) m = "tpNota " + tpNota;
+    if (!tipoOk) m = "tipo " + tpNota;
     if (!estadoOk) m += (m.empty() ? "" : "; ") + (estado ? "estado " + *estado : std::string("estado nulo"));
     return m;
 }
@@ -56,6 +56,9 @@ struct Causa {
     // For a group, how many of its facts add to each total: with fewer than two it names no more
     // than its one fact does.
     std::array<int, kTotais> contribuem{};
+    // Another way of counting a row (its stored subtotal), not a fault of the data to put right: it
+    // takes no part in a reading of all the totals at once.
+    bool outraContagem = false;
 };
 
 void Contar(Causa& grupo, const Totais& valor) {
@@ -89,7 +92,10 @@ std::vector<Causa> Causas(const Detalhes& d) {
                               ", contado pelo subtotal gravado (" + Valor(s.subTotal) + " em vez de " +
                               Valor(s.calculado) + "),",
                           s.efeito,
-                          {s.ccf}});
+                          {s.ccf},
+                          false,
+                          {},
+                          true});
     for (const PrecoForaDoPadrao& p : d.precos)
         causas.push_back({"o item " + std::to_string(p.idItem) + " do cupom CCF " + std::to_string(p.ccf) +
                               " pelo preço habitual do produto " + std::to_string(p.idProduto) + " (" +
@@ -133,6 +139,75 @@ std::string FatoDoFaltando(const CupomFaltando& f) {
 // Up to this many causes are named for one total; the rest are counted.
 constexpr std::size_t kMaximoDeCausas = 3;
 
+// One reading of every differing total at once: facts whose amounts the data gives (rows off their
+// usual price, documents left out of the selection), with what then remains of discounts and
+// surcharges read as a discount and a surcharge the item rows lack (or hold too many of). It holds
+// when it makes all five totals agree: a surcharge moves gross sales, surcharges and net sales by
+// its amount, a discount discounts and net sales.
+struct Conjunta {
+    std::vector<const Causa*> fatos;
+    Currency desconto, acrescimo;
+};
+
+// Of the facts tried together, the first this many; every set of them, the smallest first.
+constexpr std::size_t kFatosJuntos = 12;
+
+std::optional<Conjunta> ExplicarJuntos(const Detalhes& d, const std::vector<Causa>& causas) {
+    std::vector<const Causa*> fatos;
+    for (const Causa& c : causas)
+        if (!c.grupo && !c.outraContagem && c.valor != Totais{} && fatos.size() < kFatosJuntos) fatos.push_back(&c);
+    const std::size_t n = fatos.size();
+    for (std::size_t tamanho = 0; tamanho <= n; ++tamanho) {
+        std::vector<bool> escolha(n, false);
+        std::fill(escolha.begin(), escolha.begin() + static_cast<std::ptrdiff_t>(tamanho), true);
+        do {
+            Totais resto;
+            for (int k = 0; k < kTotais; ++k) resto[k] = d.Diferenca(static_cast<Total>(k));
+            Conjunta c;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (!escolha[i]) continue;
+                c.fatos.push_back(fatos[i]);
+                for (int k = 0; k < kTotais; ++k) resto[k] = resto[k] - fatos[i]->valor[k];
+            }
+            c.acrescimo = resto[kAcres];
+            c.desconto = resto[kDesc];
+            if (resto[kCanc] == Currency() && resto[kVB] == c.acrescimo && resto[kLiquido] == c.acrescimo - c.desconto)
+                return c;
+        } while (std::prev_permutation(escolha.begin(), escolha.end()));
+    }
+    return std::nullopt;
+}
+
+// A discount or surcharge of the reading: "um desconto de 1,50 que falta nos itens".
+std::string Perdido(const char* nome, Currency valor) {
+    return std::string("um ") + nome + " de " + Valor(Modulo(valor)) +
+           (valor > Currency() ? " que falta nos itens" : " a mais nos itens");
+}
+
+// What the reading adds to total k, each with its amount: its facts, then the surcharge and the
+// discount; `soFatos` tells that the facts alone are named.
+struct Parcelas {
+    std::vector<std::pair<std::string, Currency>> itens;
+    bool soFatos = true;
+};
+Parcelas ParcelasDe(const Conjunta& c, Total k) {
+    Parcelas p;
+    for (const Causa* f : c.fatos)
+        if (f->valor[k] != Currency()) p.itens.emplace_back(f->nome, f->valor[k]);
+    const auto perdido = [&](const char* nome, Currency valor, Currency soma) {
+        if (valor == Currency()) return;
+        p.itens.emplace_back(Perdido(nome, valor), soma);
+        p.soFatos = false;
+    };
+    if (k == kVB || k == kAcres || k == kLiquido) perdido("acréscimo", c.acrescimo, c.acrescimo);
+    if (k == kDesc) perdido("desconto", c.desconto, c.desconto);
+    if (k == kLiquido) perdido("desconto", c.desconto, Currency() - c.desconto);
+    return p;
+}
+
+// Where the database alone cannot say more.
+constexpr const char* kConfronte = "confronte com o arquivo da impressora";
+
 void Ler(Detalhes& d) {
     d.leituras.clear();
     bool todos = true, todosNaOutra = true;
@@ -155,13 +230,28 @@ void Ler(Detalhes& d) {
     }
 
     const std::vector<Causa> causas = Causas(d);
+    const std::optional<Conjunta> juntos = ExplicarJuntos(d, causas);
     std::set<std::int64_t> citados;
+    if (juntos)
+        for (const Causa* f : juntos->fatos) citados.insert(f->ccfs.begin(), f->ccfs.end());
     for (int k = 0; k < kTotais; ++k) {
         const Total tk = static_cast<Total>(k);
         const Currency dif = d.Diferenca(tk);
         if (Comparar(d.totaisReducao[k], d.totaisItens[k]) == Veredito::Igual) continue;
         std::string l = std::string(NomeDoTotal(tk)) + ": " + (dif > Currency() ? "faltam " : "sobram ") +
                         Valor(Modulo(dif)) + " nos itens.";
+        // The reading of all five, where this total takes more than one fact of it or a lost
+        // discount or surcharge: each amount, adding up to the difference. One fact alone is read
+        // below, with the other facts of the same amount.
+        if (const Parcelas p = juntos ? ParcelasDe(*juntos, tk) : Parcelas{}; p.itens.size() > 1 || !p.soFatos) {
+            for (std::size_t i = 0; i < p.itens.size(); ++i)
+                l += std::string(i == 0 ? " " : i + 1 == p.itens.size() ? " e " : ", ") +
+                     (i == 0 ? Maiuscula(p.itens[i].first) : p.itens[i].first) + " soma " + Valor(p.itens[i].second);
+            l += p.itens.size() > 1 ? ": juntos somam " + Valor(dif) + ", e com eles " + NomeDoTotal(tk) + " confere."
+                                    : std::string(": com ele, ") + NomeDoTotal(tk) + " confere.";
+            d.leituras.push_back(std::move(l));
+            continue;
+        }
         bool explicado = false;
 
         std::vector<const Causa*> unicas;
@@ -215,8 +305,15 @@ void Ler(Detalhes& d) {
             explicado = true;
         }
 
-        if (!explicado) l += " Nenhuma causa encontrada nos dados para " + Valor(Modulo(dif)) + ".";
+        if (!explicado) l += " Nenhuma causa encontrada nos dados para " + Valor(Modulo(dif)) + ": " + kConfronte + ".";
         d.leituras.push_back(std::move(l));
+    }
+    if (juntos && (juntos->desconto != Currency() || juntos->acrescimo != Currency())) {
+        const bool ambos = juntos->desconto != Currency() && juntos->acrescimo != Currency();
+        d.leituras.push_back(std::string(ambos ? "De que itens são o desconto e o acréscimo acima"
+                                         : juntos->desconto != Currency() ? "De que item é o desconto acima"
+                                                                          : "De que item é o acréscimo acima") +
+                             ", os dados não dizem: " + kConfronte + ".");
     }
     for (CupomDetalhado& c : d.cupons) c.citado = citados.count(c.ccf) > 0;
 }
@@ -661,7 +758,8 @@ std::string DetalhesEmTexto(const Detalhes& d) {
     if (d.fora.empty()) t += "  nenhum\n";
     for (const DocumentoFora& f : d.fora) {
         t += "  COO " + std::to_string(f.coo) + (f.ccf ? ", CCF " + std::to_string(f.ccf) : "") + ": fora por " +
-             f.motivo + "; " + std::to_string(f.itens) + " itens somariam " + LinhaDeTotais(f.soma) + "\n";
+             f.motivo + "; " + Contado(static_cast<std::size_t>(f.itens), "item somaria", "itens somariam") + " " +
+             LinhaDeTotais(f.soma) + "\n";
         if (!f.conferiria.empty()) t += "    contado, conferiria: " + ListaDeTotais(f.conferiria) + "\n";
     }
     if (d.fora.size() > 1) {

@@ -21,7 +21,7 @@ struct DocumentoFora {
     std::int64_t coo = 0;
     std::string tpNota;
     std::optional<std::string> estado;
-    // Why the selection leaves it out: "tpNota NF", "estado M", "estado nulo", joined by "; ".
+    // Why the selection leaves it out: "tipo NF", "estado M", "estado nulo", joined by "; ".
     std::string motivo;
     int itens = 0;
     // What its items would add to each total, counted as the verification counts a document of its

@@ -20,10 +20,6 @@ constexpr const char* kFimDoTemporario = ".tmp";
 
 }  // namespace
 
-Descritor::~Descritor() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 std::string BytesAleatorios(std::size_t n) {
     std::string bytes(n, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(n)) != 1)

@@ -4,18 +4,7 @@
 #include <string>
 #include <utility>
 
-// A file descriptor that is closed with its owner.
-class Descritor {
-public:
-    explicit Descritor(int fd) : fd_(fd) {}
-    Descritor(Descritor&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-    Descritor& operator=(Descritor&&) = delete;
-    ~Descritor();
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+#include "ArquivoComum.h"
 
 // A folder of the user's data, held open while its files are written. Every file is first written
 // whole into a new file of the folder under a name no one can predict (created exclusively, mode

@@ -55,10 +55,15 @@ void VerificarDiaDoPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido, 
     Observador nenhum;
     try {
         if (d.tipo == TipoDoDia::Reducao) Verificar(fonte, p, d.resultado, nenhum);
-        if (!d.resultado.reducao)
-            d.tipo = !fonte.Tem(ColunaOpcional::DataDoDocumento)     ? TipoDoDia::SemReducaoSemData
-                     : fonte.DocumentosNoDia(d.dia.serie, d.dia.dia) ? TipoDoDia::SemReducao
-                                                                     : TipoDoDia::Fechado;
+        if (!d.resultado.reducao) {
+            d.semReducao = ExplicarSemReducao(fonte, d.dia);
+            switch (d.semReducao->caso) {
+                case DiaSemReducao::Caso::Fechado: d.tipo = TipoDoDia::Fechado; break;
+                case DiaSemReducao::Caso::SemDatas: d.tipo = TipoDoDia::SemReducaoSemData; break;
+                case DiaSemReducao::Caso::CuponsSemReducao:
+                case DiaSemReducao::Caso::EcfDesconhecido: d.tipo = TipoDoDia::SemReducao; break;
+            }
+        }
     } catch (const Erro& e) {
         if (e.Tipo() == TipoErro::Conexao) throw;
         d.erro = e;

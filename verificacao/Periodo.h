@@ -47,6 +47,8 @@ struct DiaDoPeriodo {
     std::optional<RegraEncontrada> automatico;
     // Neither rule agrees and the day is shown by the printer's likely rule.
     bool regraProvavel = false;
+    // Why a day checked without a reduction has none (SemReducao, Fechado or SemReducaoSemData).
+    std::optional<DiaSemReducao> semReducao;
     // The error that ended this printer-day's check; the period goes on.
     std::optional<Erro> erro;
     // The CRZs between this day's reduction and the printer's reduction before it, first and last of
@@ -63,9 +65,10 @@ std::vector<DiaDoPeriodo> DiasDoPeriodo(FonteDeVendas& fonte, const PedidoDePeri
 
 // Checks one printer-day of a period as "Filtrar" does, by the period's rule and coupon setting:
 // `d` from DiasDoPeriodo, or one printer-day asked for by itself. An error is kept in `d.erro`,
-// except a lost connection, which is raised. A day with no reduction becomes SemReducao, or
-// Fechado when the printer has no coupon dated that day, or SemReducaoSemData where the database
-// does not date its documents.
+// except a lost connection, which is raised. A day with no reduction is read by
+// ExplicarSemReducao: Fechado when the printer has no coupon dated that day, SemReducaoSemData
+// where the database does not date its documents, SemReducao otherwise (coupons of the day, or a
+// printer the database does not know).
 void VerificarDiaDoPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido, DiaDoPeriodo& d);
 
 // Under Automático, for a day checked by itself that agrees by neither rule: its printer's likely

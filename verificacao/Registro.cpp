@@ -17,6 +17,7 @@
 #include <openssl/evp.h>
 
 #include "ChaveDoSelo.h"
+#include "ArquivoComum.h"
 #include "Erro.h"
 #include "Hexadecimal.h"
 #include "PastaSegura.h"
@@ -107,11 +108,11 @@ std::vector<std::string> LinhasDoDesfazer(const RegistroDeCorrecao& r) {
             r.quando + ",",
         "em " + r.destino.host + ":" + std::to_string(r.destino.porta) + "/" + r.destino.banco + ".",
         "",
-        Alinhar("Item", 10) + Alinhar("CCF", 8, true) + Alinhar("COO", 8, true) + "  " + Alinhar("Coluna", 12) +
+        Alinhar("Item", 10) + Alinhar("CCF", 8, true) + Alinhar("COO", 8, true) + "  " + Alinhar("Coluna", 16) +
             Alinhar("Agora", 12, true) + " → Volta a"};
     for (const Alteracao& a : p.alteracoes)
         l.push_back(Alinhar(a.idItem.ToString(), 10) + Alinhar(std::to_string(a.ccf), 8, true) +
-                    Alinhar(std::to_string(a.coo), 8, true) + "  " + Alinhar(NomeDaColuna(a.coluna), 12) +
+                    Alinhar(std::to_string(a.coo), 8, true) + "  " + Alinhar(PalavraDaColuna(a.coluna), 16) +
                     Alinhar(TextoDoValor(a.coluna, a.novo), 12, true) + " → " + TextoDoValor(a.coluna, a.antigo));
     return l;
 }
@@ -447,28 +448,14 @@ RegistroDeCorrecao RegistroDe(const json& j, const std::string& id, const ChaveL
 // The record `id` of the folder, or why it is refused; raises only for a missing file.
 RegistroDeCorrecao LerArquivo(const std::string& pasta, const std::string& id, const ChaveLida& chave) {
     const std::string caminho = Caminho(pasta, id);
-    // Not blocking, so that a pipe in its place is refused instead of waited on; never through a link.
-    Descritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (fd.get() < 0) {
-        if (errno == ENOENT) throw Erro("Correção " + id + " não encontrada em " + pasta);
-        Ilegivel(std::strerror(errno));
+    // A pipe in its place is refused instead of waited on; never read through a link.
+    std::string texto;
+    try {
+        texto = LerArquivoPequeno(caminho, caminho, static_cast<std::size_t>(kMaiorRegistro), Link::Recusar);
+    } catch (const ErroDeArquivo& e) {
+        if (e.Numero() == ENOENT) throw Erro("Correção " + id + " não encontrada em " + pasta);
+        Ilegivel(e.Motivo());
     }
-    struct stat s {};
-    if (::fstat(fd.get(), &s) != 0) Ilegivel(std::strerror(errno));
-    if (!S_ISREG(s.st_mode)) Ilegivel("não é um arquivo comum");
-    const auto grande = [] { Ilegivel("maior que " + std::to_string(kMaiorRegistro / (1024 * 1024)) + " MiB: não foi lido"); };
-    if (s.st_size > kMaiorRegistro) grande();
-    std::string texto(static_cast<std::size_t>(s.st_size) + 1, '\0');
-    std::size_t lidos = 0;
-    while (lidos < texto.size()) {
-        const ssize_t n = ::read(fd.get(), texto.data() + lidos, texto.size() - lidos);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) Ilegivel(std::strerror(errno));
-        if (n == 0) break;
-        lidos += static_cast<std::size_t>(n);
-        if (lidos > static_cast<std::size_t>(kMaiorRegistro)) grande();
-    }
-    texto.resize(lidos);
     json j;
     try {
         j = json::parse(texto);
@@ -775,7 +762,7 @@ std::string TextoDeJaDesfeita(const RegistroDeCorrecao& r) {
 }
 
 std::string TextoDeDesfeita(const RegistroDeCorrecao& r) {
-    return "Correção " + r.id + " desfeita: " + std::to_string(r.plano.alteracoes.size()) + " valores de volta no ECF " +
+    return "Correção " + r.id + " desfeita: " + Contado(r.plano.alteracoes.size(), "valor", "valores") + " de volta no ECF " +
            r.plano.dia.serie + " em " + TextoBrasileiro(r.plano.dia.dia) + ".";
 }
 
@@ -784,7 +771,7 @@ std::string TextoDeNadaDesfeito(const RegistroDeCorrecao& r, const Desfazimento&
                         NomeDoEstado(r.estado) + "):";
     for (const Alteracao& a : d.mudadas)
         texto += "\nItem " + a.idItem.ToString() + " (CCF " + std::to_string(a.ccf) + ", COO " + std::to_string(a.coo) +
-                 "), " + NomeDaColuna(a.coluna) + ": não tem " + TextoDoValor(a.coluna, a.novo);
+                 "), " + PalavraDaColuna(a.coluna) + ": não tem " + TextoDoValor(a.coluna, a.novo);
     return texto;
 }
 

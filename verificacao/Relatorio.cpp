@@ -17,6 +17,27 @@ std::string TextoBrasileiro(std::chrono::year_month_day d) {
     return t;
 }
 
+std::string FraseSemReducao(const DiaSemReducao& s) {
+    switch (s.caso) {
+        case DiaSemReducao::Caso::EcfDesconhecido: return "não há ECF com este número de fabricação na base: confira";
+        case DiaSemReducao::Caso::CuponsSemReducao:
+            return "há " + std::to_string(s.cupons) + (s.cupons == 1 ? " cupom" : " cupons") +
+                   " deste ECF neste dia e nenhuma Redução Z: a redução pode ter se perdido; confronte com o arquivo "
+                   "da impressora";
+        case DiaSemReducao::Caso::Fechado: return "nenhum cupom e nenhuma redução neste dia: loja fechada?";
+        case DiaSemReducao::Caso::SemDatas:
+            return "nenhuma Redução Z neste dia; a base não guarda a data dos cupons, o arquivo da impressora diz se a "
+                   "redução se perdeu";
+    }
+    return "";
+}
+
+std::string TextoSemReducao(const DiaDeEcf& dia, const DiaSemReducao& s) {
+    const std::string frase = FraseSemReducao(s);
+    return "Nenhuma Redução Z do ECF " + dia.serie + " em " + TextoBrasileiro(dia.dia) + ": " + frase +
+           (frase.back() == '?' ? "" : ".");
+}
+
 const char* NomeDoVeredito(Veredito v) {
     switch (v) {
         case Veredito::Igual: return "igual";

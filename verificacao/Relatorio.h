@@ -13,6 +13,12 @@
 // Texts of a period's rows shared by every report, so that the command line and the window write
 // the same columns with the same values.
 
+// What a day without a reduction is, for people: "Nenhuma Redução Z do ECF X em DD/MM/AAAA: " and
+// the reading of ExplicarSemReducao, with what to do about it.
+std::string TextoSemReducao(const DiaDeEcf& dia, const DiaSemReducao& s);
+// The reading alone, as a period's row or the command line's state says it after "sem redução".
+std::string FraseSemReducao(const DiaSemReducao& s);
+
 // "AAAA-MM-DD".
 std::string TextoIso(std::chrono::year_month_day d);
 // "DD/MM/AAAA".

@@ -90,6 +90,18 @@ bool MoveTotais(const Achado& a) {
     return false;
 }
 
+std::string ResumoDoConfronto(const Confronto& c) {
+    std::size_t comDiferencas = 0;
+    for (const DiaConfrontado& d : c.dias) comDiferencas += !d.achados.empty();
+    const std::size_t conferem = c.dias.size() - comDiferencas;
+    std::string t = Contado(c.dias.size(), "redução confrontada", "reduções confrontadas") + ": " +
+                    Contado(conferem, "confere", "conferem") + ", " + std::to_string(comDiferencas) + " com diferenças; " +
+                    Contado(c.Achados(), "achado", "achados");
+    if (const std::size_t g = c.TotaisGuardados())
+        t += "; " + Contado(g, "total guardado de cupom", "totais guardados de cupons") + " à parte";
+    return t;
+}
+
 std::string CsvDoConfronto(const Confronto& c) {
     std::string out = "serie;crz;data;nivel;achado;total;coo;ccf;item;arquivo;banco";
     for (int k = 0; k < kTotais; ++k) out += std::string(";") + ChaveDoTotal(static_cast<Total>(k));

@@ -25,6 +25,10 @@ std::string ResumoDosAchados(const DiaConfrontado& d);
 // Whether the finding moves any of the five totals: it explains part of "Filtrar"'s difference.
 bool MoveTotais(const Achado& a);
 
+// "12 reduções confrontadas: 11 conferem, 1 com diferenças; 3 achados; 2 totais guardados de cupons à
+// parte", without the full stop.
+std::string ResumoDoConfronto(const Confronto& c);
+
 // The confrontation as CSV (';' between fields, ',' as the decimal mark, CRLF): a header and one
 // line per finding, each reduction's stored coupon totals that differ after its findings.
 std::string CsvDoConfronto(const Confronto& c);

@@ -99,3 +99,11 @@ Resultado Verificar(FonteDeVendas& fonte, const Pedido& pedido) {
     Verificar(fonte, pedido, r, nenhum);
     return r;
 }
+
+DiaSemReducao ExplicarSemReducao(FonteDeVendas& fonte, const DiaDeEcf& dia) {
+    const CuponsDoDia c = fonte.ContarCuponsDoDia(dia.serie, dia.dia);
+    if (!c.ecfConhecido) return {DiaSemReducao::Caso::EcfDesconhecido};
+    if (!c.cupons) return {DiaSemReducao::Caso::SemDatas};
+    if (*c.cupons > 0) return {DiaSemReducao::Caso::CuponsSemReducao, *c.cupons};
+    return {DiaSemReducao::Caso::Fechado};
+}

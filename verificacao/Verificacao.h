@@ -118,3 +118,17 @@ private:
 // coupons. `r` keeps the item totals it had when no reduction is found.
 void Verificar(FonteDeVendas& fonte, const Pedido& pedido, Resultado& r, Observador& obs);
 Resultado Verificar(FonteDeVendas& fonte, const Pedido& pedido);
+
+// Why a printer has no reduction on a day, as far as the database tells.
+struct DiaSemReducao {
+    enum class Caso {
+        EcfDesconhecido,   // no reduction and no document has this serial number
+        CuponsSemReducao,  // coupons of the printer are dated that day: the reduction may be lost
+        Fechado,           // no coupon and no reduction that day: the store was likely closed
+        SemDatas,          // the database does not date its documents: only the printer's file can tell
+    };
+    Caso caso = Caso::SemDatas;
+    std::int64_t cupons = 0;  // CuponsSemReducao: how many
+};
+// The one reading of a day without a reduction that every program shows.
+DiaSemReducao ExplicarSemReducao(FonteDeVendas& fonte, const DiaDeEcf& dia);

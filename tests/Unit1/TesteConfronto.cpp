@@ -1,8 +1,8 @@
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <string>
-#include <thread>
 
 #include <QDateEdit>
 #include <QDir>
@@ -12,18 +12,23 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QApplication>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ExecucaoConfronto.h"
 #include "JanelaConfronto.h"
+#include "JanelaCorrecoes.h"
+#include "JanelaDetalhes.h"
+#include "JanelaSobreABase.h"
 #include "JanelaDeTeste.h"
 #include "Unit1.h"
 #include "Cores.h"
@@ -131,6 +136,49 @@ const QStringList kItens13 = {
     QString::fromUtf8("5 | 13/01/2017 | valor unitário | 123 | 113 | 1 | 3,79 | 4,14 | -0,35 | -0,35 | 0,00 | 0,00 | 0,00"),
 };
 
+// Escape closes every window the main one opens, and never the main window itself.
+TEST_F(Confronto, EscapeFechaCadaJanelaMenosAPrincipal) {
+    j.edtNumero->setText("DR0911BR000000275349");
+    j.Button1->click();
+    ASSERT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
+    const struct {
+        const char* nome;
+        std::function<QWidget*()> abrir;
+    } janelas[] = {
+        {"Arquivo da impressora", [&]() -> QWidget* { return Abrir(); }},
+        {"Período", [&]() -> QWidget* {
+             j.btnPeriodo->click();
+             return j.findChild<JanelaPeriodo*>();
+         }},
+        {"Correções", [&]() -> QWidget* {
+             j.btnCorrecoes->click();
+             return j.JanelaDeCorrecoes();
+         }},
+        {"Detalhes", [&]() -> QWidget* {
+             j.btnDetalhes->click();
+             return j.findChild<JanelaDetalhes*>();
+         }},
+        {"Sobre a base", [&]() -> QWidget* {
+             j.btnSobreABase->click();
+             return j.findChild<JanelaSobreABase*>();
+         }},
+    };
+    for (const auto& c : janelas) {
+        SCOPED_TRACE(c.nome);
+        QWidget* w = c.abrir();
+        ASSERT_NE(w, nullptr);
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        ASSERT_TRUE(w->isVisible());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible());
+    }
+    QApplication::setActiveWindow(&j);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &j, Qt::Key_Escape);
+    EXPECT_TRUE(j.isVisible());
+}
+
 TEST_F(Confronto, OArquivoEscolhidoTrazAImpressoraEOPeriodoEOsTresNiveis) {
     // A coupon's CCF changed in the database: a finding that moves no total, never highlighted.
     banco.Executar(std::string("UPDATE movimentacao SET CCF = 9999 WHERE numFabricacao = '") + DR + "' AND numNF = 110");
@@ -195,8 +243,36 @@ TEST_F(Confronto, OArquivoEscolhidoTrazAImpressoraEOPeriodoEOsTresNiveis) {
     EXPECT_EQ(Linhas(janela->tblItens), kItens13);
     EXPECT_EQ(Linhas(janela->tblCupons).size(), EsquemaMinimo() ? 1 : 3);
     EXPECT_TRUE(janela->lblResumo->text().startsWith(
-        QString::fromUtf8(EsquemaMinimo() ? "2 reduções confrontadas: 1 conferem, 1 com diferenças; 5 achados."
-                                          : "2 reduções confrontadas: 1 conferem, 1 com diferenças; 5 achados; 2 ")));
+        QString::fromUtf8(EsquemaMinimo() ? "2 reduções confrontadas: 1 confere, 1 com diferenças; 5 achados."
+                                          : "2 reduções confrontadas: 1 confere, 1 com diferenças; 5 achados; 2 ")));
+}
+
+// An account of one connection confronts the file on it, with the same findings as an account of
+// as many as the window asks for.
+TEST_F(Confronto, UmaContaDeUmaConexaoConfrontaOMesmo) {
+    JanelaConfronto* janela = Abrir();
+    ASSERT_NE(janela, nullptr);
+    const QString arquivo = Demo(DR);
+    const auto confrontado = [&] {
+        Escolher(*janela, arquivo);
+        EXPECT_EQ(janela->lblErro->text(), "");
+        return QStringList() << Linhas(janela->tblReducoes) << Linhas(janela->tblCupons) << Linhas(janela->tblItens)
+                             << janela->lblResumo->text();
+    };
+    janela->spnConexoes->setValue(8);
+    const QStringList referencia = confrontado();
+    ASSERT_EQ(Linhas(janela->tblReducoes).size(), 20);
+    ASSERT_FALSE(Linhas(janela->tblItens).isEmpty());
+    ContaLimitada uma(banco, 1);
+    j.edtUsuarioDestino->setText(QString::fromStdString(uma.Usuario()));
+    j.edtSenhaDestino->setText(ContaLimitada::kSenha);
+    for (const int conexoes : {0, 1, 8}) {
+        SCOPED_TRACE(conexoes);
+        janela->spnConexoes->setValue(conexoes);
+        EXPECT_EQ(confrontado(), referencia);
+    }
+    EXPECT_EQ(uma.Abertas(0), 0);
+    janela->spnConexoes->setValue(0);
 }
 
 // Clicks a row of a table, as a user selects it.
@@ -331,37 +407,35 @@ TEST_F(Confronto, ExportaOsAchadosEmCsvComoAsOutrasPlanilhas) {
 }
 
 TEST_F(Confronto, CancelarDuranteALeituraParaDeLerENaoConfrontaNada) {
-    // A pipe: the file arrives only as the test writes it, so "Cancelar" comes in the middle of the
-    // read; after it the test offers the rest, which a read that stops does not take.
-    const QString fifo = pasta.filePath("lento.txt");
-    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-    const std::string texto = ArquivoDoProjeto(std::string("demo/") + DR + "_201701.txt");
-    ASSERT_GT(texto.size(), 400000u);
-    // The reader closing its end makes the rest's write fail instead of ending the test.
-    struct sigaction ignorar {}, antes {};
-    ignorar.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignorar, &antes);
-    std::promise<void> cancelou;
-    std::size_t escritos = 0;
-    std::thread escritor([&, resto = cancelou.get_future()] {
-        const int fd = ::open(fifo.toLocal8Bit().constData(), O_WRONLY);
-        if (fd < 0) return;
-        const auto escrever = [&](std::size_t ate) {
-            while (escritos < ate) {
-                const ssize_t n = ::write(fd, texto.data() + escritos, ate - escritos);
-                if (n <= 0) return;
-                escritos += static_cast<std::size_t>(n);
-            }
-        };
-        escrever(100000);
-        resto.wait();
-        escrever(texto.size());
-        ::close(fd);
+    // The read is held after its first block, as a slow disk would hold it, so that "Cancelar"
+    // comes in the middle of it; a read that stops takes no block after it.
+    const QString caminho = Demo(DR);
+    const auto tamanho = static_cast<std::int64_t>(QFileInfo(caminho).size());
+    ASSERT_GT(tamanho, 400000);
+    std::atomic<std::int64_t> lidos{0};
+    // The read let go and the seam put back on every way out of the test.
+    struct Segurar {
+        std::promise<void> cancelou;
+        std::shared_future<void> seguir = cancelou.get_future().share();
+        bool solto = false;
+        AoLerUmBloco antes;
+        void Soltar() {
+            if (!solto) cancelou.set_value();
+            solto = true;
+        }
+        ~Segurar() {
+            Soltar();
+            TrocarAoLerUmBloco(std::move(antes));
+        }
+    } segurar;
+    segurar.antes = TrocarAoLerUmBloco([&](std::int64_t feitos, std::int64_t) {
+        lidos = feitos;
+        segurar.seguir.wait();
     });
     JanelaConfronto* janela = Abrir();
     ASSERT_NE(janela, nullptr);
     {
-        ArquivoEscolhido escolha(fifo);
+        ArquivoEscolhido escolha(caminho);
         QSignalSpy fim(janela, &JanelaConfronto::confrontoTerminado);
         janela->btnArquivo->click();
         for (int i = 0; i < 3000 && !janela->barProgresso->format().startsWith("Lendo o arquivo"); ++i) QTest::qWait(10);
@@ -369,12 +443,11 @@ TEST_F(Confronto, CancelarDuranteALeituraParaDeLerENaoConfrontaNada) {
         EXPECT_TRUE(janela->btnCancelar->isEnabled());
         EXPECT_FALSE(janela->btnArquivo->isEnabled());
         janela->btnCancelar->click();
-        cancelou.set_value();
+        segurar.Soltar();
         ASSERT_TRUE(fim.wait(60000));
     }
-    escritor.join();
-    sigaction(SIGPIPE, &antes, nullptr);
-    EXPECT_LT(escritos, texto.size());
+    EXPECT_GT(lidos, 0);
+    EXPECT_LT(lidos, tamanho);
     EXPECT_EQ(janela->lblResumo->text(), QString::fromUtf8("Cancelado: nada foi confrontado."));
     EXPECT_EQ(janela->lblErro->text(), "");
     EXPECT_EQ(janela->edtSerie->text(), "");
@@ -412,10 +485,10 @@ TEST_F(Confronto, CorrigirPeloArquivoGravaOsValoresDoArquivoPelaPreviaDeCorrigir
     EXPECT_EQ(p.titulo, QString::fromUtf8("Correção do ECF DR0911BR000000275349 em 13/01/2017 (Arredondamento) pelo arquivo ") +
                             QDir::toNativeSeparators(caminho));
     const QString tabela = p.tabela.join('\n');
-    for (const char* escrita : {"478             97     107  valAcrecimo          0,5 → 2           Acréscimos",
-                                "479             98     108  valDesconto          0,5 → 2           Descontos",
-                                "480             98     108  valUn               4,69 → 3,79        Líquido",
-                                "516            113     123  valUn               4,14 → 3,79        Cancelamentos"})
+    for (const char* escrita : {"478             97     107  acréscimo                0,5 → 2           Acréscimos",
+                                "479             98     108  desconto                 0,5 → 2           Descontos",
+                                "480             98     108  preço unitário          4,69 → 3,79        Líquido",
+                                "516            113     123  preço unitário          4,14 → 3,79        Cancelamentos"})
         EXPECT_TRUE(tabela.contains(QString::fromUtf8(escrita))) << escrita << "\n" << tabela.toStdString();
     EXPECT_EQ(caixas.Erros(), QStringList());
     // Exactly the four values the demo's generator changed, and nothing else.
@@ -466,6 +539,42 @@ TEST_F(Confronto, UmArquivoComDefeitoDizOndeENaoMostraNada) {
     EXPECT_EQ(janela->tblReducoes->model()->rowCount(), 0);
     EXPECT_FALSE(janela->btnConfrontar->isEnabled());
     EXPECT_FALSE(janela->btnExportar->isEnabled());
+    EXPECT_TRUE(caixas.Todas().empty());
+}
+
+// Only a regular file is read: a pipe, a device and a folder are refused at once by what they are,
+// in the window of the confrontation and in the period's, never waited on (an alarm ends the
+// test if one is).
+TEST_F(Confronto, SoUmArquivoComumELido) {
+    const QString fifo = pasta.filePath("lento.txt");
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    ASSERT_TRUE(QDir(pasta.path()).mkdir("pasta.txt"));
+    const struct {
+        QString caminho;
+        const char* mensagem;
+    } casos[] = {
+        {fifo, "lento.txt: não é um arquivo comum, é um pipe (FIFO)"},
+        {"/dev/zero", "zero: não é um arquivo comum, é um dispositivo."},
+        {pasta.filePath("pasta.txt"), "pasta.txt: não é um arquivo comum, é uma pasta."},
+    };
+    JanelaConfronto* janela = Abrir();
+    ASSERT_NE(janela, nullptr);
+    alarm(120);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caminho.toStdString());
+        Escolher(*janela, c.caminho);
+        EXPECT_EQ(janela->lblErro->text(), QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(janela->tblReducoes->model()->rowCount(), 0);
+    }
+    j.btnPeriodo->click();
+    auto* periodo = j.findChild<JanelaPeriodo*>();
+    ASSERT_NE(periodo, nullptr);
+    ArquivoEscolhido escolha(fifo);
+    QSignalSpy falhou(periodo, &JanelaPeriodo::arquivoCarregado);
+    periodo->btnArquivo->click();
+    ASSERT_TRUE(falhou.wait(60000));
+    EXPECT_EQ(periodo->lblErro->text(), QString::fromUtf8("lento.txt: não é um arquivo comum, é um pipe (FIFO)"));
+    alarm(0);
     EXPECT_TRUE(caixas.Todas().empty());
 }
 

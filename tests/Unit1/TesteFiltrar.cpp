@@ -103,15 +103,15 @@ TEST_F(Filtrar, CoresEDiferencasEZerosQueGuardamOsTotais) {
     // and a message says that those zeros check nothing.
     j.DateTimePicker1->setDate(QDate(2017, 1, 14));
     j.Button1->click();
-    EXPECT_EQ(caixas.Mensagens(), QStringList({QString::fromUtf8("Nenhuma Redução Z do ECF BE01 em 14/01/2017.")}));
+    const QString semReducao = SemReducaoNemCupom("BE01", "14/01/2017");
+    EXPECT_EQ(caixas.Mensagens(), QStringList({semReducao}));
     EXPECT_TRUE(caixas.Erros().empty());
     const QStringList zeros({"0", "0", "0", "0", "0"});
     EXPECT_EQ(TextosEcf(j), zeros);
     EXPECT_EQ(TextosCalculados(j), zeros);
     EXPECT_EQ(TextosDiferencas(j), zeros);
     EXPECT_EQ(Cores(j), QStringList({"cinza", "cinza", "cinza", "cinza", "cinza"}));
-    EXPECT_EQ(j.lblSituacao->text(),
-              QString::fromUtf8("Nenhuma Redução Z do ECF BE01 em 14/01/2017: os zeros não são uma verificação."));
+    EXPECT_EQ(j.lblSituacao->text(), semReducao);
     EXPECT_EQ(j.VB(), Currency::FromCount(1000500));
     EXPECT_EQ(j.CooInicial(), 0);
     EXPECT_EQ(j.CooFinal(), 0);
@@ -256,6 +256,8 @@ TEST_F(Filtrar, TotaisDeOutraEntradaFicamCinza) {
     const QStringList cinza({"cinza", "cinza", "cinza", "cinza", "cinza"});
     const QString aviso = QString::fromUtf8("Em cinza, os totais de BE01 em 13/01/2017 (Arredondamento): pressione "
                                             "Filtrar para os da janela.");
+    const QString descricao = QString::fromUtf8("ECF BE01 em 13/01/2017 (Arredondamento), CRZ 2, COO 10 a 99: 3 totais diferem.");
+    ASSERT_EQ(j.lblSituacao->text(), descricao);
     const struct {
         const char* nome;
         std::function<void()> mudar, voltar;
@@ -280,7 +282,7 @@ TEST_F(Filtrar, TotaisDeOutraEntradaFicamCinza) {
         EXPECT_EQ(Cores(j), vereditos);
         EXPECT_EQ(coresEcf(), QStringList({preto, preto, preto, preto, preto}));
         EXPECT_EQ(coresDiferencas(), QStringList({"normal", "normal", "normal", "normal", "normal"}));
-        EXPECT_EQ(j.lblSituacao->text(), "");
+        EXPECT_EQ(j.lblSituacao->text(), descricao);
     }
     // Blanks around the same serial number name the same printer.
     j.edtNumero->setText(" BE01  ");

@@ -22,7 +22,8 @@ namespace {
 TEST(Janela, EstadoInicial) {
     TForm1 j;
     EXPECT_EQ(j.windowTitle(), QString::fromUtf8("Verificação de Movimentação ECF"));
-    EXPECT_EQ(j.size(), QSize(750, 292));
+    // The specified 750 x 272 and, under it, the lines of missing coupons and of the status.
+    EXPECT_EQ(j.size(), QSize(750, 334));
     EXPECT_EQ(j.minimumSize(), j.maximumSize());
     EXPECT_FALSE(j.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(j.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -48,6 +49,8 @@ TEST(Janela, EstadoInicial) {
         EXPECT_EQ(c->text(), "") << c->objectName().toStdString();
     EXPECT_EQ(TextosDiferencas(j), QStringList({"0,00", "0,00", "0,00", "0,00", "0,00"}));
     EXPECT_EQ(j.lblSituacao->text(), "");
+    EXPECT_EQ(j.lblFaltando->text(), "");
+    EXPECT_FALSE(j.btnCopiarFaltando->isEnabled());
     EXPECT_EQ(j.VB().Count(), 0);
     EXPECT_EQ(j.CooInicial(), 0);
 }
@@ -99,9 +102,11 @@ TEST(Janela, PosicoesRotulosELeituraDaDireita) {
     EXPECT_EQ(j.CheckBox1->geometry(), QRect(557, 56, 121, 17));
     EXPECT_EQ(j.Button1->geometry(), QRect(557, 74, 121, 25));
     EXPECT_EQ(j.Button2->geometry(), QRect(303, 238, 120, 25));
-    // The status line runs under the buttons, with "Sobre a base…" at its right end.
-    EXPECT_EQ(j.lblSituacao->geometry(), QRect(0, 272, 640, 20));
-    EXPECT_EQ(j.btnSobreABase->geometry(), QRect(642, 272, 106, 20));
+    // The missing coupons under the buttons, then the status line, with "Sobre a base…" at its right end.
+    EXPECT_EQ(j.lblFaltando->geometry(), QRect(49, 270, 502, 20));
+    EXPECT_EQ(j.btnCopiarFaltando->geometry(), QRect(557, 268, 121, 25));
+    EXPECT_EQ(j.lblSituacao->geometry(), QRect(0, 298, 640, 36));
+    EXPECT_EQ(j.btnSobreABase->geometry(), QRect(642, 298, 106, 36));
     const int direitas[] = {170, 297, 424, 551, 680};
     QLabel* rotulos[] = {j.lVB, j.lCanc, j.lDesc, j.lAcres, j.lLiquido};
     for (int i = 0; i < 5; ++i) {
@@ -119,8 +124,11 @@ TEST(Janela, OrdemDeTabulacaoEFocoInicial) {
     QWidget* esperado[] = {j.DateTimePicker1, j.edtNumero, j.edtVB, j.edtCan, j.edtDesc, j.edtAcres, j.edtLiquido,
                            j.edtVBECF, j.edtCanECF, j.edtDescECF, j.edtAcresECF, j.edtLiquidoECF,
                            j.edtHostNameDestino, j.edtUsuarioDestino, j.edtSenhaDestino, j.edtDBDestino,
-                           j.lbledtiPorta, j.btnSeguranca, j.rgIAT->Item(0), j.Button2, j.btnPeriodo, j.CheckBox1,
-                           j.btnCorrecoes, j.btnArquivo, j.btnSobreABase, j.Button1};
+                           j.lbledtiPorta, j.btnSeguranca, j.rgIAT->Item(0), j.Button2, j.CheckBox1,
+                           // The buttons added to the window come after every control it had, left to right
+                           // ("Detalhes…" is disabled before a "Filtrar", "Copiar" without missing coupons),
+                           // "Sobre a base…" last.
+                           j.btnArquivo, j.btnPeriodo, j.btnCorrecoes, j.btnSobreABase, j.Button1};
     for (QWidget* w : esperado) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), w) << w->objectName().toStdString() << " got " << QApplication::focusWidget()->objectName().toStdString() << " " << QApplication::focusWidget()->metaObject()->className();
@@ -269,6 +277,71 @@ TEST(Janela, DataDigitadaSobreOCampoInteiro) {
     j.DateTimePicker1->setSelectedSection(QDateTimeEdit::YearSection);
     QTest::keyClicks(j.DateTimePicker1, "2018");
     EXPECT_EQ(j.DateTimePicker1->date(), QDate(2018, 1, 10));
+}
+
+// A typed date that does not exist is refused with a message and the date typed over comes back,
+// never another day (the field alone would make 31/02 of 28/02); one that exists is taken, from
+// the whole field or from a section.
+TEST(Janela, DataQueNaoExisteRecusada) {
+    TForm1 j;
+    CaixasVistas caixas;
+    j.show();
+    QApplication::setActiveWindow(&j);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
+    const auto recusa = [](const char* data, const char* mes, int dias, const char* continua) {
+        return QString::fromUtf8("A data %1 não existe: %2 tem %3 dias. A data continua %4.").arg(data, QString::fromUtf8(mes)).arg(dias).arg(continua);
+    };
+    // Enter ends the typing where it did not end by itself: with no serial number, a date taken
+    // runs "Filtrar", which asks for one; a date refused runs nothing.
+    const struct {
+        const char* digitado;
+        QDate antes;
+        QDateTimeEdit::Section secao;  // NoSection: over the whole field
+        bool enter;
+        QDate depois;
+        QString mensagem;  // empty: taken
+    } casos[] = {
+        {"31022017", QDate(2017, 1, 13), QDateTimeEdit::NoSection, false, QDate(2017, 1, 13), recusa("31/02/2017", "fevereiro de 2017", 28, "13/01/2017")},
+        {"29022017", QDate(2017, 1, 13), QDateTimeEdit::NoSection, false, QDate(2017, 1, 13), recusa("29/02/2017", "fevereiro de 2017", 28, "13/01/2017")},
+        {"31042017", QDate(2017, 1, 13), QDateTimeEdit::NoSection, false, QDate(2017, 1, 13), recusa("31/04/2017", "abril de 2017", 30, "13/01/2017")},
+        {"29022016", QDate(2017, 1, 13), QDateTimeEdit::NoSection, false, QDate(2016, 2, 29), {}},
+        {"31122017", QDate(2017, 1, 13), QDateTimeEdit::NoSection, false, QDate(2017, 12, 31), {}},
+        {"10012017", QDate(2017, 1, 13), QDateTimeEdit::NoSection, true, QDate(2017, 1, 10), {}},
+        // The day alone, in a month too short for it.
+        {"31", QDate(2017, 2, 13), QDateTimeEdit::DaySection, true, QDate(2017, 2, 13), recusa("31/02/2017", "fevereiro de 2017", 28, "13/02/2017")},
+        {"28", QDate(2017, 2, 13), QDateTimeEdit::DaySection, true, QDate(2017, 2, 28), {}},
+        // A year that makes the 29th of February not exist.
+        {"2017", QDate(2016, 2, 29), QDateTimeEdit::YearSection, false, QDate(2016, 2, 29), recusa("29/02/2017", "fevereiro de 2017", 28, "29/02/2016")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        j.DateTimePicker1->setDate(c.antes);
+        j.DateTimePicker1->setFocus(Qt::OtherFocusReason);
+        if (c.secao == QDateTimeEdit::NoSection)
+            QTest::keyClick(j.DateTimePicker1, Qt::Key_A, Qt::ControlModifier);
+        else
+            j.DateTimePicker1->setSelectedSection(c.secao);
+        caixas.Limpar();
+        QTest::keyClicks(j.DateTimePicker1, c.digitado);
+        if (c.enter) QTest::keyClick(j.DateTimePicker1, Qt::Key_Return);
+        EXPECT_EQ(j.DateTimePicker1->date(), c.depois);
+        QStringList esperadas;
+        if (!c.mensagem.isEmpty()) esperadas << c.mensagem;
+        if (c.enter && c.mensagem.isEmpty()) esperadas << kInformeONumero;
+        EXPECT_EQ(caixas.Mensagens(), esperadas);
+        if (!c.mensagem.isEmpty()) {
+            EXPECT_EQ(j.lblSituacao->text(), c.mensagem);
+        }
+    }
+    // Leaving the field ends the typing too.
+    j.DateTimePicker1->setDate(QDate(2017, 1, 13));
+    j.DateTimePicker1->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(j.DateTimePicker1, Qt::Key_A, Qt::ControlModifier);
+    caixas.Limpar();
+    QTest::keyClicks(j.DateTimePicker1, "3002");
+    j.edtNumero->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(j.DateTimePicker1->date(), QDate(2017, 1, 13));
+    EXPECT_EQ(caixas.Mensagens(), QStringList({recusa("30/02/2017", "fevereiro de 2017", 28, "13/01/2017")}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -177,19 +178,40 @@ TEST_F(Uso, SemNumeroDeFabricacaoPedeUmENadaConsulta) {
     for (QLineEdit* c : {j.edtVBECF, j.edtVB}) EXPECT_EQ(c->text(), "");
 }
 
-// A day without a reduction says so, with the serial number and the day as typed, so that its
-// zeros are never taken for a checked day.
+// A day without a reduction says so, with the serial number and the day as typed and what the
+// database tells of the day, so that its zeros are never taken for a checked day: coupons of the
+// day without their reduction (a reduction lost), no coupon (a closed store), a serial number the
+// database does not know (a typo); where it does not date its documents, only what it can tell.
 TEST_F(Uso, SemReducaoDizQueODiaNaoFoiVerificado) {
-    const struct {
+    struct Caso {
         const char* numero;
         QDate dia;
         const char* mensagem;
-    } casos[] = {
-        {"BE01", QDate(2017, 2, 5), "Nenhuma Redução Z do ECF BE01 em 05/02/2017."},
-        {"BE02", QDate(2017, 1, 13), "Nenhuma Redução Z do ECF BE02 em 13/01/2017."},
-        {"DR0911BR000000275349", QDate(2017, 1, 13), "Nenhuma Redução Z do ECF DR0911BR000000275349 em 13/01/2017."},
     };
-    for (const auto& c : casos) {
+    const Caso datados[] = {
+        {"BE01", QDate(2017, 1, 14),
+         "Nenhuma Redução Z do ECF BE01 em 14/01/2017: há 2 cupons deste ECF neste dia e nenhuma Redução Z: a redução "
+         "pode ter se perdido; confronte com o arquivo da impressora."},
+        {"BE01", QDate(2017, 1, 16),
+         "Nenhuma Redução Z do ECF BE01 em 16/01/2017: há 1 cupom deste ECF neste dia e nenhuma Redução Z: a redução "
+         "pode ter se perdido; confronte com o arquivo da impressora."},
+        {"BE01", QDate(2017, 1, 15), "Nenhuma Redução Z do ECF BE01 em 15/01/2017: nenhum cupom e nenhuma redução neste dia: loja fechada?"},
+        {"BE01", QDate(2017, 1, 17), "Nenhuma Redução Z do ECF BE01 em 17/01/2017: nenhum cupom e nenhuma redução neste dia: loja fechada?"},
+        {"BE02", QDate(2017, 1, 13), "Nenhuma Redução Z do ECF BE02 em 13/01/2017: nenhum cupom e nenhuma redução neste dia: loja fechada?"},
+        {"XX123", QDate(2017, 1, 13),
+         "Nenhuma Redução Z do ECF XX123 em 13/01/2017: não há ECF com este número de fabricação na base: confira."},
+        {"DR0911BR000000275349", QDate(2017, 1, 13),
+         "Nenhuma Redução Z do ECF DR0911BR000000275349 em 13/01/2017: não há ECF com este número de fabricação na base: confira."},
+    };
+    // A database whose documents carry no date tells the unknown serial number alone.
+    const Caso semDatas[] = {
+        {"BE01", QDate(2017, 1, 14),
+         "Nenhuma Redução Z do ECF BE01 em 14/01/2017: nenhuma Redução Z neste dia; a base não guarda a data dos "
+         "cupons, o arquivo da impressora diz se a redução se perdeu."},
+        {"XX123", QDate(2017, 1, 13),
+         "Nenhuma Redução Z do ECF XX123 em 13/01/2017: não há ECF com este número de fabricação na base: confira."},
+    };
+    const auto conferir = [&](const Caso& c) {
         SCOPED_TRACE(c.mensagem);
         j.edtNumero->setText(c.numero);
         j.DateTimePicker1->setDate(c.dia);
@@ -198,7 +220,22 @@ TEST_F(Uso, SemReducaoDizQueODiaNaoFoiVerificado) {
         EXPECT_EQ(caixas.Mensagens(), QStringList({QString::fromUtf8(c.mensagem)}));
         EXPECT_TRUE(caixas.Erros().empty());
         EXPECT_EQ(TextosEcf(j), QStringList({"0", "0", "0", "0", "0"}));
+        EXPECT_EQ(Cores(j), QStringList({"cinza", "cinza", "cinza", "cinza", "cinza"}));
+        // The status line keeps it once the box is answered.
+        EXPECT_EQ(j.lblSituacao->text(), QString::fromUtf8(c.mensagem));
+    };
+    // A store's database without the documents' dates is the second table's case from the start.
+    if (!EsquemaMinimo()) {
+        // After the reduction of 13/01 (COO 100): two coupons of 14/01, one of 16/01 and one of 17/01 that
+        // is an invoice, another printer's coupon of 15/01.
+        banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
+                       "VALUES (3, 'CF', 'BE01', '2017-01-14', 101, 4, 'E'), (4, 'CF', 'BE01', '2017-01-14', 102, 5, 'C'),"
+                       " (5, 'CF', 'BE01', '2017-01-16', 103, 6, 'E'), (6, 'NF', 'BE01', '2017-01-17', 104, NULL, 'E'),"
+                       " (7, 'CF', 'BE02', '2017-01-15', 41, 1, 'E')");
+        for (const Caso& c : datados) conferir(c);
+        banco.Executar("ALTER TABLE movimentacao DROP COLUMN dtMovimento");
     }
+    for (const Caso& c : semDatas) conferir(c);
 }
 
 // Connecting runs beside the window: while a server keeps the connection waiting, the window goes
@@ -230,7 +267,8 @@ TEST_F(Uso, ConexaoDemoradaNaoTravaAJanela) {
     j.Button1->click();
     EXPECT_EQ(durante, QStringList({QString::fromUtf8("Conectando a 127.0.0.1:%1…").arg(mudo.serverPort()), "ocupado", "1"}));
     EXPECT_EQ(caixas.Erros().size(), 1u) << caixas.Textos().join("|").toStdString();
-    EXPECT_EQ(j.lblSituacao->text(), "");
+    // The error is the last thing that happened, on the status line too.
+    EXPECT_TRUE(j.lblSituacao->text().startsWith(QString::fromUtf8("Erro: SQL Error: Lost connection"))) << j.lblSituacao->text().toStdString();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // Free again: the next "Filtrar" runs.
     Conectar(j, banco);
@@ -300,6 +338,54 @@ TEST_F(Uso, NumerosDeFabricacaoSugeridos) {
     EXPECT_EQ(sugestoes->completionCount(), 2);
 }
 
+// The missing coupons of the last "Filtrar" stay under the buttons once their messages are
+// answered, with "Copiar" to take them; grey with the totals when the fields name another day.
+TEST_F(Uso, CuponsFaltandoFicamNaJanela) {
+    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) "
+                   "VALUES (3, 'CF', 'BE01', 12, 7, 'E')");
+    const struct {
+        const char* caso;
+        bool marcado;
+        QDate dia;
+        int caixas;
+        const char* linha;
+    } casos[] = {
+        // Coupons 1, 3 and 7, only the first with items: the coupon list names 2 and 4.
+        {"box ticked", true, QDate(2017, 1, 13), 2, "Cupons faltando: 2, 4"},
+        {"box clear: not looked for", false, QDate(2017, 1, 13), 0, ""},
+        {"no reduction: nothing looked for", true, QDate(2017, 1, 14), 1, ""},
+        {"ticked again", true, QDate(2017, 1, 13), 2, "Cupons faltando: 2, 4"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        j.CheckBox1->setChecked(c.marcado);
+        j.DateTimePicker1->setDate(c.dia);
+        caixas.Limpar();
+        j.Button1->click();
+        EXPECT_EQ(caixas.Todas().size(), static_cast<std::size_t>(c.caixas)) << caixas.Textos().join("|").toStdString();
+        EXPECT_EQ(j.lblFaltando->text(), QString::fromUtf8(c.linha));
+        EXPECT_EQ(j.btnCopiarFaltando->isEnabled(), *c.linha != 0);
+    }
+    QGuiApplication::clipboard()->clear();
+    j.btnCopiarFaltando->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("Cupons faltando: 2, 4"));
+    EXPECT_EQ(j.lblSituacao->text(), QString::fromUtf8("Copiado: Cupons faltando: 2, 4."));
+    const auto cor = [&] { return j.lblFaltando->palette().color(QPalette::WindowText); };
+    const QColor normal = cor();
+    j.DateTimePicker1->setDate(QDate(2017, 1, 12));
+    EXPECT_EQ(cor(), QColor(0x76, 0x76, 0x76));
+    j.DateTimePicker1->setDate(QDate(2017, 1, 13));
+    EXPECT_EQ(cor(), normal);
+
+    // A day that lacks none says so.
+    banco.Executar("DELETE FROM movimentacao WHERE idMovimentacao = 3; UPDATE movimentacao SET CCF = 2 WHERE idMovimentacao = 2");
+    caixas.Limpar();
+    j.Button1->click();
+    EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
+    EXPECT_EQ(j.lblFaltando->text(), QString::fromUtf8("Cupons faltando: nenhum"));
+    EXPECT_FALSE(j.btnCopiarFaltando->isEnabled());
+}
+
 // Typed, picked from the suggestions with the arrow keys, and Enter: "Filtrar" checks the
 // picked number, not the typed part of it.
 TEST_F(Uso, EnterNaSugestaoFiltraONumeroEscolhido) {
@@ -315,7 +401,7 @@ TEST_F(Uso, EnterNaSugestaoFiltraONumeroEscolhido) {
     QTest::keyClick(lista, Qt::Key_Down);
     QTest::keyClick(lista, Qt::Key_Return);
     EXPECT_EQ(j.edtNumero->text(), "BE02");
-    EXPECT_EQ(caixas.Mensagens(), QStringList({QString::fromUtf8("Nenhuma Redução Z do ECF BE02 em 13/01/2017.")}));
+    EXPECT_EQ(caixas.Mensagens(), QStringList({SemReducaoNemCupom("BE02", "13/01/2017")}));
 }
 
 // What the command line asks of the start.

@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <streambuf>
 
@@ -74,6 +80,20 @@ std::string ErroDe(const std::string& texto, FiltroEcf filtro = {}) {
         return e.Texto();
     }
     return "(no error)";
+}
+
+// A path in a folder of this process's own, gone when it ends: test processes of this and other
+// checkouts run at once, each writing its files.
+std::filesystem::path Temporario(const std::string& nome) {
+    static const struct Pasta {
+        std::filesystem::path p = std::filesystem::path(testing::TempDir()) / ("leitor-ecf-" + std::to_string(getpid()));
+        Pasta() { std::filesystem::create_directories(p); }
+        ~Pasta() {
+            std::error_code ec;
+            std::filesystem::remove_all(p, ec);
+        }
+    } pasta;
+    return pasta.p / nome;
 }
 
 Currency Reais(std::int64_t centavos) { return Currency::FromCount(centavos * 100); }
@@ -234,6 +254,14 @@ TEST(LeitorEcf, ValoresComSuasCasasComoDinheiroExato) {
     EXPECT_EQ((NumeroDecimal{99999999, 4}).Moeda(), Currency::FromCount(99999999));
     EXPECT_EQ((NumeroDecimal{99999999, 0}).Moeda(), Currency::FromCount(999999990000));
     EXPECT_THROW((NumeroDecimal{1, 5}).Moeda(), Erro);
+    // More than four decimals, the digits past the fourth zeros: the same money, exactly.
+    EXPECT_EQ((NumeroDecimal{150000, 5}).Moeda(), Currency::FromCount(15000));
+    EXPECT_EQ((NumeroDecimal{99990000, 8}).Moeda(), Currency::FromCount(9999));
+    EXPECT_THROW((NumeroDecimal{99990001, 8}).Moeda(), Erro);
+    EXPECT_FALSE((NumeroDecimal{1000, 9}).CabeEmQuatroCasas());
+    EXPECT_EQ((NumeroDecimal{1000, 9}).Texto(), "0,000001000");
+    EXPECT_EQ((NumeroDecimal{150, 2}).Texto(), "1,50");
+    EXPECT_EQ((NumeroDecimal{7, 0}).Texto(), "7");
     EXPECT_EQ((NumeroDecimal{150, 2}), (NumeroDecimal{1500, 3}));
     EXPECT_FALSE((NumeroDecimal{151, 2}) == (NumeroDecimal{1500, 3}));
 }
@@ -295,8 +323,8 @@ TEST(LeitorEcf, EntradaRuimDaUmaMensagemComArquivoLinhaECampo) {
         {"", "t.txt: o arquivo está vazio"},
         {"\r\n\r\n", "t.txt: o arquivo só tem linhas vazias"},
         {Arquivo({kE01, E12(1, 10).substr(0, 99)}),
-         "t.txt, linha 2, registro E12: a linha tem 99 caracteres, e o registro tem 101 ou 100"},
-        {Arquivo({kE01, E14(1, 2) + " "}), "t.txt, linha 2, registro E14: a linha tem 192 caracteres, e o registro tem 191"},
+         "t.txt, linha 2, registro E12: a linha tem 99 bytes, e o registro tem 101 ou 100"},
+        {Arquivo({kE01, E14(1, 2) + " "}), "t.txt, linha 2, registro E14: a linha tem 192 bytes, e o registro tem 191"},
         {Arquivo({kE01, E12(1, 10), E14(1, 2), quantidadeRuim}),
          "t.txt, linha 4, registro E15, campo quantidade: '0000ABC' não é número"},
         {Arquivo({kE01, E12(1, 10), E14(1, 2), letraNoInicio}),
@@ -323,17 +351,17 @@ TEST(LeitorEcf, EntradaRuimDaUmaMensagemComArquivoLinhaECampo) {
         {Arquivo({kE01, indicadorRuim}), "t.txt, linha 2, registro E14, campo indicador de cancelamento: 'X' não é um de: S, N"},
         {Arquivo({kE01, "", E12(1, 10)}), "t.txt, linha 2: linha vazia"},
         {Arquivo({kE01, "x1"}), "t.txt, linha 2: a linha não tem tipo de registro"},
-        {Arquivo({kE01, "PK\x03\x04"}), "t.txt, linha 2: o caractere 0x03 na coluna 3 não é texto: não é o arquivo de texto da impressora"},
+        {Arquivo({kE01, "PK\x03\x04"}), "t.txt, linha 2: o byte 0x03 na coluna 3 não é texto: não é o arquivo de texto da impressora"},
         {std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10),
-         "t.txt, linha 1: o caractere 0x7F na coluna 1 não é texto: não é o arquivo de texto da impressora"},
+         "t.txt, linha 1: o byte 0x7F na coluna 1 não é texto: não é o arquivo de texto da impressora"},
         {Arquivo({kE01, E12(1, 10), E14(1, 2), controleNoMeio}),
-         "t.txt, linha 4: o caractere 0x1F na coluna 80 não é texto: não é o arquivo de texto da impressora"},
+         "t.txt, linha 4, registro E15, campo descrição: o byte 0x1F na coluna 80 não é texto: não é o arquivo de texto da impressora"},
         {Arquivo({kE01, controleNoFim}),
-         "t.txt, linha 2: o caractere 0x7F na coluna 191 não é texto: não é o arquivo de texto da impressora"},
-        {std::string(5000, 'E'), "t.txt, linha 1: a linha passa de 1024 caracteres: não é o arquivo de texto da impressora"},
+         "t.txt, linha 2, registro E14, campo CPF/CNPJ do adquirente: o byte 0x7F na coluna 191 não é texto: não é o arquivo de texto da impressora"},
+        {std::string(5000, 'E'), "t.txt, linha 1: a linha passa de 1024 bytes: não é o arquivo de texto da impressora"},
         {Arquivo({kE01, "abc"}), "t.txt, linha 2: 'abc' não é um tipo de registro do arquivo da impressora"},
         {Arquivo({kE01, E12(1, 0), E14(1, 2)}),
-         "t.txt: a redução de CRZ 1 não traz o seu COO, e sem ele os documentos não se ligam às reduções",
+         "t.txt, linha 2, registro E12, campo COO: a redução de CRZ 1 não traz o seu COO, e sem ele os documentos não se ligam às reduções",
          FiltroEcf{"", Dia(1), Dia(31)}},
     };
     for (const auto& c : casos) {
@@ -374,7 +402,7 @@ TEST(LeitorEcf, ArquivoGrandeNaoEntraNaMemoria) {
             leitor.Proximo();
             ADD_FAILURE() << "no error";
         } catch (const Erro& e) {
-            EXPECT_EQ(e.Texto(), "grande.txt, linha 2: a linha passa de 1024 caracteres: não é o arquivo de texto da impressora");
+            EXPECT_EQ(e.Texto(), "grande.txt, linha 2: a linha passa de 1024 bytes: não é o arquivo de texto da impressora");
         }
         EXPECT_LT(semFim.Entregues(), 1 << 20);
     }
@@ -550,7 +578,7 @@ TEST(LeitorEcf, EmPartesComoDoInicioAoFim) {
         {"a control character", texto(com(15, controle)), false},
         {"a line longer than any record", texto(com(15, std::string(2000, 'E'))), false},
     };
-    const std::filesystem::path caminho = std::filesystem::path(testing::TempDir()) / "partes.txt";
+    const std::filesystem::path caminho = Temporario("partes.txt");
     for (const auto& c : casos)
         for (const FiltroEcf& filtro : {FiltroEcf{}, FiltroEcf{"", Dia(13), Dia(13)}}) {
             SCOPED_TRACE(std::string(c.caso) + (filtro.de ? ", 13/01 only" : ""));
@@ -604,7 +632,7 @@ TEST(LeitorEcf, ArquivoGrandeEmPartesComoDoInicioAoFim) {
     for (int coo = 1; coo < 10000; coo += 4)
         for (int item = 1; item <= 4; ++item) texto += E15(coo, coo, item) + "\r\n";
     for (int coo = 3; coo < 10000; coo += 40) texto += E16(coo) + "\r\n";
-    const std::filesystem::path caminho = std::filesystem::path(testing::TempDir()) / "grande.txt";
+    const std::filesystem::path caminho = Temporario("grande.txt");
     std::ofstream(caminho, std::ios::binary) << texto;
     const FiltroEcf filtro{"", Dia(12), Dia(12)};
     std::istringstream entrada(texto);
@@ -619,10 +647,235 @@ TEST(LeitorEcf, ArquivoGrandeEmPartesComoDoInicioAoFim) {
     std::filesystem::remove(caminho);
 }
 
+// Files written by others from the public layout: lines ended by LF alone, a mix of ends, and a
+// last line without its end read as if each ended in CR/LF, from a stream, from a path and in parts.
+TEST(LeitorEcf, FinsDeLinhaSoLfOuNenhumNoFimLeComoCrLf) {
+    const std::vector<std::string> linhas = {kE01, E12(1, 10, "20170112"), E12(2, 20), E14(1, 5, "20170112"), E14(2, 15),
+                                             E15(5, 1, 1), E15(15, 2, 1), E15(15, 2, 2), E16(12)};
+    const auto comFins = [&](const std::vector<std::string>& fins, const std::string& ultimo) {
+        std::string t;
+        for (std::size_t i = 0; i < linhas.size(); ++i) t += linhas[i] + (i + 1 < linhas.size() ? fins[i % fins.size()] : ultimo);
+        return t;
+    };
+    std::istringstream crlf(comFins({"\r\n"}, "\r\n"));
+    const std::string esperado = Agrupado(LerArquivoEcf(crlf, "t.txt"));
+    const struct {
+        const char* caso;
+        std::string texto;
+    } casos[] = {
+        {"LF alone", comFins({"\n"}, "\n")},
+        {"CR/LF and LF mixed", comFins({"\r\n", "\n", "\n", "\r\n"}, "\n")},
+        {"CR/LF, the last line without an end", comFins({"\r\n"}, "")},
+        {"LF, the last line without an end", comFins({"\n"}, "")},
+        {"CR/LF, the last line ended by CR alone", comFins({"\r\n"}, "\r")},
+    };
+    const std::filesystem::path caminho = Temporario("fins.txt");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        std::istringstream entrada(c.texto);
+        EXPECT_EQ(Agrupado(LerArquivoEcf(entrada, "t.txt")), esperado);
+        std::ofstream(caminho, std::ios::binary) << c.texto;
+        EXPECT_EQ(Agrupado(LerArquivoEcf(caminho)), esperado);
+        const auto itens = static_cast<std::int64_t>(c.texto.find("E15"));
+        EXPECT_EQ(Agrupado(LerArquivoEcf(caminho, {}, {itens + 300})), esperado);
+    }
+    std::filesystem::remove(caminho);
+}
+
+// A text editor's mark of the encoding at the file's start is refused by its name; the same bytes
+// inside a description are text like any others. A line's length is counted in bytes, and said so:
+// a letter of two bytes in UTF-8 makes a record one longer than its layout, one of Latin-1 does not.
+TEST(LeitorEcf, MarcaDeCodificacaoRecusadaETamanhoEmBytes) {
+    const std::string arquivo = Arquivo({kE01, E12(1, 10), E14(1, 2)});
+    std::string utf16;
+    for (char ch : arquivo) utf16 += std::string{ch, '\0'};
+    std::string nomeUtf8 = E14(1, 2), nomeLatin1 = E14(1, 2), nomeUtf8NoTamanho = E14(1, 2), marcaNoMeio = E14(1, 2);
+    nomeUtf8.replace(137, 4, "JOS\xC3\x89");
+    nomeLatin1.replace(137, 4, "JOS\xC9");
+    nomeUtf8NoTamanho.replace(137, 5, "JOS\xC3\x89");
+    marcaNoMeio.replace(137, 3, "\xEF\xBB\xBF");
+    const char* const kUtf8 = "t.txt, linha 1: o arquivo começa com a marca de UTF-8 (BOM, bytes EF BB BF), que o arquivo da "
+                              "impressora não tem: use o arquivo como a impressora o gerou, ou salve-o sem BOM";
+    const char* const kUtf16 = "t.txt, linha 1: o arquivo começa com a marca de UTF-16 (BOM), e o arquivo da impressora é "
+                               "texto ASCII: use o arquivo como a impressora o gerou";
+    const struct {
+        const char* caso;
+        std::string texto;
+        std::string mensagem;
+    } casos[] = {
+        {"UTF-8 mark", "\xEF\xBB\xBF" + arquivo, kUtf8},
+        {"UTF-8 mark alone on its line", "\xEF\xBB\xBF\r\n" + arquivo, kUtf8},
+        {"UTF-16 little-endian mark", "\xFF\xFE" + utf16, kUtf16},
+        {"UTF-16 big-endian mark", "\xFE\xFF" + utf16.substr(0, utf16.size() - 1), kUtf16},
+        {"the mark's bytes in a name", Arquivo({kE01, E12(1, 10), marcaNoMeio}), "(no error)"},
+        {"a UTF-8 letter of two bytes", Arquivo({kE01, E12(1, 10), nomeUtf8}),
+         "t.txt, linha 3, registro E14: a linha tem 192 bytes, e o registro tem 191 (uma letra acentuada em UTF-8 ocupa "
+         "dois bytes)"},
+        {"a UTF-8 letter in place of two", Arquivo({kE01, E12(1, 10), nomeUtf8NoTamanho}), "(no error)"},
+        {"a Latin-1 letter", Arquivo({kE01, E12(1, 10), nomeLatin1}), "(no error)"},
+    };
+    const std::filesystem::path caminho = Temporario("t.txt");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        EXPECT_EQ(ErroDe(c.texto), c.mensagem);
+        std::ofstream(caminho, std::ios::binary) << c.texto;
+        try {
+            LerArquivoEcf(caminho);
+            EXPECT_EQ("(no error)", c.mensagem);
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.Texto(), c.mensagem);
+        }
+    }
+    std::filesystem::remove(caminho);
+    EXPECT_EQ(std::get<RegistroE14>(Ler(Arquivo({kE01, nomeLatin1}))[1]).nomeAdquirente, "JOS\xC9");
+}
+
+// A byte that is not text, in any column of any record read, names the record and the field that
+// holds it; in a record not read, the record; where the line has not its record's length, the record.
+TEST(LeitorEcf, ByteDeControleNomeiaORegistroEOCampo) {
+    std::string e12de100 = E12(1, 10), e15de268 = E15(2, 1, 1), e16de84 = E16(4);
+    e12de100.pop_back();
+    e15de268.insert(265, "P");
+    e16de84.erase(68, 6);
+    ASSERT_EQ(e16de84.size(), 84u);
+    const std::vector<std::string> linhas = {kE01, E12(1, 10), e12de100, Cabeca("E13") + N(1, 6) + X("DT", 7) + N(5, 13),
+                                             E14(1, 2), E15(2, 1, 1), e15de268, E16(4), e16de84};
+    const std::regex nomeado(R"(t\.txt, linha (\d), registro (E\d\d), campo ([^:]+): o byte 0x00 na coluna (\d+) não é texto: não é o arquivo de texto da impressora)");
+    std::map<std::string, std::set<std::string>> camposPorRegistro;
+    for (const std::string& linha : linhas)
+        for (std::size_t coluna = 4; coluna <= linha.size(); ++coluna) {
+            std::string comNul = linha;
+            comNul[coluna - 1] = '\0';
+            const bool e01 = linha == kE01;
+            const std::string mensagem = ErroDe(e01 ? Arquivo({comNul}) : Arquivo({kE01, comNul}));
+            SCOPED_TRACE(linha.substr(0, 3) + " of " + std::to_string(linha.size()) + ", column " + std::to_string(coluna));
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(mensagem, m, nomeado)) << mensagem;
+            EXPECT_EQ(m[1], e01 ? "1" : "2");
+            EXPECT_EQ(m[2], linha.substr(0, 3));
+            EXPECT_EQ(m[4], std::to_string(coluna));
+            camposPorRegistro[linha.substr(0, 3)].insert(m[3]);
+        }
+    // Each field of the layout is named, the ones the reader does not keep included.
+    EXPECT_EQ(camposPorRegistro["E01"].size(), 17u);
+    EXPECT_EQ(camposPorRegistro["E14"].size(), 18u);
+    EXPECT_EQ(camposPorRegistro["E15"].size(), 24u);
+    std::string nulNoNome = E14(1, 2);
+    nulNoNome[150] = '\0';
+    std::string nulNoIppt = e15de268;
+    nulNoIppt[265] = '\0';
+    std::string nulNaDenominacao = e16de84;
+    nulNaDenominacao[68] = '\0';
+    std::string nulNoE21 = "E21" + std::string(103, '0');
+    nulNoE21[39] = '\0';
+    std::string nulForaDoTamanho = E14(1, 2) + " ";
+    nulForaDoTamanho[150] = '\0';
+    const struct {
+        std::string linha, mensagem;
+    } casos[] = {
+        {nulNoNome, "t.txt, linha 2, registro E14, campo nome do adquirente: o byte 0x00 na coluna 151 não é texto: não é o "
+                    "arquivo de texto da impressora"},
+        {nulNoIppt, "t.txt, linha 2, registro E15, campo indicador de produção própria ou de terceiro: o byte 0x00 na coluna "
+                    "266 não é texto: não é o arquivo de texto da impressora"},
+        {nulNaDenominacao, "t.txt, linha 2, registro E16, campo denominação: o byte 0x00 na coluna 69 não é texto: não é o "
+                           "arquivo de texto da impressora"},
+        {nulNoE21, "t.txt, linha 2, registro E21: o byte 0x00 na coluna 40 não é texto: não é o arquivo de texto da impressora"},
+        {nulForaDoTamanho, "t.txt, linha 2, registro E14: o byte 0x00 na coluna 151 não é texto: não é o arquivo de texto da "
+                           "impressora"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(ErroDe(Arquivo({kE01, c.linha})), c.mensagem);
+}
+
+// The confrontation takes quantities and prices in four decimals: an item whose line states more,
+// with a digit past the fourth, stops the grouped read at its line and field, from start to end and
+// in parts alike; one whose digits past the fourth are zeros is the same money, exactly.
+TEST(LeitorEcf, AgrupadoRecusaCasasQueODinheiroNaoGuarda) {
+    const auto comCasas = [](std::string linha, std::size_t posicao, char casas) {
+        linha[posicao - 1] = casas;
+        return linha;
+    };
+    std::string preco = E15(2, 1, 2);
+    preco.replace(185, 8, "00012345");
+    const struct {
+        std::string item, mensagem;
+    } casos[] = {
+        {comCasas(E15(2, 1, 1, "0001000"), 266, '9'),
+         "t.txt, linha 5, registro E15, campo quantidade: 0,000001000 (9 casas decimais) não cabe em quatro casas decimais"},
+        {comCasas(preco, 267, '5'),
+         "t.txt, linha 5, registro E15, campo valor unitário: 0,12345 (5 casas decimais) não cabe em quatro casas decimais"},
+        {comCasas(E15(2, 1, 1, "0150000"), 266, '5'), "(no error)"},
+    };
+    const std::filesystem::path caminho = Temporario("t.txt");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.item);
+        std::string texto = Arquivo({kE01, E12(1, 10), E14(1, 2), E15(2, 1, 3), c.item});
+        for (int coo = 3; coo < 9; ++coo) texto += E16(coo) + "\r\n";
+        const auto erro = [&](auto ler) -> std::string {
+            try {
+                const ArquivoEcf a = ler();
+                EXPECT_EQ(a.dias.at(0).documentos.cupons.at(0).itens.at(1).quantidade.Moeda(), Currency::FromCount(15000));
+                return "(no error)";
+            } catch (const Erro& e) {
+                return e.Texto();
+            }
+        };
+        std::istringstream entrada(texto);
+        EXPECT_EQ(erro([&] { return LerArquivoEcf(entrada, "t.txt"); }), c.mensagem);
+        std::ofstream(caminho, std::ios::binary) << texto;
+        const auto itens = static_cast<std::int64_t>(texto.find("E15"));
+        EXPECT_EQ(erro([&] { return LerArquivoEcf(caminho, {}, {itens + 300}); }), c.mensagem);
+    }
+    std::filesystem::remove(caminho);
+}
+
+// Only a regular file is read: a pipe, a device, a socket and a folder are refused at once by what
+// they are, never waited on (an alarm ends the test if one is); a link to a regular file is read.
+TEST(LeitorEcf, SoArquivoComum) {
+    const std::filesystem::path pasta = Temporario("comum");
+    std::filesystem::create_directories(pasta);
+    ASSERT_EQ(mkfifo((pasta / "fifo.txt").c_str(), 0600), 0);
+    const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un endereco{};
+    endereco.sun_family = AF_UNIX;
+    const std::string soquete = (pasta / "socket.txt").string();
+    ASSERT_LT(soquete.size(), sizeof endereco.sun_path);
+    std::memcpy(endereco.sun_path, soquete.c_str(), soquete.size() + 1);
+    ASSERT_EQ(bind(s, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco), 0);
+    std::ofstream(pasta / "comum.txt", std::ios::binary) << Arquivo({kE01, E12(1, 10)});
+    std::filesystem::create_symlink(pasta / "comum.txt", pasta / "link.txt");
+    std::filesystem::create_symlink(pasta / "fifo.txt", pasta / "link-fifo.txt");
+    const struct {
+        std::filesystem::path caminho;
+        std::string mensagem;
+    } casos[] = {
+        {pasta / "fifo.txt", "fifo.txt: não é um arquivo comum, é um pipe (FIFO)"},
+        {pasta / "link-fifo.txt", "link-fifo.txt: não é um arquivo comum, é um pipe (FIFO)"},
+        {"/dev/zero", "zero: não é um arquivo comum, é um dispositivo"},
+        {"/dev/null", "null: não é um arquivo comum, é um dispositivo"},
+        {soquete, "socket.txt: não é um arquivo comum, é um socket"},
+        {pasta, pasta.filename().string() + ": não é um arquivo comum, é uma pasta"},
+        {pasta / "nada.txt", "nada.txt: o arquivo não existe (" + (pasta / "nada.txt").string() + ")"},
+        {pasta / "link.txt", "(no error)"},
+    };
+    alarm(60);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caminho);
+        try {
+            EXPECT_EQ(LerArquivoEcf(c.caminho).dias.size(), 1u);
+            EXPECT_EQ("(no error)", c.mensagem);
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.Texto(), c.mensagem);
+        }
+    }
+    alarm(0);
+    close(s);
+    std::filesystem::remove_all(pasta);
+}
+
 // The writer takes each type in its own order, interleaved as a day goes, and puts the file in
 // the order of the types; the E01's period comes from the reductions.
 TEST(EscritorEcf, EscreveNaOrdemDosTiposEOLeitorLeDeVolta) {
-    const std::filesystem::path caminho = std::filesystem::path(testing::TempDir()) / "escrito.txt";
+    const std::filesystem::path caminho = Temporario("escrito.txt");
     RegistroE01 e01 = Impressora();
     e01.crzInicial = e01.crzFinal = 0;
     e01.dataInicial = e01.dataFinal = std::nullopt;

@@ -3,12 +3,15 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <netinet/in.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +35,7 @@
 #include "Erro.h"
 #include "EscritorEcf.h"
 #include "FonteMariaDB.h"
+#include "MundoGerado.h"
 #include "Periodo.h"
 #include "Processo.h"
 #include "Registro.h"
@@ -39,6 +43,7 @@
 #include "Relatorio.h"
 #include "SenhaPadrao.h"
 #include "Separador.h"
+#include "TabelasNoBanco.h"
 #include "TZConnection.h"
 #include "TZQuery.h"
 #include "Textos.h"
@@ -54,13 +59,14 @@ const char* const BE = "BE091310100011207412";  // truncates
 const char* const kHostil = "x' OR '1'='1\";--";
 
 // The program started with `args` (Processo.h).
-Filho Iniciar(const std::vector<std::string>& args, const Ambiente& ambiente, bool pequena = false) {
-    return IniciarPrograma(VERIFICAECF_CLI, args, ambiente, pequena);
+Filho Iniciar(const std::vector<std::string>& args, const Ambiente& ambiente, bool pequena = false, int limite = 0) {
+    return IniciarPrograma(VERIFICAECF_CLI, args, ambiente, pequena, limite);
 }
 
 // The program with `args`, to its end.
-Execucao Rodar(const std::vector<std::string>& args, const Ambiente& ambiente = {}, const Durante& durante = {}) {
-    return RodarPrograma(VERIFICAECF_CLI, args, ambiente, durante);
+Execucao Rodar(const std::vector<std::string>& args, const Ambiente& ambiente = {}, const Durante& durante = {},
+               int limite = 0) {
+    return RodarPrograma(VERIFICAECF_CLI, args, ambiente, durante, limite);
 }
 
 // RFC 4180 with ';': every record, its fields unquoted.
@@ -256,6 +262,39 @@ TEST(CliUso, AjudaEVersao) {
     EXPECT_GT(v.out.size(), std::string("verificaecf-cli \n").size());
 }
 
+// Every command's help is Portuguese, CLI11's own words included, and its descriptions start in one
+// column whatever accents the names before them carry.
+TEST(CliUso, AjudaDeCadaComandoEmPortugues) {
+    const auto caracteres = [](const std::string& t) {
+        std::size_t n = 0;
+        for (const unsigned char c : t) n += (c & 0xC0) != 0x80;
+        return n;
+    };
+    for (const char* comando : {"", "verificar", "periodo", "corrigir", "correcoes", "desfazer", "confrontar"}) {
+        SCOPED_TRACE(comando);
+        std::vector<std::string> args;
+        if (*comando) args.push_back(comando);
+        args.push_back("--help");
+        const Execucao e = Rodar(args);
+        ASSERT_EQ(e.status, 0) << e.err;
+        EXPECT_NE(e.out.find("\nUso: verificaecf-cli "), std::string::npos) << e.out;
+        for (const char* ingles : {"Usage", "OPTIONS", "Options", "Positionals", "REQUIRED", "SUBCOMMAND", "Subcommands", "TEXT", "INT"})
+            EXPECT_EQ(e.out.find(ingles), std::string::npos) << ingles << "\n" << e.out;
+        std::istringstream linhas(e.out);
+        for (std::string l; std::getline(linhas, l);) {
+            // "  --name TYPE   description": the description at column 30, after the blanks.
+            if (l.rfind("  ", 0) != 0 || l.size() < 30 || l[2] == ' ') continue;
+            const std::size_t fim = l.find("  ", 2);
+            if (fim == std::string::npos) continue;
+            const std::size_t descricao = l.find_first_not_of(' ', fim);
+            EXPECT_EQ(caracteres(l.substr(0, descricao)), 30u) << l;
+        }
+    }
+    // The id is the one argument of its command, named once.
+    const Execucao desfazer = Rodar({"desfazer", "--help"});
+    EXPECT_NE(desfazer.out.find("Argumentos:\n  ID (obrigatória)    "), std::string::npos) << desfazer.out;
+}
+
 // Every usage error exits 64 with its message in Portuguese, before anything connects: the port is a closed one.
 TEST(CliUso, ErrosDeUsoSaemCom64) {
     const int porta = PortaSemServidor();
@@ -312,6 +351,14 @@ TEST(CliUso, ErrosDeUsoSaemCom64) {
          "verificaecf-cli: --iat: 'ambas' não é uma das opções: arredondamento, truncamento, auto\n"},
         {"unknown format", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--formato", "xml"},
          "verificaecf-cli: --formato: 'xml' não é uma das opções: texto, csv, json\n"},
+        {"no connections", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--conexoes", "0"},
+         "verificaecf-cli: --conexoes: número de conexões inválido: 0 (só algarismos, de 1 a 64)\n"},
+        {"more connections than it takes", {"confrontar", "--arquivo", "x.txt", "--conexoes", "65"},
+         "número de conexões inválido: 65"},
+        {"connections not a number", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--conexoes", "oito"},
+         "número de conexões inválido: oito"},
+        {"connections for one day", {"verificar", "--serie", DR, "--data", "2017-01-13", "--conexoes", "2"},
+         "os argumentos 6 e 7 não eram esperados"},
         {"port 0", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "0"}, "porta inválida: 0"},
         {"port 65536", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "65536"}, "porta inválida"},
         {"negative port", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "-1"}, "porta inválida"},
@@ -455,6 +502,7 @@ TEST_F(Cli, ASenhaVemDoAmbienteDoArquivoOuDaSenhaPadrao) {
         {"file, first line", std::nullopt, Servidor().senha + "\noutra linha\n", 0},
         {"file with CRLF", std::nullopt, Servidor().senha + "\r\n", 0},
         {"file without a line end", std::nullopt, Servidor().senha, 0},
+        {"file of 4 KiB", std::nullopt, (Servidor().senha + "\n" + std::string(4096, 'x')).substr(0, 4096), 0},
         {"environment before the file", "errada", Servidor().senha + "\n", 2},
         {"file's second line is not read", std::nullopt, "errada\n" + Servidor().senha + "\n", 2},
         {"default password", std::nullopt, std::nullopt, Servidor().senha == kSenhaPadrao ? 0 : 2},
@@ -609,6 +657,34 @@ TEST_F(Cli, BrancosEAbreviacoesSaoAceitos) {
 }
 
 // The text table writes money as the window does, under Brazilian settings whatever the locale.
+// A day checked by itself without a reduction says why, as the window does: the lost reduction,
+// the closed store, the serial number the database does not know; none of them is a checked day.
+TEST_F(Cli, DiaSemReducaoDizPorQue) {
+    const struct {
+        const char* serie;
+        const char* data;
+        const char* situacao;
+    } casos[] = {
+        // Where the database does not date its documents, the first two say what it can tell.
+        {BE, "2017-01-27",
+         EsquemaMinimo() ? "Situação      sem redução (fechado?) (nenhuma Redução Z neste dia; a base não guarda a data dos "
+                           "cupons, o arquivo da impressora diz se a redução se perdeu)\n"
+                         : "Situação      sem redução (há 20 cupons deste ECF neste dia e nenhuma Redução Z: a redução pode "
+                           "ter se perdido; confronte com o arquivo da impressora)\n"},
+        {DR, "2017-01-15",
+         EsquemaMinimo() ? "Situação      sem redução (fechado?) (nenhuma Redução Z neste dia; a base não guarda a data dos "
+                           "cupons, o arquivo da impressora diz se a redução se perdeu)\n"
+                         : "Situação      fechado (nenhum cupom e nenhuma redução neste dia: loja fechada?)\n"},
+        {"XX123", "2017-01-13", "Situação      sem redução (não há ECF com este número de fabricação na base: confira)\n"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.serie);
+        const Execucao e = Programa({"verificar", "--serie", c.serie, "--data", c.data});
+        EXPECT_EQ(e.status, 1) << e.err;
+        EXPECT_NE(e.out.find(c.situacao), std::string::npos) << e.out;
+    }
+}
+
 TEST_F(Cli, VerificarEmTextoEscreveComoAJanela) {
     const Execucao e = Programa({"verificar", "--serie", BE, "--data", "2017-01-13", "--iat", "truncamento", "--cupons"},
                            {{"LC_ALL", "C"}, {"LANG", "C"}});
@@ -759,11 +835,14 @@ TEST_F(Cli, NumeroDeSerieComAspasESql) {
     for (const char* tabela : {"reducoes", "movimentacao"})
         banco.Executar(std::string("UPDATE ") + tabela + " SET numFabricacao = 'x'' OR ''1''=''1\";--' WHERE numFabricacao = '" +
                        DR + "'");
-    // The text that would match every row if it were pasted into the query: neither a reduction
-    // nor a coupon of the day is found.
+    // The text that would match every row if it were pasted into the query: no printer of that
+    // number is found, neither its reduction nor a coupon.
     const Execucao injecao = Programa({"verificar", "--serie", "x' OR '1'='1", "--data", "2017-01-13", "--formato", "json"});
     EXPECT_EQ(injecao.status, 1);
-    EXPECT_EQ(nlohmann::json::parse(injecao.out).at("situacao"), EsquemaMinimo() ? "sem redução (fechado?)" : "fechado");
+    EXPECT_EQ(nlohmann::json::parse(injecao.out).at("situacao"), "sem redução");
+    const Execucao texto = Programa({"verificar", "--serie", "x' OR '1'='1", "--data", "2017-01-13"});
+    EXPECT_NE(texto.out.find("sem redução (não há ECF com este número de fabricação na base: confira)"), std::string::npos)
+        << texto.out;
 
     for (const char* formato : {"csv", "json"}) {
         SCOPED_TRACE(formato);
@@ -791,7 +870,7 @@ TEST_F(Cli, NumeroDeSerieComAspasESql) {
 // printer-days written before it stay written.
 TEST_F(Cli, ConexaoPerdidaNoMeioDoPeriodoSai2) {
     const std::string propria = std::to_string(mysql_thread_id(conexao.Handle()));
-    // The period runs on two connections: losing either one ends it.
+    // The period runs on the two connections asked for: losing either one ends it.
     for (std::size_t qual : {0u, 1u}) {
         SCOPED_TRACE(qual);
         bool morta = false;
@@ -811,7 +890,8 @@ TEST_F(Cli, ConexaoPerdidaNoMeioDoPeriodoSai2) {
             }
             return lido;
         };
-        const Execucao e = Programa({"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--formato", "json"}, {}, matar);
+        const Execucao e = Programa({"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--formato", "json",
+                                     "--conexoes", "2"}, {}, matar);
         ASSERT_TRUE(morta) << "the program's two connections were not found";
         EXPECT_EQ(e.status, 2) << e.err;
         EXPECT_EQ(e.err.rfind("SQL Error: ", 0), 0u) << e.err;
@@ -820,6 +900,55 @@ TEST_F(Cli, ConexaoPerdidaNoMeioDoPeriodoSai2) {
     }
 }
 
+
+// A store's reporting account is often let have one or two connections at once: periodo and
+// confrontar read on those the server gives and write the same bytes as on as many as they ask
+// for, whether the number is the server's or --conexoes; one or eight alike.
+TEST_F(Cli, PoucasConexoesDaoOsMesmosBytes) {
+    const std::string arquivo = CaminhoNoProjeto(std::string("demo/") + BE + "_201701.txt");
+    const std::vector<std::vector<std::string>> comandos = {
+        {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--cupons", "--formato", "json"},
+        {"periodo", "--de", "2017-01-09", "--ate", "2017-01-28", "--iat", "arredondamento"},
+        {"confrontar", "--arquivo", arquivo, "--formato", "csv"},
+        {"confrontar", "--arquivo", arquivo, "--de", "2017-01-10", "--ate", "2017-01-20"},
+    };
+    ContaLimitada uma(banco, 1), duas(banco, 2), duasComUmaTomada(banco, 2);
+    const FonteConectada outroPrograma(duasComUmaTomada.Dados());
+    const struct {
+        const char* caso;
+        std::string usuario, senha;
+    } contas[] = {
+        {"as many as asked for", Servidor().usuario, Servidor().senha},
+        {"an account of one connection", uma.Usuario(), ContaLimitada::kSenha},
+        {"an account of two", duas.Usuario(), ContaLimitada::kSenha},
+        {"an account of two, one taken", duasComUmaTomada.Usuario(), ContaLimitada::kSenha},
+    };
+    for (const std::vector<std::string>& comando : comandos) {
+        SCOPED_TRACE(comando[0] + " " + comando.back());
+        std::vector<std::string> umaConexao = comando;
+        umaConexao.insert(umaConexao.end(), {"--conexoes", "1"});
+        const Execucao referencia = Programa(umaConexao);
+        EXPECT_EQ(referencia.status, 1) << referencia.err;
+        EXPECT_EQ(referencia.err, "");
+        for (const auto& conta : contas) {
+            for (const char* conexoes : {"", "1", "2", "8"}) {
+                SCOPED_TRACE(std::string(conta.caso) + ", --conexoes " + conexoes);
+                std::vector<std::string> args = comando;
+                if (*conexoes) args.insert(args.end(), {"--conexoes", conexoes});
+                args.insert(args.end(), {"--host", Servidor().host, "--porta", std::to_string(Servidor().porta), "--usuario",
+                                         conta.usuario, "--banco", banco.Nome()});
+                const Execucao e = Rodar(args, {{"VERIFICAECF_SENHA", conta.senha}});
+                EXPECT_EQ(e.status, referencia.status) << e.err;
+                EXPECT_EQ(e.err, referencia.err);
+                EXPECT_EQ(e.out, referencia.out);
+            }
+        }
+    }
+    // Every connection of the runs was closed: the accounts have only what another program holds.
+    EXPECT_EQ(uma.Abertas(0), 0);
+    EXPECT_EQ(duas.Abertas(0), 0);
+    EXPECT_EQ(duasComUmaTomada.Abertas(1), 1);
+}
 
 // ---- Corrections: corrigir, correcoes, desfazer ----
 
@@ -914,15 +1043,13 @@ TEST_F(CliCorrecao, SimularMostraOPlanoDoNucleoENaoGrava) {
         std::multiset<std::string> escolhas;
     } casos[] = {
         {"four totals off", DR, "2017-01-13", "arredondamento", 1, "a corrigir", kQuatroTotais},
-        {"a lost discount", BE, "2017-01-20", "truncamento", 1, "a corrigir",
-         {"desc valDesconto 0.2300 qtde 1.000", "liquido valUn -0.2300 qtde 0.193"}},
-        {"agrees in the other rule", DR, "2017-01-24", "arredondamento", 1, "a corrigir",
-         {"liquido valUn -0.1700 qtde 0.230"}},
-        {"missing coupons: no price takes their sales", BE, "2017-01-13", "truncamento", 1, "nenhum item se qualifica",
-         {}},
+        // The discount alone: the net sales' difference is what it takes from them.
+        {"a lost discount", BE, "2017-01-20", "truncamento", 1, "a corrigir", {"desc valDesconto 0.2300 qtde 1.000"}},
+        {"agrees in the other rule", DR, "2017-01-24", "arredondamento", 4, "nada a gravar", {}},
+        {"missing coupons: no price takes their sales", BE, "2017-01-13", "truncamento", 4, "nada a gravar", {}},
         {"agrees", DR, "2017-01-10", "arredondamento", 0, "dados ok", {}},
-        {"by the rule the printer does not use", DR, "2017-01-11", "truncamento", 1, "a corrigir",
-         {"canc valUn 0.0100 qtde 1.000", "liquido valUn 0.1200 qtde 0.256"}},
+        {"by the rule the printer does not use", DR, "2017-01-11", "truncamento", 4, "nada a gravar", {}},
+        {"more items than the reduction: no row can take it", BE, "2017-01-28", "truncamento", 4, "nada a gravar", {}},
         {"no reduction", BE, "2017-01-27", "truncamento", 1, "sem redução", {}},
     };
     const auto antes = ColunasDosItens(banco);
@@ -977,6 +1104,18 @@ TEST_F(CliCorrecao, SimularMostraOPlanoDoNucleoENaoGrava) {
             EXPECT_EQ(escritas.back(), "Simulação: nada foi gravado.");
         } else {
             EXPECT_TRUE(j.at("depois").is_null());
+        }
+        // Nothing written though the totals differ: why, in JSON and as the window's preview.
+        EXPECT_EQ(j.at("motivo").is_null(), plano.motivo.empty());
+        if (c.status == 4) {
+            EXPECT_EQ(j.at("motivo"), plano.motivo);
+            EXPECT_FALSE(j.at("recusa").is_null());
+            const Execucao texto = ComRegistros(args);
+            EXPECT_EQ(texto.status, 4);
+            std::string esperado;
+            for (const std::string& l : LinhasDaPrevisao(plano, PreverCorrecao(fonte, plano))) esperado += l + "\n";
+            EXPECT_EQ(texto.out.substr(0, esperado.size()), esperado);
+            EXPECT_NE(esperado.find("Nada a gravar: " + plano.motivo), std::string::npos) << esperado;
         }
 
         // CSV: a header and one record per write.
@@ -1083,14 +1222,14 @@ TEST_F(CliCorrecao, AplicarListarEDesfazer) {
 // the GRANT to ask the administrator for; a period says it once, with the printer-days it left
 // unchecked; a correction refused writes nothing and its record says so.
 TEST_F(CliCorrecao, ContaSemPermissaoDizOQuePedir) {
-    const ContaDeTeste semTotais(banco, {{"SELECT", "reducoes"}, {"SELECT", "movimentacao"}, {"SELECT", "itens"}});
-    const ContaDeTeste soLeitura(
+    const ContaLimitada semTotais(banco, {{"SELECT", "reducoes"}, {"SELECT", "movimentacao"}, {"SELECT", "itens"}});
+    const ContaLimitada soLeitura(
         banco, {{"SELECT", "reducoes"}, {"SELECT", "totalizadores"}, {"SELECT", "movimentacao"}, {"SELECT", "itens"}});
-    const auto como = [&](const ContaDeTeste& conta, std::vector<std::string> args) {
+    const auto como = [&](const ContaLimitada& conta, std::vector<std::string> args) {
         const std::vector<std::string> c{"--host", Servidor().host, "--porta", std::to_string(Servidor().porta),
                                          "--usuario", conta.Usuario(), "--banco", banco.Nome()};
         args.insert(args.end(), c.begin(), c.end());
-        return Rodar(args, {{"VERIFICAECF_SENHA", ContaDeTeste::kSenha}, {"XDG_DATA_HOME", pasta}});
+        return Rodar(args, {{"VERIFICAECF_SENHA", ContaLimitada::kSenha}, {"XDG_DATA_HOME", pasta}});
     };
     const std::string semSelect = "Sem permissão: o usuário " + semTotais.Conta() +
                                   " não tem o privilégio SELECT (ler) na tabela totalizadores do banco " + banco.Nome() +
@@ -1150,8 +1289,11 @@ TEST_F(CliCorrecao, DesfazerRecusa) {
             const auto& a = plano.at("alteracoes").at(0);
             const std::string idItem = a.at("id_item"), coluna = a.at("coluna");
             banco.Executar("UPDATE itens SET " + coluna + " = " + coluna + " + 1 WHERE idItem = " + idItem);
+            // The column as people read it, not its name in the table.
+            const std::map<std::string, std::string> palavras = {
+                {"valUn", "preço unitário"}, {"valDesconto", "desconto"}, {"valAcrecimo", "acréscimo"}};
             mensagem = "Item " + idItem + " (CCF " + std::to_string(a.at("ccf").get<long>()) + ", COO " +
-                       std::to_string(a.at("coo").get<long>()) + "), " + coluna;
+                       std::to_string(a.at("coo").get<long>()) + "), " + palavras.at(coluna) + ":";
         }
         const auto antes = ColunasDosItens(banco);
         const Execucao e = Rodar({"desfazer", id, "--host", Servidor().host, "--porta", std::to_string(Servidor().porta),
@@ -1374,7 +1516,7 @@ TEST_F(CliCorrecao, RegistroForjadoSoEDesfeitoComAceite) {
         EXPECT_EQ(recusa.out, "");
         for (const std::string& parte : std::vector<std::string>{
                  c.aviso, "Confira cada um na base antes de desfazê-la.",
-                 "480             98     108  valUn               3,79 → 0,01",
+                 "480             98     108  preço unitário          3,79 → 0,01",
                  "O registro " + std::string(c.id) + " não é desfeito sem que se aceite o que ele diz",
                  "verificaecf-cli desfazer " + std::string(c.id) + " --aceitar-sem-selo"})
             EXPECT_NE(recusa.err.find(parte), std::string::npos) << parte << "\n" << recusa.err;
@@ -1384,7 +1526,7 @@ TEST_F(CliCorrecao, RegistroForjadoSoEDesfeitoComAceite) {
     // Accepted, the undo writes what the record says, shown first; the record stays unsealed.
     const Execucao aceito = ComRegistros({"desfazer", casos[0].id, "--aceitar-sem-selo"});
     EXPECT_EQ(aceito.status, 0) << aceito.err;
-    const std::size_t valores = aceito.out.find("480             98     108  valUn               3,79 → 0,01");
+    const std::size_t valores = aceito.out.find("480             98     108  preço unitário          3,79 → 0,01");
     const std::size_t desfeita = aceito.out.find("Correção " + std::string(casos[0].id) + " desfeita: 4 valores");
     EXPECT_NE(valores, std::string::npos) << aceito.out;
     EXPECT_NE(desfeita, std::string::npos) << aceito.out;
@@ -1396,12 +1538,13 @@ TEST_F(CliCorrecao, RegistroForjadoSoEDesfeitoComAceite) {
 }
 
 // Correctors of three printer-days started together, twenty times: each takes a record of its own,
-// the first free "-N" of the second they share, and none is refused.
+// the first free "-N" of the second they share, and none is refused. The third day's plan writes
+// nothing (the other rule agrees): it is corrected on purpose.
 TEST_F(CliCorrecao, TresCorretoresAoMesmoTempo) {
     const std::vector<std::vector<std::string>> dias = {
         {"--serie", DR, "--data", "2017-01-13"},
         {"--serie", BE, "--data", "2017-01-20", "--iat", "truncamento"},
-        {"--serie", DR, "--data", "2017-01-24"},
+        {"--serie", DR, "--data", "2017-01-24", "--forcar"},
     };
     const auto antes = ColunasDosItens(banco);
     std::set<std::string> ids;
@@ -1573,7 +1716,7 @@ TEST_F(Cli, DetalhesEmJsonComTextoQueNaoEhUtf8) {
     ASSERT_EQ(fora.size(), 1u) << e.out;
     EXPECT_EQ(fora[0].at("tpNota"), "\xEF\xBF\xBD" "A");
     EXPECT_EQ(fora[0].at("estado"), "\xEF\xBF\xBD");
-    EXPECT_EQ(fora[0].at("motivo"), "tpNota \xEF\xBF\xBD" "A");
+    EXPECT_EQ(fora[0].at("motivo"), "tipo \xEF\xBF\xBD" "A");
 }
 
 // A serial number that is not UTF-8 (a latin1 "É" where the database keeps bytes): the period's
@@ -1687,12 +1830,12 @@ TEST_F(Cli, ConfrontarODemoNomeiaCadaFalhaSemeadaESoElas) {
                        }));
     // The stored totals of the coupons whose items differ, apart: they move none of the five totals;
     // a database without them has none.
-    if (EsquemaMinimo()) EXPECT_EQ(guardados, std::vector<std::string>{});
-    else EXPECT_EQ(guardados, (std::vector<std::string>{
+    const std::vector<std::string> guardadosNoDemo{
                              "DR 5 2017-01-13 total guardado do cupom 107 97 -: 5.79 | 4.29 [0.00 0.00 0.00 0.00 0.00]",
                              "DR 5 2017-01-13 total guardado do cupom 108 98 -: 19.14 | 21.54 [0.00 0.00 0.00 0.00 0.00]",
                              "BE 415 2017-01-13 total guardado do cupom 23954 21620 -: 48.71 | 0.00 [0.00 0.00 0.00 0.00 0.00]",
-                             "BE 421 2017-01-20 total guardado do cupom 24085 21739 -: 33.01 | 33.24 [0.00 0.00 0.00 0.00 0.00]"}));
+                             "BE 421 2017-01-20 total guardado do cupom 24085 21739 -: 33.01 | 33.24 [0.00 0.00 0.00 0.00 0.00]"};
+    EXPECT_EQ(guardados, EsquemaMinimo() ? std::vector<std::string>{} : guardadosNoDemo);
     // The day after the lost reduction agrees with the file, and says why "Filtrar" differs.
     EXPECT_EQ(naoSomam, (std::map<std::string, std::string>{
                             {"BE 2017-01-28", "a faixa de COO do banco (24223 a 24265) não é a do arquivo (24245 a 24265): "
@@ -1741,6 +1884,78 @@ TEST(CliUso, ConfrontarComArquivoRuimSai2SemConectar) {
         EXPECT_EQ(e.out, "");
     }
     std::filesystem::remove_all(pasta);
+}
+
+// Only a regular file is read, for --arquivo and --senha-arquivo alike: a pipe, a device, a socket
+// and a folder are refused at once by what they are, and a password file of more than 4 KiB by
+// its size, before any connection (the port has no server). Each run is under a time limit, so
+// that one that waits on its file fails instead of hanging.
+TEST(CliUso, SoArquivosComunsSemEsperar) {
+    const std::string porta = std::to_string(PortaSemServidor());
+    const std::filesystem::path pasta = std::filesystem::temp_directory_path() / ("comuns-" + std::to_string(getpid()));
+    std::filesystem::create_directories(pasta);
+    const std::string fifo = (pasta / "fifo.txt").string(), soquete = (pasta / "socket.txt").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un endereco{};
+    endereco.sun_family = AF_UNIX;
+    ASSERT_LT(soquete.size(), sizeof endereco.sun_path);
+    std::memcpy(endereco.sun_path, soquete.c_str(), soquete.size() + 1);
+    ASSERT_EQ(bind(s, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco), 0);
+    const std::string grande = (pasta / "senha-grande").string();
+    std::ofstream(grande, std::ios::binary) << "segredo\n" << std::string(4089, 'x');
+    ASSERT_EQ(std::filesystem::file_size(grande), 4097u);
+    const std::vector<std::string> confrontar = {"confrontar", "--host", "127.0.0.1", "--porta", porta, "--arquivo"};
+    const std::vector<std::string> verificar = {"verificar", "--serie", DR, "--data", "2017-01-13", "--host", "127.0.0.1",
+                                                "--porta", porta, "--senha-arquivo"};
+    const auto com = [](std::vector<std::string> a, const std::string& arquivo) {
+        a.push_back(arquivo);
+        return a;
+    };
+    const std::string senhaIlegivel = "verificaecf-cli: não foi possível ler o arquivo de senha: ";
+    const struct {
+        const char* caso;
+        std::vector<std::string> args;
+        int status;
+        std::string mensagem;
+    } casos[] = {
+        {"--arquivo a pipe", com(confrontar, fifo), 2, "fifo.txt: não é um arquivo comum, é um pipe (FIFO)\n"},
+        {"--arquivo /dev/zero", com(confrontar, "/dev/zero"), 2, "zero: não é um arquivo comum, é um dispositivo\n"},
+        {"--arquivo a socket", com(confrontar, soquete), 2, "socket.txt: não é um arquivo comum, é um socket\n"},
+        {"--arquivo a folder", com(confrontar, pasta.string()), 2,
+         pasta.filename().string() + ": não é um arquivo comum, é uma pasta\n"},
+        {"--senha-arquivo a pipe", com(verificar, fifo), 64, senhaIlegivel + fifo + ": não é um arquivo comum, é um pipe (FIFO)\n"},
+        {"--senha-arquivo /dev/zero", com(verificar, "/dev/zero"), 64,
+         senhaIlegivel + "/dev/zero: não é um arquivo comum, é um dispositivo\n"},
+        {"--senha-arquivo a socket", com(verificar, soquete), 64, senhaIlegivel + soquete + ": não é um arquivo comum, é um socket\n"},
+        {"--senha-arquivo a folder", com(verificar, pasta.string()), 64,
+         senhaIlegivel + pasta.string() + ": não é um arquivo comum, é uma pasta\n"},
+        {"--senha-arquivo of more than 4 KiB", com(verificar, grande), 64, senhaIlegivel + grande + ": maior que 4 KiB: não foi lido\n"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const Execucao e = Rodar(c.args, {{"VERIFICAECF_SENHA", "x"}}, {}, 20);
+        EXPECT_EQ(e.status, c.status) << e.err;
+        EXPECT_EQ(e.err, c.mensagem);
+        EXPECT_EQ(e.out, "");
+    }
+    close(s);
+    std::filesystem::remove_all(pasta);
+}
+
+// corrigir --pelo-arquivo reads only a regular file too, refused after the connection and before
+// anything is read from the database or written.
+TEST_F(Cli, CorrigirPeloArquivoSoDeArquivoComum) {
+    const std::string fifo = testing::TempDir() + "pelo-arquivo-" + std::to_string(getpid()) + ".txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> args = {"corrigir", "--serie", DR, "--data", "2017-01-13", "--pelo-arquivo", fifo, "--simular"};
+    const auto c = Conexao();
+    args.insert(args.end(), c.begin(), c.end());
+    const Execucao e = Rodar(args, {{"VERIFICAECF_SENHA", Servidor().senha}}, {}, 20);
+    EXPECT_EQ(e.status, 2) << e.err;
+    EXPECT_EQ(e.err, std::filesystem::path(fifo).filename().string() + ": não é um arquivo comum, é um pipe (FIFO)\n");
+    EXPECT_EQ(e.out, "");
+    std::remove(fifo.c_str());
 }
 
 // corrigir --pelo-arquivo on DR's 13/01: exactly the item values the generator changed, back to the
@@ -1809,7 +2024,7 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
     const std::string be = CaminhoNoProjeto(std::string("demo/") + BE + "_201701.txt");
     const Execucao faltam =
         ComRegistros({"corrigir", "--serie", BE, "--data", "2017-01-13", "--pelo-arquivo", be, "--simular"});
-    EXPECT_EQ(faltam.status, 1);
+    EXPECT_EQ(faltam.status, 4);
     EXPECT_NE(faltam.out.find("Nenhum valor de item do banco difere do arquivo da impressora: nada a gravar.\n"
                               "Falta no banco o cupom COO 23946 (CCF 21612): não é criado.\n"),
               std::string::npos)
@@ -1907,4 +2122,105 @@ TEST_F(CliCorrecao, DescontoNoSubtotalConfrontadoECorrigidoPeloArquivo) {
     EXPECT_EQ(descontos(), (std::vector<std::string>{"0.50", "0.50"}));
     EXPECT_EQ(Programa(verificar).status, 0);
     EXPECT_EQ(Programa({"confrontar", "--arquivo", arquivo}).status, 0);
+}
+
+// --forcar, the seed's writes on purpose: only where the plan writes nothing. Where the plan makes
+// the day agree it refuses (exit 4); where the seed's rule leaves totals differing, its preview says
+// so first; where that rule meets a NULL it ends in the conversion error with nothing written.
+TEST_F(CliCorrecao, ForcarSoOndeOPlanoNaoGrava) {
+    const auto antes = ColunasDosItens(banco);
+    const Execucao dispensado = ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--forcar", "--aplicar"});
+    EXPECT_EQ(dispensado.status, 4) << dispensado.err;
+    EXPECT_NE(dispensado.out.find("--forcar não vale aqui: sem ele, o plano acima faz os cinco totais conferirem. Nada "
+                                  "foi gravado.\n"),
+              std::string::npos)
+        << dispensado.out;
+    EXPECT_NE(dispensado.out.find("480             98     108  preço unitário          4,69 → 3,79"), std::string::npos)
+        << dispensado.out;
+    const Execucao semNada = ComRegistros({"corrigir", "--serie", BE, "--data", "2017-01-28", "--iat", "truncamento",
+                                           "--forcar", "--aplicar", "--formato", "json"});
+    EXPECT_EQ(semNada.status, 4) << semNada.err;
+    EXPECT_EQ(nlohmann::json::parse(semNada.out).at("recusa"), "nenhum_item");
+    EXPECT_EQ(ColunasDosItens(banco), antes);
+    EXPECT_FALSE(std::filesystem::exists(Pasta()));
+
+    const Execucao forcada = ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-24", "--forcar", "--aplicar",
+                                           "--formato", "json"});
+    ASSERT_EQ(forcada.status, 0) << forcada.err;
+    const auto j = nlohmann::json::parse(forcada.out);
+    EXPECT_EQ(j.at("situacao"), "aplicada");
+    EXPECT_TRUE(j.at("forcada").get<bool>());
+    EXPECT_EQ(j.at("continuam_diferentes"), nlohmann::json::array({"vb", "liquido"}));
+    EXPECT_EQ(j.at("avisos").at(0), "Depois desta correção continuam diferentes: VB em -0,13 e Líquido em -0,13.");
+    EXPECT_EQ(banco.Valor("SELECT valUn FROM itens WHERE idItem = 1690"), "39.7300");
+    EXPECT_EQ(ComRegistros({"desfazer", j.at("registro").at("id").get<std::string>()}).status, 0);
+    EXPECT_EQ(ColunasDosItens(banco), antes);
+
+    // The seed's first row for the missing coupons' sales holds a NULL price.
+    banco.Executar("UPDATE itens SET valUn = NULL WHERE idItem = 538");
+    const Execucao nulo = ComRegistros({"corrigir", "--serie", BE, "--data", "2017-01-13", "--iat", "truncamento",
+                                        "--forcar", "--aplicar"});
+    EXPECT_EQ(nulo.status, 2) << nulo.out;
+    EXPECT_EQ(nulo.err, "Could not convert variant of type (Null) into type (Currency)\n");
+    // Without it, why nothing is written, and no --forcar offered.
+    const Execucao semForcar =
+        ComRegistros({"corrigir", "--serie", BE, "--data", "2017-01-13", "--iat", "truncamento", "--aplicar"});
+    EXPECT_EQ(semForcar.status, 4) << semForcar.err;
+    EXPECT_NE(semForcar.out.find("Nada a gravar: parte da diferença é de cupons que faltam na base"), std::string::npos)
+        << semForcar.out;
+    EXPECT_EQ(semForcar.out.find("--forcar"), std::string::npos) << semForcar.out;
+}
+
+// Forty generated worlds, weighed items of three-decimal quantities and NULL columns among them:
+// every printer-day that differs by its printer's rule goes through `corrigir --aplicar`. What it
+// writes makes all five totals agree, and a second run finds "Dados Ok"; where it writes nothing it
+// says why, ends with exit 4 and leaves every row as it was.
+TEST_F(CliCorrecao, DiasGeradosConferemDepoisOuDizemPorque) {
+    int dias = 0, diferem = 0, gravados = 0;
+    std::map<std::string, int> recusas;
+    for (std::uint64_t semente = 1; semente <= 40; ++semente) {
+        banco.Executar("SET foreign_key_checks = 0; DROP TABLE itens, movimentacao, totalizadores, reducoes; "
+                       "SET foreign_key_checks = 1");
+        banco.CriarTabelas();
+        FonteEmMemoria tabelas;
+        const std::vector<DiaDoMundo> mundo = GerarMundo(tabelas, semente);
+        CarregarTabelas(banco, tabelas);
+        for (const DiaDoMundo& d : mundo) {
+            ++dias;
+            const std::string data = TextoIso(d.dia.dia);
+            SCOPED_TRACE(d.dia.serie + " " + data + " " + NomeDaRegra(d.regra) + ": " + d.falha);
+            const Pedido pedido{d.dia, d.regra, false};
+            if (Verificar(fonte, pedido).TodosIguais()) continue;
+            ++diferem;
+            const auto antes = ColunasDosItens(banco);
+            const std::vector<std::string> args{"corrigir", "--serie", d.dia.serie, "--data", data, "--iat",
+                                                d.regra == Regra::Truncamento ? "truncamento" : "arredondamento",
+                                                "--aplicar", "--formato", "json"};
+            const Execucao e = ComRegistros(args);
+            ASSERT_TRUE(e.status == 0 || e.status == 4) << e.status << "\n" << e.out << e.err;
+            const auto j = nlohmann::json::parse(e.out);
+            if (e.status == 0) {
+                ++gravados;
+                EXPECT_EQ(j.at("situacao"), "aplicada");
+                EXPECT_TRUE(j.at("continuam_diferentes").empty()) << j.at("continuam_diferentes");
+                EXPECT_TRUE(Verificar(fonte, pedido).TodosIguais());
+                const Execucao outra = ComRegistros(args);
+                EXPECT_EQ(outra.status, 0) << outra.out;
+                EXPECT_EQ(nlohmann::json::parse(outra.out).at("situacao"), "dados ok");
+            } else {
+                EXPECT_EQ(j.at("situacao"), "nada a gravar");
+                ASSERT_TRUE(j.at("motivo").is_string()) << e.out;
+                ++recusas[j.at("recusa").get<std::string>()];
+                EXPECT_EQ(ColunasDosItens(banco), antes);
+            }
+        }
+    }
+    std::string porque;
+    for (const auto& [recusa, n] : recusas) porque += " " + recusa + " " + std::to_string(n);
+    std::cout << dias << " dias, " << diferem << " diferem, " << gravados << " gravados (todos conferem depois), "
+              << diferem - gravados << " sem gravar:" << porque << "\n";
+    // Enough of each kind to mean something.
+    EXPECT_GE(diferem, 80);
+    EXPECT_GE(gravados, 30);
+    EXPECT_GE(diferem - gravados, 20);
 }

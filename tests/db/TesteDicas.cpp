@@ -16,6 +16,10 @@ TEST(DicaDoErro, CadaFalhaComumDizOQueConferir) {
     const std::string esquema =
         "Falta uma tabela ou coluna: esse banco de dados não é um banco de ponto de venda da versão esperada. Confira "
         "Data Base.";
+    const std::string limite =
+        "O servidor servidor.loja:3307 não aceita agora mais conexões ou consultas deste usuário: a conta ou o "
+        "servidor chegou ao seu limite (a mensagem diz qual). Feche outros programas e janelas conectados com o "
+        "mesmo usuário, ou peça ao administrador do banco um limite maior.";
     const struct {
         TipoErro tipo;
         unsigned codigo;
@@ -33,6 +37,9 @@ TEST(DicaDoErro, CadaFalhaComumDizOQueConferir) {
         {TipoErro::Conexao, 1927, 3307, perdida},
         {TipoErro::Conexao, 1053, 3307, perdida},
         {TipoErro::Conexao, 4031, 3307, perdida},
+        {TipoErro::Conexao, 1040, 3307, limite},
+        {TipoErro::Conexao, 1203, 3307, limite},
+        {TipoErro::Conexao, 1226, 3307, limite},
         // A confirmation whose outcome is not known lost its connection alike.
         {TipoErro::Incerto, 2013, 3307, perdida},
         {TipoErro::Conexao, 0, 70000, "A Porta 70000 não existe: informe um número de 1 a 65535."},
@@ -68,6 +75,8 @@ TEST(DicaDoErro, PelosErrosDaCamadaDeBanco) {
     EXPECT_EQ(dica(2003), "Não foi possível conectar a h:1. Confira Host Name e Porta e se o servidor está ligado.");
     EXPECT_EQ(dica(1146).rfind("Falta uma tabela ou coluna", 0), 0u);
     EXPECT_EQ(dica(1064), "");
+    // The server's and the account's limits of connections are met when connecting.
+    for (unsigned limite : {1040u, 1203u, 1226u}) EXPECT_EQ(dica(limite).rfind("O servidor h:1 não aceita agora mais", 0), 0u);
 }
 
 // A privilege the account lacks, from the server's own texts: who, what and where, and the GRANT for

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -62,10 +63,14 @@ const Dia kDias[] = {
 const Dia& kMisto = kDias[5];
 
 // A printer-day that "Filtrar" finds no reduction for: every total and difference 0.
-// A day without a reduction: the zero state, grey, and the message that says no day was verified.
-Dia Zeros(const char* caso, const char* serie, QDate data, int iat) {
-    return {caso, serie, data, iat, 0, 0, Cinco("0"), Cinco("0"), Cinco("cinza"), Cinco("0"),
-            {QString::fromUtf8("Nenhuma Redução Z do ECF %1 em %2.").arg(serie, data.toString("dd/MM/yyyy"))}};
+// A day without a reduction: the zero state, grey, and the message that says no day was verified
+// and why, as the database tells it.
+Dia Zeros(const char* caso, const char* serie, QDate data, int iat, const QString& mensagem) {
+    return {caso, serie, data, iat, 0, 0, Cinco("0"), Cinco("0"), Cinco("cinza"), Cinco("0"), {mensagem}};
+}
+// A day the store was closed, where the database dates its documents.
+Dia Fechado(const char* caso, const char* serie, QDate data, int iat) {
+    return Zeros(caso, serie, data, iat, SemReducaoNemCupom(serie, data.toString("dd/MM/yyyy")));
 }
 
 // The seeded faults of the rest of the month, from 14/01/2017, one kind each, and the days they touch.
@@ -82,7 +87,10 @@ const Dia kDiasDoMes[] = {
      {"amarelo", "verde", "verde", "verde", "amarelo"}, {"-0,17", "0", "0", "0", "-0,17"}, {}},
     Confere("reduction by truncation, truncated", DR, QDate(2017, 1, 24), 1, 321, 347,
             {"1014,2", "11,27", "1,62", "1,68", "1001,31"}),
-    Zeros("the printer's reduction never reached the database", BE, QDate(2017, 1, 27), 1),
+    Zeros("the printer's reduction never reached the database", BE, QDate(2017, 1, 27), 1,
+          SemReducao(BE, "27/01/2017",
+                     "há 20 cupons deste ECF neste dia e nenhuma Redução Z: a redução pode ter se perdido; confronte com "
+                     "o arquivo da impressora.")),
     // The database's range of the next reduction starts after the last one it holds, 26/01's: it
     // adds the coupons of 27/01 to a reduction of 28/01 alone.
     {"the next reduction, its range in the database holding 27/01's coupons too", BE, QDate(2017, 1, 28), 1, 24223,
@@ -144,6 +152,22 @@ TEST_F(Demo, CadaFalhaDoMesMostraSoASuaFalha) {
     for (const Dia& d : kDiasDoMes) Conferir(d);
 }
 
+// The three zeros that look alike, told apart: the lost reduction, the closed store, the typo; the
+// status line keeps what the box said.
+TEST_F(Demo, TresDiasSemReducaoDizemPorQue) {
+    CarregarDemo();
+    const Dia dias[] = {kDiasDoMes[4], Fechado("a Sunday", DR, QDate(2017, 1, 15), 0),
+                        Zeros("a mistyped serial number", "XX123", QDate(2017, 1, 13), 0,
+                              QString::fromUtf8("Nenhuma Redução Z do ECF XX123 em 13/01/2017: não há ECF com este número "
+                                                "de fabricação na base: confira."))};
+    for (const Dia& d : dias) {
+        Conferir(d);
+        EXPECT_EQ(QStringList(janela.lblSituacao->text()), d.mensagens);
+        // Nothing to copy: no coupon was looked for without a reduction.
+        EXPECT_EQ(janela.lblFaltando->text(), "");
+    }
+}
+
 // From 14/01/2017 both printers sell every day but Sunday, when the store is closed; every day
 // that is not one of kDiasDoMes agrees in the printer's mode, and a Sunday shows zeros.
 TEST_F(Demo, DemaisDiasDoMesConferemNoModoDaImpressora) {
@@ -171,7 +195,7 @@ WHERE m.tpNota = 'CF' AND r.idReducao IS NULL)"),
                 semeado = semeado || (std::string_view(d.serie) == serie && d.data == dia && d.iat == iat);
             if (semeado) continue;
             if (dia.dayOfWeek() == Qt::Sunday) {
-                Conferir(Zeros(caso.c_str(), serie, dia, iat));
+                Conferir(Fechado(caso.c_str(), serie, dia, iat));
                 continue;
             }
             SCOPED_TRACE(caso);
@@ -233,6 +257,9 @@ TEST_F(Demo, CorrigirDeixaODiaDasDiferencasTodoVerde) {
     }
     mudancas.sort();
     EXPECT_EQ(mudancas, QStringList({"valAcrecimo N 1.50", "valDesconto N 1.50", "valUn N -0.90", "valUn S -0.35"}));
+    // The plan makes the day agree: the seed's writes were not offered.
+    ASSERT_EQ(caixas.Previas().size(), 1u);
+    EXPECT_FALSE(caixas.Previas()[0].forcar);
 
     Corrigir();
     EXPECT_EQ(caixas.Textos(), QStringList({"Dados Ok"}));
@@ -266,6 +293,56 @@ TEST_F(Demo, CuponsPerdidosSoPorEscolhaExplicita) {
     EXPECT_FALSE(caixas.Previas()[1].forcar);
     EXPECT_TRUE(caixas.Previas()[1].tabela.join('\n').contains(QString::fromUtf8("29,9 → 199,42")));
     EXPECT_EQ(banco.Valor("SELECT valUn FROM itens WHERE idItem = 538"), "199.4200");
+}
+
+// The day the reduction was made by truncation, checked by rounding: nothing is written, the preview
+// says that the other rule agrees, and its button filters by it.
+TEST_F(Demo, OutraRegraConfereMudaOIATEFiltra) {
+    CarregarDemo();
+    Filtrar(DR, QDate(2017, 1, 24), 0);
+    const auto antes = Valores();
+    caixas.ResponderMudarRegra();
+    Corrigir();
+    ASSERT_EQ(caixas.Previas().size(), 1u);
+    const PreviaDaCorrecao& previa = caixas.Previas()[0];
+    EXPECT_EQ(previa.avisos.value(0),
+              QString::fromUtf8("Nada a gravar: com Truncamento os totais conferem: mude o IAT e filtre de novo."));
+    EXPECT_FALSE(previa.corrigir);
+    EXPECT_TRUE(previa.forcar);
+    EXPECT_EQ(previa.mudarRegra, QString::fromUtf8("Mudar o IAT para Truncamento e filtrar"));
+    EXPECT_EQ(previa.tabela.front(), QString::fromUtf8("Nada a gravar."));
+    EXPECT_EQ(janela.rgIAT->ItemIndex(), 1);
+    EXPECT_EQ(Cores(janela), Cinco("verde"));
+    EXPECT_EQ(Valores(), antes);
+
+    // On purpose, the seed's write, its preview saying first what it leaves differing.
+    Filtrar(DR, QDate(2017, 1, 24), 0);
+    caixas.ResponderMesmoAssim();
+    Corrigir();
+    ASSERT_EQ(caixas.Previas().size(), 2u);
+    EXPECT_EQ(caixas.Previas()[1].avisos.value(0),
+              QString::fromUtf8("Depois desta correção continuam diferentes: VB em -0,13 e Líquido em -0,13."));
+    EXPECT_TRUE(caixas.Previas()[1].tabela.join('\n').contains(QString::fromUtf8("39,9 → 39,73")));
+    EXPECT_EQ(banco.Valor("SELECT valUn FROM itens WHERE idItem = 1690"), "39.7300");
+    EXPECT_EQ(TextosDiferencas(janela), QStringList({"-0,13", "0", "0", "0", "-0,13"}));
+}
+
+// The day whose range in the database holds the day before's coupons too: no row can take so much
+// less, and the preview says so, with nothing to choose but Cancelar.
+TEST_F(Demo, NenhumItemPodeReceberADiferenca) {
+    CarregarDemo();
+    Filtrar(BE, QDate(2017, 1, 28), 1);
+    const auto antes = Valores();
+    Corrigir();
+    ASSERT_EQ(caixas.Previas().size(), 1u);
+    const PreviaDaCorrecao& previa = caixas.Previas()[0];
+    EXPECT_EQ(previa.avisos, QStringList({QString::fromUtf8("Nada a gravar: nenhum item do dia pode receber a diferença de "
+                                                            "Cancelamentos (-105,7): o valor de cada um ficaria zero ou "
+                                                            "negativo.")}));
+    EXPECT_FALSE(previa.corrigir);
+    EXPECT_FALSE(previa.forcar);
+    EXPECT_TRUE(previa.mudarRegra.isEmpty());
+    EXPECT_EQ(Valores(), antes);
 }
 
 // The loader that scripts/run.sh calls: it keeps a loaded database, and --reset loads it afresh.
@@ -346,7 +423,11 @@ TEST(DemoLeiaMe, TabelaDosDiasSemeadosBateComOPrograma) {
             for (const QString& c : d.cores) cores << cor.value(c);
             EXPECT_TRUE(achadas[0].contains("`" + cores.join(' ') + "`")) << achadas[0].toStdString();
             EXPECT_TRUE(achadas[0].contains("`" + d.diferencas.join(' ') + "`")) << achadas[0].toStdString();
-            for (const QString& m : d.mensagens) EXPECT_TRUE(achadas[0].contains(m)) << m.toStdString();
+            // README.md tells the demo's full load: what a day without a reduction says there.
+            for (const QString& m : d.mensagens)
+                if (!EsquemaMinimo() || !m.startsWith(QString::fromUtf8("Nenhuma Redução Z"))) {
+                    EXPECT_TRUE(achadas[0].contains(m)) << m.toStdString();
+                }
         }
     }
 }

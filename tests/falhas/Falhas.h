@@ -96,7 +96,9 @@ public:
     bool Tem(ColunaOpcional c) override { return f_.Tem(c); }
     std::vector<TabelaDaBase> Esquema() override { return f_.Esquema(); }
     std::vector<std::string> NumerosDeFabricacao() override { return f_.NumerosDeFabricacao(); }
-    bool DocumentosNoDia(const std::string& s, std::chrono::year_month_day d) override { return f_.DocumentosNoDia(s, d); }
+    CuponsDoDia ContarCuponsDoDia(const std::string& s, std::chrono::year_month_day d) override {
+        return f_.ContarCuponsDoDia(s, d);
+    }
     Totais TotaisDaReducao() override { return f_.TotaisDaReducao(); }
     CursorDeItens& AbrirItens(const std::string& s, FaixaCoo x) override { return f_.AbrirItens(s, x); }
     CursorDeCupons& AbrirCupons(const std::string& s, FaixaCoo x) override { return f_.AbrirCupons(s, x); }
@@ -140,6 +142,7 @@ public:
         return f_.ReducoesPorCrz(s, crzDe, crzAte, de, ate);
     }
     bool ItensTransacionais() override { return f_.ItensTransacionais(); }
+    std::optional<int> CasasDaColuna(ColunaItem c) override { return f_.CasasDaColuna(c); }
     void IniciarGravacao() override { f_.IniciarGravacao(); }
     void ConfirmarGravacao() override {
         if (confirmar)
@@ -235,7 +238,7 @@ std::vector<std::string> ForaDoValUn(Banco& banco) {
 
 // One day of printer BE01 whose items differ from its reduction in cancellations (+1) and in
 // net sales (+2), so that "Corrigir" has two posts to make: valUn of item 1 (cancelled, qtde 1)
-// from 5 to 6, then valUn of item 2 (valid, qtde 2) from 10 to 12.
+// from 5 to 6, then valUn of item 2 (valid, qtde 2) from 10 to 11, which moves its row by 2.
 inline const char* kMovimento = R"(
 INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) VALUES
  (1, 1, 'BE01', '2017-01-12', 1, 9, 100, 0), (2, 1, 'BE01', '2017-01-13', 2, 100, 140.5, 100);

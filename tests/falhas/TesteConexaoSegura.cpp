@@ -235,7 +235,7 @@ TEST(ConexaoSegura, JanelaUsaAMesmaEmCadaConexaoQueAbre) {
     TrocarEscolhaDeSeguranca(anterior);
 }
 
-// The command line's --tls and --tls-ca reach its connections: the period's two, encrypted for an
+// The command line's --tls and --tls-ca reach its connections: the period's several, encrypted for an
 // account that the server lets in over TLS only or both in clear under "nao", and each refusal in
 // the window's words.
 TEST(ConexaoSegura, LinhaDeComando) {
@@ -289,9 +289,10 @@ TEST(ConexaoSegura, LinhaDeComando) {
             EXPECT_EQ(e.err, c.erro);
         }
         if (c.status == 1) {
-            // The two connections of the period, both encrypted or both in clear.
-            EXPECT_EQ(depois.conexoes - antes.conexoes, 2);
-            EXPECT_EQ(depois.cifradas - antes.cifradas, c.emClaro ? 0 : 2);
+            // The period's connections, all encrypted or all in clear.
+            const long conexoes = depois.conexoes - antes.conexoes;
+            EXPECT_GE(conexoes, 2);
+            EXPECT_EQ(depois.cifradas - antes.cifradas, c.emClaro ? 0 : conexoes);
             EXPECT_NE(e.out.find("BE01"), std::string::npos) << e.out;
         }
     }

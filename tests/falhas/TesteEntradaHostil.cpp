@@ -87,9 +87,17 @@ std::string Procurado(std::size_t i) {
     return QString::fromUtf8(kNumeros[i].data(), static_cast<qsizetype>(kNumeros[i].size())).trimmed().toStdString();
 }
 
+// How the message of a day without a reduction begins: the number looked up and the day; what
+// follows tells whether the database knows the number.
 QString SemReducao(std::size_t i) {
-    return QString::fromUtf8("Nenhuma Redução Z do ECF %1 em %2.")
+    return QString::fromUtf8("Nenhuma Redução Z do ECF %1 em %2: ")
         .arg(QString::fromStdString(Procurado(i)), QDate(2017, 1, 1).addDays(static_cast<qint64>(i)).toString("dd/MM/yyyy"));
+}
+
+// The one message of a day without a reduction of the number looked up.
+::testing::AssertionResult SoSemReducao(const QStringList& textos, std::size_t i) {
+    if (textos.size() == 1 && textos.front().startsWith(SemReducao(i))) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << textos.join("|").toStdString();
 }
 
 void Digitar(TForm1& j, std::size_t i) {
@@ -133,7 +141,7 @@ TEST_F(EntradaHostil, NumeroDeSerieSoEncontraSeusProprios) {
             continue;
         }
         if (Procurado(i) != kNumeros[i]) {
-            EXPECT_EQ(caixas.Textos(), QStringList({SemReducao(i)})) << Juntar(caixas.Textos());
+            EXPECT_TRUE(SoSemReducao(caixas.Textos(), i));
             j.Button2->click();
             EXPECT_EQ(banco.Linhas("SELECT idItem, valUn FROM itens ORDER BY idItem"), valUn);
             continue;
@@ -181,7 +189,7 @@ TEST_F(EntradaHostil, NumeroDeSerieNaCollationPadraoSegueOServidor) {
             continue;
         }
         if (!temReducao) {
-            EXPECT_EQ(caixas.Textos(), QStringList({SemReducao(i)})) << Juntar(caixas.Textos());
+            EXPECT_TRUE(SoSemReducao(caixas.Textos(), i));
             continue;
         }
         EXPECT_TRUE(caixas.Todas().empty()) << Juntar(caixas.Textos());
@@ -209,7 +217,8 @@ TEST_F(EntradaHostil, TextoDaPortaNumaConexaoDeVerdade) {
         caixas.Limpar();
         j.Button1->click();
         // Connected and queried: the empty database has no reduction for the printer.
-        EXPECT_EQ(caixas.Textos(), QStringList({QString::fromUtf8("Nenhuma Redução Z do ECF BE01 em 13/01/2017.")}));
+        EXPECT_EQ(caixas.Textos(), QStringList({QString::fromUtf8("Nenhuma Redução Z do ECF BE01 em 13/01/2017: não há "
+                                                                 "ECF com este número de fabricação na base: confira.")}));
         EXPECT_TRUE(j.ZConnection1.Connected());
         EXPECT_EQ(j.ZConnection1.dados.destino.porta, p);
     }

@@ -22,9 +22,9 @@ protected:
         JanelaComBanco::SetUp();
         banco.Executar(kMovimento);
     }
-    void Entrar(const ContaDeTeste& conta) {
+    void Entrar(const ContaLimitada& conta) {
         j.edtUsuarioDestino->setText(QString::fromStdString(conta.Usuario()));
-        j.edtSenhaDestino->setText(ContaDeTeste::kSenha);
+        j.edtSenhaDestino->setText(ContaLimitada::kSenha);
     }
 };
 
@@ -62,7 +62,7 @@ TEST_F(Permissoes, CaixaDizOQueFaltaEOQuePedir) {
     const std::vector<std::string> antes = Foto(banco);
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        const ContaDeTeste conta(banco, c.privilegios);
+        const ContaLimitada conta(banco, c.privilegios);
         Entrar(conta);
         const QString esperado = QString::fromStdString(c.caixa).arg(QString::fromStdString(conta.Conta()));
         caixas.Limpar();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QBrush>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -59,14 +61,15 @@ std::string Saida(const std::string& comando) {
 }
 
 // The calendar as letters per day: g green, r red, y yellow, . grey (no reduction), f the lighter
-// grey of a closed day, _ no fill (not checked); a mark follows its letter. Under Automático a day
+// grey of a closed day, - hatched (before the printer's first reduction in the period), _ no fill
+// (not checked); a mark follows its letter. Under Automático a day
 // that agrees by neither rule shows its printer's likely rule: BE's 20/01, which lost a discount,
 // is red by Truncamento (by Arredondamento its items were above the reduction). BE's 27/01 has
 // coupons but no reduction (it never reached the database), and so its 28/01 is yellow: the
 // database's range of that reduction holds the coupons of both days. The Sundays are closed.
 const std::map<QString, QString> kCalendario = {
-    {DR, "........ggggrgfgr*ggggfggggggfgg"},
-    {BE, ".........gggr*gfggggrgfgggg.y*fgg"},
+    {DR, "--------ggggrgfgr*ggggfggggggfgg"},
+    {BE, "---------gggr*gfggggrgfgggg.y*fgg"},
 };
 
 class Periodo : public ::testing::Test {
@@ -117,7 +120,9 @@ protected:
         for (int col = 0; col < c.columnCount(); ++col) {
             const QModelIndex i = c.index(linha, col);
             const QColor cor = i.data(Qt::BackgroundRole).value<QColor>();
+            const bool hachurado = i.data(Qt::BackgroundRole).value<QBrush>().style() == Qt::BDiagPattern;
             t += !i.data(Qt::BackgroundRole).isValid() ? "_"
+                 : hachurado                           ? "-"
                  : cor == clGreen                      ? "g"
                  : cor == clRed                        ? "r"
                  : cor == clYellow                     ? "y"
@@ -145,14 +150,15 @@ protected:
 TEST_F(Periodo, BotaoAbreAJanelaComOMesEAsImpressoras) {
     EXPECT_EQ(principal.btnPeriodo->geometry(), QRect(430, 238, 121, 25));
     EXPECT_EQ(principal.btnPeriodo->text(), QString::fromUtf8("Período…"));
-    // Tab goes from "Corrigir" to "Período…", then on as before.
+    // Tab goes from "Cupons Faltando", the last of the window's own controls, to the buttons of
+    // the other windows: "Período…" after "Arquivo da impressora…".
     QApplication::setActiveWindow(&principal);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
-    principal.Button2->setFocus();
-    QTest::keyClick(principal.Button2, Qt::Key_Tab);
+    principal.CheckBox1->setFocus();
+    QTest::keyClick(principal.CheckBox1, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), principal.btnArquivo);
+    QTest::keyClick(principal.btnArquivo, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), principal.btnPeriodo);
-    QTest::keyClick(principal.btnPeriodo, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), principal.CheckBox1);
 
     EXPECT_EQ(janela->windowTitle(), QString::fromUtf8("Verificação do período"));
     EXPECT_TRUE(janela->isVisible());
@@ -181,6 +187,43 @@ TEST_F(Periodo, BotaoAbreAJanelaComOMesEAsImpressoras) {
     // Pressed again, the button brings the same window forward.
     principal.btnPeriodo->click();
     EXPECT_EQ(principal.findChildren<JanelaPeriodo*>().size(), 1);
+}
+
+// Every look the calendar gives a cell has its sample and meaning in the legend under it: the grey of
+// BE's 27/01, which lost its reduction, is not the look of the days before a printer's first one.
+TEST_F(Periodo, LegendaDeCadaAspectoDoCalendario) {
+    janela->chkCupons->setChecked(true);
+    Verificar();
+    const ModeloCalendario& c = janela->Calendario();
+    const auto aspecto = [](const QVariant& fundo) {
+        if (!fundo.isValid()) return QString("sem cor");
+        const QBrush b = fundo.value<QBrush>();
+        return b.color().name() + (b.style() == Qt::SolidPattern ? "" : " hachurado");
+    };
+    QStringList naLegenda, marcas;
+    for (const ItemDaLegenda& i : LegendaDoCalendario()) {
+        naLegenda << aspecto(i.amostra.fundo.isValid() ? QVariant(i.amostra.Pincel()) : QVariant());
+        if (!i.amostra.marca.isEmpty()) marcas << i.amostra.marca;
+    }
+    QStringList vistos;
+    for (int l = 0; l < c.rowCount(); ++l)
+        for (int d = 0; d < c.columnCount(); ++d) {
+            const QModelIndex i = c.index(l, d);
+            const QString a = aspecto(i.data(Qt::BackgroundRole));
+            if (!vistos.contains(a)) vistos << a;
+            if (!i.data().toString().isEmpty()) {
+                EXPECT_TRUE(marcas.contains(i.data().toString())) << i.data().toString().toStdString();
+            }
+        }
+    for (const QString& a : vistos) EXPECT_TRUE(naLegenda.contains(a)) << a.toStdString();
+    EXPECT_NE(aspecto(c.index(0, 26).data(Qt::BackgroundRole)), aspecto(c.index(0, 0).data(Qt::BackgroundRole)));
+    // Under the calendar, each with its name and, on its tooltip, the whole sentence.
+    QStringList nomes;
+    for (const QLabel* l : janela->wgtLegenda->findChildren<QLabel*>())
+        if (!l->text().isEmpty()) nomes << l->text() + " | " + l->toolTip();
+    QStringList esperados;
+    for (const ItemDaLegenda& i : LegendaDoCalendario()) esperados << i.nome + " | " + i.texto;
+    EXPECT_EQ(nomes, esperados);
 }
 
 TEST_F(Periodo, CalendarioETabelaSaoOsDiasDoNucleo) {
@@ -214,10 +257,14 @@ TEST_F(Periodo, CalendarioETabelaSaoOsDiasDoNucleo) {
     EXPECT_TRUE(be13.contains(QString::fromUtf8("Regra: Truncamento (auto: nenhuma; regra provável)"))) << be13.toStdString();
     EXPECT_TRUE(be13.contains(QString::fromUtf8("VB 169,52 · Canc. 0,00"))) << be13.toStdString();
     EXPECT_TRUE(c.index(0, 14).data(Qt::ToolTipRole).toString().contains(EsquemaMinimo() ? "Sem redução (fechado?)" : "Fechado"));
-    EXPECT_TRUE(c.index(0, 26).data(Qt::ToolTipRole).toString().contains(
-        QString::fromUtf8(EsquemaMinimo() ? "Sem redução (fechado?)" : "Sem redução: há cupons")));
+    // BE's 27/01 says how many coupons it has where the database dates them; the days before a
+    // printer's first reduction say so.
+    EXPECT_TRUE(c.index(0, 26).data(Qt::ToolTipRole).toString().contains(QString::fromUtf8(
+        EsquemaMinimo() ? "Sem redução (fechado?)" : "Sem redução: há 20 cupons deste ECF neste dia e nenhuma Redução Z")));
     EXPECT_TRUE(c.index(0, 27).data(Qt::ToolTipRole).toString().contains(
         QString::fromUtf8("redução faltando: CRZ 427 não está na base")));
+    EXPECT_EQ(c.index(0, 0).data(Qt::ToolTipRole).toString(),
+              QString::fromUtf8("Antes da primeira ou depois da última Redução Z do ECF no período"));
     EXPECT_TRUE(c.index(1, 23).data(Qt::ToolTipRole).toString().contains("Truncamento (auto: Truncamento)"));
 
     // The table's texts of the day with differences in all five totals, and their colours.
@@ -257,6 +304,35 @@ TEST_F(Periodo, CalendarioETabelaSaoOsDiasDoNucleo) {
     EXPECT_TRUE(janela->btnVerificar->isEnabled());
     EXPECT_FALSE(janela->btnCancelar->isEnabled());
     EXPECT_TRUE(janela->btnExportar->isEnabled());
+}
+
+// A store's reporting account may have one or two connections at once: the window's run reads on
+// those the server gives and shows the days the core finds, whatever "Conexões" asks for. The
+// number asked for is kept for the next window.
+TEST_F(Periodo, ContaDePoucasConexoesMostraOsMesmosDias) {
+    EXPECT_EQ(janela->spnConexoes->value(), 0);
+    EXPECT_EQ(janela->spnConexoes->text(), QString::fromUtf8("Automático"));
+    EXPECT_EQ(janela->spnConexoes->maximum(), 64);
+    const std::vector<std::string> nucleo = Linhas(DoNucleo(ModoIat::Automatico, false));
+    ASSERT_EQ(nucleo.size(), 45u);
+    ContaLimitada uma(banco, 1), duas(banco, 2);
+    for (const ContaLimitada* conta : {&uma, &duas})
+        for (const int conexoes : {0, 1, 8}) {
+            SCOPED_TRACE(conta->Usuario() + ", " + std::to_string(conexoes));
+            principal.edtUsuarioDestino->setText(QString::fromStdString(conta->Usuario()));
+            principal.edtSenhaDestino->setText(ContaLimitada::kSenha);
+            janela->spnConexoes->setValue(conexoes);
+            Verificar();
+            EXPECT_EQ(janela->lblErro->text(), "");
+            EXPECT_EQ(Linhas(janela->Modelo().Dias()), nucleo);
+        }
+    EXPECT_EQ(uma.Abertas(0), 0);
+    EXPECT_EQ(duas.Abertas(0), 0);
+    {
+        const JanelaPeriodo outra(principal);
+        EXPECT_EQ(outra.spnConexoes->value(), 8);
+    }
+    janela->spnConexoes->setValue(0);
 }
 
 // A rule asked for, and a printer left out.
@@ -355,8 +431,8 @@ TEST_F(Periodo, CancelarGuardaOsDiasFeitos) {
         EXPECT_EQ(janela->Modelo().index(static_cast<int>(i), cDiferenca).data().toString(), "");
     }
     // In the calendar: no fill, and the tooltip says so; BE's 15th (its sixth day) was not checked.
-    EXPECT_EQ(CalendarioEmLetras(0), ".........gggrg_________________");
-    EXPECT_EQ(CalendarioEmLetras(1), "........_______________________");
+    EXPECT_EQ(CalendarioEmLetras(0), "---------gggrg_________________");
+    EXPECT_EQ(CalendarioEmLetras(1), "--------_______________________");
     EXPECT_TRUE(janela->Calendario().index(0, 14).data(Qt::ToolTipRole).toString().contains(QString::fromUtf8("Não verificado")));
     // The summary counts only the days checked.
     EXPECT_EQ(janela->barProgresso->value(), 5);
@@ -376,7 +452,7 @@ TEST_F(Periodo, CancelarGuardaOsDiasFeitos) {
     Verificar();
     EXPECT_EQ(janela->Modelo().rowCount(), 45);
     // Without "Cupons Faltando" only the reduction missing before 28/01 is marked.
-    EXPECT_EQ(CalendarioEmLetras(0), EsquemaMinimo() ? ".........gggrgfggggrgfggggfy*fgg" : ".........gggrgfggggrgfgggg.y*fgg");
+    EXPECT_EQ(CalendarioEmLetras(0), EsquemaMinimo() ? "---------gggrgfggggrgfggggfy*fgg" : "---------gggrgfggggrgfgggg.y*fgg");
 }
 
 // "De" after "Até": the command line's words, and nothing to run until the dates are in order.
@@ -403,7 +479,7 @@ TEST_F(Periodo, DatasForaDeOrdem) {
 // An error that ends every printer-day alike is said once; a missing privilege with the number of
 // printer-days it left unchecked.
 TEST_F(Periodo, ErroApareceUmaVezNaJanela) {
-    const ContaDeTeste semTotais(banco, {{"SELECT", "reducoes"}, {"SELECT", "movimentacao"}, {"SELECT", "itens"}});
+    const ContaLimitada semTotais(banco, {{"SELECT", "reducoes"}, {"SELECT", "movimentacao"}, {"SELECT", "itens"}});
     const struct {
         const char* caso;
         std::function<void(TForm1&, BancoDeTeste&)> preparar;
@@ -415,7 +491,7 @@ TEST_F(Periodo, ErroApareceUmaVezNaJanela) {
         {"missing privilege", [&](TForm1& j, BancoDeTeste& b) {
              Conectar(j, b);
              j.edtUsuarioDestino->setText(QString::fromStdString(semTotais.Usuario()));
-             j.edtSenhaDestino->setText(ContaDeTeste::kSenha);
+             j.edtSenhaDestino->setText(ContaLimitada::kSenha);
          }, 45, true},
         {"missing table", [](TForm1& j, BancoDeTeste& b) {
              Conectar(j, b);
@@ -539,7 +615,9 @@ TEST_F(Relatorios, PdfTemOResumoECadaDia) {
     EXPECT_TRUE(todo.contains(QString::fromUtf8(
         EsquemaMinimo() ? "Verificados: 45 · conferem: 33 · divergem: 5 · sem redução: 0 · fechados: 0 · com cupons faltando: 2"
                         : "Verificados: 45 · conferem: 33 · divergem: 5 · sem redução: 1 · fechados: 6 · com cupons faltando: 2")));
-    EXPECT_TRUE(todo.contains(QString::fromUtf8("!: erro"))) << "the legend is cut";
+    // The legend, over as many lines as it takes, whole to its last item.
+    EXPECT_TRUE(linhas.join(' ').contains(QString::fromUtf8("· *: cupons faltando, ou reduções que faltam na sequência de CRZ · !: erro"))) << "the legend is cut\n"
+                                                                                                << todo.toStdString();
     if (!Servidor().senha.empty()) {
         EXPECT_FALSE(todo.contains(QString::fromStdString(Servidor().senha)));
     }

@@ -93,9 +93,9 @@ TEST(Detalhar, CadaFatoComoCausaDaDiferenca) {
              d.Item(4, "1", "7", "0", "0", "7", "N");
          },
          "35.5", "0", "0.5",
-         {"VB: faltam 7,00 nos itens. O documento COO 13, fora da seleção por tpNota NF, soma 7,00: com ele, VB "
+         {"VB: faltam 7,00 nos itens. O documento COO 13, fora da seleção por tipo NF, soma 7,00: com ele, VB "
           "confere.",
-          "Líquido: faltam 7,00 nos itens. O documento COO 13, fora da seleção por tpNota NF, soma 7,00: com ele, "
+          "Líquido: faltam 7,00 nos itens. O documento COO 13, fora da seleção por tipo NF, soma 7,00: com ele, "
           "Líquido confere."},
          {}},
         {"a document without state adds only to gross sales",
@@ -106,7 +106,7 @@ TEST(Detalhar, CadaFatoComoCausaDaDiferenca) {
          "35.5", "0", "0.5",
          {"VB: faltam 7,00 nos itens. O documento COO 13 (CCF 4), fora da seleção por estado nulo, soma 7,00: com "
           "ele, VB confere.",
-          "Líquido: faltam 7,00 nos itens. Nenhuma causa encontrada nos dados para 7,00."},
+          "Líquido: faltam 7,00 nos itens. Nenhuma causa encontrada nos dados para 7,00: confronte com o arquivo da impressora."},
          {}},
         {"a missing coupon", [](Dia& d) { d.CcfDoDocumento(3, 4); }, "37.5", "0", "0.5",
          {"VB: faltam 9,00 nos itens. O cupom CCF 3 não está na base.",
@@ -151,11 +151,32 @@ TEST(Detalhar, CadaFatoComoCausaDaDiferenca) {
          [](Dia& d) { d.Item(1, "1", "0.335", "0", "0", "0.34", "N"); },
          "28.83", "0", "0.49",
          {"VB: sobram 0,01 nos itens. Em Truncamento, VB confere (28,83).",
-          "Descontos: sobram 0,01 nos itens. Nenhuma causa encontrada nos dados para 0,01."},
+          "Descontos: sobram 0,01 nos itens. Nenhuma causa encontrada nos dados para 0,01: confronte com o arquivo da impressora."},
+         {}},
+        // The reduction has more discount than the items: a discount the items lack, whose row the
+        // database cannot tell.
+        {"a discount lost from the items", nullptr, "28.5", "0", "0.8",
+         {"Descontos: faltam 0,30 nos itens. Um desconto de 0,30 que falta nos itens soma 0,30: com ele, Descontos confere.",
+          "Líquido: sobram 0,30 nos itens. Um desconto de 0,30 que falta nos itens soma -0,30: com ele, Líquido confere.",
+          "De que item é o desconto acima, os dados não dizem: confronte com o arquivo da impressora."},
+         {}},
+        // A document out of the selection and a discount too many in the items: together they make
+        // every total agree, each amount named where it counts.
+        {"a document out of the selection and a discount too many",
+         [](Dia& d) {
+             d.Documento(4, "NF", 13, std::nullopt, "E");
+             d.Item(4, "1", "7", "0", "0", "7", "N");
+         },
+         "35.5", "0", "0.3",
+         {"VB: faltam 7,00 nos itens. O documento COO 13, fora da seleção por tipo NF, soma 7,00: com ele, VB confere.",
+          "Descontos: sobram 0,20 nos itens. Um desconto de 0,20 a mais nos itens soma -0,20: com ele, Descontos confere.",
+          "Líquido: faltam 7,20 nos itens. O documento COO 13, fora da seleção por tipo NF, soma 7,00 e um desconto de "
+          "0,20 a mais nos itens soma 0,20: juntos somam 7,20, e com eles Líquido confere.",
+          "De que item é o desconto acima, os dados não dizem: confronte com o arquivo da impressora."},
          {}},
         {"no cause in the data", nullptr, "29.5", "0", "0.5",
-         {"VB: faltam 1,00 nos itens. Nenhuma causa encontrada nos dados para 1,00.",
-          "Líquido: faltam 1,00 nos itens. Nenhuma causa encontrada nos dados para 1,00."},
+         {"VB: faltam 1,00 nos itens. Nenhuma causa encontrada nos dados para 1,00: confronte com o arquivo da impressora.",
+          "Líquido: faltam 1,00 nos itens. Nenhuma causa encontrada nos dados para 1,00: confronte com o arquivo da impressora."},
          {}},
     };
     for (const auto& c : casos) {
@@ -195,11 +216,11 @@ TEST(Detalhar, DocumentosForaDaSelecaoComMotivoSomaEQueTotalConferiria) {
     ASSERT_EQ(d.fora.size(), 3u);
     const DocumentoFora &m = d.fora[2], &nf = d.fora[0], &vazio = d.fora[1];
     EXPECT_EQ(nf.coo, 15);
-    EXPECT_EQ(nf.motivo, "tpNota NF; estado nulo");
+    EXPECT_EQ(nf.motivo, "tipo NF; estado nulo");
     EXPECT_EQ(nf.itens, 1);
     EXPECT_EQ(nf.soma, (Totais{Centavos(200), {}, {}, {}, {}}));
     EXPECT_EQ(vazio.coo, 18);
-    EXPECT_EQ(vazio.motivo, "tpNota NF");
+    EXPECT_EQ(vazio.motivo, "tipo NF");
     EXPECT_EQ(vazio.itens, 0);
     EXPECT_EQ(m.coo, 20);
     EXPECT_EQ(m.ccf, 40);
@@ -277,8 +298,8 @@ TEST(Detalhar, TextoEJsonTrazemAsSeisSecoes) {
     for (const char* linha :
          {"Detalhes da verificação: BE01 em 13/01/2017, Arredondamento, CRZ 2, COO 10 a 99\n",
           "\nLeituras\n  VB: faltam 8,60 nos itens. O cupom CCF 3 não está na base.\n",
-          "\nDocumentos da faixa fora da verificação\n  COO 13, CCF 5: fora por estado M; 1 itens "
-          "somariam VB 7,00, Cancelamentos 7,00, Descontos 0,00, Acréscimos 0,00, Líquido 0,00\n",
+          "\nDocumentos da faixa fora da verificação\n  COO 13, CCF 5: fora por estado M; 1 item "
+          "somaria VB 7,00, Cancelamentos 7,00, Descontos 0,00, Acréscimos 0,00, Líquido 0,00\n",
           "\nCupons faltando\n  Passagem dos itens: 3\n  Passagem dos cupons: 3\n  O cupom CCF 3 não está na base\n",
           "\nOutra regra: Truncamento\n  VB 28,90, Cancelamentos 0,00, Descontos 0,50, Acréscimos 0,00, Líquido "
           "28,40\n  Conferem: Cancelamentos, Descontos, Acréscimos\n",

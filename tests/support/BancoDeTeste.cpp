@@ -1,6 +1,8 @@
 #include "BancoDeTeste.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -141,31 +143,6 @@ void BancoDeTeste::ComoOPassoPede() {
              "ALTER TABLE itens ALTER numItem SET DEFAULT 1");
 }
 
-ContaDeTeste::ContaDeTeste(BancoDeTeste& banco, const std::vector<std::pair<std::string, std::string>>& privilegios)
-    : banco_(banco) {
-    static std::atomic<int> contador{0};
-    usuario_ = "conta" + std::to_string(getpid()) + "_" + std::to_string(contador++);
-    // At any host, as an administrator makes them: the server's texts then name the client's address.
-    std::string sql = "CREATE USER '" + usuario_ + "'@'%' IDENTIFIED BY '" + kSenha + "'";
-    for (const auto& [privilegio, tabela] : privilegios)
-        sql += "; GRANT " + privilegio + " ON `" + banco.Nome() + "`.`" + tabela + "` TO '" + usuario_ + "'@'%'";
-    banco.Executar(sql);
-}
-
-ContaDeTeste::~ContaDeTeste() {
-    try {
-        banco_.Executar("DROP USER IF EXISTS '" + usuario_ + "'@'%'");
-    } catch (const std::exception&) {
-    }
-}
-
-DadosDeConexao ContaDeTeste::Dados() const {
-    DadosDeConexao d = Servidor().Dados(banco_.Nome());
-    d.destino.usuario = usuario_;
-    d.senha = kSenha;
-    return d;
-}
-
 int PortaSemServidor() {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
     if (s < 0) throw std::runtime_error("no socket for a free port");
@@ -188,4 +165,54 @@ std::string ArquivoDoProjeto(const std::string& relativo) {
     std::ostringstream t;
     t << f.rdbuf();
     return t.str();
+}
+
+namespace {
+
+// A name of its own for each account, so that none meets the connections of one dropped before it.
+std::string NomeDaConta(const BancoDeTeste& banco, int conexoes) {
+    static std::atomic<int> contador{0};
+    const std::string& nome = banco.Nome();
+    return "c" + std::to_string(conexoes) + "_" + std::to_string(contador++) + "_" + nome.substr(0, nome.find('_', nome.find('_') + 1));
+}
+
+}  // namespace
+
+ContaLimitada::ContaLimitada(BancoDeTeste& banco, int conexoes) : banco_(banco), usuario_(NomeDaConta(banco, conexoes)) {
+    banco_.Executar("CREATE OR REPLACE USER '" + usuario_ + "'@'%' IDENTIFIED BY '" + kSenha +
+                    "' WITH MAX_USER_CONNECTIONS " + std::to_string(conexoes) + "; GRANT ALL PRIVILEGES ON `" +
+                    banco_.Nome() + "`.* TO '" + usuario_ + "'@'%'");
+}
+
+ContaLimitada::ContaLimitada(BancoDeTeste& banco, const std::vector<std::pair<std::string, std::string>>& privilegios)
+    : banco_(banco), usuario_(NomeDaConta(banco, 0)) {
+    // At any host, as an administrator makes them: the server's texts then name the client's address.
+    std::string sql = "CREATE OR REPLACE USER '" + usuario_ + "'@'%' IDENTIFIED BY '" + kSenha + "'";
+    for (const auto& [privilegio, tabela] : privilegios)
+        sql += "; GRANT " + privilegio + " ON `" + banco_.Nome() + "`.`" + tabela + "` TO '" + usuario_ + "'@'%'";
+    banco_.Executar(sql);
+}
+
+ContaLimitada::~ContaLimitada() {
+    try {
+        banco_.Executar("DROP USER IF EXISTS '" + usuario_ + "'@'%'");
+    } catch (...) {
+        // The server is gone: its accounts with it.
+    }
+}
+
+DadosDeConexao ContaLimitada::Dados() const {
+    const ServidorDeTeste& s = Servidor();
+    return {{s.host, s.porta, banco_.Nome(), usuario_}, kSenha, {}};
+}
+
+int ContaLimitada::Abertas(int esperadas) {
+    // A client closes its connection without waiting for the server, which lets it go a moment later.
+    int abertas = 0;
+    for (int i = 0; i < 1000; ++i) {
+        abertas = std::stoi(*banco_.Valor("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = '" + usuario_ + "'"));
+        if (abertas == esperadas) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return abertas;
 }

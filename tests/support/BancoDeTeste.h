@@ -70,21 +70,25 @@ private:
     std::string nome_;
 };
 
-// An account of the test server of its own for one test, dropped at the end, with only the
-// privileges given on `banco`'s tables: each as {"SELECT", "itens"}.
-class ContaDeTeste {
+// An account of the test server that may have at most `conexoes` connections at once, as a store's
+// reporting account often may, with every privilege on one test database, or one with only the
+// privileges given on its tables (each as {"SELECT", "itens"}); dropped at the end.
+class ContaLimitada {
 public:
-    ContaDeTeste(BancoDeTeste& banco, const std::vector<std::pair<std::string, std::string>>& privilegios);
-    ~ContaDeTeste();
-    ContaDeTeste(const ContaDeTeste&) = delete;
-    ContaDeTeste& operator=(const ContaDeTeste&) = delete;
+    ContaLimitada(BancoDeTeste& banco, int conexoes);
+    ContaLimitada(BancoDeTeste& banco, const std::vector<std::pair<std::string, std::string>>& privilegios);
+    ~ContaLimitada();
+    ContaLimitada(const ContaLimitada&) = delete;
+    ContaLimitada& operator=(const ContaLimitada&) = delete;
 
+    const std::string& Usuario() const { return usuario_; }
     // The account as the server names it in a GRANT: 'user'@'%'.
     std::string Conta() const { return "'" + usuario_ + "'@'%'"; }
-    const std::string& Usuario() const { return usuario_; }
-    static constexpr const char* kSenha = "senha-da-conta";
-    // The settings that reach `banco` with this account.
+    static constexpr const char* kSenha = "limitada";
     DadosDeConexao Dados() const;
+    // How many connections the account has open on the server, once it has `esperadas`, or
+    // after waiting ten seconds for them to be as many.
+    int Abertas(int esperadas);
 
 private:
     BancoDeTeste& banco_;

@@ -378,10 +378,15 @@ std::vector<std::string> FonteEmMemoria::NumerosDeFabricacao() {
     return numeros;
 }
 
-bool FonteEmMemoria::DocumentosNoDia(const std::string& serie, std::chrono::year_month_day dia) {
-    if (semOpcionais) throw std::logic_error("the documents' day read from tables that do not date them");
+CuponsDoDia FonteEmMemoria::ContarCuponsDoDia(const std::string& serie, std::chrono::year_month_day dia) {
     SoltarItens();
     ++vagaCupons_.geracao;
+    CuponsDoDia c;
+    c.ecfConhecido = std::any_of(reducoes.begin(), reducoes.end(), [&](const LinhaReducao& r) { return MesmoTexto(r.numFabricacao, serie); }) ||
+                     std::any_of(movimentacao.begin(), movimentacao.end(), [&](const LinhaMovimentacao& m) {
+                         return m.numFabricacao && MesmoTexto(*m.numFabricacao, serie);
+                     });
+    if (semOpcionais) return c;
     // The COO after the printer's last reduction before the day and before its first one after it.
     int depoisDe = -1, antesDe = 2147483647;
     for (const LinhaReducao& r : reducoes) {
@@ -389,10 +394,11 @@ bool FonteEmMemoria::DocumentosNoDia(const std::string& serie, std::chrono::year
         if (r.dtMovimento < dia) depoisDe = std::max(depoisDe, r.COO);
         if (r.dtMovimento > dia) antesDe = std::min(antesDe, r.COO);
     }
-    return std::any_of(movimentacao.begin(), movimentacao.end(), [&](const LinhaMovimentacao& m) {
+    c.cupons = std::count_if(movimentacao.begin(), movimentacao.end(), [&](const LinhaMovimentacao& m) {
         return m.numFabricacao && MesmoTexto(*m.numFabricacao, serie) && Igual(m.tpNota, "CF") == true &&
                m.numNF > depoisDe && m.numNF < antesDe && m.dtMovimento == dia;
     });
+    return c;
 }
 
 Totais FonteEmMemoria::TotaisDaReducao() {
@@ -574,6 +580,12 @@ void FonteEmMemoria::ReverterGravacao() noexcept {
     antesDaGravacao_.reset();
 }
 
+std::optional<int> FonteEmMemoria::CasasDaColuna(ColunaItem coluna) {
+    SoltarItens();
+    ++vagaCupons_.geracao;
+    return casas[static_cast<int>(coluna)];
+}
+
 std::uint64_t FonteEmMemoria::Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) {
     SoltarItens();
     ++vagaCupons_.geracao;
@@ -585,12 +597,15 @@ std::uint64_t FonteEmMemoria::Gravar(const Variant& idItem, ColunaItem coluna, C
         }
         return 0;
     }
-    // valUn keeps four decimals, qtde three, the other two columns two; the server rounds half away from zero.
-    const std::int64_t passo = coluna == ColunaItem::valUn ? 1 : coluna == ColunaItem::qtde ? 10 : 100;
+    // A DECIMAL of twelve digits with the column's decimals; the server rounds half away from zero.
+    const std::optional<int> c = casas[static_cast<int>(coluna)];
+    std::int64_t passo = 1;
+    for (int k = c.value_or(4); k < 4; ++k) passo *= 10;
     std::int64_t n = novo.Count();
     n = (n >= 0 ? (n + passo / 2) / passo : (n - passo / 2) / passo) * passo;
-    const std::int64_t limite = coluna == ColunaItem::valUn ? 999999999999 : coluna == ColunaItem::qtde ? 9999999999990 : 99999999999900;
-    if (n > limite || n < -limite)
+    std::int64_t limite = 999999999999;
+    for (int k = c.value_or(4); k < 4; ++k) limite = limite * 10 + 9;
+    if (c && (n > limite || n < -limite))
         throw Erro(std::string("SQL Error: Out of range value for column '") + NomeDaColuna(coluna) + "' at row 1",
                    TipoErro::Sql, 1264);
     const std::int64_t id = IdDe(idItem);

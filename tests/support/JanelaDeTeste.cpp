@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+#include "FonteEmMemoria.h"
 #include "Separador.h"
 
 void JanelaComBanco::SetUp() {
@@ -29,7 +30,8 @@ CaixasVistas::CaixasVistas() {
         previas_.push_back(p);
         // A choice the preview does not offer is no answer: it cancels.
         if ((resposta_ == RespostaDaPrevia::Corrigir && !p.corrigir) ||
-            (resposta_ == RespostaDaPrevia::CorrigirMesmoAssim && !p.forcar && !p.corrigir))
+            (resposta_ == RespostaDaPrevia::CorrigirMesmoAssim && !p.forcar && !p.corrigir) ||
+            (resposta_ == RespostaDaPrevia::MudarRegra && p.mudarRegra.isEmpty()))
             return RespostaDaPrevia::Cancelar;
         // The second preview of a choice on purpose is confirmed with its "Corrigir".
         if (resposta_ == RespostaDaPrevia::CorrigirMesmoAssim && !p.forcar) return RespostaDaPrevia::Corrigir;
@@ -60,6 +62,14 @@ QStringList CaixasVistas::Mensagens() const {
     for (const Vista& v : vistas_)
         if (v.tipo == TipoCaixa::Mensagem) r << v.texto;
     return r;
+}
+
+QString SemReducao(const QString& serie, const QString& dia, const char* porque) {
+    return QString::fromUtf8("Nenhuma Redução Z do ECF %1 em %2: %3")
+        .arg(serie, dia,
+             EsquemaMinimo() ? QString::fromUtf8("nenhuma Redução Z neste dia; a base não guarda a data dos cupons, o "
+                                                 "arquivo da impressora diz se a redução se perdeu.")
+                             : QString::fromUtf8(porque));
 }
 
 void Conectar(TForm1& j, const BancoDeTeste& banco) {

@@ -40,6 +40,8 @@ public:
     void Responder(bool confirmar) { resposta_ = confirmar ? RespostaDaPrevia::Corrigir : RespostaDaPrevia::Cancelar; }
     // "Corrigir mesmo assim", then "Corrigir" in the preview of that choice.
     void ResponderMesmoAssim() { resposta_ = RespostaDaPrevia::CorrigirMesmoAssim; }
+    // The button that filters again by the other rule.
+    void ResponderMudarRegra() { resposta_ = RespostaDaPrevia::MudarRegra; }
     void Limpar() {
         vistas_.clear();
         confirmacoes_.clear();
@@ -69,6 +71,14 @@ protected:
 
 // What "Filtrar" says when the serial number field is empty.
 inline const QString kInformeONumero = QString::fromUtf8("Informe o número de fabricação do ECF.");
+
+// What "Filtrar" says of a day without a reduction of a printer the database knows: `porque` where
+// the database dates its documents, else what an undated one can tell.
+QString SemReducao(const QString& serie, const QString& dia, const char* porque);
+// The same for a day without any coupon of the printer: a closed store.
+inline QString SemReducaoNemCupom(const QString& serie, const QString& dia) {
+    return SemReducao(serie, dia, "nenhum cupom e nenhuma redução neste dia: loja fechada?");
+}
 
 // Points the window's connection fields at a test database.
 void Conectar(TForm1& janela, const BancoDeTeste& banco);

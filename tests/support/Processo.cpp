@@ -18,7 +18,7 @@ std::string Ler(int fd) {
 }  // namespace
 
 Filho IniciarPrograma(const char* programa, const std::vector<std::string>& args, const Ambiente& ambiente,
-                      bool pequena) {
+                      bool pequena, int limite) {
     int out[2], err[2];
     if (pipe(out) || pipe(err)) throw std::runtime_error("pipe");
     if (pequena) fcntl(out[1], F_SETPIPE_SZ, 4096);
@@ -32,10 +32,14 @@ Filho IniciarPrograma(const char* programa, const std::vector<std::string>& args
         unsetenv("VERIFICAECF_SENHA");
         for (const auto& [nome, valor] : ambiente)
             valor ? setenv(nome.c_str(), valor->c_str(), 1) : unsetenv(nome.c_str());
-        std::vector<char*> argv{const_cast<char*>(programa)};
+        std::vector<std::string> antes;
+        if (limite > 0) antes = {"timeout", "-k", "5", std::to_string(limite)};
+        antes.push_back(programa);
+        std::vector<char*> argv;
+        for (const std::string& a : antes) argv.push_back(const_cast<char*>(a.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(programa, argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(out[1]);
@@ -58,6 +62,6 @@ Execucao Terminar(const Filho& f, const Durante& durante) {
 }
 
 Execucao RodarPrograma(const char* programa, const std::vector<std::string>& args, const Ambiente& ambiente,
-                       const Durante& durante) {
-    return Terminar(IniciarPrograma(programa, args, ambiente, static_cast<bool>(durante)), durante);
+                       const Durante& durante, int limite) {
+    return Terminar(IniciarPrograma(programa, args, ambiente, static_cast<bool>(durante), limite), durante);
 }

@@ -27,11 +27,12 @@ struct Filho {
 };
 
 // `programa` started with `args`; stdin is /dev/null, so it never prompts, and VERIFICAECF_SENHA is
-// unset unless `ambiente` gives it. `pequena`: a stdout pipe of one page.
+// unset unless `ambiente` gives it. `pequena`: a stdout pipe of one page. With a `limite` in
+// seconds, it runs under timeout(1): one that hangs is killed and exits 124, instead of hanging the test.
 Filho IniciarPrograma(const char* programa, const std::vector<std::string>& args, const Ambiente& ambiente,
-                      bool pequena = false);
+                      bool pequena = false, int limite = 0);
 // What the program started wrote and its exit status, once it ends.
 Execucao Terminar(const Filho& f, const Durante& durante = {});
 // `programa` with `args`, to its end.
 Execucao RodarPrograma(const char* programa, const std::vector<std::string>& args, const Ambiente& ambiente = {},
-                       const Durante& durante = {});
+                       const Durante& durante = {}, int limite = 0);

@@ -76,7 +76,11 @@ TEST_F(Correcao, DemonstracaoPrecosAltosVoltamAoHabitual) {
     EXPECT_NE(std::find(precos.begin(), precos.end(), "480"), precos.end());
     EXPECT_EQ(std::find(precos.begin(), precos.end(), "478"), precos.end());
     for (const Alteracao& a : plano.alteracoes) EXPECT_FALSE(a.coluna == ColunaItem::valUn && a.motivo.empty());
-    EXPECT_TRUE(TemEscolhaForcada(plano));
+    // The plan makes the day agree: the seed's writes, which would lower the right price of item
+    // 478, are not offered.
+    const std::vector<std::string> semCausas = Escritas(plano.semCausas);
+    EXPECT_NE(std::find(semCausas.begin(), semCausas.end(), "478:valUn:3.79->2.89"), semCausas.end());
+    EXPECT_FALSE(TemEscolhaForcada(plano));
     AplicarCorrecao(f.fonte, plano);
     EXPECT_TRUE(::Verificar(f.fonte, Pedido{dia, Regra::Arredondamento}).TodosIguais());
     EXPECT_EQ(demo.Valor("SELECT valUn FROM itens WHERE idItem = 478"), "3.7900");
@@ -116,15 +120,22 @@ TEST_F(Correcao, DetalhesNomeiamPrecosForaDoPadrao) {
     EXPECT_EQ(TextoDoPreco(d.precos[0]), "item 480, CCF 98, COO 108, produto 1005: 4,69, habitual 3,79 (8 outros itens do dia)");
     EXPECT_EQ(TextoDoPreco(d.precos[1]),
               "item 516, CCF 113, COO 123 (cancelado), produto 1005: 4,14, habitual 3,79 (8 outros itens do dia)");
-    const std::string leituras = Juntas(d.leituras);
-    EXPECT_NE(leituras.find("Cancelamentos: sobram 0,35 nos itens. O item 516 do cupom CCF 113 pelo preço habitual do "
-                            "produto 1005 (3,79 em vez de 4,14) soma -0,35: com ele, Cancelamentos confere."),
-              std::string::npos)
-        << leituras;
-    EXPECT_NE(leituras.find("Líquido: sobram 0,90 nos itens. O item 480 do cupom CCF 98 pelo preço habitual do produto "
-                            "1005 (3,79 em vez de 4,69) soma -0,90: com ele, Líquido confere."),
-              std::string::npos)
-        << leituras;
+    // Each total's difference read as the two prices and the lost surcharge and discount, with
+    // amounts that add up to it; which rows lost those two, only the printer's file tells.
+    const std::string p480 = "o item 480 do cupom CCF 98 pelo preço habitual do produto 1005 (3,79 em vez de 4,69)";
+    const std::string p516 = "o item 516 do cupom CCF 113 pelo preço habitual do produto 1005 (3,79 em vez de 4,14)";
+    EXPECT_EQ(d.leituras,
+              (std::vector<std::string>{
+                  "VB: faltam 0,25 nos itens. O" + p480.substr(1) + " soma -0,90, " + p516 +
+                      " soma -0,35 e um acréscimo de 1,50 que falta nos itens soma 1,50: juntos somam 0,25, e com eles VB confere.",
+                  "Cancelamentos: sobram 0,35 nos itens. O" + p516.substr(1) + " soma -0,35: com ele, Cancelamentos confere.",
+                  "Descontos: faltam 1,50 nos itens. Um desconto de 1,50 que falta nos itens soma 1,50: com ele, Descontos confere.",
+                  "Acréscimos: faltam 1,50 nos itens. Um acréscimo de 1,50 que falta nos itens soma 1,50: com ele, Acréscimos "
+                  "confere.",
+                  "Líquido: sobram 0,90 nos itens. O" + p480.substr(1) +
+                      " soma -0,90, um acréscimo de 1,50 que falta nos itens soma 1,50 e um desconto de 1,50 que falta nos "
+                      "itens soma -1,50: juntos somam -0,90, e com eles Líquido confere.",
+                  "De que itens são o desconto e o acréscimo acima, os dados não dizem: confronte com o arquivo da impressora."}));
     EXPECT_NE(DetalhesEmTexto(d).find("Preços fora do padrão\n  item 480"), std::string::npos);
 }
 
@@ -142,6 +153,35 @@ TEST_F(Correcao, DemonstracaoCuponsPerdidosNaoViramPreco) {
               std::string::npos)
         << texto;
     EXPECT_EQ(Escritas(Forcado(plano).alteracoes), std::vector<std::string>{"538:valUn:29.90->199.42"});
+}
+
+// The decimals of the columns a plan writes are the database's own: 0,01 over 0,4 kg is 0,025 a
+// kilo, which a valUn of four decimals holds and one of two would round to 0,03.
+TEST_F(Correcao, CasasDaColunaDoBanco) {
+    FonteEmMemoria tabelas;
+    const DiaDeEcf dia{"PX01", kDia};
+    const int reducao = tabelas.AdicionarReducao(dia.serie, dia.dia, 1, 49, Currency());
+    tabelas.AdicionarDocumento({1, "CF", dia.serie, 1, 1, "E", dia.dia});
+    tabelas.AdicionarItem(1, Moeda("0.4"), Moeda("10"));
+    tabelas.DefinirTotais(reducao, Currency(), Currency(), Currency(), Moeda("4.01"));
+    CarregarTabelas(banco, tabelas);
+    const struct {
+        const char* tipo;
+        std::optional<int> casas;
+        std::vector<std::string> escritas;
+    } casos[] = {{"DECIMAL(12,4)", 4, {"1:valUn:10.00->10.025"}},
+                 {"DECIMAL(12,2)", 2, {}},
+                 {"DECIMAL(14,6)", 6, {"1:valUn:10.00->10.025"}},
+                 {"DOUBLE", std::nullopt, {"1:valUn:10.00->10.025"}}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        banco.Executar(std::string("ALTER TABLE itens MODIFY valUn ") + c.tipo);
+        EXPECT_EQ(Fonte().fonte.CasasDaColuna(ColunaItem::valUn), c.casas);
+        EXPECT_EQ(Fonte().fonte.CasasDaColuna(ColunaItem::valDesconto), 2);
+        const PlanoDeCorrecao plano = Planejar();
+        EXPECT_EQ(Escritas(plano.alteracoes), c.escritas);
+        EXPECT_EQ(plano.recusa, c.escritas.empty() ? RecusaDoPlano::PrecoInexato : RecusaDoPlano::Nenhuma) << plano.motivo;
+    }
 }
 
 // Two correctors of one printer-day: the second waits for the first, then finds the data changed

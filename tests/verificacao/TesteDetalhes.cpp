@@ -74,7 +74,7 @@ TEST_F(Detalhar, EmPartesEmTresConexoesComoEmUma) {
     p.dia = {kSerieEmPartes, kDiaEmPartes};
     p.cupons = p.outraRegra = true;
     resultado = Verificar(fonte, p);
-    const FontesDoDia fontes(fonte, Servidor().Dados(banco.Nome()), FontesUteis(resultado.Faixa()));
+    const FontesConectadas fontes(fonte, Servidor().Dados(banco.Nome()), FontesUteis(resultado.Faixa()));
     ASSERT_EQ(fontes.Todas().size(), 3u);
     const Detalhes um = ExplicarDia(fonte, resultado, true);
     const Detalhes tres = ExplicarDia(fontes.Todas(), resultado, true);
@@ -91,11 +91,8 @@ TEST_F(Detalhar, ContaDeDuasConexoesLeEmDuasPartes) {
     FonteEmMemoria tabelas;
     CarregarDiaEmPartes(tabelas);
     CarregarTabelas(banco, tabelas);
-    const std::string usuario = "duas_" + banco.Nome().substr(0, banco.Nome().find('_', banco.Nome().find('_') + 1));
-    banco.Executar("CREATE OR REPLACE USER '" + usuario + "'@'%' IDENTIFIED BY 'duas' WITH MAX_USER_CONNECTIONS 2;"
-                   "GRANT ALL PRIVILEGES ON `" + banco.Nome() + "`.* TO '" + usuario + "'@'%'");
-    const ServidorDeTeste& s = Servidor();
-    const DadosDeConexao dados{{s.host, s.porta, banco.Nome(), usuario}, "duas", {}};
+    const ContaLimitada duas(banco, 2);
+    const DadosDeConexao dados = duas.Dados();
     {
         FonteConectada conta(dados);
         Pedido p;
@@ -103,12 +100,11 @@ TEST_F(Detalhar, ContaDeDuasConexoesLeEmDuasPartes) {
         resultado = Verificar(conta.fonte, p);
         const std::string detalhes = RetratoDosDetalhes(ExplicarDia(conta.fonte, resultado, true));
         const std::string plano = RetratoDoPlano(PlanejarCorrecao(conta.fonte, resultado));
-        const FontesDoDia fontes(conta.fonte, dados, FontesUteis(resultado.Faixa()));
+        const FontesConectadas fontes(conta.fonte, dados, FontesUteis(resultado.Faixa()));
         EXPECT_EQ(fontes.Todas().size(), 2u);
         EXPECT_EQ(RetratoDosDetalhes(ExplicarDia(fontes.Todas(), resultado, true)), detalhes);
         EXPECT_EQ(RetratoDoPlano(PlanejarCorrecao(fontes.Todas(), resultado)), plano);
     }
-    banco.Executar("DROP USER '" + usuario + "'@'%'");
 }
 
 }  // namespace

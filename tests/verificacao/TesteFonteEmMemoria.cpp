@@ -129,9 +129,12 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
     for (ColunaOpcional c : kColunasOpcionais)
         l.push_back(std::string("coluna ") + NomeDaColunaOpcional(c).coluna + ": " + (f.Tem(c) ? "sim" : "nao"));
     for (const std::string& n : f.NumerosDeFabricacao()) l.push_back("numero " + n);
-    if (f.Tem(ColunaOpcional::DataDoDocumento))
-        for (unsigned d : {12u, 13u, 14u, 20u})
-            l.push_back("documentos no dia " + std::to_string(d) + ": " + (f.DocumentosNoDia("BE01", Dia(d)) ? "sim" : "nao"));
+    for (const auto& [serie, dia] : {std::pair<std::string, unsigned>{"BE01", 12}, {"BE01", 13}, {"be01 ", 14},
+                                     {"BE01", 20}, {"XX99", 13}}) {
+        const CuponsDoDia c = f.ContarCuponsDoDia(serie, Dia(dia));
+        l.push_back("cupons de " + serie + " no dia " + std::to_string(dia) + ": " + (c.ecfConhecido ? "conhecido, " : "desconhecido, ") +
+                    (c.cupons ? std::to_string(*c.cupons) : "sem datas"));
+    }
 
     for (const auto& [serie, faixa] : {std::pair<std::string, FaixaCoo>{"BE01", {10, 99}}, {"DR02", {0, 39}}}) {
         // Rows of one coupon number come in no set order: the numbers in order, the rows sorted within each.
@@ -355,6 +358,21 @@ TEST_F(FonteEmMemoriaComoOServidor, CadaLeituraDaInterface) {
     // The tables reach every branch: not a comparison of two empty lists.
     ASSERT_GT(esperado.size(), 60u);
     EXPECT_EQ(Ler(memoria), esperado);
+}
+
+// Where movimentacao lacks its optional column dtMovimento, a day's coupons are not counted, and
+// nothing fails: the serial number is still known or not.
+TEST_F(FonteEmMemoriaComoOServidor, CuponsDoDiaSemADataDosDocumentos) {
+    banco.Executar("ALTER TABLE movimentacao DROP COLUMN IF EXISTS dtMovimento");
+    memoria.semOpcionais = true;
+    for (const auto& [serie, conhecido] : {std::pair<std::string, bool>{"BE01", true}, {"XX99", false}, {"DR02", true}}) {
+        SCOPED_TRACE(serie);
+        for (FonteDeVendas* f : {static_cast<FonteDeVendas*>(&servidor.fonte), static_cast<FonteDeVendas*>(&memoria)}) {
+            const CuponsDoDia c = f->ContarCuponsDoDia(serie, Dia(14));
+            EXPECT_EQ(c.ecfConhecido, conhecido);
+            EXPECT_FALSE(c.cupons.has_value());
+        }
+    }
 }
 
 TEST_F(FonteEmMemoriaComoOServidor, GravacoesCondicionaisEmTransacao) {

@@ -254,6 +254,15 @@ struct ColunasDoItem {
     std::string stMov = "E";
 };
 
+// A printer's documents around a day without its reduction, as FonteDeVendas::ContarCuponsDoDia
+// reads them.
+struct CuponsDoDia {
+    // The serial number has a reduction or a document in the database.
+    bool ecfConhecido = false;
+    // Its fiscal coupons dated that day; nothing where the database does not date its documents.
+    std::optional<std::int64_t> cupons;
+};
+
 // What a source raises when a row of the printer-day stays locked by another transaction past the
 // server's lock wait, or the server ends a deadlock with it, while a correction's writing
 // transaction locks the day's rows: nothing has been written by then.
@@ -303,10 +312,11 @@ public:
     virtual std::vector<TabelaDaBase> Esquema() = 0;
     // Every serial number that has a reduction, in order, once each.
     virtual std::vector<std::string> NumerosDeFabricacao() = 0;
-    // Whether the printer has a fiscal coupon dated `dia` among those after its last reduction
-    // before `dia` and before its first one after it: a day without a reduction and without
-    // one is a day the store was closed. Only where Tem(ColunaOpcional::DataDoDocumento).
-    virtual bool DocumentosNoDia(const std::string& serie, std::chrono::year_month_day dia) = 0;
+    // What the database holds of the printer around a day that has no reduction of it: whether
+    // the serial number is known at all, and how many of its fiscal coupons are dated `dia` among
+    // those after its last reduction before `dia` and before its first one after it (none where the
+    // documents carry no date: without Tem(ColunaOpcional::DataDoDocumento)).
+    virtual CuponsDoDia ContarCuponsDoDia(const std::string& serie, std::chrono::year_month_day dia) = 0;
     // The five totals of the current reduction as they were read when it was found; asked again
     // (a correction asks after the check), they come again. Raises when no reduction was ever
     // looked for.
@@ -380,6 +390,10 @@ public:
 
     // Whether the writes to the item rows can be rolled back.
     virtual bool ItensTransacionais() = 0;
+    // The decimals a numeric column of the itens table keeps, as its type declares them: a value
+    // written with more is rounded by the database. Nothing for a column that declares none (a
+    // FLOAT or DOUBLE without them), which keeps the program's four.
+    virtual std::optional<int> CasasDaColuna(ColunaItem coluna) = 0;
     // The writes between IniciarGravacao and ConfirmarGravacao form one transaction;
     // ReverterGravacao undoes them where the item rows' table has transactions.
     virtual void IniciarGravacao() = 0;
