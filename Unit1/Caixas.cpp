@@ -81,7 +81,8 @@ RespostaDaPrevia MostrarPrevia(const PreviaDaCorrecao& p) {
         QObject::connect(mudar, &QPushButton::clicked, [&] { resposta = RespostaDaPrevia::MudarRegra; });
     }
     if (p.forcar) {
-        QPushButton* forcar = botoes->addButton(QString::fromUtf8("Corrigir mesmo assim"), QDialogButtonBox::AcceptRole);
+        QPushButton* forcar =
+            botoes->addButton(QString::fromUtf8("Corrigir mesmo assim"), QDialogButtonBox::AcceptRole);
         forcar->setAutoDefault(false);
         QObject::connect(forcar, &QPushButton::clicked, [&] { resposta = RespostaDaPrevia::CorrigirMesmoAssim; });
     }
@@ -117,7 +118,7 @@ bool CaixaPadrao(TipoCaixa tipo, const QString& titulo, const QString& texto) {
     const CursorSobreposto seta(Qt::ArrowCursor);
     if (tipo == TipoCaixa::Confirmacao)
         return Confirmar(titulo, texto,
-                         titulo == kDesfazerCorrecao ? "Desfazer"
+                         titulo == kDesfazerCorrecao  ? "Desfazer"
                          : titulo == kDesfazerSemSelo ? "Desfazer assim mesmo"
                                                       : "Confirmar");
     QMessageBox caixa(tipo == TipoCaixa::Erro ? QMessageBox::Critical : QMessageBox::NoIcon, titulo, texto,

@@ -64,7 +64,8 @@ EscolhaDeArquivo TrocarEscolhaDeArquivo(EscolhaDeArquivo nova);
 QString EscolherArquivoParaSalvar(const QString& titulo, const QString& sugestao, const QString& filtro);
 // The file an open dialog gives, or empty when the user cancels it: a seam of its own, as the save
 // dialog's, so that tests name the file to read.
-using EscolhaDeArquivoParaAbrir = std::function<QString(const QString& titulo, const QString& pasta, const QString& filtro)>;
+using EscolhaDeArquivoParaAbrir =
+    std::function<QString(const QString& titulo, const QString& pasta, const QString& filtro)>;
 EscolhaDeArquivoParaAbrir TrocarEscolhaDeArquivoParaAbrir(EscolhaDeArquivoParaAbrir nova);
 // The dialog opens in the folder of the last file opened, at first in the user's Documents folder,
 // and keeps the folder chosen for the next time.

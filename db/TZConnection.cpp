@@ -35,7 +35,8 @@ void TZConnection::Connect() {
     // The library keeps only the low 16 bits of a port: 104771 would reach the server on 39235.
     const Destino& d = dados.destino;
     if (d.porta < 0 || d.porta > 65535)
-        FalhaSql(TipoErro::Conexao, "Port " + std::to_string(d.porta) + " is outside the range of TCP ports (1 to 65535)");
+        FalhaSql(TipoErro::Conexao,
+                 "Port " + std::to_string(d.porta) + " is outside the range of TCP ports (1 to 65535)");
     const SegurancaDaConexao& seguranca = dados.seguranca;
     // The library would go on unencrypted under "Se houver" with a server without TLS, the file unread.
     if (seguranca.modo != ModoTls::Nao && !seguranca.arquivoCa.empty() && !std::ifstream(seguranca.arquivoCa))
