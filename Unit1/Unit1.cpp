@@ -392,8 +392,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     QWidget* ordem[] = {Button1, DateTimePicker1, edtNumero, edtVB, edtCan, edtDesc, edtAcres, edtLiquido,
                         edtVBECF, edtCanECF, edtDescECF, edtAcresECF, edtLiquidoECF, edtHostNameDestino,
                         edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta, btnSeguranca, rgIAT->Item(0),
-                        rgIAT->Item(1), Button2, CheckBox1, btnArquivo, btnDetalhes, btnPeriodo, btnCorrecoes, btnCopiarFaltando,
-                        btnSobreABase};
+                        rgIAT->Item(1), Button2, CheckBox1, btnArquivo, btnDetalhes, btnPeriodo, btnCorrecoes,
+                        btnCopiarFaltando, btnSobreABase};
     for (std::size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Executar(&TForm1::Button1Click); });
