@@ -70,10 +70,12 @@ DialogoSeguranca::DialogoSeguranca(const SegurancaDaConexao& atual, QWidget* pai
     coluna->addWidget(botoes);
 
     (atual.modo == ModoTls::Exigir ? rbExigir : atual.modo == ModoTls::SeHouver ? rbSeHouver : rbNao)->setChecked(true);
-    for (QRadioButton* b : {rbExigir, rbSeHouver, rbNao}) connect(b, &QRadioButton::toggled, this, &DialogoSeguranca::AjustarArquivo);
+    for (QRadioButton* b : {rbExigir, rbSeHouver, rbNao})
+        connect(b, &QRadioButton::toggled, this, &DialogoSeguranca::AjustarArquivo);
     connect(btnProcurar, &QPushButton::clicked, this, [this] {
-        const QString caminho = EscolherArquivoParaAbrir(QString::fromUtf8("Arquivo da CA"),
-                                                         QString::fromUtf8("Certificados (*.pem *.crt *.cer);;Todos os arquivos (*)"));
+        const QString caminho =
+            EscolherArquivoParaAbrir(QString::fromUtf8("Arquivo da CA"),
+                                     QString::fromUtf8("Certificados (*.pem *.crt *.cer);;Todos os arquivos (*)"));
         if (!caminho.isEmpty()) edtArquivoCa->setText(QDir::toNativeSeparators(caminho));
     });
     AjustarArquivo();

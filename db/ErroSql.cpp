@@ -65,8 +65,7 @@ void FalhaDePermissao(unsigned codigo, const std::string& texto, const std::stri
                                     R"((?:(`(?:[^`]|``)*`)\.)?(`(?:[^`]|``)*`|'[^']*')$)");
     static const std::regex kColuna(R"(^(.+) command denied to user '(.*)'@'[^']*' for column )"
                                     R"(('[^']*'|`(?:[^`]|``)*`) in table ('[^']*'|`(?:[^`]|``)*`)$)");
-    static const std::regex kBanco(
-        R"(^Access denied for user '(.*)'@'([^']*)' to database ('[^']*'|`(?:[^`]|``)*`)$)");
+    static const std::regex kBanco(R"(^Access denied for user '(.*)'@'([^']*)' to database ('[^']*'|`(?:[^`]|``)*`)$)");
     static const std::regex kGlobal(
         R"(^Access denied; you need \(at least one of\) the (.+) privilege\(s\) for this operation$)");
     const TipoErro tipo = TipoDoCodigo(codigo);
@@ -80,15 +79,15 @@ void FalhaDePermissao(unsigned codigo, const std::string& texto, const std::stri
     if (std::regex_match(texto, m, kTabela)) {
         const std::string privilegio = m[1], tabela = SemAspas(m[4]);
         const std::string noBanco = m[3].matched ? SemAspas(m[3]) : banco;
-        throw Erro("Sem permissão: o usuário " + quem(m[2]) + " não tem o privilégio " + privilegio + ParaQue(privilegio) +
-                       " na tabela " + tabela + " do banco " + noBanco,
+        throw Erro("Sem permissão: o usuário " + quem(m[2]) + " não tem o privilégio " + privilegio +
+                       ParaQue(privilegio) + " na tabela " + tabela + " do banco " + noBanco,
                    tipo, codigo,
                    kPeca + ("GRANT " + privilegio + " ON " + Nome(noBanco) + "." + Nome(tabela) + " TO " + quem(m[2])));
     }
     if (std::regex_match(texto, m, kColuna)) {
         const std::string privilegio = m[1], coluna = SemAspas(m[3]), tabela = SemAspas(m[4]);
-        throw Erro("Sem permissão: o usuário " + quem(m[2]) + " não tem o privilégio " + privilegio + ParaQue(privilegio) +
-                       " na coluna " + coluna + " da tabela " + tabela + " do banco " + banco,
+        throw Erro("Sem permissão: o usuário " + quem(m[2]) + " não tem o privilégio " + privilegio +
+                       ParaQue(privilegio) + " na coluna " + coluna + " da tabela " + tabela + " do banco " + banco,
                    tipo, codigo,
                    kPeca + ("GRANT " + privilegio + " (" + Nome(coluna) + ") ON " + Nome(banco) + "." + Nome(tabela) +
                             " TO " + quem(m[2])));
@@ -112,12 +111,13 @@ void FalhaDePermissao(unsigned codigo, const std::string& texto, const std::stri
                    kPeca + ("GRANT " + primeiro + " ON *.* TO " + usuario +
                             (varios ? " (basta um destes: " + lista + ")" : "")));
     }
-    throw Erro("Sem permissão: o usuário " + usuario + " não tem um privilégio que esta operação pede (o servidor disse: " +
-                   texto + ")",
+    throw Erro("Sem permissão: o usuário " + usuario +
+                   " não tem um privilégio que esta operação pede (o servidor disse: " + texto + ")",
                tipo, codigo, "Peça ao administrador do banco de dados o privilégio que o servidor diz faltar.");
 }
 
-void FalhaDeTls(unsigned codigo, const std::string& texto, const Destino& destino, const SegurancaDaConexao& seguranca) {
+void FalhaDeTls(unsigned codigo, const std::string& texto, const Destino& destino,
+                const SegurancaDaConexao& seguranca) {
     const std::string servidor = destino.host + ":" + std::to_string(destino.porta);
     const std::string porque = texto.rfind("TLS/SSL error: ", 0) == 0 ? texto.substr(15) : texto;
     if (texto.find("SSL is required, but the server does not support it") != std::string::npos)
@@ -135,8 +135,9 @@ void FalhaDeTls(unsigned codigo, const std::string& texto, const Destino& destin
                    "de dados sabe qual é).");
     // OpenSSL's reasons for a certificate it did not verify all name it; any other is the handshake's.
     if (porque.find("certificate") == std::string::npos)
-        throw Erro("A conexão segura com o servidor " + servidor + " falhou (" + porque + ")", TipoErro::Conexao, codigo,
-                   "Confira com o administrador do banco de dados o TLS do servidor (a versão e as cifras que aceita).");
+        throw Erro(
+            "A conexão segura com o servidor " + servidor + " falhou (" + porque + ")", TipoErro::Conexao, codigo,
+            "Confira com o administrador do banco de dados o TLS do servidor (a versão e as cifras que aceita).");
     if (seguranca.arquivoCa.empty())
         throw Erro("Conexão segura recusada: o certificado do servidor " + servidor +
                        " não foi confirmado por nenhuma autoridade certificadora do sistema (" + porque + ")",

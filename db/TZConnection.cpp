@@ -61,7 +61,8 @@ void TZConnection::Connect() {
     }
     // What "Exigir" promises is the program's to keep, whatever the library makes of its options.
     if (seguranca.modo == ModoTls::Exigir && !mysql_get_ssl_cipher(m.get()))
-        FalhaDeTls("Conexão segura recusada: a conexão com " + d.host + ":" + std::to_string(d.porta) + " não é cifrada",
+        FalhaDeTls("Conexão segura recusada: a conexão com " + d.host + ":" + std::to_string(d.porta) +
+                       " não é cifrada",
                    "Peça ao administrador do banco de dados que ative o TLS no servidor.");
     // Every posted change is committed by itself unless a transaction is started. An UPDATE
     // reports the rows it matched (CLIENT_FOUND_ROWS), so a write of an unchanged value counts.

@@ -49,8 +49,7 @@ bool FaltaDePermissao(unsigned codigo) {
         case 1143:  // on a column
         case 1227:  // on the server: a global privilege
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 

@@ -242,8 +242,8 @@ std::map<std::string, std::optional<Regra>> ResumoDoPeriodo::RegrasProvaveis() c
 bool FaltasDePermissao::Contar(const DiaDoPeriodo& d) {
     if (!d.erro || !FaltaDePermissao(d.erro->Codigo())) return false;
     // The text names the account, the privilege and the table: the same text, the same grant.
-    const auto mesma = std::find_if(faltas_.begin(), faltas_.end(),
-                                    [&](const Falta& f) { return f.erro.Texto() == d.erro->Texto(); });
+    const auto mesma =
+        std::find_if(faltas_.begin(), faltas_.end(), [&](const Falta& f) { return f.erro.Texto() == d.erro->Texto(); });
     if (mesma == faltas_.end()) faltas_.push_back({*d.erro, 1});
     else ++mesma->dias;
     return true;

@@ -118,8 +118,10 @@ TEST(FalhaDePermissao, DizAContaOPrivilegioEOndeEOQuePedir) {
          "'caixa'@'%' (e, para corrigir, GRANT UPDATE ON `outro`.`itens` TO 'caixa'@'%')",
          TipoErro::Conexao},
         {1227, "Access denied; you need (at least one of) the SUPER, CONNECTION ADMIN privilege(s) for this operation",
-         "caixa@%", "Sem permissão: o usuário 'caixa'@'%' não tem o privilégio SUPER ou CONNECTION ADMIN que esta operação pede",
-         std::string(peca) + "GRANT SUPER ON *.* TO 'caixa'@'%' (basta um destes: SUPER, CONNECTION ADMIN)", TipoErro::Sql},
+         "caixa@%",
+         "Sem permissão: o usuário 'caixa'@'%' não tem o privilégio SUPER ou CONNECTION ADMIN que esta operação pede",
+         std::string(peca) + "GRANT SUPER ON *.* TO 'caixa'@'%' (basta um destes: SUPER, CONNECTION ADMIN)",
+         TipoErro::Sql},
         {1227, "Access denied; you need (at least one of) the PROCESS privilege(s) for this operation", "",
          "Sem permissão: o usuário 'caixa'@'%' não tem o privilégio PROCESS que esta operação pede",
          std::string(peca) + "GRANT PROCESS ON *.* TO 'caixa'@'%'", TipoErro::Sql},
@@ -149,17 +151,19 @@ TEST(FalhaDePermissao, DizAContaOPrivilegioEOndeEOQuePedir) {
 // TLS 1.1, in the library's words) is not said to be the certificate's, whatever the mode.
 TEST(FalhaDeTls, FalhaDoHandshakeNaoEhDoCertificado) {
     const Destino destino{"servidor.loja", 3306, "loja", "caixa"};
-    for (const SegurancaDaConexao& s : {SegurancaDaConexao{ModoTls::SeHouver, ""}, SegurancaDaConexao{ModoTls::Exigir, "ca.pem"}}) {
+    for (const SegurancaDaConexao& s :
+         {SegurancaDaConexao{ModoTls::SeHouver, ""}, SegurancaDaConexao{ModoTls::Exigir, "ca.pem"}}) {
         try {
             FalhaDeTls(2026, "TLS/SSL error: tlsv1 alert internal error", destino, s);
         } catch (const Erro& e) {
-            EXPECT_EQ(e.Texto(), "A conexão segura com o servidor servidor.loja:3306 falhou (tlsv1 alert internal error)");
-            EXPECT_EQ(e.Dica(),
-                      "Confira com o administrador do banco de dados o TLS do servidor (a versão e as cifras que aceita).");
+            EXPECT_EQ(e.Texto(),
+                      "A conexão segura com o servidor servidor.loja:3306 falhou (tlsv1 alert internal error)");
+            EXPECT_EQ(
+                e.Dica(),
+                "Confira com o administrador do banco de dados o TLS do servidor (a versão e as cifras que aceita).");
             EXPECT_EQ(e.Tipo(), TipoErro::Conexao);
         }
     }
 }
 
 }  // namespace
-

@@ -106,7 +106,8 @@ std::string PastaTemporaria() {
 
 }  // namespace
 
-ServidorProprio::ServidorProprio(std::vector<std::string> opcoes) : pasta_(PastaTemporaria()), opcoes_(std::move(opcoes)) {
+ServidorProprio::ServidorProprio(std::vector<std::string> opcoes)
+    : pasta_(PastaTemporaria()), opcoes_(std::move(opcoes)) {
     // The port was free a moment ago; another server may take it first, so try a few.
     for (int tentativa = 0; !ligado_; ++tentativa) {
         porta_ = std::stoi(Saida("bash -c " + Palavra(". \"$0\"/scripts/mariadb-private.sh && mariadb_free_port") + " " +
@@ -166,8 +167,8 @@ void ServidorProprio::CriarBanco(const std::string& nome) {
 }
 
 CertificadosDeTeste::CertificadosDeTeste() : pasta_(PastaTemporaria()) {
-    Saida("bash " + Palavra(std::string(VERIFICAECF_SOURCE_DIR) + "/tests/falhas/certificados.sh") + " " + Palavra(pasta_) +
-          " 2>&1");
+    Saida("bash " + Palavra(std::string(VERIFICAECF_SOURCE_DIR) + "/tests/falhas/certificados.sh") + " " +
+          Palavra(pasta_) + " 2>&1");
 }
 
 CertificadosDeTeste::~CertificadosDeTeste() {

@@ -40,7 +40,8 @@ struct Contas {
 };
 Contas ContasDoServidor(Sessao& raiz) {
     Contas c;
-    for (const std::string& l : raiz.Linhas("SHOW GLOBAL STATUS WHERE Variable_name IN ('Connections', 'Ssl_accepts')")) {
+    for (const std::string& l :
+         raiz.Linhas("SHOW GLOBAL STATUS WHERE Variable_name IN ('Connections', 'Ssl_accepts')")) {
         const std::size_t barra = l.find('|');
         (l.substr(0, barra) == "Connections" ? c.conexoes : c.cifradas) = std::stol(l.substr(barra + 1));
     }
@@ -49,8 +50,8 @@ Contas ContasDoServidor(Sessao& raiz) {
 
 // An account that the server lets in over TLS only, with every privilege on `banco`.
 void CriarContaCifrada(ServidorProprio& servidor, const std::string& banco) {
-    servidor.Raiz().Executar("CREATE USER 'cifrado'@'%' IDENTIFIED BY 'so-com-tls' REQUIRE SSL; GRANT ALL ON `" + banco +
-                             "`.* TO 'cifrado'@'%'");
+    servidor.Raiz().Executar("CREATE USER 'cifrado'@'%' IDENTIFIED BY 'so-com-tls' REQUIRE SSL; GRANT ALL ON `" +
+                             banco + "`.* TO 'cifrado'@'%'");
 }
 
 // Each mode against each server, straight on the connection: whether it connects, whether it is
@@ -105,10 +106,12 @@ TEST(ConexaoSegura, CadaModoContraCadaServidor) {
          "Use em Host Name o nome ou o endereço que o certificado do servidor traz (o administrador do banco de dados "
          "sabe qual é)."},
         {"exigir, arquivo que nao existe", comTls, ModoTls::Exigir, "/nao/existe.pem", "127.0.0.1", false,
-         "O arquivo da CA \"/nao/existe.pem\" não existe ou não pôde ser lido", "Confira o arquivo da CA em Conexão segura."},
+         "O arquivo da CA \"/nao/existe.pem\" não existe ou não pôde ser lido",
+         "Confira o arquivo da CA em Conexão segura."},
         // "Se houver" would go on in clear without reading it: a file typed wrong is said at once.
         {"se houver, arquivo que nao existe", semTls, ModoTls::SeHouver, "/nao/existe.pem", "127.0.0.1", false,
-         "O arquivo da CA \"/nao/existe.pem\" não existe ou não pôde ser lido", "Confira o arquivo da CA em Conexão segura."},
+         "O arquivo da CA \"/nao/existe.pem\" não existe ou não pôde ser lido",
+         "Confira o arquivo da CA em Conexão segura."},
         {"nao, sem TLS", semTls, ModoTls::Nao, "", "127.0.0.1", false, "", ""},
         {"se houver, sem TLS", semTls, ModoTls::SeHouver, "", "127.0.0.1", false, "", ""},
         {"se houver, com CA, sem TLS", semTls, ModoTls::SeHouver, ca, "127.0.0.1", false, "", ""},
@@ -259,12 +262,16 @@ TEST(ConexaoSegura, LinhaDeComando) {
         {"exigir com a CA", {"--tls", "exigir", "--tls-ca", certificados.Ca()}, 1, ""},
         {"se houver", {"--tls", "se-houver"}, 1, ""},
         {"o padrao, se houver", {}, 1, ""},
-        {"exigir sem CA", {"--tls", "exigir"}, 2,
+        {"exigir sem CA",
+         {"--tls", "exigir"},
+         2,
          "Conexão segura recusada: o certificado do servidor " + servidorTexto +
              " não foi confirmado por nenhuma autoridade certificadora do sistema (self-signed certificate in "
              "certificate chain)\nInforme em Conexão segura o arquivo da CA que assinou o certificado do servidor; "
              "peça-o ao administrador do banco de dados.\n"},
-        {"exigir com outra CA", {"--tls", "exigir", "--tls-ca", certificados.OutraCa()}, 2,
+        {"exigir com outra CA",
+         {"--tls", "exigir", "--tls-ca", certificados.OutraCa()},
+         2,
          "Conexão segura recusada: o certificado do servidor " + servidorTexto + " não foi confirmado pela CA de " +
              certificados.OutraCa() +
              " (self-signed certificate in certificate chain)\nConfira com o administrador do banco de dados se esse "

@@ -29,8 +29,8 @@ protected:
 };
 
 using Privilegios = std::vector<std::pair<std::string, std::string>>;
-const Privilegios kLeitura{{"SELECT", "reducoes"}, {"SELECT", "totalizadores"}, {"SELECT", "movimentacao"},
-                           {"SELECT", "itens"}};
+const Privilegios kLeitura{
+    {"SELECT", "reducoes"}, {"SELECT", "totalizadores"}, {"SELECT", "movimentacao"}, {"SELECT", "itens"}};
 
 Privilegios Mais(Privilegios p, const std::pair<std::string, std::string>& mais) {
     p.push_back(mais);
@@ -49,7 +49,9 @@ TEST_F(Permissoes, CaixaDizOQueFaltaEOQuePedir) {
         // With the account's name for %1.
         std::string caixa;
     } casos[] = {
-        {"sem SELECT em totalizadores", {{"SELECT", "reducoes"}, {"SELECT", "movimentacao"}, {"SELECT", "itens"}}, false,
+        {"sem SELECT em totalizadores",
+         {{"SELECT", "reducoes"}, {"SELECT", "movimentacao"}, {"SELECT", "itens"}},
+         false,
          "Sem permissão: o usuário %1 não tem o privilégio SELECT (ler) na tabela totalizadores do banco " + b +
              ".\nPeça ao administrador do banco de dados: GRANT SELECT ON `" + b + "`.`totalizadores` TO %1"},
         {"sem UPDATE em itens", kLeitura, true,
