@@ -38,6 +38,7 @@
 #include "MundoGerado.h"
 #include "PaginaDeManual.h"
 #include "Periodo.h"
+#include "Processo.h"
 #include "Registro.h"
 #include "RegistrosForjados.h"
 #include "Relatorio.h"
@@ -58,79 +59,15 @@ const char* const BE = "BE091310100011207412";  // truncates
 // A serial number that breaks SQL built by concatenation, CSV without quoting and JSON without escaping.
 const char* const kHostil = "x' OR '1'='1\";--";
 
-std::string Ler(int fd) {
-    std::string t;
-    char b[4096];
-    for (ssize_t n; (n = read(fd, b, sizeof b)) > 0;) t.append(b, static_cast<std::size_t>(n));
-    return t;
-}
-
-struct Execucao {
-    int status = -1;
-    std::string out, err;
-};
-
-// Environment of the program: a name with no value is removed.
-using Ambiente = std::map<std::string, std::optional<std::string>>;
-
-// While the program runs, given its stdout (a one-page pipe): returns what it read of it.
-using Durante = std::function<std::string(int saida)>;
-
-// The program started with `args`, its stdout and stderr on pipes; stdin is /dev/null, so it never
-// prompts. `pequena`: a stdout pipe of one page. With a `limite` in seconds, it runs under
-// timeout(1): one that hangs is killed and exits 124, instead of hanging the test.
-struct Filho {
-    pid_t pid;
-    int out, err;
-};
+// The program started with `args` (Processo.h).
 Filho Iniciar(const std::vector<std::string>& args, const Ambiente& ambiente, bool pequena = false, int limite = 0) {
-    int out[2], err[2];
-    if (pipe(out) || pipe(err)) throw std::runtime_error("pipe");
-    if (pequena) fcntl(out[1], F_SETPIPE_SZ, 4096);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        const int nada = open("/dev/null", O_RDONLY);
-        dup2(nada, 0);
-        for (int fd : {out[0], out[1], err[0], err[1], nada}) close(fd);
-        unsetenv("VERIFICAECF_SENHA");
-        for (const auto& [nome, valor] : ambiente)
-            valor ? setenv(nome.c_str(), valor->c_str(), 1) : unsetenv(nome.c_str());
-        std::vector<std::string> antes;
-        if (limite > 0) antes = {"timeout", "-k", "5", std::to_string(limite)};
-        antes.push_back(VERIFICAECF_CLI);
-        std::vector<char*> argv;
-        for (const std::string& a : antes) argv.push_back(const_cast<char*>(a.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    return {pid, out[0], err[0]};
-}
-
-// What the program started wrote and its exit status, once it ends.
-Execucao Terminar(const Filho& f, const Durante& durante = {}) {
-    Execucao e;
-    if (durante) e.out = durante(f.out);
-    // stderr is small; stdout is drained first so that the program never blocks on it.
-    e.out += Ler(f.out);
-    e.err = Ler(f.err);
-    close(f.out);
-    close(f.err);
-    int w = 0;
-    waitpid(f.pid, &w, 0);
-    e.status = WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
-    return e;
+    return IniciarPrograma(VERIFICAECF_CLI, args, ambiente, pequena, limite);
 }
 
 // The program with `args`, to its end.
 Execucao Rodar(const std::vector<std::string>& args, const Ambiente& ambiente = {}, const Durante& durante = {},
                int limite = 0) {
-    return Terminar(Iniciar(args, ambiente, static_cast<bool>(durante), limite), durante);
+    return RodarPrograma(VERIFICAECF_CLI, args, ambiente, durante, limite);
 }
 
 // RFC 4180 with ';': every record, its fields unquoted.
@@ -309,7 +246,9 @@ TEST(CliUso, AjudaEVersao) {
         std::vector<std::string> contem;
     } casos[] = {
         {{"--help"}, {"verificar", "periodo", "VERIFICAECF_SENHA", "sem redução"}},
-        {{"verificar", "--help"}, {"--serie", "--data", "--iat", "--cupons", "--senha-arquivo", "';'", "vírgula decimal"}},
+        {{"verificar", "--help"},
+         {"--serie", "--data", "--iat", "--cupons", "--senha-arquivo", "--tls", "=se-houver", "--tls-ca", "';'",
+          "vírgula decimal"}},
         {{"periodo", "--help"}, {"--de", "--ate", "--serie", "=auto", "--formato", "';'", "planilhas brasileiras"}},
     };
     for (const auto& c : casos) {
@@ -457,6 +396,10 @@ TEST(CliUso, ErrosDeUsoSaemCom64) {
          "porta inválida"},
         {"port past 32 bits", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "4294970602"},
          "porta inválida"},
+        {"unknown TLS mode", {"verificar", "--serie", DR, "--data", "2017-01-13", "--tls", "sim"},
+         "verificaecf-cli: --tls: 'sim' não é uma das opções: exigir, se-houver, nao\n"},
+        {"a CA without TLS", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--tls", "n", "--tls-ca", "ca.pem"},
+         "verificaecf-cli: --tls-ca não vale com --tls nao: sem TLS não há certificado a conferir\n"},
         {"password file missing",
          {"verificar", "--serie", DR, "--data", "2017-01-13", "--senha-arquivo", "/nao/existe/senha"},
          "arquivo de senha: /nao/existe/senha"},
@@ -1298,6 +1241,50 @@ TEST_F(CliCorrecao, AplicarListarEDesfazer) {
 }
 
 // desfazer refuses, writing nothing: a row changed since, another database, a record that does not exist.
+// An account without a privilege: each command says which, on which table, for which account, and
+// the GRANT to ask the administrator for; a period says it once, with the printer-days it left
+// unchecked; a correction refused writes nothing and its record says so.
+TEST_F(CliCorrecao, ContaSemPermissaoDizOQuePedir) {
+    const ContaLimitada semTotais(banco, {{"SELECT", "reducoes"}, {"SELECT", "movimentacao"}, {"SELECT", "itens"}});
+    const ContaLimitada soLeitura(
+        banco, {{"SELECT", "reducoes"}, {"SELECT", "totalizadores"}, {"SELECT", "movimentacao"}, {"SELECT", "itens"}});
+    const auto como = [&](const ContaLimitada& conta, std::vector<std::string> args) {
+        const std::vector<std::string> c{"--host", Servidor().host, "--porta", std::to_string(Servidor().porta),
+                                         "--usuario", conta.Usuario(), "--banco", banco.Nome()};
+        args.insert(args.end(), c.begin(), c.end());
+        return Rodar(args, {{"VERIFICAECF_SENHA", ContaLimitada::kSenha}, {"XDG_DATA_HOME", pasta}});
+    };
+    const std::string semSelect = "Sem permissão: o usuário " + semTotais.Conta() +
+                                  " não tem o privilégio SELECT (ler) na tabela totalizadores do banco " + banco.Nome() +
+                                  "\nPeça ao administrador do banco de dados: GRANT SELECT ON `" + banco.Nome() +
+                                  "`.`totalizadores` TO " + semTotais.Conta() + "\n";
+
+    const Execucao verificar = como(semTotais, {"verificar", "--serie", DR, "--data", "2017-01-13"});
+    EXPECT_EQ(verificar.status, 2);
+    EXPECT_EQ(verificar.err, std::string(DR) + " 2017-01-13: " + semSelect);
+
+    const Execucao periodo =
+        como(semTotais, {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--serie", DR, "--formato", "csv"});
+    EXPECT_EQ(periodo.status, 2);
+    // Each printer-day with a reduction ended in it; those without one need no totals.
+    const auto linhas = LerCsv(periodo.out);
+    std::size_t comErro = 0;
+    for (std::size_t i = 1; i < linhas.size(); ++i) comErro += std::count(linhas[i].begin(), linhas[i].end(), "erro");
+    ASSERT_GT(comErro, 10u) << periodo.out;
+    EXPECT_EQ(periodo.err, semSelect + std::to_string(comErro) + " impressora-dias não foram verificados por isso.\n");
+
+    const auto antes = ColunasDosItens(banco);
+    const Execucao corrigir = como(soLeitura, {"corrigir", "--serie", DR, "--data", "2017-01-13", "--aplicar"});
+    EXPECT_EQ(corrigir.status, 2);
+    const std::string semUpdate = "Sem permissão: o usuário " + soLeitura.Conta() +
+                                  " não tem o privilégio UPDATE (alterar) na tabela itens do banco " + banco.Nome() +
+                                  "\nPeça ao administrador do banco de dados: GRANT UPDATE ON `" + banco.Nome() +
+                                  "`.`itens` TO " + soLeitura.Conta() + "\nRegistro ";
+    EXPECT_EQ(corrigir.err.rfind(semUpdate, 0), 0u) << corrigir.err;
+    EXPECT_NE(corrigir.err.find(": não aplicada\n"), std::string::npos) << corrigir.err;
+    EXPECT_EQ(ColunasDosItens(banco), antes);
+}
+
 TEST_F(CliCorrecao, DesfazerRecusa) {
     BancoDeTeste outro("outro");
     const struct {

@@ -476,17 +476,27 @@ TEST_F(Periodo, DatasForaDeOrdem) {
 }
 
 // The window's error line holds each error once, in the words of the main window's error box.
+// An error that ends every printer-day alike is said once; a missing privilege with the number of
+// printer-days it left unchecked.
 TEST_F(Periodo, ErroApareceUmaVezNaJanela) {
+    const ContaLimitada semTotais(banco, {{"SELECT", "reducoes"}, {"SELECT", "movimentacao"}, {"SELECT", "itens"}});
     const struct {
         const char* caso;
         std::function<void(TForm1&, BancoDeTeste&)> preparar;
         int dias;  // printer-days shown
+        bool contados;  // the printer-days it ended counted under the text
     } casos[] = {
-        {"connection refused", [](TForm1& j, BancoDeTeste&) { j.lbledtiPorta->setText("1"); }, 0},
+        {"connection refused", [](TForm1& j, BancoDeTeste&) { j.lbledtiPorta->setText("1"); }, 0, false},
+        // Only the days with a reduction read the totals; the closed ones and those without a reduction do not.
+        {"missing privilege", [&](TForm1& j, BancoDeTeste& b) {
+             Conectar(j, b);
+             j.edtUsuarioDestino->setText(QString::fromStdString(semTotais.Usuario()));
+             j.edtSenhaDestino->setText(ContaLimitada::kSenha);
+         }, 45, true},
         {"missing table", [](TForm1& j, BancoDeTeste& b) {
              Conectar(j, b);
              b.Executar("DROP TABLE itens");
-         }, 45},
+         }, 45, false},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.caso);
@@ -499,7 +509,14 @@ TEST_F(Periodo, ErroApareceUmaVezNaJanela) {
         caixas.Limpar();
 
         Verificar();
-        EXPECT_EQ(janela->lblErro->text(), texto);
+        const auto& dias = janela->Modelo().Dias();
+        const auto comErro = std::count_if(dias.begin(), dias.end(), [](const DiaDoPeriodo& d) { return d.erro.has_value(); });
+        if (caso.contados) {
+            EXPECT_GT(comErro, 1);
+        }
+        EXPECT_EQ(janela->lblErro->text(),
+                  texto + (caso.contados ? QString::fromUtf8("\n%1 impressora-dias não foram verificados por isso.").arg(comErro)
+                                         : QString()));
         EXPECT_TRUE(caixas.Textos().isEmpty());
         EXPECT_EQ(janela->Modelo().rowCount(), caso.dias);
         if (caso.dias) {
