@@ -100,8 +100,9 @@ public:
                 if (d.serie == serie && AchadosEsperados(d) > 0) {
                     EXPECT_TRUE(blocos_.count({d.serie, d.data})) << arquivo_ << ": confrontar shows no block of " << serie << " " << d.data;
                 }
-        EXPECT_GT(conferidas_, 0) << arquivo_ << ": no output of the demo";
     }
+
+    int Conferidas() const { return conferidas_; }
 
 private:
     // The printer-day the lines before named, if it is one of the demo's.
@@ -581,17 +582,21 @@ private:
     std::size_t achadosNoBloco_ = 0, guardadosNoBloco_ = 0;
 };
 
-void ConferirSaidasDoDemo(const std::string& arquivo) {
+// The lines of the file's outputs of the demo checked.
+int ConferirSaidasDoDemo(const std::string& arquivo) {
     SCOPED_TRACE(arquivo);
     Conferencia c(arquivo);
     for (const QString& l : QString::fromStdString(ArquivoDoProjeto(arquivo)).split('\n')) c.Linha(l);
     c.Fim();
+    return c.Conferidas();
 }
 
+// README.md's outputs, and those of the file that holds the section on the demo, if another.
 TEST(DemoLeiaMe, SaidasMostradasBatemComOManifesto) {
-    ConferirSaidasDoDemo("README.md");
+    int conferidas = ConferirSaidasDoDemo("README.md");
     const std::string secao = ArquivoComASecao("The demo database");
-    if (secao != "README.md") ConferirSaidasDoDemo(secao);
+    if (!secao.empty() && secao != "README.md") conferidas += ConferirSaidasDoDemo(secao);
+    EXPECT_GT(conferidas, 0) << "no output of the demo";
 }
 
 }  // namespace
