@@ -73,8 +73,15 @@ RespostaDaPrevia MostrarPrevia(const PreviaDaCorrecao& p) {
     if (p.corrigir)
         QObject::connect(botoes->addButton(QString::fromUtf8("Corrigir"), QDialogButtonBox::AcceptRole),
                          &QPushButton::clicked, [&] { resposta = RespostaDaPrevia::Corrigir; });
+    if (!p.mudarRegra.isEmpty()) {
+        QPushButton* mudar = botoes->addButton(p.mudarRegra, QDialogButtonBox::AcceptRole);
+        mudar->setObjectName("mudarRegra");
+        mudar->setAutoDefault(false);
+        QObject::connect(mudar, &QPushButton::clicked, [&] { resposta = RespostaDaPrevia::MudarRegra; });
+    }
     if (p.forcar) {
-        QPushButton* forcar = botoes->addButton(QString::fromUtf8("Corrigir mesmo assim"), QDialogButtonBox::AcceptRole);
+        QPushButton* forcar =
+            botoes->addButton(QString::fromUtf8("Corrigir mesmo assim"), QDialogButtonBox::AcceptRole);
         forcar->setAutoDefault(false);
         QObject::connect(forcar, &QPushButton::clicked, [&] { resposta = RespostaDaPrevia::CorrigirMesmoAssim; });
     }
@@ -110,7 +117,7 @@ bool CaixaPadrao(TipoCaixa tipo, const QString& titulo, const QString& texto) {
     const CursorSobreposto seta(Qt::ArrowCursor);
     if (tipo == TipoCaixa::Confirmacao)
         return Confirmar(titulo, texto,
-                         titulo == kDesfazerCorrecao ? "Desfazer"
+                         titulo == kDesfazerCorrecao  ? "Desfazer"
                          : titulo == kDesfazerSemSelo ? "Desfazer assim mesmo"
                                                       : "Confirmar");
     QMessageBox caixa(tipo == TipoCaixa::Erro ? QMessageBox::Critical : QMessageBox::NoIcon, titulo, texto,

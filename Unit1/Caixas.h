@@ -32,18 +32,20 @@ struct PreviaDaCorrecao {
     QStringList avisos;
     QStringList causas;
     QStringList tabela;
-    // Which choices it offers: the plan's writes, and the first qualifying rows on purpose.
+    // Which choices it offers: the plan's writes, the first qualifying rows on purpose, and the
+    // other rule's "Filtrar" (the button's text; empty where not offered).
     bool corrigir = true;
     bool forcar = false;
+    QString mudarRegra;
     // The whole preview as plain lines, as tests and the clipboard read it.
     QString Texto() const;
 };
-enum class RespostaDaPrevia { Cancelar, Corrigir, CorrigirMesmoAssim };
+enum class RespostaDaPrevia { Cancelar, Corrigir, CorrigirMesmoAssim, MudarRegra };
 using Previa = std::function<RespostaDaPrevia(const PreviaDaCorrecao&)>;
 Previa TrocarPrevia(Previa nova);
 
-// The modal "Confirmar correção": "Cancelar" (the default, and Escape), "Corrigir" and, where
-// offered, "Corrigir mesmo assim", which is never the default.
+// The modal "Confirmar correção": "Cancelar" (the default, and Escape), and where offered
+// "Corrigir", the other rule's button and "Corrigir mesmo assim", which is never the default.
 RespostaDaPrevia ConfirmarCorrecao(const PreviaDaCorrecao& previa);
 // The modal "Desfazer correção" with what undoing will write: true when the user confirms it. For a
 // record without this installation's seal (`semSelo`) it is "Desfazer correção sem selo", whose
@@ -59,7 +61,8 @@ EscolhaDeArquivo TrocarEscolhaDeArquivo(EscolhaDeArquivo nova);
 QString EscolherArquivoParaSalvar(const QString& titulo, const QString& sugestao, const QString& filtro);
 // The file an open dialog gives, or empty when the user cancels it: a seam of its own, as the save
 // dialog's, so that tests name the file to read.
-using EscolhaDeArquivoParaAbrir = std::function<QString(const QString& titulo, const QString& pasta, const QString& filtro)>;
+using EscolhaDeArquivoParaAbrir =
+    std::function<QString(const QString& titulo, const QString& pasta, const QString& filtro)>;
 EscolhaDeArquivoParaAbrir TrocarEscolhaDeArquivoParaAbrir(EscolhaDeArquivoParaAbrir nova);
 // The dialog opens in the folder of the last file opened, at first in the user's Documents folder,
 // and keeps the folder chosen for the next time.

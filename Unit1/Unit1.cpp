@@ -820,23 +820,30 @@ void TForm1::Corrigir(const std::optional<DiaDeEcf>& travar, const std::function
         PlanoDeCorrecao plano = planejar();
         if (plano.dadosOk) {
             MostrarMensagem("Dados Ok");
-        } else if (!plano.alteracoes.empty() || TemEscolhaForcada(plano)) {
+        } else if (!plano.alteracoes.empty() || plano.recusa != RecusaDoPlano::Nenhuma) {
+            // A plan to confirm, or why nothing is written and what is left to choose.
             const PrevisaoDeCorrecao previsao = PreverCorrecao(fonte_, plano);
             const RespostaDaPrevia resposta = ConfirmarCorrecao(Previa(plano, previsao));
             // Cancelled: nothing was written, and the window keeps what it shows.
             if (resposta == RespostaDaPrevia::Cancelar) return;
-            if (resposta == RespostaDaPrevia::CorrigirMesmoAssim) {
-                plano = Forcado(plano);
-                // The choice on purpose is shown once more, with its own warning, before it writes.
-                if (ConfirmarCorrecao(Previa(plano, PreverCorrecao(fonte_, plano))) == RespostaDaPrevia::Cancelar) return;
+            if (resposta == RespostaDaPrevia::MudarRegra) {
+                // The closing "Filtrar" checks the day by the rule that agrees.
+                rgIAT->SetItemIndex(plano.regra == Regra::Arredondamento ? 1 : 0);
+            } else {
+                if (resposta == RespostaDaPrevia::CorrigirMesmoAssim) {
+                    plano = Forcado(plano);
+                    // The choice on purpose is shown once more, with its own warning, before it writes.
+                    if (ConfirmarCorrecao(Previa(plano, PreverCorrecao(fonte_, plano))) == RespostaDaPrevia::Cancelar)
+                        return;
+                }
+                RegistroDeCorrecao registro;
+                registro.plano = std::move(plano);
+                const FontesConectadas fontes(fonte_, ZConnection1.dados, FontesUteis(registro.plano.faixa));
+                registroNaoAtualizado = AplicarComRegistro(fontes.Todas(), PastaDeCorrecoes(), DestinoAtual(), registro);
+                gravou = true;
+                aplicada = QString::fromUtf8("Correção aplicada; registro %1 (Correções… para desfazê-la).")
+                               .arg(QString::fromStdString(registro.id));
             }
-            RegistroDeCorrecao registro;
-            registro.plano = std::move(plano);
-            const FontesConectadas fontes(fonte_, ZConnection1.dados, FontesUteis(registro.plano.faixa));
-            registroNaoAtualizado = AplicarComRegistro(fontes.Todas(), PastaDeCorrecoes(), DestinoAtual(), registro);
-            gravou = true;
-            aplicada = QString::fromUtf8("Correção aplicada; registro %1 (Correções… para desfazê-la).")
-                           .arg(QString::fromStdString(registro.id));
         }
     } catch (const Erro& e) {
         incerto = e.Tipo() == TipoErro::Incerto;
@@ -876,6 +883,8 @@ PreviaDaCorrecao TForm1::Previa(const PlanoDeCorrecao& plano, const PrevisaoDeCo
     for (const std::string& l : TabelaDaPrevisao(plano, previsao)) p.tabela << QString::fromStdString(l);
     p.corrigir = !plano.alteracoes.empty();
     p.forcar = !plano.forcado && TemEscolhaForcada(plano);
+    if (!plano.forcado && plano.recusa == RecusaDoPlano::OutraRegra)
+        p.mudarRegra = QString::fromUtf8("Mudar o IAT para %1 e filtrar").arg(QString::fromUtf8(NomeDaRegra(OutraRegra(plano.regra))));
     return p;
 }
 

@@ -167,29 +167,22 @@ public:
     Bancada(const Dia& d) : d_(d), root_(ConectarRoot(d.banco)) {
         Preparar(janela_, d_);
         janela_.show();
-        const std::string reducao = " WHERE idReducao = " + d_.idReducao;
-        gt_ = ::ValorSql(root_.get(), "SELECT gt FROM reducoes" + reducao);
-        for (int i = 0; i < 3; ++i)
-            totalizadores_[i] = ::ValorSql(root_.get(), "SELECT valor FROM totalizadores" + reducao +
-                                                            " AND codTotalizador = '" + kTotalizadores[i] + "'");
+        gt_ = ::ValorSql(root_.get(), "SELECT gt FROM reducoes WHERE idReducao = " + d_.idReducao);
     }
 
-    // The worst case of "Corrigir": the reduction's cancellations 10^9 below the items' total in
-    // "Arredondamento", so that every new unit value would be zero or less and the plan walks every
-    // row without a row taking them, while discounts and surcharges agree and net sales are one
-    // real below, which the first sale row takes: the one write locks and reads again every row of
-    // the day before it is made. Or the reduction as generated.
+    // The worst case of "Corrigir": the reduction's net sales below the items' by almost the
+    // highest unit price of a sold row of quantity 1, so that the plan tries and rejects every row
+    // of quantity 1 before that one (each new price would be zero or less) and writes it, down to
+    // 0,01; the one write locks and reads again every row of the day before it is made. Or the
+    // reduction as generated.
     void PiorCaso(bool ligar) {
-        const std::string reducao = " WHERE idReducao = " + d_.idReducao;
-        const Currency desvio = Currency::FromCount(-1000000000LL * 10000);
-        const Currency valores[] = {t_.cancelamentos + desvio, t_.descontos, t_.acrescimos};
-        for (int i = 0; i < 3; ++i)
-            ExecutarSql(root_.get(), "UPDATE totalizadores SET valor = " +
-                                         (ligar ? Decimal(valores[i]) : totalizadores_[i]) + reducao +
-                                         " AND codTotalizador = '" + kTotalizadores[i] + "'");
-        ExecutarSql(root_.get(),
-                    "UPDATE reducoes SET gt = " +
-                        (ligar ? "gtInicial - 1 + " + Decimal(t_.liquido + valores[0] + t_.descontos) : gt_) + reducao);
+        const std::string maior = ::ValorSql(
+            root_.get(), "SELECT MAX(i.valUn) FROM itens i JOIN movimentacao m USING (idMovimentacao) WHERE "
+                         "m.tpNota = 'CF' AND m.numFabricacao = '" + std::string(kNumeroBench) + "' AND m.stMov = 'E' "
+                         "AND m.numNF BETWEEN " + std::to_string(d_.cooInicial) + " AND " + std::to_string(d_.cooFinal) +
+                         " AND i.cancelado = 'N' AND i.qtde = 1");
+        ExecutarSql(root_.get(), "UPDATE reducoes SET gt = " + (ligar ? gt_ + " - " + maior + " + 0.01" : gt_) +
+                                     " WHERE idReducao = " + d_.idReducao);
     }
 
     // Runs one measure and gives its time in seconds; the window's checks run outside the time.
@@ -216,10 +209,7 @@ public:
                 janela_.rgIAT->SetItemIndex(m == kArredondamento ? 0 : 1);
                 t = Clicar(janela_.Button1);
                 ConferirCaixas("Filtrar", d_.mensagensEsperadas);
-                if (m == kArredondamento) {
-                    ConferirVerde();
-                    t_ = {janela_.VB(), janela_.Canc(), janela_.Desc(), janela_.Acres(), janela_.Liquido()};
-                }
+                if (m == kArredondamento) ConferirVerde();
                 break;
             case kCorrigir: {
                 janela_.rgIAT->SetItemIndex(0);
@@ -302,7 +292,6 @@ private:
         frac.insert(0, 4 - frac.size(), '0');
         return (n < 0 ? "-" : "") + std::to_string(m / 10000) + "." + frac;
     }
-    static constexpr const char* kTotalizadores[] = {"Can-T", "DT", "AT"};
     static std::string ValorSql(MYSQL* m, const std::string& sql, unsigned coluna) {
         if (mysql_real_query(m, sql.data(), sql.size())) Falhar(mysql_error(m));
         mysql::Resultado r(mysql_store_result(m));
@@ -313,8 +302,7 @@ private:
     const Dia& d_;
     mysql::Conexao root_;
     TForm1 janela_;
-    TotaisDoDia t_;  // of the last "Filtrar" in "Arredondamento"
-    std::string gt_, totalizadores_[3];
+    std::string gt_;
 };
 
 // ---- peak memory, each measure in a process of its own ----

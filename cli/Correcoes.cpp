@@ -14,12 +14,29 @@ const char* NomeDaSituacao(SituacaoDaCorrecao s) {
     switch (s) {
         case SituacaoDaCorrecao::SemReducao: return "sem redução";
         case SituacaoDaCorrecao::DadosOk: return "dados ok";
-        case SituacaoDaCorrecao::NadaSeQualifica: return "nenhum item se qualifica";
+        case SituacaoDaCorrecao::NadaAGravar: return "nada a gravar";
+        case SituacaoDaCorrecao::ForcarDispensado: return "forcar dispensado";
         case SituacaoDaCorrecao::ACorrigir: return "a corrigir";
         case SituacaoDaCorrecao::Aplicada: return "aplicada";
     }
     return "";
 }
+
+const char* NomeDaRecusa(RecusaDoPlano r) {
+    switch (r) {
+        case RecusaDoPlano::Nenhuma: break;
+        case RecusaDoPlano::OutraRegra: return "outra_regra";
+        case RecusaDoPlano::Faltam: return "faltam";
+        case RecusaDoPlano::NenhumItem: return "nenhum_item";
+        case RecusaDoPlano::PrecoInexato: return "preco_inexato";
+        case RecusaDoPlano::Suspeita: return "suspeita";
+        case RecusaDoPlano::VB: return "vb";
+    }
+    return "";
+}
+
+constexpr const char* kForcarDispensado =
+    "--forcar não vale aqui: sem ele, o plano acima faz os cinco totais conferirem. Nada foi gravado.";
 
 // The one line said where there is no plan to show.
 std::string Mensagem(SituacaoDaCorrecao s, const PlanoDeCorrecao& plano) {
@@ -28,19 +45,22 @@ std::string Mensagem(SituacaoDaCorrecao s, const PlanoDeCorrecao& plano) {
             return "Nenhuma Redução Z do ECF " + plano.dia.serie + " em " + TextoBrasileiro(plano.dia.dia) +
                    ": nada a corrigir.";
         case SituacaoDaCorrecao::DadosOk: return "Dados Ok";
-        case SituacaoDaCorrecao::NadaSeQualifica:
+        case SituacaoDaCorrecao::NadaAGravar:
             if (!plano.arquivoEcf.empty())
                 return "Nenhum valor de item do banco difere do arquivo da impressora: nada a gravar.";
-            if (!plano.causas.empty())
-                return "Os totais diferem pelas causas abaixo, que a correção não grava em itens: nada a gravar.";
-            return "Os totais diferem, mas nenhum item do dia se qualifica para receber a diferença: nada a gravar.";
+            return "Nada a gravar: " + plano.motivo;
+        case SituacaoDaCorrecao::ForcarDispensado: return kForcarDispensado;
         case SituacaoDaCorrecao::ACorrigir:
         case SituacaoDaCorrecao::Aplicada: break;
     }
     return "";
 }
 
-bool TemPlano(SituacaoDaCorrecao s) { return s == SituacaoDaCorrecao::ACorrigir || s == SituacaoDaCorrecao::Aplicada; }
+// The situations that show the plan's preview; the others say one line.
+bool TemPlano(SituacaoDaCorrecao s) {
+    return s == SituacaoDaCorrecao::ACorrigir || s == SituacaoDaCorrecao::Aplicada ||
+           s == SituacaoDaCorrecao::ForcarDispensado;
+}
 
 J JsonDosTotais(const Totais& t) {
     J j = J::object();
@@ -82,6 +102,8 @@ J JsonDaCorrecao(SituacaoDaCorrecao s, const PlanoDeCorrecao& plano, const Previ
     j["transacional"] = comPlano ? J(previsao->transacional) : J();
     j["avisos"] = previsao ? J(previsao->avisos) : J::array();
     j["causas"] = plano.causas;
+    j["recusa"] = plano.recusa == RecusaDoPlano::Nenhuma ? J() : J(NomeDaRecusa(plano.recusa));
+    j["motivo"] = plano.motivo.empty() ? J() : J(plano.motivo);
     j["forcada"] = plano.forcado;
     J suspeitas = J::array();
     for (const Alteracao& a : plano.suspeitas)
@@ -113,26 +135,32 @@ void EscreverCorrecao(Formato formato, SituacaoDaCorrecao s, const PlanoDeCorrec
             return;
         case Formato::Texto: break;
     }
-    if (!TemPlano(s)) {
+    // The file's plan with nothing to write, and the days with nothing to show, in one line.
+    if (s == SituacaoDaCorrecao::SemReducao || s == SituacaoDaCorrecao::DadosOk ||
+        (s == SituacaoDaCorrecao::NadaAGravar && plano.recusa == RecusaDoPlano::Nenhuma)) {
         out << Mensagem(s, plano) << '\n';
-        // The causes that kept the differences out of the item rows, and the choice left.
-        if (previsao && (!plano.causas.empty() || !previsao->avisos.empty())) {
+        if (previsao) {
             for (const std::string& a : previsao->avisos) out << a << '\n';
             if (!plano.causas.empty()) out << "Por que difere\n";
             for (const std::string& c : plano.causas) out << "  " << c << '\n';
-            if (TemEscolhaForcada(plano))
-                out << "--forcar grava cada diferença inteira no primeiro item que se qualifica, sem considerar "
-                       "estas causas.\n";
         }
         return;
     }
     for (const std::string& l : LinhasDaPrevisao(plano, *previsao)) out << l << '\n';
     out << '\n';
-    if (registro)
-        out << "Correção aplicada; registro " << idDoRegistro << " (para desfazê-la: verificaecf-cli desfazer "
-            << idDoRegistro << ")\n";
-    else
-        out << "Simulação: nada foi gravado.\n";
+    switch (s) {
+        case SituacaoDaCorrecao::NadaAGravar:
+            if (TemEscolhaForcada(plano))
+                out << "--forcar grava cada diferença inteira no primeiro item que se qualifica, mesmo que o dia "
+                       "continue diferente depois.\n";
+            break;
+        case SituacaoDaCorrecao::ForcarDispensado: out << kForcarDispensado << '\n'; break;
+        case SituacaoDaCorrecao::Aplicada:
+            out << "Correção aplicada; registro " << idDoRegistro << " (para desfazê-la: verificaecf-cli desfazer "
+                << idDoRegistro << ")\n";
+            break;
+        default: out << "Simulação: nada foi gravado.\n";
+    }
 }
 
 void EscreverRegistros(Formato formato, const ConteudoDaPasta& pasta, std::ostream& out) {

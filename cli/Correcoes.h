@@ -11,11 +11,12 @@
 
 // What `corrigir` found for the printer-day.
 enum class SituacaoDaCorrecao {
-    SemReducao,     // the printer has no reduction on the day
-    DadosOk,        // nothing to correct
-    NadaSeQualifica,  // totals differ, but no item row can take the differences
-    ACorrigir,      // --simular: the plan, not written
-    Aplicada,       // --aplicar: the plan, written with its record
+    SemReducao,        // the printer has no reduction on the day
+    DadosOk,           // nothing to correct
+    NadaAGravar,       // totals differ, and the plan writes nothing: PlanoDeCorrecao::motivo says why
+    ForcarDispensado,  // --forcar where the plan without it makes the day agree: nothing written
+    ACorrigir,         // --simular: the plan, not written
+    Aplicada,          // --aplicar: the plan, written with its record
 };
 
 // The outcome of `corrigir` in the chosen format. `previsao` and `registro` only where the

@@ -120,11 +120,14 @@ const std::string kSaidaGeral =
     kSenha;
 
 const std::string kSaidaCorrigir =
-    std::string("Confere o dia como \"Filtrar\" e planeja a correção como \"Corrigir\" na janela. Saída: 0 com "
-                "\"Dados Ok\" ou depois de --aplicar; 1 quando há o que corrigir em --simular, quando nenhum item "
-                "se qualifica ou quando o dia não tem redução; 2 num erro (a mensagem na saída de erro; o estado do "
-                "registro diz o que aconteceu); 64 num erro de uso. --aplicar grava sem perguntar, numa "
-                "transação, com um registro em $XDG_DATA_HOME/verificaecf/correcoes para \"desfazer\".") +
+    std::string("Confere o dia como \"Filtrar\" e planeja a correção como \"Corrigir\" na janela: o plano só "
+                "grava quando os cinco totais conferem depois dele. Saída: 0 com \"Dados Ok\" ou depois de --aplicar; "
+                "1 quando há o que corrigir em --simular ou quando o dia não tem redução; 2 num erro (a mensagem na "
+                "saída de erro; o estado do registro diz o que aconteceu); 4 quando os totais diferem e nada é "
+                "gravado (o motivo na saída: a outra regra confere, faltam cupons, nenhum item pode receber a "
+                "diferença, ela não cabe exatamente num preço unitário...); 64 num erro de uso. --aplicar grava sem "
+                "perguntar, numa transação, com um registro em $XDG_DATA_HOME/verificaecf/correcoes para "
+                "\"desfazer\".") +
     kSenha;
 
 const std::string kSaidaDesfazer =
@@ -381,7 +384,8 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
     corrigir->add_flag("--forcar", o.forcar,
                        "cada diferença inteira no primeiro item que se qualifica, sem considerar as causas "
                        "encontradas (cupons faltando, documentos fora da seleção, preços fora do padrão) nem as "
-                       "gravações suspeitas");
+                       "gravações suspeitas, mesmo que o dia continue diferente depois; só quando o plano sem "
+                       "--forcar não grava nada");
     OpcoesDeConexao(*corrigir, o, f);
     OpcaoDeFormato(*corrigir, f, {"texto", "csv", "json"},
                    "texto: o plano como a janela o mostra antes de confirmar; csv: uma linha por valor gravado "

@@ -31,7 +31,8 @@
 namespace {
 
 // kRegistro: the correction (or its undoing) was committed, but its record could not be updated.
-constexpr int kConfere = 0, kDiverge = 1, kErro = 2, kRegistro = 3, kUso = 64;
+// kNadaGravado: corrigir wrote nothing though the totals differ, and said why.
+constexpr int kConfere = 0, kDiverge = 1, kErro = 2, kRegistro = 3, kNadaGravado = 4, kUso = 64;
 
 // The window's connection and queries, in the same roles.
 struct Banco : FonteConectada {
@@ -156,8 +157,8 @@ int MostrarOuGravar(const Opcoes& o, Banco& banco, RegistroDeCorrecao& registro,
     }
     const PrevisaoDeCorrecao previsao = PreverCorrecao(banco.fonte, plano);
     if (plano.alteracoes.empty()) {
-        escrever(SituacaoDaCorrecao::NadaSeQualifica, &previsao, nullptr);
-        return kDiverge;
+        escrever(SituacaoDaCorrecao::NadaAGravar, &previsao, nullptr);
+        return kNadaGravado;
     }
     if (!o.aplicar) {
         escrever(SituacaoDaCorrecao::ACorrigir, &previsao, nullptr);
@@ -190,7 +191,15 @@ int Corrigir(const Opcoes& o, Banco& banco) {
         const FontesConectadas fontes(banco.fonte, banco.conexao.dados, FontesUteis(r.Faixa()));
         registro.plano = PlanejarCorrecao(fontes.Todas(), r);
     }
-    if (o.forcar) registro.plano = Forcado(registro.plano);
+    if (o.forcar && !registro.plano.alteracoes.empty()) {
+        // The seed's writes only where the plan writes nothing: here they would leave the day differing.
+        const PrevisaoDeCorrecao previsao = PreverCorrecao(banco.fonte, registro.plano);
+        EscreverCorrecao(o.formato, SituacaoDaCorrecao::ForcarDispensado, registro.plano, &previsao, nullptr, std::cout,
+                         std::cerr);
+        return kNadaGravado;
+    }
+    if (o.forcar && (TemEscolhaForcada(registro.plano) || !registro.plano.falhaSemCausas.empty()))
+        registro.plano = Forcado(registro.plano);
     return MostrarOuGravar(o, banco, registro, r.reducao.has_value());
 }
 

@@ -478,6 +478,22 @@ bool FonteMariaDB::ItensTransacionais() {
     return transacional;
 }
 
+std::optional<int> FonteMariaDB::CasasDaColuna(ColunaItem coluna) {
+    const std::string nome = Minusculas(NomeDaColuna(coluna));
+    CarregarConsultaColunas(cuponsQ_);
+    cuponsQ_.Open();
+    std::optional<std::optional<int>> achada;
+    TZField& tabela = cuponsQ_.FieldByName("tabela");
+    TZField& nomeDaColuna = cuponsQ_.FieldByName("coluna");
+    TZField& casas = cuponsQ_.FieldByName("casas");
+    for (cuponsQ_.First(); !cuponsQ_.Eof() && !achada; cuponsQ_.Next())
+        if (tabela.Text() == "itens" && Minusculas(nomeDaColuna.Text()) == nome)
+            achada = casas.AsVariant().IsNull() ? std::nullopt : std::optional<int>(casas.AsInteger());
+    cuponsQ_.Close();
+    if (!achada) throw Erro("A tabela itens não tem a coluna " + nome, TipoErro::Sql);
+    return *achada;
+}
+
 std::vector<PrecoVisto> FonteMariaDB::PrecosAnteriores(const std::string& serie, std::chrono::year_month_day dia,
                                                        int dias, int cooAntes, const std::vector<std::int64_t>& produtos) {
     CarregarConsultaPrecosAnteriores(cuponsQ_, serie, dia, dias, cooAntes, produtos);

@@ -50,6 +50,7 @@ public:
     bool TravarDia(const DiaDeEcf& dia, int segundos) override;
     void LiberarDia(const DiaDeEcf& dia) noexcept override;
     bool ItensTransacionais() override;
+    std::optional<int> CasasDaColuna(ColunaItem coluna) override;
     void IniciarGravacao() override;
     void IniciarLeitura() override;
     void ConfirmarGravacao() override;

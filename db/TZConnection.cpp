@@ -17,7 +17,8 @@ void TZConnection::Connect() {
     // The library keeps only the low 16 bits of a port: 104771 would reach the server on 39235.
     const Destino& d = dados.destino;
     if (d.porta < 0 || d.porta > 65535)
-        FalhaSql(TipoErro::Conexao, "Port " + std::to_string(d.porta) + " is outside the range of TCP ports (1 to 65535)");
+        FalhaSql(TipoErro::Conexao,
+                 "Port " + std::to_string(d.porta) + " is outside the range of TCP ports (1 to 65535)");
     mysql::Conexao m(mysql_init(nullptr));
     if (!m) FalhaSql(TipoErro::Conexao, "out of memory");
     // The port the user sees must be the port used, so "localhost" must not mean the socket.

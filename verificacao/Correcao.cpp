@@ -1,7 +1,9 @@
 #include "Correcao.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -64,15 +66,12 @@ void Transacao::Confirmar() {
 }
 
 bool TemEscolhaForcada(const PlanoDeCorrecao& plano) {
-    if (plano.semCausas.size() != plano.alteracoes.size()) return true;
-    for (std::size_t i = 0; i < plano.semCausas.size(); ++i) {
-        const Alteracao &a = plano.semCausas[i], &b = plano.alteracoes[i];
-        if (a.idItem.ToString() != b.idItem.ToString() || a.coluna != b.coluna || a.novo != b.novo) return true;
-    }
-    return false;
+    return plano.alteracoes.empty() && plano.recusa != RecusaDoPlano::Nenhuma && !plano.semCausas.empty() &&
+           plano.falhaSemCausas.empty();
 }
 
 PlanoDeCorrecao Forcado(const PlanoDeCorrecao& plano) {
+    if (!plano.falhaSemCausas.empty()) throw Erro(plano.falhaSemCausas);
     PlanoDeCorrecao f = plano;
     f.alteracoes = plano.semCausas;
     f.forcado = true;
@@ -150,6 +149,168 @@ void RegraDosPrimeiros(const std::vector<const LinhaDoDia*>& linhas, const Curre
     }
 }
 
+// What a write of each correction moves, per unit of its amount, in the five totals: a unit price
+// of a cancelled row the gross and the cancellations; a discount its total against net sales; a
+// surcharge its total, the gross and net sales; a unit price of a sold row the gross and net sales.
+constexpr int kMovimento[4][kTotais] = {{1, 1, 0, 0, 0}, {0, 0, 1, 0, -1}, {1, 0, 0, 1, 1}, {1, 0, 0, 0, 1}};
+
+// Each correction's amount for the differences `dif`: that of its total, and for net sales what
+// the discount and surcharge written leave of theirs.
+std::array<Currency, 4> Quantias(const Totais& dif) {
+    return {dif[kCanc], dif[kDesc], dif[kAcres], dif[kLiquido] - dif[kAcres] + dif[kDesc]};
+}
+
+// The decimals of the three columns a plan writes, by ColunaItem.
+using CasasDasColunas = std::array<std::optional<int>, 3>;
+
+CasasDasColunas LerCasas(FonteDeVendas& fonte) {
+    return {fonte.CasasDaColuna(ColunaItem::valUn), fonte.CasasDaColuna(ColunaItem::valDesconto),
+            fonte.CasasDaColuna(ColunaItem::valAcrecimo)};
+}
+
+// A column of `casas` decimals holds the value exactly.
+bool Cabe(Currency v, std::optional<int> casas) {
+    std::int64_t passo = 1;
+    for (int k = casas.value_or(4); k < 4; ++k) passo *= 10;
+    return v.Count() % passo == 0;
+}
+
+// The change of a unit price that moves `qtde` times it by exactly `valor`, where the program's
+// money holds it.
+std::optional<Currency> PorQuantidade(Currency valor, Currency qtde) {
+    std::int64_t vezes = 0;
+    if (qtde <= Currency() || __builtin_mul_overflow(valor.Count(), std::int64_t{10000}, &vezes) ||
+        vezes % qtde.Count() != 0)
+        return std::nullopt;
+    return Currency::FromCount(vezes / qtde.Count());
+}
+
+// The columns of an item with the plan's writes to it, and then with `coluna` set to `novo`.
+std::vector<std::pair<ColunaItem, Currency>> Trocas(const std::vector<Alteracao>& plano, const Variant& idItem) {
+    std::vector<std::pair<ColunaItem, Currency>> t;
+    for (const Alteracao& a : plano)
+        if (MesmoValor(a.idItem, idItem)) t.emplace_back(a.coluna, a.novo);
+    return t;
+}
+
+// Writes tried together in one read of the source: the first of a day nearly always moves its row exactly.
+constexpr std::size_t kPorLeitura = 16;
+
+// The first of `escritas` that moves its row's five values, brought to the cent by `regra` as the
+// source computes them with the writes already planned on that row, by exactly `esperado`.
+std::optional<std::size_t> PrimeiraExata(FonteDeVendas& fonte, const std::vector<Alteracao>& escritas,
+                                         const std::vector<Alteracao>& plano, const Totais& esperado, Regra regra) {
+    std::vector<ItemComTrocas> itens;
+    for (const Alteracao& e : escritas) {
+        auto trocas = Trocas(plano, e.idItem);
+        itens.push_back({e.idItem, trocas});
+        std::erase_if(trocas, [&](const auto& t) { return t.first == e.coluna; });
+        trocas.emplace_back(e.coluna, e.novo);
+        itens.push_back({e.idItem, std::move(trocas)});
+    }
+    const std::vector<ValoresDoItem> valores = fonte.ValoresDosItens(itens);
+    for (std::size_t i = 0; i < escritas.size(); ++i) {
+        bool exata = true;
+        for (int k = 0; k < kTotais && exata; ++k)
+            exata = DuasCasas(valores[2 * i + 1][k], regra) - DuasCasas(valores[2 * i][k], regra) == esperado[k];
+        if (exata) return i;
+    }
+    return std::nullopt;
+}
+
+struct Recusada {
+    RecusaDoPlano recusa;
+    std::string motivo;
+};
+
+// The normal plan's writes for the differences `dif` (the reduction less the totals with `plano`'s
+// writes), added to `plano`: each correction's amount into the first row of `ordem` that qualifies
+// for it and whose write moves the five totals by exactly what that correction is for. A unit price
+// changes by the amount divided by the row's quantity, where that fits the column's decimals. Gives
+// why where some amount finds no row, or where the writes cannot make gross sales agree too.
+std::optional<Recusada> PrimeirosQueConferem(FonteDeVendas& fonte, const std::vector<const LinhaDoDia*>& ordem,
+                                             const Totais& dif, Regra regra, const CasasDasColunas& casas,
+                                             std::vector<Alteracao>& plano) {
+    const std::array<Currency, 4> quantia = Quantias(dif);
+    Currency vb;
+    for (int k = 0; k < 4; ++k)
+        if (kMovimento[k][kVB]) vb += quantia[k];
+    if (vb != dif[kVB])
+        return Recusada{RecusaDoPlano::VB, "VB difere em " + Valor(dif[kVB]) + ", mas acertar os outros quatro totais o "
+                                           "mudaria em " + Valor(vb) +
+                                           ": nenhuma gravação de preço unitário, desconto ou acréscimo faz os cinco conferirem."};
+    for (int k = 0; k < 4; ++k) {
+        if (quantia[k] == Currency()) continue;
+        const ColunaItem coluna = kCorrecoes[k].coluna;
+        const std::optional<int> decimais = casas[static_cast<int>(coluna)];
+        Totais esperado{};
+        for (int t = 0; t < kTotais; ++t)
+            esperado[t] = kMovimento[k][t] > 0 ? quantia[k] : kMovimento[k][t] < 0 ? Currency() - quantia[k] : Currency();
+        bool qualifica = false, positivo = false, cabe = false, feita = false;
+        std::vector<Alteracao> escritas;
+        const auto tentar = [&] {
+            if (escritas.empty()) return;
+            if (const std::optional<std::size_t> i = PrimeiraExata(fonte, escritas, plano, esperado, regra)) {
+                plano.push_back(escritas[*i]);
+                feita = true;
+            }
+            escritas.clear();
+        };
+        for (auto l = ordem.begin(); l != ordem.end() && !feita; ++l) {
+            const LinhaDoDia& linha = **l;
+            const Variant idItem(linha.idItem);
+            const auto planejado = std::find_if(plano.rbegin(), plano.rend(), [&](const Alteracao& a) {
+                return a.coluna == coluna && MesmoValor(a.idItem, idItem);
+            });
+            const std::optional<Currency> atual = planejado != plano.rend() ? planejado->novo : linha.Coluna(coluna);
+            const bool vendida = linha.Valida() && linha.emitido;
+            bool aqui;
+            switch (kCorrecoes[k].total) {
+                case kCanc: aqui = linha.Cancelada() || !linha.emitido; break;
+                case kDesc:
+                case kAcres: aqui = vendida && atual && *atual > Currency(); break;
+                default: aqui = vendida;
+            }
+            if (!aqui || !atual || (coluna == ColunaItem::valUn && !(linha.qtde && *linha.qtde > Currency()))) continue;
+            qualifica = true;
+            const std::optional<Currency> passo = coluna == ColunaItem::valUn ? PorQuantidade(quantia[k], *linha.qtde)
+                                                                              : std::optional<Currency>(quantia[k]);
+            // Whether the row's part would stay above zero, also where no price moves it exactly.
+            const long double parte = coluna == ColunaItem::valUn
+                                          ? static_cast<long double>(atual->Count()) * linha.qtde->Count() / 10000
+                                          : static_cast<long double>(atual->Count());
+            if (passo ? *atual + *passo <= Currency() : parte + quantia[k].Count() <= 0) continue;
+            positivo = true;
+            if (!passo || !Cabe(*passo, decimais)) continue;
+            cabe = true;
+            escritas.push_back({idItem, linha.ccf, linha.coo, coluna, *atual, *atual + *passo, kCorrecoes[k].total, {}});
+            if (escritas.size() == kPorLeitura) tentar();
+        }
+        if (!feita) tentar();
+        if (feita) continue;
+        const std::string diferenca = "a diferença de " + std::string(NomeDoTotal(kCorrecoes[k].total)) + " (" +
+                                      Valor(quantia[k]) + ")";
+        const char* quais = k == 0 ? "cancelado " : k == 1 ? "vendido com desconto " : k == 2 ? "vendido com acréscimo " : "vendido ";
+        if (!qualifica)
+            return Recusada{RecusaDoPlano::NenhumItem, std::string("nenhum item ") + quais + "do dia pode receber " + diferenca + "."};
+        if (!positivo)
+            return Recusada{RecusaDoPlano::NenhumItem, "nenhum item do dia pode receber " + diferenca +
+                                                           ": o valor de cada um ficaria zero ou negativo."};
+        const std::string emCasas = std::to_string(decimais.value_or(4)) + " casas decimais";
+        if (!cabe)
+            return Recusada{RecusaDoPlano::PrecoInexato,
+                            coluna == ColunaItem::valUn
+                                ? diferenca + " não cabe exatamente no preço unitário de nenhum item: dividida pela "
+                                              "quantidade de cada um, não dá um preço de " + emCasas + "."
+                                : diferenca + " não cabe no " + PalavraDaColuna(coluna) + " de nenhum item, de " +
+                                      emCasas + "."};
+        return Recusada{RecusaDoPlano::PrecoInexato, diferenca + " não move nenhum item em exatamente " + Valor(quantia[k]) +
+                                                         " no " + NomeDaRegra(regra) +
+                                                         ": a regra leva o valor de cada um a outro centavo."};
+    }
+    return std::nullopt;
+}
+
 // The item totals with the writes applied, each changed row's share read again by the source.
 Totais TotaisComAlteracoes(FonteDeVendas& fonte, const Totais& antes, const std::vector<Alteracao>& alteracoes,
                            Regra regra) {
@@ -190,11 +351,12 @@ std::string MotivoDoPreco(const PrecoForaDoPadrao& p) {
 constexpr std::size_t kCandidatos = 10;
 constexpr int kConjuntos = 40;
 
-// The first set of rows whose usual prices, with the first qualifying rows for the discounts and
+// The first set of rows whose usual prices, with the normal plan's rows for the discounts and
 // surcharges that remain, make all five totals `alvo` and write no other unit price.
 std::optional<std::vector<Alteracao>> PlanoPelosPrecos(FonteDeVendas& fonte, const Detalhes& d,
                                                        const std::vector<const LinhaDoDia*>& linhas,
-                                                       const Totais& antes, const Totais& alvo, Regra regra) {
+                                                       const Totais& antes, const Totais& alvo, Regra regra,
+                                                       const CasasDasColunas& casas) {
     std::vector<const PrecoForaDoPadrao*> candidatos;
     for (const PrecoForaDoPadrao& p : d.precos)
         if (candidatos.size() < kCandidatos && p.efeito != Totais{}) candidatos.push_back(&p);
@@ -221,16 +383,12 @@ std::optional<std::vector<Alteracao>> PlanoPelosPrecos(FonteDeVendas& fonte, con
                 plano.push_back({Variant(p.idItem), p.ccf, p.coo, ColunaItem::valUn, p.valUn, p.habitual.valUn,
                                  cancelamento[i] ? kCanc : kLiquido, MotivoDoPreco(p)});
             }
-            Currency diferenca[4];
-            bool pendente[4];
-            for (int k = 0; k < 4; ++k) {
-                diferenca[k] = alvo[kCorrecoes[k].total] - totais[kCorrecoes[k].total];
-                pendente[k] = diferenca[k] != Currency();
-            }
+            Totais dif;
+            for (int k = 0; k < kTotais; ++k) dif[k] = alvo[k] - totais[k];
             // What remains of cancellations or net sales would write another unit price.
-            if (pendente[0] || pendente[3]) continue;
-            RegraDosPrimeiros(linhas, diferenca, pendente, plano);
-            if (pendente[1] || pendente[2]) continue;
+            const std::array<Currency, 4> quantia = Quantias(dif);
+            if (quantia[0] != Currency() || quantia[3] != Currency()) continue;
+            if (PrimeirosQueConferem(fonte, linhas, dif, regra, casas, plano)) continue;
             if (Iguais(TotaisComAlteracoes(fonte, antes, plano, regra), alvo)) return plano;
         } while (tentados < kConjuntos && std::prev_permutation(escolha.begin(), escolha.end()));
     }
@@ -304,7 +462,12 @@ PlanoDeCorrecao PlanejarCorrecao(const std::vector<FonteDeVendas*>& fontes, cons
         diferenca[k] = plano.reducao[kCorrecoes[k].total] - plano.antes[kCorrecoes[k].total];
         pendente[k] = diferenca[k] != Currency();
     }
-    RegraDosPrimeiros(linhas, diferenca, pendente, plano.semCausas);
+    try {
+        RegraDosPrimeiros(linhas, diferenca, pendente, plano.semCausas);
+    } catch (const Erro& e) {
+        // That rule ends where its row holds a NULL to add to; the plan's own rows pass it by.
+        plano.falhaSemCausas = e.Texto();
+    }
 
     // The parts of each difference that documents left out of the selection, then missing coupons,
     // account for: no item row takes them.
@@ -336,21 +499,50 @@ PlanoDeCorrecao PlanejarCorrecao(const std::vector<FonteDeVendas*>& fontes, cons
                                    "; a correção não recria cupons.");
         }
     }
-    Totais alvo;
-    for (int k = 0; k < kTotais; ++k) alvo[k] = plano.reducao[k] - explicado[k];
-
-    if (auto precos = PlanoPelosPrecos(fonte, d, linhas, plano.antes, alvo, plano.regra)) {
-        plano.alteracoes = std::move(*precos);
-        for (const Alteracao& a : plano.alteracoes)
-            if (!a.motivo.empty())
-                plano.causas.push_back("Item " + a.idItem.ToString() + ": " + Valor(a.antigo) + " → " + Valor(a.novo) +
-                                       ", " + a.motivo + ".");
+    const auto recusar = [&](RecusaDoPlano recusa, std::string motivo) {
+        plano.alteracoes.clear();
+        plano.recusa = recusa;
+        plano.motivo = std::move(motivo);
+    };
+    if (outra) {
+        recusar(RecusaDoPlano::OutraRegra, std::string("com ") + NomeDaRegra(OutraRegra(plano.regra)) +
+                                        " os totais conferem: mude o IAT e filtre de novo.");
+    } else if (explicado != Totais{}) {
+        recusar(RecusaDoPlano::Faltam, "parte da diferença é de cupons que faltam na base ou de documentos fora da seleção "
+                                "(veja \"Por que difere\"), e sem eles os totais não conferem.");
     } else {
-        for (int k = 0; k < 4; ++k) {
-            diferenca[k] = alvo[kCorrecoes[k].total] - plano.antes[kCorrecoes[k].total];
-            pendente[k] = diferenca[k] != Currency();
+        // Rows of quantity 1 first: a unit price there moves its row by the difference itself.
+        std::vector<const LinhaDoDia*> ordem;
+        ordem.reserve(linhas.size());
+        for (const bool unidade : {true, false})
+            for (const LinhaDoDia* l : linhas)
+                if ((l->qtde == Currency::FromCount(10000)) == unidade) ordem.push_back(l);
+        const CasasDasColunas casas = LerCasas(fonte);
+        if (auto precos = PlanoPelosPrecos(fonte, d, ordem, plano.antes, plano.reducao, plano.regra, casas)) {
+            plano.alteracoes = std::move(*precos);
+            for (const Alteracao& a : plano.alteracoes)
+                if (!a.motivo.empty())
+                    plano.causas.push_back("Item " + a.idItem.ToString() + ": " + Valor(a.antigo) + " → " + Valor(a.novo) +
+                                           ", " + a.motivo + ".");
+        } else {
+            Totais dif;
+            for (int k = 0; k < kTotais; ++k) dif[k] = plano.reducao[k] - plano.antes[k];
+            if (const std::optional<Recusada> nao = PrimeirosQueConferem(fonte, ordem, dif, plano.regra, casas, plano.alteracoes)) {
+                // NULL columns are what most often leaves a day that no write brings back.
+                const auto nulos = std::count_if(d.linhas.begin(), d.linhas.end(), [](const LinhaDoDia& l) {
+                    return !l.qtde || !l.colunas[0] || !l.colunas[1] || !l.colunas[2];
+                });
+                recusar(nao->recusa, nao->motivo + (nulos == 0 ? std::string()
+                                                               : " O dia tem " + std::to_string(nulos) +
+                                                                     (nulos == 1 ? " item" : " itens") +
+                                                                     " com quantidade, preço unitário, desconto ou acréscimo nulo: "
+                                                                     "\"Filtrar\" conta como zero os valores que dependem deles."));
+            }
         }
-        RegraDosPrimeiros(linhas, diferenca, pendente, plano.alteracoes);
+        // The writes as the next "Filtrar" adds them, all five totals against the reduction.
+        if (!plano.alteracoes.empty() &&
+            !Iguais(TotaisComAlteracoes(fonte, plano.antes, plano.alteracoes, plano.regra), plano.reducao))
+            recusar(RecusaDoPlano::NenhumItem, "as gravações possíveis não fazem os cinco totais conferirem.");
     }
 
     // A unit price far from the product's usual one is never written silently.
@@ -367,19 +559,15 @@ PlanoDeCorrecao PlanejarCorrecao(const std::vector<FonteDeVendas*>& fontes, cons
         }
         return false;
     };
-    for (auto a = plano.alteracoes.begin(); a != plano.alteracoes.end();) {
-        if (suspeita(*a)) {
-            plano.suspeitas.push_back(*a);
-            a = plano.alteracoes.erase(a);
-        } else {
-            ++a;
-        }
-    }
+    std::copy_if(plano.alteracoes.begin(), plano.alteracoes.end(), std::back_inserter(plano.suspeitas), suspeita);
     for (const Alteracao& a : plano.suspeitas)
         plano.avisos.push_back("Suspeita: item " + a.idItem.ToString() + ", " + PalavraDaColuna(a.coluna) + " " +
                                Valor(a.antigo) + " → " + Valor(a.novo) +
                                ", longe do preço habitual do produto (mais de dez vezes ou menos de um décimo); "
                                "só com \"Corrigir mesmo assim\".");
+    if (!plano.suspeitas.empty())
+        recusar(RecusaDoPlano::Suspeita, "o preço unitário que faria os totais conferirem está longe do preço habitual do "
+                                  "produto (veja \"Suspeita\").");
 
     // A table without a key may hold the row to write more than once.
     std::vector<std::string> vistos;
@@ -418,10 +606,21 @@ PrevisaoDeCorrecao PreverCorrecao(FonteDeVendas& fonte, const PlanoDeCorrecao& p
         }
     }
     p.transacional = fonte.ItensTransacionais();
-    if (plano.forcado)
+    if (plano.forcado) {
+        std::vector<std::string> continuam;
+        for (int k = 0; k < kTotais; ++k)
+            if (Comparar(plano.reducao[k], p.depois[k]) != Veredito::Igual)
+                continuam.push_back(std::string(NomeDoTotal(static_cast<Total>(k))) + " em " +
+                                    MoedaParaTexto(plano.reducao[k] - p.depois[k]));
+        if (!continuam.empty())
+            p.avisos.push_back("Depois desta correção continuam diferentes: " + Enumerar(continuam) + ".");
         p.avisos.push_back("Atenção: \"Corrigir mesmo assim\" grava cada diferença inteira no primeiro item que se "
                            "qualifica, sem considerar as causas encontradas abaixo.");
-    if (p.outraRegraConfere)
+    } else if (plano.recusa != RecusaDoPlano::Nenhuma) {
+        p.avisos.push_back("Nada a gravar: " + plano.motivo);
+    }
+    // Where the refusal says so already, not twice.
+    if (p.outraRegraConfere && (plano.forcado || plano.recusa != RecusaDoPlano::OutraRegra))
         p.avisos.push_back(std::string("Em ") + NomeDaRegra(OutraRegra(plano.regra)) +
                            " os totais conferem: confira o IAT antes de corrigir.");
     if (!p.transacional)
@@ -539,7 +738,7 @@ std::vector<std::string> TabelaDaPrevisao(const PlanoDeCorrecao& plano, const Pr
     for (int k = 0; k < kTotais; ++k)
         l.push_back(Alinhar(NomeDoTotal(static_cast<Total>(k)), 16, false) + Alinhar(MoedaParaTexto(plano.reducao[k]), 14, true) +
                     Alinhar(MoedaParaTexto(plano.antes[k]), 14, true) + Alinhar(MoedaParaTexto(previsao.depois[k]), 14, true));
-    for (int k = 0; k < kTotais; ++k) {
+    for (int k = 0; k < kTotais && !plano.alteracoes.empty(); ++k) {
         if (Comparar(plano.reducao[k], previsao.depois[k]) == Veredito::Igual) continue;
         l.push_back(std::string(NomeDoTotal(static_cast<Total>(k))) + " continua diferente em " +
                     MoedaParaTexto(plano.reducao[k] - previsao.depois[k]) + " depois da correção.");

@@ -18,6 +18,17 @@ struct Alteracao {
     std::string motivo;
 };
 
+// Why a plan writes nothing though the totals differ.
+enum class RecusaDoPlano {
+    Nenhuma,
+    OutraRegra,    // all five totals agree by the other rule as they stand
+    Faltam,        // missing coupons or documents left out of the selection account for a part
+    NenhumItem,    // no row qualifies for a difference with a value above zero
+    PrecoInexato,  // rows qualify, but the difference fits none of their columns exactly
+    Suspeita,      // the write that would make them agree is far from the product's usual price
+    VB,            // no write of these columns makes gross sales agree with the other four
+};
+
 // A correction of one printer-day, computed without writing anything.
 struct PlanoDeCorrecao {
     DiaDeEcf dia;
@@ -25,16 +36,23 @@ struct PlanoDeCorrecao {
     FaixaCoo faixa;  // the reduction's documents
     // None of cancellations, discounts, surcharges and net sales differs.
     bool dadosOk = false;
+    // Written only when all five totals agree after them, as the next "Filtrar" computes them.
     std::vector<Alteracao> alteracoes;
+    // Why `alteracoes` is empty where the totals differ, and that in the technician's words
+    // (a sentence that starts in lower case, after "Nada a gravar: ").
+    RecusaDoPlano recusa = RecusaDoPlano::Nenhuma;
+    std::string motivo;
     // Each difference whole into the first row (by quantity) that qualifies, the causes found
-    // ignored: written only when the user chooses it on purpose.
+    // ignored: written only when the user chooses it on purpose, where the plan writes nothing.
     std::vector<Alteracao> semCausas;
+    // The error that rule ends in, where its first qualifying row holds a NULL to add to.
+    std::string falhaSemCausas;
     // This plan is that choice.
     bool forcado = false;
     // What the data says of the differences, one line each, for the preview's "Por que difere".
     std::vector<std::string> causas;
-    // Writes the seed's rule would make that are far from the product's usual price: never
-    // written without the choice on purpose.
+    // Writes the plan would make that are far from the product's usual price: never written
+    // without the choice on purpose.
     std::vector<Alteracao> suspeitas;
     // Warnings known from the plan's own reads.
     std::vector<std::string> avisos;
@@ -50,14 +68,16 @@ struct PlanoDeCorrecao {
     std::string arquivoEcf, sha256ArquivoEcf;
 };
 
-// The choice on purpose: the same printer-day with the seed's writes.
+// The choice on purpose, offered only where the plan writes nothing and that rule writes something:
+// the same printer-day with the seed's writes. Forcado raises falhaSemCausas where it has one.
 bool TemEscolhaForcada(const PlanoDeCorrecao& plano);
 PlanoDeCorrecao Forcado(const PlanoDeCorrecao& plano);
 
 // What a corrector says when the printer-day is being corrected elsewhere, and when the data
 // changed between the plan's read and its writes.
 inline constexpr const char* kOutraCorrecao = "Outra correção deste ECF neste dia está em andamento; tente de novo.";
-inline constexpr const char* kDadosMudaram = "Os dados do dia mudaram desde a leitura; nada foi gravado. Filtre de novo.";
+inline constexpr const char* kDadosMudaram =
+    "Os dados do dia mudaram desde a leitura; nada foi gravado. Filtre de novo.";
 inline constexpr int kEsperaPelaTrava = 10;  // seconds
 
 // The server's named lock of one printer-day, held from before a plan's first read to after its
@@ -91,13 +111,17 @@ private:
     bool aberta_ = true;
 };
 
-// The writes that bring cancellations, discounts, surcharges and net sales of `r` towards its
-// reduction, read again from one snapshot of the data (raises kDadosMudaram when they are not
-// those `r` added). The parts of a difference that missing coupons or documents left out of the
-// selection explain are not written; rows off their product's usual price are put back to it when
-// that alone, with the first qualifying rows for what remains, makes all five totals agree;
-// otherwise each remaining difference goes whole into the first row (by quantity) that qualifies,
-// a later decision seeing the values planned before it. Nothing is planned unless `r` added every
+// The writes that make all five totals of `r` agree with its reduction, read again from one
+// snapshot of the data (raises kDadosMudaram when they are not those `r` added), or none and why
+// (PlanoDeCorrecao::recusa). Nothing is written where all five agree by the other rule, nor where
+// missing coupons or documents left out of the selection account for a part of a difference.
+// Rows off their product's usual price are put back to it when that, with the first qualifying
+// rows for the discounts and surcharges, makes all five agree; otherwise each difference goes into
+// the first row that qualifies for it, rows of quantity 1 first, then by quantity: a unit price
+// by the difference divided by the quantity, where that fits the column's decimals and moves the
+// row's values by exactly the difference under the day's rule. The net sales' row takes what the
+// discounts and surcharges written leave. Every write is checked by the source's own computation
+// of the rows, and the whole plan against the reduction. Nothing is planned unless `r` added every
 // item of a reduction. Raises on an error; writes nothing. Take the TravaDoDia first.
 PlanoDeCorrecao PlanejarCorrecao(FonteDeVendas& fonte, const Resultado& r);
 // The same with the documents of a large range read in parts, each through a source of its own

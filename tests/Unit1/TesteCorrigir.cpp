@@ -71,68 +71,108 @@ protected:
     }
 };
 
-TEST_F(Corrigir, CadaDiferencaVaiInteiraParaAPrimeiraLinhaQueQualificaPorQuantidade) {
+TEST_F(Corrigir, CadaDiferencaNaPrimeiraLinhaQueConfere) {
     Cupom(1, "'E'");
     Cupom(2, "'C'");
     Itens("(1, 1, 3, 1, 0, 0, 3, 'N'), (2, 2, 0.5, 10, 0, 0, 5, 'N'), (3, 1, 1, 10, 1, 1, 10, 'N'),"
           "(4, 1, 2, 20, 2, 2, 40, 'N'), (5, 1, 0.25, 8, 0, 0, 2, 'S')");
     CorrigirDiferencas(Centavos(10), Centavos(20), Centavos(30), Centavos(40));
     EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
-    // Cancellations land on item 5 (cancelled, smallest quantity); discounts, surcharges and net
-    // sales all on item 3, the first valid item of a completed sale; subTotal is never touched.
+    // Cancellations on item 5 (cancelled, smallest quantity), its price by 0,10 / 0,25; discounts,
+    // surcharges and net sales on item 3 (quantity 1), its price by what the net sales' 0,40 leaves
+    // after the surcharge's 0,30 and the discount's 0,20; subTotal is never touched.
     EXPECT_EQ(Linhas(), (std::vector<std::string>{"1|1.0000|0.00|0.00|3.00", "2|10.0000|0.00|0.00|5.00",
-                                                  "3|10.4000|1.30|1.20|10.00", "4|20.0000|2.00|2.00|40.00",
-                                                  "5|8.1000|0.00|0.00|2.00"}));
-    // The final Filtrar shows the rows as written: 0.25 x 8.10 = 2.025, a half that goes to the even 2.02.
-    EXPECT_EQ(j.edtCan->text(), "7,02");
+                                                  "3|10.3000|1.30|1.20|10.00", "4|20.0000|2.00|2.00|40.00",
+                                                  "5|8.4000|0.00|0.00|2.00"}));
+    // The final Filtrar shows every total agreeing.
+    EXPECT_EQ(Cores(j), QStringList({"verde", "verde", "verde", "verde", "verde"}));
+    EXPECT_EQ(j.edtCan->text(), "7,1");
 }
 
 // Which row qualifies for each correction is a rule of the core: tests/regras runs its table.
 
+// A NULL discount never takes one. Its row's net sales are NULL, which "Filtrar" counts as 0, while
+// its gross counts: the reduction's gross sales cannot agree with the other four, and the plan says
+// so. "Corrigir mesmo assim" then writes the discount into item 2, the first that has one.
 TEST_F(Corrigir, DescontoNuloNuncaQualifica) {
     Cupom(1, "'E'");
     Itens("(1, 1, 1, 5, 0, NULL, 5, 'N'), (2, 1, 2, 5, 0, 1, 10, 'N')");
+    const auto antes = Linhas();
     CorrigirDiferencas(Currency(), Centavos(10), Currency(), Currency());
+    ASSERT_EQ(caixas.Previas().size(), 1u);
+    EXPECT_EQ(caixas.Previas()[0].avisos,
+              QStringList({QString::fromUtf8("Nada a gravar: VB difere em -4,9, mas acertar os outros quatro totais o "
+                                             "mudaria em 0,1: nenhuma gravação de preço unitário, desconto ou acréscimo "
+                                             "faz os cinco conferirem. O dia tem 1 item com quantidade, preço unitário, "
+                                             "desconto ou acréscimo nulo: \"Filtrar\" conta como zero os valores que "
+                                             "dependem deles.")}));
+    EXPECT_TRUE(caixas.Previas()[0].forcar);
+    EXPECT_EQ(Linhas(), antes);
+
+    caixas.Limpar();
+    caixas.ResponderMesmoAssim();
+    j.Button2->click();
+    ASSERT_EQ(caixas.Previas().size(), 2u);
     EXPECT_EQ(Linhas(), (std::vector<std::string>{"1|5.0000|0.00|NULL|5.00", "2|5.0000|0.00|1.10|10.00"}));
 }
 
 TEST_F(Corrigir, NovoValorZeroOuNegativoNuncaEhGravado) {
     Cupom(1, "'E'");
     Itens("(1, 1, 1, 10, 0, 0, 10, 'N'), (2, 1, 2, 20, 0, 0, 40, 'N'), (3, 1, 3, 5, 0, 0, 15, 'N')");
-    // Item 1 would become exactly 0 and item 3 negative: the first row above zero takes it.
+    // Item 1 would become exactly 0: item 2 takes it, -10 over its quantity 2.
     CorrigirDiferencas(Currency(), Currency(), Currency(), Centavos(-1000));
-    EXPECT_EQ(Linhas(), (std::vector<std::string>{"1|10.0000|0.00|0.00|10.00", "2|10.0000|0.00|0.00|40.00",
+    EXPECT_EQ(Linhas(), (std::vector<std::string>{"1|10.0000|0.00|0.00|10.00", "2|15.0000|0.00|0.00|40.00",
                                                   "3|5.0000|0.00|0.00|15.00"}));
-    // A difference larger than every column: nothing is written at all.
+    EXPECT_EQ(Cores(j), QStringList({"verde", "verde", "verde", "verde", "verde"}));
+    // A difference larger than every row: nothing is written, and the preview says why.
     caixas.Limpar();
     CorrigirDiferencas(Currency(), Currency(), Currency(), Centavos(-100000));
-    EXPECT_EQ(Linhas(), (std::vector<std::string>{"1|10.0000|0.00|0.00|10.00", "2|10.0000|0.00|0.00|40.00",
+    EXPECT_EQ(Linhas(), (std::vector<std::string>{"1|10.0000|0.00|0.00|10.00", "2|15.0000|0.00|0.00|40.00",
                                                   "3|5.0000|0.00|0.00|15.00"}));
     EXPECT_TRUE(caixas.Todas().empty());
+    ASSERT_EQ(caixas.Previas().size(), 1u);
+    EXPECT_EQ(caixas.Previas()[0].avisos,
+              QStringList({QString::fromUtf8("Nada a gravar: nenhum item do dia pode receber a diferença de Líquido "
+                                             "(-1000): o valor de cada um ficaria zero ou negativo.")}));
+    EXPECT_FALSE(caixas.Previas()[0].corrigir);
+    EXPECT_FALSE(caixas.Previas()[0].forcar);
 }
 
-TEST_F(Corrigir, QuantidadeDoisLevaADiferencaNoValorUnitario) {
+TEST_F(Corrigir, QuantidadeDoisLevaMetadeDaDiferencaNoValorUnitario) {
     Cupom(1, "'E'");
     Itens("(1, 1, 2, 5, 0, 0, 10, 'N')");
     CorrigirDiferencas(Currency(), Currency(), Currency(), Centavos(10));
-    EXPECT_EQ(Linhas(), (std::vector<std::string>{"1|5.1000|0.00|0.00|10.00"}));
-    // The item's share of net sales rose by twice the difference.
-    EXPECT_EQ(j.edtLiquido->text(), "10,2");
-    EXPECT_EQ(j.lLiquido->text(), "-0,1");
+    EXPECT_EQ(Linhas(), (std::vector<std::string>{"1|5.0500|0.00|0.00|10.00"}));
+    // The item's share of net sales rose by the difference itself.
+    EXPECT_EQ(j.edtLiquido->text(), "10,1");
+    EXPECT_EQ(j.lLiquido->text(), "0");
 }
 
-// The whole correction is planned before anything is written: a NULL unit value met on the way
-// ends it with nothing written, not even the cancellation planned before it.
-TEST_F(Corrigir, ValorUnitarioNuloTerminaComErroSemGravarNada) {
+// A NULL unit value is no row to write: the plan passes it by for the next one, where the seed's
+// rule ends in the conversion error (which is why it is not offered). Where no other row moves by
+// the difference exactly, nothing is written and the preview says why.
+TEST_F(Corrigir, ValorUnitarioNuloNaoRecebeADiferenca) {
     Cupom(1, "'E'");
-    Itens("(1, 1, 1, 10, 0, 0, 10, 'S'), (2, 1, 2, NULL, 0, 0, 0, 'N'), (3, 1, 3, 1, 0, 0, 3, 'N')");
+    Itens("(1, 1, 1, 10, 0, 0, 10, 'S'), (2, 1, 2, NULL, 0, 0, 0, 'N'), (3, 1, 2, 1, 0, 0, 2, 'N')");
     CorrigirDiferencas(Centavos(10), Currency(), Currency(), Centavos(10));
-    EXPECT_EQ(caixas.Erros(), QStringList({"Could not convert variant of type (Null) into type (Currency)"}));
-    EXPECT_TRUE(caixas.Confirmacoes().empty());
-    EXPECT_EQ(Linhas(), (std::vector<std::string>{"1|10.0000|0.00|0.00|10.00", "2|NULL|0.00|0.00|0.00",
-                                                  "3|1.0000|0.00|0.00|3.00"}));
-    // Filtrar ran before the error was shown, on the unchanged rows.
-    EXPECT_EQ(j.edtCan->text(), "10");
+    EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
+    EXPECT_EQ(Linhas(), (std::vector<std::string>{"1|10.1000|0.00|0.00|10.00", "2|NULL|0.00|0.00|0.00",
+                                                  "3|1.0500|0.00|0.00|2.00"}));
+    EXPECT_EQ(Cores(j), QStringList({"verde", "verde", "verde", "verde", "verde"}));
+
+    banco.Executar("UPDATE itens SET qtde = 3 WHERE idItem = 3");
+    caixas.Limpar();
+    CorrigirDiferencas(Currency(), Currency(), Currency(), Centavos(10));
+    ASSERT_EQ(caixas.Previas().size(), 1u);
+    EXPECT_EQ(caixas.Previas()[0].avisos,
+              QStringList({QString::fromUtf8("Nada a gravar: a diferença de Líquido (0,1) não cabe exatamente no preço "
+                                             "unitário de nenhum item: dividida pela quantidade de cada um, não dá um "
+                                             "preço de 4 casas decimais. O dia tem 1 item com quantidade, preço unitário, "
+                                             "desconto ou acréscimo nulo: \"Filtrar\" conta como zero os valores que "
+                                             "dependem deles.")}));
+    EXPECT_FALSE(caixas.Previas()[0].forcar);
+    EXPECT_EQ(Linhas(), (std::vector<std::string>{"1|10.1000|0.00|0.00|10.00", "2|NULL|0.00|0.00|0.00",
+                                                  "3|1.0500|0.00|0.00|2.00"}));
 }
 
 TEST_F(Corrigir, AntesDeQualquerFiltrar) {
@@ -265,8 +305,8 @@ protected:
         ASSERT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
     }
     const std::vector<std::string> escrito_{"1|1.0000|0.00|0.00|3.00", "2|10.0000|0.00|0.00|5.00",
-                                            "3|10.4000|1.30|1.20|10.00", "4|20.0000|2.00|2.00|40.00",
-                                            "5|8.1000|0.00|0.00|2.00"};
+                                            "3|10.3000|1.30|1.20|10.00", "4|20.0000|2.00|2.00|40.00",
+                                            "5|8.4000|0.00|0.00|2.00"};
     std::vector<std::string> antes_;
 };
 
@@ -282,17 +322,16 @@ TEST_F(CorrecaoSegura, PreviaMostraCadaEscritaEOsTotaisAntesEDepois) {
         });
     };
     // The columns in words, not by their names in the table.
-    EXPECT_TRUE(tem("5 1 1 preço unitário 8 → 8,1 Cancelamentos"));
+    EXPECT_TRUE(tem("5 1 1 preço unitário 8 → 8,4 Cancelamentos"));
     EXPECT_TRUE(tem("3 1 1 desconto 1 → 1,2 Descontos"));
     EXPECT_TRUE(tem("3 1 1 acréscimo 1 → 1,3 Acréscimos"));
-    EXPECT_TRUE(tem("3 1 1 preço unitário 10 → 10,4 Líquido"));
-    // Before: the window's totals; after: what the final Filtrar then shows (2.025 goes to 2.02).
-    EXPECT_TRUE(tem("Cancelamentos 7,1 7 7,02"));
+    EXPECT_TRUE(tem("3 1 1 preço unitário 10 → 10,3 Líquido"));
+    // Before: the window's totals; after: what the final Filtrar then shows.
+    EXPECT_TRUE(tem("Cancelamentos 7,1 7 7,1"));
     EXPECT_TRUE(tem("Descontos 3,2 3 3,2"));
-    // Cancellations keep 0.08 of difference: a quarter of a unit cannot take the whole 0.10.
-    EXPECT_TRUE(tem("Cancelamentos continua diferente em 0,08 depois da correção."));
+    EXPECT_FALSE(caixas.Confirmacoes()[0].contains("continua diferente"));
     EXPECT_EQ(Linhas(), escrito_);
-    EXPECT_EQ(j.edtCan->text(), "7,02");
+    EXPECT_EQ(j.edtCan->text(), "7,1");
 }
 
 TEST_F(CorrecaoSegura, CancelarNaoGravaNemFiltra) {
@@ -332,10 +371,11 @@ TEST_F(CorrecaoSegura, AvisosDaPrevia) {
     caixas.Limpar();
     j.Button1->click();
     j.Button2->click();
-    ASSERT_EQ(caixas.Confirmacoes().size(), 1);
-    EXPECT_TRUE(caixas.Confirmacoes()[0].contains(
-        QString::fromUtf8("Em Truncamento os totais conferem: confira o IAT antes de corrigir.")));
-    EXPECT_FALSE(caixas.Confirmacoes()[0].contains("mudaram"));
+    ASSERT_EQ(caixas.Previas().size(), 1u);
+    EXPECT_EQ(caixas.Previas()[0].avisos,
+              QStringList({QString::fromUtf8("Nada a gravar: com Truncamento os totais conferem: mude o IAT e filtre de novo.")}));
+    EXPECT_EQ(caixas.Previas()[0].mudarRegra, QString::fromUtf8("Mudar o IAT para Truncamento e filtrar"));
+    EXPECT_FALSE(caixas.Previas()[0].corrigir);
 }
 
 TEST_F(CorrecaoSegura, RegistroGravadoAntesEDesfazerRestauraExatamente) {
@@ -349,7 +389,7 @@ TEST_F(CorrecaoSegura, RegistroGravadoAntesEDesfazerRestauraExatamente) {
     EXPECT_EQ(r.destino.banco, banco.Nome());
     EXPECT_EQ(r.plano.dia.serie, "BE01");
     ASSERT_EQ(r.plano.alteracoes.size(), 4u);
-    EXPECT_TRUE(ScriptDeDesfazer(r.plano).find("UPDATE itens SET valUn = 8.00 WHERE idItem = 5 AND valUn = 8.10;") !=
+    EXPECT_TRUE(ScriptDeDesfazer(r.plano).find("UPDATE itens SET valUn = 8.00 WHERE idItem = 5 AND valUn = 8.40;") !=
                 std::string::npos);
 
     j.AbrirCorrecoes();
@@ -364,7 +404,7 @@ TEST_F(CorrecaoSegura, RegistroGravadoAntesEDesfazerRestauraExatamente) {
     EXPECT_EQ(Celula(lista->tabela, 0, "Banco"), QString::fromStdString(banco.Nome()));
     EXPECT_EQ(Celula(lista->tabela, 0, "Alterações"), "4");
     EXPECT_EQ(Celula(lista->tabela, 0, "Selo"), "confere");
-    EXPECT_TRUE(lista->alteracoes->toPlainText().contains(QString::fromUtf8("Item 5  CCF 1  COO 1  valUn  8 → 8,1")));
+    EXPECT_TRUE(lista->alteracoes->toPlainText().contains(QString::fromUtf8("Item 5  CCF 1  COO 1  valUn  8 → 8,4")));
     caixas.Limpar();
     lista->btnDesfazer->click();
     EXPECT_EQ(caixas.Confirmacoes().size(), 1);
@@ -477,7 +517,7 @@ TEST_F(CorrecaoSegura, DesfazerSemSeloPedeSuaPropriaConfirmacao) {
         EXPECT_EQ(linhas[2], QString::fromUtf8("Registro sem selo desta instalação:"));
         EXPECT_TRUE(linhas[3].startsWith(QString::fromUtf8("selado por uma versão anterior do programa, sem chave")))
             << linhas[3].toStdString();
-        EXPECT_TRUE(caixas.Confirmacoes()[0].contains(QString::fromUtf8("5                1       1  preço unitário           8,1 → 8")))
+        EXPECT_TRUE(caixas.Confirmacoes()[0].contains(QString::fromUtf8("5                1       1  preço unitário           8,4 → 8")))
             << caixas.Confirmacoes()[0].toStdString();
         EXPECT_EQ(Linhas(), confirma ? antes_ : escrito_);
     }
@@ -500,7 +540,7 @@ TEST_F(CorrecaoSegura, DesfazerRecusaLinhaMudadaOuOutroBanco) {
     EXPECT_TRUE(caixas.Erros()[0].contains(QString::fromUtf8("Item 3 (CCF 1, COO 1), desconto: não tem 1,2")));
     EXPECT_FALSE(caixas.Erros()[0].contains("Item 5"));
     std::vector<std::string> esperado = escrito_;
-    esperado[2] = "3|10.4000|1.30|5.00|10.00";
+    esperado[2] = "3|10.3000|1.30|5.00|10.00";
     EXPECT_EQ(Linhas(), esperado);
     EXPECT_EQ(LerRegistro(PastaDeCorrecoes(), id).estado, EstadoDoRegistro::Aplicada);
 
@@ -609,8 +649,8 @@ TEST_F(CorrecaoSegura, DesfazerPerguntaAntesEDizOQueFez) {
     for (const QString& l : linhas)
         if (l.contains(QString::fromUtf8("→"))) escritas << l.simplified();
     EXPECT_EQ(escritas, QStringList({QString::fromUtf8("Item CCF COO Coluna Agora → Volta a"),
-                                     QString::fromUtf8("5 1 1 preço unitário 8,1 → 8"), QString::fromUtf8("3 1 1 desconto 1,2 → 1"),
-                                     QString::fromUtf8("3 1 1 acréscimo 1,3 → 1"), QString::fromUtf8("3 1 1 preço unitário 10,4 → 10")}));
+                                     QString::fromUtf8("5 1 1 preço unitário 8,4 → 8"), QString::fromUtf8("3 1 1 desconto 1,2 → 1"),
+                                     QString::fromUtf8("3 1 1 acréscimo 1,3 → 1"), QString::fromUtf8("3 1 1 preço unitário 10,3 → 10")}));
     EXPECT_EQ(Linhas(), escrito_);
 
     caixas.Limpar();
@@ -633,7 +673,7 @@ TEST_F(CorrecaoSegura, SituacaoDizSoAUltimaAcao) {
     j.Button2->click();
     const QString id = QString::fromStdString(ListarRegistros(PastaDeCorrecoes()).front().id);
     const QString aplicada = QString::fromUtf8("Correção aplicada; registro %1 (Correções… para desfazê-la).").arg(id);
-    const QString corrigido = QString::fromUtf8("ECF BE01 em 13/01/2017 (Arredondamento), CRZ 1, COO 0 a 49: 3 totais diferem.");
+    const QString corrigido = QString::fromUtf8("ECF BE01 em 13/01/2017 (Arredondamento), CRZ 1, COO 0 a 49: os cinco totais conferem.");
     const QString semReducao = SemReducaoNemCupom("BE01", "14/01/2017");
     const QString desfeita = QString::fromUtf8("Correção %1 desfeita: 4 valores de volta no ECF BE01 em 13/01/2017.").arg(id);
     const struct {

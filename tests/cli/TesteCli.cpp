@@ -36,12 +36,14 @@
 #include "EscritorEcf.h"
 #include "FonteMariaDB.h"
 #include "ManifestoDoDemo.h"
+#include "MundoGerado.h"
 #include "Periodo.h"
 #include "Registro.h"
 #include "RegistrosForjados.h"
 #include "Relatorio.h"
 #include "SenhaPadrao.h"
 #include "Separador.h"
+#include "TabelasNoBanco.h"
 #include "TZConnection.h"
 #include "TZQuery.h"
 #include "Textos.h"
@@ -1153,15 +1155,13 @@ TEST_F(CliCorrecao, SimularMostraOPlanoDoNucleoENaoGrava) {
         std::multiset<std::string> escolhas;
     } casos[] = {
         {"four totals off", DR, "2017-01-13", "arredondamento", 1, "a corrigir", kQuatroTotais},
-        {"a lost discount", BE, "2017-01-20", "truncamento", 1, "a corrigir",
-         {"desc valDesconto 0.2300 qtde 1.000", "liquido valUn -0.2300 qtde 0.193"}},
-        {"agrees in the other rule", DR, "2017-01-24", "arredondamento", 1, "a corrigir",
-         {"liquido valUn -0.1700 qtde 0.230"}},
-        {"missing coupons: no price takes their sales", BE, "2017-01-13", "truncamento", 1, "nenhum item se qualifica",
-         {}},
+        // The discount alone: the net sales' difference is what it takes from them.
+        {"a lost discount", BE, "2017-01-20", "truncamento", 1, "a corrigir", {"desc valDesconto 0.2300 qtde 1.000"}},
+        {"agrees in the other rule", DR, "2017-01-24", "arredondamento", 4, "nada a gravar", {}},
+        {"missing coupons: no price takes their sales", BE, "2017-01-13", "truncamento", 4, "nada a gravar", {}},
         {"agrees", DR, "2017-01-10", "arredondamento", 0, "dados ok", {}},
-        {"by the rule the printer does not use", DR, "2017-01-11", "truncamento", 1, "a corrigir",
-         {"canc valUn 0.0100 qtde 1.000", "liquido valUn 0.1200 qtde 0.256"}},
+        {"by the rule the printer does not use", DR, "2017-01-11", "truncamento", 4, "nada a gravar", {}},
+        {"more items than the reduction: no row can take it", BE, "2017-01-28", "truncamento", 4, "nada a gravar", {}},
         {"no reduction", BE, "2017-01-27", "truncamento", 1, "sem redução", {}},
     };
     const auto antes = ColunasDosItens(banco);
@@ -1216,6 +1216,18 @@ TEST_F(CliCorrecao, SimularMostraOPlanoDoNucleoENaoGrava) {
             EXPECT_EQ(escritas.back(), "Simulação: nada foi gravado.");
         } else {
             EXPECT_TRUE(j.at("depois").is_null());
+        }
+        // Nothing written though the totals differ: why, in JSON and as the window's preview.
+        EXPECT_EQ(j.at("motivo").is_null(), plano.motivo.empty());
+        if (c.status == 4) {
+            EXPECT_EQ(j.at("motivo"), plano.motivo);
+            EXPECT_FALSE(j.at("recusa").is_null());
+            const Execucao texto = ComRegistros(args);
+            EXPECT_EQ(texto.status, 4);
+            std::string esperado;
+            for (const std::string& l : LinhasDaPrevisao(plano, PreverCorrecao(fonte, plano))) esperado += l + "\n";
+            EXPECT_EQ(texto.out.substr(0, esperado.size()), esperado);
+            EXPECT_NE(esperado.find("Nada a gravar: " + plano.motivo), std::string::npos) << esperado;
         }
 
         // CSV: a header and one record per write.
@@ -1594,12 +1606,13 @@ TEST_F(CliCorrecao, RegistroForjadoSoEDesfeitoComAceite) {
 }
 
 // Correctors of three printer-days started together, twenty times: each takes a record of its own,
-// the first free "-N" of the second they share, and none is refused.
+// the first free "-N" of the second they share, and none is refused. The third day's plan writes
+// nothing (the other rule agrees): it is corrected on purpose.
 TEST_F(CliCorrecao, TresCorretoresAoMesmoTempo) {
     const std::vector<std::vector<std::string>> dias = {
         {"--serie", DR, "--data", "2017-01-13"},
         {"--serie", BE, "--data", "2017-01-20", "--iat", "truncamento"},
-        {"--serie", DR, "--data", "2017-01-24"},
+        {"--serie", DR, "--data", "2017-01-24", "--forcar"},
     };
     const auto antes = ColunasDosItens(banco);
     std::set<std::string> ids;
@@ -2103,14 +2116,14 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
         const auto campos = separar(antes[i]);
         const auto s = semeadas.find(std::stoi(campos[0]));
         if (s == semeadas.end()) continue;
-        std::vector<std::string> depois = campos;
+        std::vector<std::string> corrigida = campos;
         for (std::size_t k = 1; k < 4; ++k)
             if (!s->second[k].empty()) {
                 const std::size_t barra = s->second[k].find('/');
                 EXPECT_EQ(campos[k], s->second[k].substr(barra + 1)) << antes[i];
-                depois[k] = s->second[k].substr(0, barra);
+                corrigida[k] = s->second[k].substr(0, barra);
             }
-        esperadas.push_back(antes[i] + " -> " + depois[0] + "|" + depois[1] + "|" + depois[2] + "|" + depois[3]);
+        esperadas.push_back(antes[i] + " -> " + corrigida[0] + "|" + corrigida[1] + "|" + corrigida[2] + "|" + corrigida[3]);
     }
     EXPECT_EQ(esperadas.size(), semeadas.size());
     EXPECT_EQ(mudaram, esperadas);
@@ -2149,7 +2162,7 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
     const std::string be = CaminhoNoProjeto(M.DaImpressora(faltando.serie).arquivo);
     const Execucao faltam =
         ComRegistros({"corrigir", "--serie", faltando.serie, "--data", faltando.data, "--pelo-arquivo", be, "--simular"});
-    EXPECT_EQ(faltam.status, 1);
+    EXPECT_EQ(faltam.status, 4);
     EXPECT_NE(faltam.out.find("Nenhum valor de item do banco difere do arquivo da impressora: nada a gravar.\n"
                               "Falta no banco o cupom COO " + std::to_string(faltando.cuponsPerdidos[0].coo) + " (CCF " +
                               std::to_string(faltando.cuponsPerdidos[0].ccf) + "): não é criado.\n"),
@@ -2254,4 +2267,105 @@ TEST_F(CliCorrecao, DescontoNoSubtotalConfrontadoECorrigidoPeloArquivo) {
     EXPECT_EQ(descontos(), (std::vector<std::string>{"0.50", "0.50"}));
     EXPECT_EQ(Programa(verificar).status, 0);
     EXPECT_EQ(Programa({"confrontar", "--arquivo", arquivo}).status, 0);
+}
+
+// --forcar, the seed's writes on purpose: only where the plan writes nothing. Where the plan makes
+// the day agree it refuses (exit 4); where the seed's rule leaves totals differing, its preview says
+// so first; where that rule meets a NULL it ends in the conversion error with nothing written.
+TEST_F(CliCorrecao, ForcarSoOndeOPlanoNaoGrava) {
+    const auto antes = ColunasDosItens(banco);
+    const Execucao dispensado = ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--forcar", "--aplicar"});
+    EXPECT_EQ(dispensado.status, 4) << dispensado.err;
+    EXPECT_NE(dispensado.out.find("--forcar não vale aqui: sem ele, o plano acima faz os cinco totais conferirem. Nada "
+                                  "foi gravado.\n"),
+              std::string::npos)
+        << dispensado.out;
+    EXPECT_NE(dispensado.out.find("480             98     108  preço unitário          4,69 → 3,79"), std::string::npos)
+        << dispensado.out;
+    const Execucao semNada = ComRegistros({"corrigir", "--serie", BE, "--data", "2017-01-28", "--iat", "truncamento",
+                                           "--forcar", "--aplicar", "--formato", "json"});
+    EXPECT_EQ(semNada.status, 4) << semNada.err;
+    EXPECT_EQ(nlohmann::json::parse(semNada.out).at("recusa"), "nenhum_item");
+    EXPECT_EQ(ColunasDosItens(banco), antes);
+    EXPECT_FALSE(std::filesystem::exists(Pasta()));
+
+    const Execucao forcada = ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-24", "--forcar", "--aplicar",
+                                           "--formato", "json"});
+    ASSERT_EQ(forcada.status, 0) << forcada.err;
+    const auto j = nlohmann::json::parse(forcada.out);
+    EXPECT_EQ(j.at("situacao"), "aplicada");
+    EXPECT_TRUE(j.at("forcada").get<bool>());
+    EXPECT_EQ(j.at("continuam_diferentes"), nlohmann::json::array({"vb", "liquido"}));
+    EXPECT_EQ(j.at("avisos").at(0), "Depois desta correção continuam diferentes: VB em -0,13 e Líquido em -0,13.");
+    EXPECT_EQ(banco.Valor("SELECT valUn FROM itens WHERE idItem = 1690"), "39.7300");
+    EXPECT_EQ(ComRegistros({"desfazer", j.at("registro").at("id").get<std::string>()}).status, 0);
+    EXPECT_EQ(ColunasDosItens(banco), antes);
+
+    // The seed's first row for the missing coupons' sales holds a NULL price.
+    banco.Executar("UPDATE itens SET valUn = NULL WHERE idItem = 538");
+    const Execucao nulo = ComRegistros({"corrigir", "--serie", BE, "--data", "2017-01-13", "--iat", "truncamento",
+                                        "--forcar", "--aplicar"});
+    EXPECT_EQ(nulo.status, 2) << nulo.out;
+    EXPECT_EQ(nulo.err, "Could not convert variant of type (Null) into type (Currency)\n");
+    // Without it, why nothing is written, and no --forcar offered.
+    const Execucao semForcar =
+        ComRegistros({"corrigir", "--serie", BE, "--data", "2017-01-13", "--iat", "truncamento", "--aplicar"});
+    EXPECT_EQ(semForcar.status, 4) << semForcar.err;
+    EXPECT_NE(semForcar.out.find("Nada a gravar: parte da diferença é de cupons que faltam na base"), std::string::npos)
+        << semForcar.out;
+    EXPECT_EQ(semForcar.out.find("--forcar"), std::string::npos) << semForcar.out;
+}
+
+// Forty generated worlds, weighed items of three-decimal quantities and NULL columns among them:
+// every printer-day that differs by its printer's rule goes through `corrigir --aplicar`. What it
+// writes makes all five totals agree, and a second run finds "Dados Ok"; where it writes nothing it
+// says why, ends with exit 4 and leaves every row as it was.
+TEST_F(CliCorrecao, DiasGeradosConferemDepoisOuDizemPorque) {
+    int dias = 0, diferem = 0, gravados = 0;
+    std::map<std::string, int> recusas;
+    for (std::uint64_t semente = 1; semente <= 40; ++semente) {
+        banco.Executar("SET foreign_key_checks = 0; DROP TABLE itens, movimentacao, totalizadores, reducoes; "
+                       "SET foreign_key_checks = 1");
+        banco.CriarTabelas();
+        FonteEmMemoria tabelas;
+        const std::vector<DiaDoMundo> mundo = GerarMundo(tabelas, semente);
+        CarregarTabelas(banco, tabelas);
+        for (const DiaDoMundo& d : mundo) {
+            ++dias;
+            const std::string data = TextoIso(d.dia.dia);
+            SCOPED_TRACE(d.dia.serie + " " + data + " " + NomeDaRegra(d.regra) + ": " + d.falha);
+            const Pedido pedido{d.dia, d.regra, false};
+            if (Verificar(fonte, pedido).TodosIguais()) continue;
+            ++diferem;
+            const auto antes = ColunasDosItens(banco);
+            const std::vector<std::string> args{"corrigir", "--serie", d.dia.serie, "--data", data, "--iat",
+                                                d.regra == Regra::Truncamento ? "truncamento" : "arredondamento",
+                                                "--aplicar", "--formato", "json"};
+            const Execucao e = ComRegistros(args);
+            ASSERT_TRUE(e.status == 0 || e.status == 4) << e.status << "\n" << e.out << e.err;
+            const auto j = nlohmann::json::parse(e.out);
+            if (e.status == 0) {
+                ++gravados;
+                EXPECT_EQ(j.at("situacao"), "aplicada");
+                EXPECT_TRUE(j.at("continuam_diferentes").empty()) << j.at("continuam_diferentes");
+                EXPECT_TRUE(Verificar(fonte, pedido).TodosIguais());
+                const Execucao outra = ComRegistros(args);
+                EXPECT_EQ(outra.status, 0) << outra.out;
+                EXPECT_EQ(nlohmann::json::parse(outra.out).at("situacao"), "dados ok");
+            } else {
+                EXPECT_EQ(j.at("situacao"), "nada a gravar");
+                ASSERT_TRUE(j.at("motivo").is_string()) << e.out;
+                ++recusas[j.at("recusa").get<std::string>()];
+                EXPECT_EQ(ColunasDosItens(banco), antes);
+            }
+        }
+    }
+    std::string porque;
+    for (const auto& [recusa, n] : recusas) porque += " " + recusa + " " + std::to_string(n);
+    std::cout << dias << " dias, " << diferem << " diferem, " << gravados << " gravados (todos conferem depois), "
+              << diferem - gravados << " sem gravar:" << porque << "\n";
+    // Enough of each kind to mean something.
+    EXPECT_GE(diferem, 80);
+    EXPECT_GE(gravados, 30);
+    EXPECT_GE(diferem - gravados, 20);
 }

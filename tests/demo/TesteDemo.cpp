@@ -279,6 +279,9 @@ TEST_F(Demo, CorrigirDeixaODiaDasDiferencasTodoVerde) {
                                             QString::fromStdString(TextoEmDuasCasas(a.impressora - a.banco, '.')));
     semeadas.sort();
     EXPECT_EQ(mudancas, semeadas);
+    // The plan makes the day agree: the seed's writes were not offered.
+    ASSERT_EQ(caixas.Previas().size(), 1u);
+    EXPECT_FALSE(caixas.Previas()[0].forcar);
 
     Corrigir();
     EXPECT_EQ(caixas.Textos(), QStringList({"Dados Ok"}));
@@ -321,6 +324,60 @@ TEST_F(Demo, CuponsPerdidosSoPorEscolhaExplicita) {
     EXPECT_TRUE(caixas.Previas()[1].tabela.join('\n').contains(
         QString::fromUtf8("29,9 → %1").arg(QString::fromStdString(TextoDaJanela(novo)))));
     EXPECT_EQ(banco.Valor("SELECT valUn FROM itens WHERE idItem = 538"), TextoEmDuasCasas(novo, '.') + "00");
+}
+
+// The day the reduction was made by truncation, checked by rounding: nothing is written, the preview
+// says that the other rule agrees, and its button filters by it.
+TEST_F(Demo, OutraRegraConfereMudaOIATEFiltra) {
+    CarregarDemo();
+    const DiaDoDemo& d = M.DoCaso("reducao_na_outra_regra");
+    const QString outra = QString::fromStdString(d.regraDaReducao);
+    Filtrar(d.serie, DataDe(d.data), Iat(d.regra));
+    const auto antes = Valores();
+    caixas.ResponderMudarRegra();
+    Corrigir();
+    ASSERT_EQ(caixas.Previas().size(), 1u);
+    const PreviaDaCorrecao& previa = caixas.Previas()[0];
+    EXPECT_EQ(previa.avisos.value(0),
+              QString::fromUtf8("Nada a gravar: com %1 os totais conferem: mude o IAT e filtre de novo.").arg(outra));
+    EXPECT_FALSE(previa.corrigir);
+    EXPECT_TRUE(previa.forcar);
+    EXPECT_EQ(previa.mudarRegra, QString::fromUtf8("Mudar o IAT para %1 e filtrar").arg(outra));
+    EXPECT_EQ(previa.tabela.front(), QString::fromUtf8("Nada a gravar."));
+    EXPECT_EQ(janela.rgIAT->ItemIndex(), Iat(d.regraDaReducao));
+    EXPECT_EQ(Cores(janela), Cinco("verde"));
+    EXPECT_EQ(Valores(), antes);
+
+    // On purpose, the seed's write, its preview saying first what it leaves differing.
+    Filtrar(d.serie, DataDe(d.data), Iat(d.regra));
+    caixas.ResponderMesmoAssim();
+    Corrigir();
+    ASSERT_EQ(caixas.Previas().size(), 2u);
+    EXPECT_EQ(caixas.Previas()[1].avisos.value(0),
+              QString::fromUtf8("Depois desta correção continuam diferentes: VB em -0,13 e Líquido em -0,13."));
+    EXPECT_TRUE(caixas.Previas()[1].tabela.join('\n').contains(QString::fromUtf8("39,9 → 39,73")));
+    EXPECT_EQ(banco.Valor("SELECT valUn FROM itens WHERE idItem = 1690"), "39.7300");
+    EXPECT_EQ(TextosDiferencas(janela), QStringList({"-0,13", "0", "0", "0", "-0,13"}));
+}
+
+// The day whose range in the database holds the day before's coupons too: no row can take so much
+// less, and the preview says so, with nothing to choose but Cancelar.
+TEST_F(Demo, NenhumItemPodeReceberADiferenca) {
+    CarregarDemo();
+    const DiaDoDemo& d = M.QueCobre(M.DoCaso("reducao_perdida").data);
+    Filtrar(d.serie, DataDe(d.data), Iat(d.regra));
+    const auto antes = Valores();
+    Corrigir();
+    ASSERT_EQ(caixas.Previas().size(), 1u);
+    const PreviaDaCorrecao& previa = caixas.Previas()[0];
+    EXPECT_EQ(previa.avisos, QStringList({QString::fromUtf8("Nada a gravar: nenhum item do dia pode receber a diferença de "
+                                                            "Cancelamentos (%1): o valor de cada um ficaria zero ou "
+                                                            "negativo.")
+                                              .arg(QString::fromStdString(TextoDaJanela(d.NaRegra().diferencas[1])))}));
+    EXPECT_FALSE(previa.corrigir);
+    EXPECT_FALSE(previa.forcar);
+    EXPECT_TRUE(previa.mudarRegra.isEmpty());
+    EXPECT_EQ(Valores(), antes);
 }
 
 // The loader that scripts/run.sh calls: it keeps a loaded database, and --reset loads it afresh.

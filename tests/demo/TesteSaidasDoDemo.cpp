@@ -42,7 +42,9 @@ bool DoDemo(const QString& serie) {
 }
 
 // "dd/mm/aaaa" to "aaaa-mm-dd".
-std::string Iso(const QString& data) { return (data.mid(6, 4) + "-" + data.mid(3, 2) + "-" + data.left(2)).toStdString(); }
+std::string Iso(const QString& data) {
+    return (data.mid(6, 4) + "-" + data.mid(3, 2) + "-" + data.left(2)).toStdString();
+}
 
 // The rule as the manifest names it, from a command-line value or a column's first word.
 std::string Regra(const QString& texto) {
@@ -98,7 +100,8 @@ public:
         for (const std::string& serie : completos_)
             for (const DiaDoDemo& d : M.dias)
                 if (d.serie == serie && AchadosEsperados(d) > 0) {
-                    EXPECT_TRUE(blocos_.count({d.serie, d.data})) << arquivo_ << ": confrontar shows no block of " << serie << " " << d.data;
+                    EXPECT_TRUE(blocos_.count({d.serie, d.data}))
+                        << arquivo_ << ": confrontar shows no block of " << serie << " " << d.data;
                 }
     }
 
@@ -107,7 +110,8 @@ public:
 private:
     // The printer-day the lines before named, if it is one of the demo's.
     const DiaDoDemo* Dia() const {
-        const auto d = std::find_if(M.dias.begin(), M.dias.end(), [&](const DiaDoDemo& x) { return x.serie == serie_ && x.data == data_; });
+        const auto d = std::find_if(M.dias.begin(), M.dias.end(),
+                                    [&](const DiaDoDemo& x) { return x.serie == serie_ && x.data == data_; });
         return d == M.dias.end() ? nullptr : &*d;
     }
 
@@ -127,12 +131,16 @@ private:
         const QString arquivo = valor(R"(--arquivo demo/(\S+)_\d{6}\.txt)");
         if (!arquivo.isEmpty()) {
             if (serie_.empty()) serie_ = arquivo.toStdString();
-            if (l.contains(" confrontar ") && !l.contains("--de ") && !l.contains("--formato")) completos_.insert(arquivo.toStdString());
+            if (l.contains(" confrontar ") && !l.contains("--de ") && !l.contains("--formato"))
+                completos_.insert(arquivo.toStdString());
         }
         if (!DoDemo(Q(serie_))) serie_.clear();
         // The command line's default rule.
         if (regra_.empty()) regra_ = "Arredondamento";
         correcao_ = false;
+        // A forced correction writes each difference whole into the first row that qualifies,
+        // wherever the generator seeded it.
+        forcada_ = l.contains("--forcar");
     }
 
     // The `periodo` text table: each printer-day's CRZ, range, rule shown, differences, situation and
@@ -160,7 +168,8 @@ private:
         EXPECT_EQ(m.captured(3).toInt(), d.crz);
         EXPECT_EQ(m.captured(4).toInt(), d.cooInicial);
         EXPECT_EQ(m.captured(5).toInt(), d.cooFinal);
-        EXPECT_EQ(QStringList({m.captured(8), m.captured(9), m.captured(10), m.captured(11), m.captured(12)}), Janela(f.diferencas));
+        EXPECT_EQ(QStringList({m.captured(8), m.captured(9), m.captured(10), m.captured(11), m.captured(12)}),
+                  Janela(f.diferencas));
         EXPECT_EQ(m.captured(13), f.Confere() ? "confere" : "diverge");
         const QString automatico = m.captured(7);
         if (automatico == "ambas") {
@@ -220,9 +229,10 @@ private:
             ASSERT_NE(c, d.cuponsPerdidos.end()) << coo;
             EXPECT_EQ(noArquivo, Duas(c->total));
         } else if (achado == "item falta no banco") {
-            const auto i = std::find_if(d.itensPerdidos.begin(), d.itensPerdidos.end(), [&](const ItemPerdidoNoDemo& x) {
-                return x.coo == coo && x.ccf == ccf && x.item == item;
-            });
+            const auto i =
+                std::find_if(d.itensPerdidos.begin(), d.itensPerdidos.end(), [&](const ItemPerdidoNoDemo& x) {
+                    return x.coo == coo && x.ccf == ccf && x.item == item;
+                });
             ASSERT_NE(i, d.itensPerdidos.end()) << coo << " " << item;
         } else if (achado == "total guardado do cupom") {
             const auto t = std::find_if(d.totaisGuardados.begin(), d.totaisGuardados.end(),
@@ -312,8 +322,10 @@ private:
         } else if (coo || c[0] == QString::fromUtf8("redução falta no banco")) {
             Achado(d, c[0], c[1].toInt(), c[2].toInt(), c[3].toInt(), c[4], c[5], {});
             // A coupon or item lost moves its whole total into VB.
-            const auto i = std::find_if(d.itensPerdidos.begin(), d.itensPerdidos.end(),
-                                        [&](const ItemPerdidoNoDemo& x) { return x.coo == c[1].toInt() && x.item == c[3].toInt(); });
+            const auto i =
+                std::find_if(d.itensPerdidos.begin(), d.itensPerdidos.end(), [&](const ItemPerdidoNoDemo& x) {
+                    return x.coo == c[1].toInt() && x.item == c[3].toInt();
+                });
             const auto p = std::find_if(d.cuponsPerdidos.begin(), d.cuponsPerdidos.end(),
                                         [&](const CupomPerdidoNoDemo& x) { return x.coo == c[1].toInt(); });
             if (c[0] == "item falta no banco" && i != d.itensPerdidos.end()) {
@@ -369,8 +381,8 @@ private:
             const auto campo = [&](const char* nome) { return campos[cabecalhoConfronto_.indexOf(nome)]; };
             const DiaDoDemo& d = M.Dia(campos[0].toStdString(), campo("data").toStdString());
             EXPECT_EQ(campo("crz").toInt(), d.crz);
-            Achado(d, campo("achado"), campo("coo").toInt(), campo("ccf").toInt(), campo("item").toInt(), campo("arquivo"),
-                   campo("banco"), campo("id_item"));
+            Achado(d, campo("achado"), campo("coo").toInt(), campo("ccf").toInt(), campo("item").toInt(),
+                   campo("arquivo"), campo("banco"), campo("id_item"));
             ++conferidas_;
             return true;
         }
@@ -400,7 +412,8 @@ private:
                     EXPECT_EQ(cinco(o.value("diferenca_filtrar")), Duas(d.Por(d.regraDaReducao).diferencas, '.'));
                 }
                 EXPECT_EQ(o.value("regra").toString().toStdString(), d.regraDaReducao);
-                const QJsonArray achados = o.value("achados").toArray(), guardados = o.value("totais_guardados").toArray();
+                const QJsonArray achados = o.value("achados").toArray(),
+                                 guardados = o.value("totais_guardados").toArray();
                 EXPECT_EQ(static_cast<std::size_t>(achados.size()), AchadosEsperados(d));
                 EXPECT_EQ(static_cast<std::size_t>(guardados.size()), d.totaisGuardados.size());
                 for (const QJsonArray& lista : {achados, guardados})
@@ -443,12 +456,16 @@ private:
 
     // corrigir's text: the causes, the writes and the totals of the printer-day it names.
     bool Correcao(const QString& l) {
-        static const QRegularExpression cabecalho = Expressao(R"(^Correção do ECF (\S+) em (\d\d/\d\d/\d{4}) \((\w+)\))");
-        static const QRegularExpression preco = Expressao(R"(^ +Item (\d+): (\S+) → (\S+), o preço habitual do produto (\d+))");
+        static const QRegularExpression cabecalho =
+            Expressao(R"(^Correção do ECF (\S+) em (\d\d/\d\d/\d{4}) \((\w+)\))");
+        static const QRegularExpression preco =
+            Expressao(R"(^ +Item (\d+): (\S+) → (\S+), o preço habitual do produto (\d+))");
         static const QRegularExpression escrita =
             Expressao(R"(^(\d+) +(\d+) +(\d+) +(preço unitário|acréscimo|desconto) +(\S+) → (\S+) +(\S+)$)");
-        static const QRegularExpression total = Expressao(R"(^(VB|Cancelamentos|Descontos|Acréscimos|Líquido) +(\S+) +(\S+) +(\S+)$)");
-        static const QRegularExpression cupons = Expressao(R"(^ +(VB|Líquido): (\S+) são dos cupons CCF (.+), que faltam na base)");
+        static const QRegularExpression total =
+            Expressao(R"(^(VB|Cancelamentos|Descontos|Acréscimos|Líquido) +(\S+) +(\S+) +(\S+)$)");
+        static const QRegularExpression cupons =
+            Expressao(R"(^ +(VB|Líquido): (\S+) são dos cupons CCF (.+), que faltam na base)");
         static const QRegularExpression guardado =
             Expressao(R"(cupom COO (\d+): total guardado do cupom (\S+) no arquivo, (\S+) no banco)");
         static const QRegularExpression perdido = Expressao(R"(^Falta no banco o cupom COO (\d+) \(CCF (\d+)\))");
@@ -463,7 +480,8 @@ private:
         const DiaDoDemo* d = Dia();
         if (!d) return false;
         const auto alteracao = [&](int idItem) {
-            const auto a = std::find_if(d->alteracoes.begin(), d->alteracoes.end(), [&](const AlteracaoNoDemo& x) { return x.idItem == idItem; });
+            const auto a = std::find_if(d->alteracoes.begin(), d->alteracoes.end(),
+                                        [&](const AlteracaoNoDemo& x) { return x.idItem == idItem; });
             return a == d->alteracoes.end() ? nullptr : &*a;
         };
         if (const auto m = preco.match(l); m.hasMatch()) {
@@ -476,7 +494,7 @@ private:
             EXPECT_EQ(m.captured(4).toInt(), a->idProduto);
             return Visto();
         }
-        if (const auto m = escrita.match(l); m.hasMatch() && correcao_) {
+        if (const auto m = escrita.match(l); m.hasMatch() && correcao_ && !forcada_) {
             const AlteracaoNoDemo* a = alteracao(m.captured(1).toInt());
             EXPECT_NE(a, nullptr);
             if (!a) return true;
@@ -488,7 +506,8 @@ private:
             return Visto();
         }
         if (const auto m = total.match(l); m.hasMatch() && correcao_) {
-            const QStringList nomes = {"VB", "Cancelamentos", "Descontos", QString::fromUtf8("Acréscimos"), QString::fromUtf8("Líquido")};
+            const QStringList nomes = {"VB", "Cancelamentos", "Descontos", QString::fromUtf8("Acréscimos"),
+                                       QString::fromUtf8("Líquido")};
             const auto k = static_cast<std::size_t>(nomes.indexOf(m.captured(1)));
             const FiltrarNoDemo& f = d->Por(regra_);
             EXPECT_EQ(m.captured(2), Janela(f.ecf[k]));
@@ -504,8 +523,9 @@ private:
         if (const auto m = guardado.match(l); m.hasMatch()) {
             Achado(*d, "total guardado do cupom", m.captured(1).toInt(),
                    [&] {
-                       const auto t = std::find_if(d->totaisGuardados.begin(), d->totaisGuardados.end(),
-                                                   [&](const TotalGuardadoNoDemo& x) { return x.coo == m.captured(1).toInt(); });
+                       const auto t =
+                           std::find_if(d->totaisGuardados.begin(), d->totaisGuardados.end(),
+                                        [&](const TotalGuardadoNoDemo& x) { return x.coo == m.captured(1).toInt(); });
                        return t == d->totaisGuardados.end() ? 0 : t->ccf;
                    }(),
                    0, m.captured(2), m.captured(3), {});
@@ -544,7 +564,8 @@ private:
             return Visto();
         }
         if (const auto m = total.match(l); m.hasMatch()) {
-            const QStringList nomes = {"VB", "Canc.", "Desc.", QString::fromUtf8("Acrés."), QString::fromUtf8("Líquido")};
+            const QStringList nomes = {"VB", "Canc.", "Desc.", QString::fromUtf8("Acrés."),
+                                       QString::fromUtf8("Líquido")};
             const auto k = static_cast<std::size_t>(nomes.indexOf(m.captured(1)));
             const FiltrarNoDemo& f = d->Por(regra_);
             EXPECT_EQ(m.captured(2), Janela(f.ecf[k]));
@@ -573,7 +594,7 @@ private:
     std::string arquivo_;
     int numero_ = 0, conferidas_ = 0;
     std::string serie_, data_, regra_;
-    bool correcao_ = false;
+    bool correcao_ = false, forcada_ = false;
     QStringList cabecalhoVerificar_, cabecalhoConfronto_;
     std::set<std::pair<std::string, std::string>> periodo_, blocos_;
     std::set<std::string> completos_;

@@ -141,6 +141,7 @@ public:
         return f_.ReducoesPorCrz(s, crzDe, crzAte, de, ate);
     }
     bool ItensTransacionais() override { return f_.ItensTransacionais(); }
+    std::optional<int> CasasDaColuna(ColunaItem c) override { return f_.CasasDaColuna(c); }
     void IniciarGravacao() override { f_.IniciarGravacao(); }
     void ConfirmarGravacao() override {
         if (confirmar)
@@ -213,7 +214,7 @@ std::vector<std::string> ForaDoValUn(Banco& banco) {
 
 // One day of printer BE01 whose items differ from its reduction in cancellations (+1) and in
 // net sales (+2), so that "Corrigir" has two posts to make: valUn of item 1 (cancelled, qtde 1)
-// from 5 to 6, then valUn of item 2 (valid, qtde 2) from 10 to 12.
+// from 5 to 6, then valUn of item 2 (valid, qtde 2) from 10 to 11, which moves its row by 2.
 inline const char* kMovimento = R"(
 INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) VALUES
  (1, 1, 'BE01', '2017-01-12', 1, 9, 100, 0), (2, 1, 'BE01', '2017-01-13', 2, 100, 140.5, 100);

@@ -146,7 +146,7 @@ TEST(ConexaoMorta, KillNoMeioDaCorrecaoNaoGravaNada) {
         j.Button2->click();
         EXPECT_TRUE(caixas.Todas().empty()) << Juntar(caixas.Textos());
         EXPECT_EQ(banco.Linhas("SELECT idItem, valUn FROM itens ORDER BY idItem"),
-                  (std::vector<std::string>{"1|6.0000", "2|12.0000", "3|4.0000"}));
+                  (std::vector<std::string>{"1|6.0000", "2|11.0000", "3|4.0000"}));
     }
 }
 

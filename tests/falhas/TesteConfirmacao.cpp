@@ -49,7 +49,7 @@ private:
 };
 
 const std::vector<std::string> kAntes{"1|5.0000", "2|10.0000", "3|4.0000"};
-const std::vector<std::string> kCorrigidos{"1|6.0000", "2|12.0000", "3|4.0000"};
+const std::vector<std::string> kCorrigidos{"1|6.0000", "2|11.0000", "3|4.0000"};
 
 // A correction whose COMMIT loses its answer or its server: the record ends as the server left
 // the rows ("aplicada", "não aplicada"), or "incerta" while the server cannot be asked, and

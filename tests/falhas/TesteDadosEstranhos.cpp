@@ -21,7 +21,7 @@ TEST(DadosEstranhos, RegraOuErroClaroNuncaGravacaoErrada) {
         QString erroCorrigir;
         std::vector<std::string> valUn;  // idItem|valUn of every item after "Corrigir"
         QStringList mensagens;           // of "Filtrar" alone; "Corrigir" repeats them in its own
-        // "Corrigir" only shows its preview: the missing coupon accounts for the differences.
+        // "Corrigir" only shows its preview: it writes nothing, and says why.
         bool soPrevia = false;
     } casos[] = {
         // The server reads 'abc' as 0 in the sums; "Corrigir" reads the text as money and refuses it.
@@ -38,13 +38,18 @@ TEST(DadosEstranhos, RegraOuErroClaroNuncaGravacaoErrada) {
          "cancelado) VALUES (4, 3, 104, 1, 2, 0, 0, 2, 'N')",
          "", "", {"1|5.0000", "2|10.0000", "3|4.0000", "4|2.0000"},
          {"Os itens ou o Cupom CCF :3 Está faltando.", "CCF :3 Está faltando."}, true},
-        // Rows go by ascending qtde: the negative one takes the net sales, whatever it does to the total.
+        // A unit price of a row of quantity zero or below moves no total by the difference (the
+        // seed's rule wrote 54 into the negative one): nothing is written, and the preview says why.
         {"qtde negativa e zero", "UPDATE itens SET qtde = -1 WHERE idItem = 2; UPDATE itens SET qtde = 0 WHERE idItem = 3",
-         "", "", {"1|6.0000", "2|54.0000", "3|4.0000"}, {}},
-        // A new value of zero or less is never written: no row can take a difference of -12.
-        {"diferenca negativa maior que as colunas",
+         "", "", {"1|5.0000", "2|10.0000", "3|4.0000"}, {}, true},
+        // -12 of net sales is more than item 2's price, but not more than its part: 10 - 12 / 2.
+        {"diferenca negativa maior que o preco",
          "UPDATE totalizadores SET valor = 5 WHERE codTotalizador = 'Can-T'; UPDATE reducoes SET gt = 125.5 WHERE idReducao = 2",
-         "", "", {"1|5.0000", "2|10.0000", "3|4.0000"}, {}},
+         "", "", {"1|5.0000", "2|4.0000", "3|4.0000"}, {}},
+        // A new value of zero or less is never written: no row can take a difference of -27,5.
+        {"diferenca negativa maior que as colunas",
+         "UPDATE totalizadores SET valor = 5 WHERE codTotalizador = 'Can-T'; UPDATE reducoes SET gt = 110 WHERE idReducao = 2",
+         "", "", {"1|5.0000", "2|10.0000", "3|4.0000"}, {}, true},
         // A NULL surcharge hides 1e300 from the totals; adding the difference to it overflows the money type.
         {"valor alem do Currency na linha corrigida",
          "ALTER TABLE itens MODIFY valUn DOUBLE; UPDATE itens SET valUn = 1e300, valAcrecimo = NULL WHERE idItem = 1",
@@ -62,11 +67,12 @@ TEST(DadosEstranhos, RegraOuErroClaroNuncaGravacaoErrada) {
          "Overflow while converting variant of type (Double) into type (Currency)",
          "Overflow while converting variant of type (Double) into type (Currency)", {"1|5.0000", "2|10.0000", "3|4.0000"},
          {}},
-        // The server's collation takes 'e' for "E"; "Corrigir" compares exactly, so the valid item of
-        // that sale is not a completed sale's item for it and takes the cancellations.
+        // The server's collation takes 'e' for "E"; the seed's rule compares exactly and would put the
+        // cancellations into a valid item of that sale, which "Filtrar" counts as sold: no write moves
+        // the cancellations, and nothing is written.
         {"stMov em minuscula",
          "UPDATE movimentacao SET stMov = 'e' WHERE idMovimentacao = 1; UPDATE itens SET cancelado = 'N' WHERE idItem = 1",
-         "", "", {"1|11.0000", "2|10.0000", "3|1.0000"}, {}},
+         "", "", {"1|5.0000", "2|10.0000", "3|4.0000"}, {}, true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -18,13 +18,13 @@
 // A writer that does not take the printer-day's named lock (an older version, another tool, the
 // point of sale itself) against "Corrigir": the correction locks the rows its plan depends on and
 // reads them again inside its writing transaction, before its first write. kMovimento's plan
-// writes valUn of items 1 (5 → 6) and 2 (10 → 12).
+// writes valUn of items 1 (5 → 6) and 2 (10 → 11).
 
 namespace {
 
 // The two rows the plan writes.
 const std::vector<std::string> kAntes{"1|5.0000", "2|10.0000"};
-const std::vector<std::string> kCorrigidos{"1|6.0000", "2|12.0000"};
+const std::vector<std::string> kCorrigidos{"1|6.0000", "2|11.0000"};
 
 // Changes of the day that the plan depends on, none of them to a row the plan writes.
 const MudancaDoDia kMudancas[] = {

@@ -60,7 +60,7 @@ TEST_F(ServidorSo, ParadoEntreFiltrarECorrigir) {
     j.Button2->click();
     EXPECT_TRUE(caixas.Todas().empty()) << Juntar(caixas.Textos());
     EXPECT_EQ(raiz.Linhas("SELECT idItem, valUn FROM itens ORDER BY idItem"),
-              (std::vector<std::string>{"1|6.0000", "2|12.0000", "3|4.0000"}));
+              (std::vector<std::string>{"1|6.0000", "2|11.0000", "3|4.0000"}));
 }
 
 // The queries' constants are single-quoted, so a server in ANSI_QUOTES mode (double quotes mark
@@ -77,7 +77,7 @@ TEST_F(ServidorSo, AspasAnsiVerificaECorrigeComoNoModoPadrao) {
     j.Button2->click();
     EXPECT_TRUE(caixas.Todas().empty()) << Juntar(caixas.Textos());
     EXPECT_EQ(raiz.Linhas("SELECT idItem, valUn FROM itens ORDER BY idItem"),
-              (std::vector<std::string>{"1|6.0000", "2|12.0000", "3|4.0000"}));
+              (std::vector<std::string>{"1|6.0000", "2|11.0000", "3|4.0000"}));
 }
 
 }  // namespace

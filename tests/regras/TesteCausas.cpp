@@ -37,7 +37,7 @@ struct CasoDeCausa {
     std::vector<std::string> escritas;  // the plan's
     std::vector<std::string> causas;    // texts the preview's "Por que difere" holds
     bool todosIguaisDepois;             // after the plan is written
-    bool escolhaForcada;                // "Corrigir mesmo assim" writes something else
+    bool escolhaForcada;                // "Corrigir mesmo assim" is offered: the plan writes nothing
 };
 
 TEST(CorrigirComCausas, PlanoConheceAsCausas) {
@@ -45,24 +45,24 @@ TEST(CorrigirComCausas, PlanoConheceAsCausas) {
     const CasoDeCausa casos[] = {
         {"a sold item's price too high: that row back to its usual price, not the first row by quantity",
          [] { auto v = Base({}); v[3].falha.valUn = "2.5"; return v; }(), 5, {}, {},
-         {"4:valUn:2.50->2.00"}, {"Item 4: 2,5 → 2, o preço habitual do produto 500 (4 outros itens do dia)."}, true, true},
+         {"4:valUn:2.50->2.00"}, {"Item 4: 2,5 → 2, o preço habitual do produto 500 (4 outros itens do dia)."}, true, false},
         {"a cancelled item's price too high: the seed's rule picks the same row",
          Base({{2, 500, "1", "2", "0", "0", 'S', {"2.35"}}}), 5, {}, {},
          {"7:valUn:2.35->2.00"}, {"Item 7: 2,35 → 2"}, true, false},
         {"two wrong prices, one sold and one cancelled",
          [] { auto v = Base({{2, 500, "1", "2", "0", "0", 'S', {"2.35"}}}); v[3].falha.valUn = "2.9"; return v; }(), 5, {}, {},
-         {"7:valUn:2.35->2.00", "4:valUn:2.90->2.00"}, {"Item 4: 2,9 → 2", "Item 7: 2,35 → 2"}, true, true},
+         {"7:valUn:2.35->2.00", "4:valUn:2.90->2.00"}, {"Item 4: 2,9 → 2", "Item 7: 2,35 → 2"}, true, false},
         {"a weighed item at the wrong price per kilo",
          Base({{1, 700, "0.5", "20"}, {2, 700, "1.25", "20"}, {3, 700, "0.25", "20"}, {4, 700, "2", "20"},
                {5, 700, "0.5", "20", "0", "0", 'N', {"24"}}}),
-         5, {}, {}, {"11:valUn:24.00->20.00"}, {"Item 11: 24 → 20, o preço habitual do produto 700"}, true, true},
+         5, {}, {}, {"11:valUn:24.00->20.00"}, {"Item 11: 24 → 20, o preço habitual do produto 700"}, true, false},
         {"no usual price for the product: the first qualifying row, as ever",
          std::vector<ItemVendido>{{1, 500, "1", "2"}, {2, 500, "1", "2", "0", "0", 'N', {"2.5"}}, {1, 600, "2", "10"}}, 2, {}, {},
          {"1:valUn:2.00->1.50"}, {}, true, false},
         {"nothing explainable: a lost surcharge and discount go to the first rows that have one",
          Base({{2, 800, "1", "5", "0", "2", 'N', {nullptr, nullptr, "0.5"}},
                {3, 800, "1", "5", "2", "0", 'N', {nullptr, "0.5"}}}),
-         5, {}, {}, {"7:valAcrecimo:0.50->2.00", "8:valDesconto:0.50->2.00"}, {}, true, false},
+         5, {}, {}, {"8:valDesconto:0.50->2.00", "7:valAcrecimo:0.50->2.00"}, {}, true, false},
         {"a missing coupon: nothing written, the cause named",
          Base({{6, 600, "1", "10"}}), 6, {}, {5}, {},
          {"VB: 2 são do cupom CCF 5, que falta na base; a correção não recria cupons.",

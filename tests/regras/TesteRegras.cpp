@@ -1,3 +1,4 @@
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -27,14 +28,17 @@ protected:
     void Cupom(int id, std::optional<std::string> stMov) { fonte.AdicionarDocumento({id, "CF", "BE01", id, id, stMov, Dia(13)}); }
 
     // "Filtrar", a reduction that differs from what it computed by the amounts given, "Filtrar"
-    // again and "Corrigir", as the window runs them.
-    void CorrigirDiferencas(Currency canc, Currency desc, Currency acres, Currency liquido) {
+    // again and "Corrigir", as the window runs them; with `mesmoAssim`, the seed's writes of
+    // "Corrigir mesmo assim" instead. Gives whether all five totals agree after it.
+    bool CorrigirDiferencas(Currency canc, Currency desc, Currency acres, Currency liquido, bool mesmoAssim) {
         const Pedido pedido{{"BE01", Dia(13)}, Regra::Arredondamento, false};
         Resultado r = Verificar(fonte, pedido);
         fonte.DefinirTotais(reducao, r.totaisItens[kCanc] + canc, r.totaisItens[kDesc] + desc,
                             r.totaisItens[kAcres] + acres, r.totaisItens[kLiquido] + liquido);
         r = Verificar(fonte, pedido);
-        AplicarCorrecao(fonte, PlanejarCorrecao(fonte, r));
+        const PlanoDeCorrecao plano = PlanejarCorrecao(fonte, r);
+        AplicarCorrecao(fonte, mesmoAssim ? Forcado(plano) : plano);
+        return Verificar(fonte, pedido).TodosIguais();
     }
 
     FonteEmMemoria fonte;
@@ -47,50 +51,72 @@ struct Qualificacao {
     std::optional<std::string> cancelado;
     std::string stMov;
     const char* desconto;  // valDesconto and valAcrecimo of the item
-    bool escrita;
+    bool escrita;          // by the seed's rule
+    // The plan's writes: valUn, valAcrecimo and valDesconto after it, or nothing where it writes
+    // none; what it writes makes the day agree.
+    std::optional<std::array<const char*, 3>> normal;
 };
 
 class CorrigirQualificacao : public Corrigir, public ::testing::WithParamInterface<Qualificacao> {};
 
-// Which row takes each correction, by the item's cancel flag, its coupon's state and its column.
+// Which row takes each correction, by the item's cancel flag, its coupon's state and its column:
+// by the seed's rule ("Corrigir mesmo assim"), and by the plan, which also writes the unit price
+// that keeps net sales and gross sales agreeing.
 TEST_P(CorrigirQualificacao, LinhaRecebeOuNao) {
     const Qualificacao& q = GetParam();
-    Cupom(1, q.stMov);
-    fonte.AdicionarItem({1, 1, Moeda("1"), Moeda("5"), Moeda(q.desconto), Moeda(q.desconto), Moeda("5"), q.cancelado});
-    Currency d[4] = {};
-    d[q.correcao] = Centavos(10);
-    CorrigirDiferencas(d[0], d[1], d[2], d[3]);
-    // valUn, valAcrecimo, valDesconto after the correction when the row takes it.
-    const char* escrito[][3] = {{"5.1", "1", "1"}, {"5", "1", "1.1"}, {"5", "1.1", "1"}, {"5.1", "1", "1"}};
-    const LinhaItem& i = fonte.Item(1);
-    const bool moveu = q.escrita;
-    EXPECT_EQ(i.valUn, Moeda(moveu ? escrito[q.correcao][0] : "5"));
-    EXPECT_EQ(i.valAcrecimo, Moeda(moveu ? escrito[q.correcao][1] : q.desconto));
-    EXPECT_EQ(i.valDesconto, Moeda(moveu ? escrito[q.correcao][2] : q.desconto));
-    EXPECT_EQ(i.subTotal, Moeda("5"));
+    for (const bool mesmoAssim : {true, false}) {
+        SCOPED_TRACE(mesmoAssim ? "Corrigir mesmo assim" : "Corrigir");
+        fonte.movimentacao.clear();
+        fonte.itens.clear();
+        Cupom(1, q.stMov);
+        fonte.AdicionarItem({1, 1, Moeda("1"), Moeda("5"), Moeda(q.desconto), Moeda(q.desconto), Moeda("5"), q.cancelado});
+        Currency d[4] = {};
+        d[q.correcao] = Centavos(10);
+        const bool confere = CorrigirDiferencas(d[0], d[1], d[2], d[3], mesmoAssim);
+        // valUn, valAcrecimo, valDesconto after the correction when the row takes it.
+        const char* escrito[][3] = {{"5.1", "1", "1"}, {"5", "1", "1.1"}, {"5", "1.1", "1"}, {"5.1", "1", "1"}};
+        const std::array<const char*, 3> nada{"5", q.desconto, q.desconto};
+        const std::array<const char*, 3> esperado =
+            mesmoAssim ? (q.escrita ? std::array<const char*, 3>{escrito[q.correcao][0], escrito[q.correcao][1],
+                                                                  escrito[q.correcao][2]}
+                                    : nada)
+                       : q.normal.value_or(nada);
+        const LinhaItem& i = fonte.Item(1);
+        EXPECT_EQ(i.valUn, Moeda(esperado[0]));
+        EXPECT_EQ(i.valAcrecimo, Moeda(esperado[1]));
+        EXPECT_EQ(i.valDesconto, Moeda(esperado[2]));
+        EXPECT_EQ(i.subTotal, Moeda("5"));
+        if (!mesmoAssim) {
+            EXPECT_EQ(confere, q.normal.has_value());
+        }
+    }
 }
 
+using Escrito = std::array<const char*, 3>;
 INSTANTIATE_TEST_SUITE_P(
     Regras, CorrigirQualificacao,
     ::testing::Values(
-        Qualificacao{"cancelado_S", 0, "S", "E", "1", true},
-        Qualificacao{"valido_em_venda", 0, "N", "E", "1", false},
-        Qualificacao{"valido_em_cupom_cancelado", 0, "N", "C", "1", true},
-        // Neither S nor N: no lookup happened yet in the run, and an empty status is not "E".
-        Qualificacao{"nulo_sem_consulta", 0, std::nullopt, "E", "1", true},
-        Qualificacao{"outro_texto_sem_consulta", 0, "x", "E", "1", true},
-        Qualificacao{"desconto_valido", 1, "N", "E", "1", true},
-        Qualificacao{"desconto_zero", 1, "N", "E", "0", false},
-        Qualificacao{"desconto_cancelado", 1, "S", "E", "1", false},
-        Qualificacao{"desconto_cupom_cancelado", 1, "N", "C", "1", false},
-        Qualificacao{"desconto_minusculo", 1, "n", "E", "1", false},
-        Qualificacao{"desconto_nulo_no_item", 1, std::nullopt, "E", "1", false},
-        Qualificacao{"acrescimo_valido", 2, "N", "E", "1", true},
-        Qualificacao{"acrescimo_cupom_cancelado", 2, "N", "C", "1", false},
-        Qualificacao{"liquido_valido", 3, "N", "E", "1", true},
-        Qualificacao{"liquido_cancelado", 3, "S", "E", "1", false},
-        Qualificacao{"liquido_cupom_cancelado", 3, "N", "C", "1", false},
-        Qualificacao{"liquido_outro_texto", 3, "x", "E", "1", false}),
+        Qualificacao{"cancelado_S", 0, "S", "E", "1", true, Escrito{"5.1", "1", "1"}},
+        Qualificacao{"valido_em_venda", 0, "N", "E", "1", false, {}},
+        Qualificacao{"valido_em_cupom_cancelado", 0, "N", "C", "1", true, Escrito{"5.1", "1", "1"}},
+        // Neither S nor N: no lookup happened yet in the seed's run, and an empty status is not
+        // "E"; the plan goes by the coupon's own status, under which the row counts in no total.
+        Qualificacao{"nulo_sem_consulta", 0, std::nullopt, "E", "1", true, {}},
+        Qualificacao{"outro_texto_sem_consulta", 0, "x", "E", "1", true, {}},
+        // The reduction's net sales stay: the plan's unit price brings back what its discount takes.
+        Qualificacao{"desconto_valido", 1, "N", "E", "1", true, Escrito{"5.1", "1", "1.1"}},
+        Qualificacao{"desconto_zero", 1, "N", "E", "0", false, {}},
+        Qualificacao{"desconto_cancelado", 1, "S", "E", "1", false, {}},
+        Qualificacao{"desconto_cupom_cancelado", 1, "N", "C", "1", false, {}},
+        Qualificacao{"desconto_minusculo", 1, "n", "E", "1", false, {}},
+        Qualificacao{"desconto_nulo_no_item", 1, std::nullopt, "E", "1", false, {}},
+        // And takes back what its surcharge adds.
+        Qualificacao{"acrescimo_valido", 2, "N", "E", "1", true, Escrito{"4.9", "1.1", "1"}},
+        Qualificacao{"acrescimo_cupom_cancelado", 2, "N", "C", "1", false, {}},
+        Qualificacao{"liquido_valido", 3, "N", "E", "1", true, Escrito{"5.1", "1", "1"}},
+        Qualificacao{"liquido_cancelado", 3, "S", "E", "1", false, {}},
+        Qualificacao{"liquido_cupom_cancelado", 3, "N", "C", "1", false, {}},
+        Qualificacao{"liquido_outro_texto", 3, "x", "E", "1", false, {}}),
     [](const ::testing::TestParamInfo<Qualificacao>& i) { return std::string(i.param.nome); });
 
 // The preview's warning that the other rule agrees comes from the check's own pass, as "Filtrar"
@@ -109,7 +135,9 @@ TEST_F(Corrigir, OutraRegraConfereDaMesmaPassagem) {
         const Resultado r = Verificar(fonte, pedido);
         ASSERT_TRUE(r.totaisOutraRegra);
         const PlanoDeCorrecao plano = PlanejarCorrecao(fonte, r);
-        ASSERT_FALSE(plano.alteracoes.empty());
+        // Where the other rule agrees, nothing is written.
+        EXPECT_EQ(plano.alteracoes.empty(), truncamentoConfere);
+        EXPECT_EQ(plano.recusa == RecusaDoPlano::OutraRegra, truncamentoConfere);
         EXPECT_EQ(plano.outraRegraConfere, truncamentoConfere);
         EXPECT_EQ(PreverCorrecao(fonte, plano).outraRegraConfere, truncamentoConfere);
         EXPECT_EQ(Verificar(fonte, {{"BE01", Dia(13)}, Regra::Truncamento, false}).TodosIguais(), truncamentoConfere);

@@ -94,6 +94,5 @@ private:
 // The sales source of the program on a connection of its own to the test server's database
 // `banco`, connected when made, as the programs open theirs.
 struct FonteDoBanco : FonteConectada {
-    explicit FonteDoBanco(const BancoDeTeste& banco)
-        : FonteConectada(Servidor().Dados(banco.Nome())) {}
+    explicit FonteDoBanco(const BancoDeTeste& banco) : FonteConectada(Servidor().Dados(banco.Nome())) {}
 };

@@ -580,6 +580,12 @@ void FonteEmMemoria::ReverterGravacao() noexcept {
     antesDaGravacao_.reset();
 }
 
+std::optional<int> FonteEmMemoria::CasasDaColuna(ColunaItem coluna) {
+    SoltarItens();
+    ++vagaCupons_.geracao;
+    return casas[static_cast<int>(coluna)];
+}
+
 std::uint64_t FonteEmMemoria::Gravar(const Variant& idItem, ColunaItem coluna, Currency antigo, Currency novo) {
     SoltarItens();
     ++vagaCupons_.geracao;
@@ -591,12 +597,15 @@ std::uint64_t FonteEmMemoria::Gravar(const Variant& idItem, ColunaItem coluna, C
         }
         return 0;
     }
-    // valUn keeps four decimals, qtde three, the other two columns two; the server rounds half away from zero.
-    const std::int64_t passo = coluna == ColunaItem::valUn ? 1 : coluna == ColunaItem::qtde ? 10 : 100;
+    // A DECIMAL of twelve digits with the column's decimals; the server rounds half away from zero.
+    const std::optional<int> c = casas[static_cast<int>(coluna)];
+    std::int64_t passo = 1;
+    for (int k = c.value_or(4); k < 4; ++k) passo *= 10;
     std::int64_t n = novo.Count();
     n = (n >= 0 ? (n + passo / 2) / passo : (n - passo / 2) / passo) * passo;
-    const std::int64_t limite = coluna == ColunaItem::valUn ? 999999999999 : coluna == ColunaItem::qtde ? 9999999999990 : 99999999999900;
-    if (n > limite || n < -limite)
+    std::int64_t limite = 999999999999;
+    for (int k = c.value_or(4); k < 4; ++k) limite = limite * 10 + 9;
+    if (c && (n > limite || n < -limite))
         throw Erro(std::string("SQL Error: Out of range value for column '") + NomeDaColuna(coluna) + "' at row 1",
                    TipoErro::Sql, 1264);
     const std::int64_t id = IdDe(idItem);

@@ -68,7 +68,7 @@ struct LinhaItem {
 //   false, then read as the nearest double, as the server's decimal text is read;
 // - the orderings of the queries, NULL first; rows that tie keep the order of the tables;
 // - a write matches only where the column holds the old value exactly, rounds the new value to
-//   the column's decimals, and raises as the server does when it does not fit;
+//   the column's decimals (`casas`), and raises as the server does when it does not fit;
 // - every cursor is fetched whole when opened, and reading a cursor that a later read invalidated
 //   (see FonteDeVendas) raises std::logic_error: an items' or documents' cursor not yet read past
 //   its last row is invalidated by every other read or write but TotaisDaReducao;
@@ -87,6 +87,9 @@ public:
     // Whether AbrirDocumentos gives each document's items from the last id to the first, as a
     // database need not give them by id.
     bool itensDeTrasParaFrente = false;
+    // The decimals of valUn, valDesconto, valAcrecimo and qtde (by ColunaItem), each a DECIMAL of
+    // twelve digits; nothing for a DOUBLE, which keeps the four of the program's money.
+    std::optional<int> casas[4] = {4, 2, 2, 3};
     // Whether the tables lack every optional column (ColunaOpcional), as a store's database may:
     // by default as the tests' schema says (EsquemaMinimo()).
     bool semOpcionais = EsquemaMinimo();
@@ -125,7 +128,8 @@ public:
     std::vector<ValoresDoItem> ValoresDosItens(const std::vector<ItemComTrocas>& pedidos) override;
     std::vector<ValoresDoItem> ValoresDasColunas(const std::vector<ColunasDoItem>& linhas) override;
     std::vector<ReducaoDoBanco> ReducoesPorCrz(const std::string& serie, int crzDe, int crzAte,
-                                               std::chrono::year_month_day de, std::chrono::year_month_day ate) override;
+                                               std::chrono::year_month_day de,
+                                               std::chrono::year_month_day ate) override;
     std::vector<PrecoVisto> PrecosAnteriores(const std::string& serie, std::chrono::year_month_day dia, int dias,
                                              int cooAntes, const std::vector<std::int64_t>& produtos) override;
     std::string MarcaDosDados(const std::string& serie, FaixaCoo faixa) override;
@@ -139,6 +143,7 @@ public:
     bool TravarDia(const DiaDeEcf& dia, int segundos) override;
     void LiberarDia(const DiaDeEcf& dia) noexcept override;
     bool ItensTransacionais() override;
+    std::optional<int> CasasDaColuna(ColunaItem coluna) override;
     void IniciarGravacao() override;
     void IniciarLeitura() override;
     void ConfirmarGravacao() override;

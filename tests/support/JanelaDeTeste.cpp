@@ -30,7 +30,8 @@ CaixasVistas::CaixasVistas() {
         previas_.push_back(p);
         // A choice the preview does not offer is no answer: it cancels.
         if ((resposta_ == RespostaDaPrevia::Corrigir && !p.corrigir) ||
-            (resposta_ == RespostaDaPrevia::CorrigirMesmoAssim && !p.forcar && !p.corrigir))
+            (resposta_ == RespostaDaPrevia::CorrigirMesmoAssim && !p.forcar && !p.corrigir) ||
+            (resposta_ == RespostaDaPrevia::MudarRegra && p.mudarRegra.isEmpty()))
             return RespostaDaPrevia::Cancelar;
         // The second preview of a choice on purpose is confirmed with its "Corrigir".
         if (resposta_ == RespostaDaPrevia::CorrigirMesmoAssim && !p.forcar) return RespostaDaPrevia::Corrigir;

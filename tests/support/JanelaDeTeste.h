@@ -40,6 +40,8 @@ public:
     void Responder(bool confirmar) { resposta_ = confirmar ? RespostaDaPrevia::Corrigir : RespostaDaPrevia::Cancelar; }
     // "Corrigir mesmo assim", then "Corrigir" in the preview of that choice.
     void ResponderMesmoAssim() { resposta_ = RespostaDaPrevia::CorrigirMesmoAssim; }
+    // The button that filters again by the other rule.
+    void ResponderMudarRegra() { resposta_ = RespostaDaPrevia::MudarRegra; }
     void Limpar() {
         vistas_.clear();
         confirmacoes_.clear();

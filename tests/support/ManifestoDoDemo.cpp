@@ -57,8 +57,10 @@ DiaDoDemo LerDia(const Json& j) {
     d.mensagens = j.at("mensagens").get<std::vector<std::string>>();
     for (const Json& a : j.at("alteracoes"))
         d.alteracoes.push_back({a.at("id_item"), a.at("coo"), a.at("ccf"), a.at("item"), a.at("id_produto"),
-                                a.at("cancelado"), a.at("coluna"), Centavos(a.at("impressora")), Centavos(a.at("banco"))});
-    for (const Json& c : j.at("cupons_perdidos")) d.cuponsPerdidos.push_back({c.at("coo"), c.at("ccf"), Centavos(c.at("total"))});
+                                a.at("cancelado"), a.at("coluna"), Centavos(a.at("impressora")),
+                                Centavos(a.at("banco"))});
+    for (const Json& c : j.at("cupons_perdidos"))
+        d.cuponsPerdidos.push_back({c.at("coo"), c.at("ccf"), Centavos(c.at("total"))});
     for (const Json& i : j.at("itens_perdidos"))
         d.itensPerdidos.push_back({i.at("coo"), i.at("ccf"), i.at("item"), Centavos(i.at("total"))});
     for (const Json& t : j.at("totais_guardados"))
@@ -69,7 +71,8 @@ DiaDoDemo LerDia(const Json& j) {
 ManifestoDoDemo Ler() {
     const Json j = Json::parse(ArquivoDoProjeto("demo/manifesto.json"));
     ManifestoDoDemo m;
-    for (const Json& i : j.at("impressoras")) m.impressoras.push_back({i.at("serie"), i.at("regra"), "demo/" + i.at("arquivo").get<std::string>()});
+    for (const Json& i : j.at("impressoras"))
+        m.impressoras.push_back({i.at("serie"), i.at("regra"), "demo/" + i.at("arquivo").get<std::string>()});
     m.fechados = j.at("fechados").get<std::vector<std::string>>();
     for (const Json& d : j.at("dias")) m.dias.push_back(LerDia(d));
     return m;
@@ -108,10 +111,13 @@ bool DiaDoDemo::ConfereEmAlguma() const {
     return std::any_of(filtrar.begin(), filtrar.end(), [](const auto& f) { return f.second.Confere(); });
 }
 
-std::string DiaDoDemo::DataBrasileira() const { return data.substr(8, 2) + "/" + data.substr(5, 2) + "/" + data.substr(0, 4); }
+std::string DiaDoDemo::DataBrasileira() const {
+    return data.substr(8, 2) + "/" + data.substr(5, 2) + "/" + data.substr(0, 4);
+}
 
 std::chrono::year_month_day DiaDoDemo::DataCivil() const {
-    return std::chrono::year(std::stoi(data.substr(0, 4))) / std::chrono::month(static_cast<unsigned>(std::stoi(data.substr(5, 2)))) /
+    return std::chrono::year(std::stoi(data.substr(0, 4))) /
+           std::chrono::month(static_cast<unsigned>(std::stoi(data.substr(5, 2)))) /
            std::chrono::day(static_cast<unsigned>(std::stoi(data.substr(8, 2))));
 }
 
@@ -201,7 +207,8 @@ std::string ArquivoComASecao(const std::string& titulo) {
     for (const std::string& c : candidatos)
         for (const auto& [l, codigo] : Linhas(ArquivoDoProjeto(c)))
             if (!codigo && TemOTitulo(l, titulo)) {
-                if (!achado.empty() && achado != c) throw std::runtime_error(achado + " and " + c + " both have " + titulo);
+                if (!achado.empty() && achado != c)
+                    throw std::runtime_error(achado + " and " + c + " both have " + titulo);
                 achado = c;
             }
     return achado;

@@ -58,9 +58,9 @@ struct TotalGuardadoNoDemo {
 // One printer-day of the demo.
 struct DiaDoDemo {
     std::string serie;
-    std::string data;  // "aaaa-mm-dd"
-    std::string caso;  // the seeded fault, "comum" for none
-    std::string regra;          // the printer's own rule
+    std::string data;            // "aaaa-mm-dd"
+    std::string caso;            // the seeded fault, "comum" for none
+    std::string regra;           // the printer's own rule
     std::string regraDaReducao;  // the rule the printer made this reduction by
     // The rules whose outcome is the point of the day: the printer's own first.
     std::vector<std::string> regrasVistas;
@@ -101,7 +101,7 @@ struct ManifestoDoDemo {
     };
     std::vector<Impressora> impressoras;
     std::vector<std::string> fechados;  // the days the store was closed, "aaaa-mm-dd"
-    std::vector<DiaDoDemo> dias;         // every printer-day with sales, as generated
+    std::vector<DiaDoDemo> dias;        // every printer-day with sales, as generated
 
     const Impressora& DaImpressora(const std::string& serie) const;
     // The printer-day; raises when the demo has none.

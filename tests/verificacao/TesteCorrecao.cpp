@@ -95,7 +95,11 @@ TEST_F(Correcao, DemonstracaoPrecosAltosVoltamAoHabitual) {
     const AlteracaoNoDemo &acrescimo = Alterado("valAcrecimo"), &preco = Alterado("valUn");
     ASSERT_EQ(acrescimo.idProduto, preco.idProduto);
     for (const Alteracao& a : plano.alteracoes) EXPECT_FALSE(a.coluna == ColunaItem::valUn && a.motivo.empty());
-    EXPECT_TRUE(TemEscolhaForcada(plano));
+    // The plan makes the day agree: the seed's writes, which would lower the right price of item
+    // 478, are not offered.
+    const std::vector<std::string> semCausas = Escritas(plano.semCausas);
+    EXPECT_NE(std::find(semCausas.begin(), semCausas.end(), "478:valUn:3.79->2.89"), semCausas.end());
+    EXPECT_FALSE(TemEscolhaForcada(plano));
     AplicarCorrecao(f.fonte, plano);
     EXPECT_TRUE(::Verificar(f.fonte, Pedido{dia, Regra::Arredondamento}).TodosIguais());
     for (const int id : {acrescimo.idItem, preco.idItem})
@@ -194,6 +198,35 @@ TEST_F(Correcao, DemonstracaoCuponsPerdidosNaoViramPreco) {
         << texto;
     // Forced, the whole of VB goes into the first row that qualifies, item 538 at 29,90.
     EXPECT_EQ(Escritas(Forcado(plano).alteracoes), std::vector<std::string>{"538:valUn:29.90->" + TextoEmDuasCasas(2990 + vb, '.')});
+}
+
+// The decimals of the columns a plan writes are the database's own: 0,01 over 0,4 kg is 0,025 a
+// kilo, which a valUn of four decimals holds and one of two would round to 0,03.
+TEST_F(Correcao, CasasDaColunaDoBanco) {
+    FonteEmMemoria tabelas;
+    const DiaDeEcf dia{"PX01", kDia};
+    const int reducao = tabelas.AdicionarReducao(dia.serie, dia.dia, 1, 49, Currency());
+    tabelas.AdicionarDocumento({1, "CF", dia.serie, 1, 1, "E", dia.dia});
+    tabelas.AdicionarItem(1, Moeda("0.4"), Moeda("10"));
+    tabelas.DefinirTotais(reducao, Currency(), Currency(), Currency(), Moeda("4.01"));
+    CarregarTabelas(banco, tabelas);
+    const struct {
+        const char* tipo;
+        std::optional<int> casas;
+        std::vector<std::string> escritas;
+    } casos[] = {{"DECIMAL(12,4)", 4, {"1:valUn:10.00->10.025"}},
+                 {"DECIMAL(12,2)", 2, {}},
+                 {"DECIMAL(14,6)", 6, {"1:valUn:10.00->10.025"}},
+                 {"DOUBLE", std::nullopt, {"1:valUn:10.00->10.025"}}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        banco.Executar(std::string("ALTER TABLE itens MODIFY valUn ") + c.tipo);
+        EXPECT_EQ(Fonte().fonte.CasasDaColuna(ColunaItem::valUn), c.casas);
+        EXPECT_EQ(Fonte().fonte.CasasDaColuna(ColunaItem::valDesconto), 2);
+        const PlanoDeCorrecao plano = Planejar();
+        EXPECT_EQ(Escritas(plano.alteracoes), c.escritas);
+        EXPECT_EQ(plano.recusa, c.escritas.empty() ? RecusaDoPlano::PrecoInexato : RecusaDoPlano::Nenhuma) << plano.motivo;
+    }
 }
 
 // Two correctors of one printer-day: the second waits for the first, then finds the data changed

@@ -390,6 +390,10 @@ public:
 
     // Whether the writes to the item rows can be rolled back.
     virtual bool ItensTransacionais() = 0;
+    // The decimals a numeric column of the itens table keeps, as its type declares them: a value
+    // written with more is rounded by the database. Nothing for a column that declares none (a
+    // FLOAT or DOUBLE without them), which keeps the program's four.
+    virtual std::optional<int> CasasDaColuna(ColunaItem coluna) = 0;
     // The writes between IniciarGravacao and ConfirmarGravacao form one transaction;
     // ReverterGravacao undoes them where the item rows' table has transactions.
     virtual void IniciarGravacao() = 0;
