@@ -338,9 +338,9 @@ IdsDosItens EscreverCupons(Saida& out, const Dia& d, const std::vector<Cupom>& c
             const Centavos linha = ParaCentavos(i.Produto(), regra);
             ids[{c.coo, ++numItem}] = ++out.idItem;
             itens << (itens.tellp() > 0 ? ",\n" : "") << "(" << out.idItem << ", " << id << ", " << numItem << ", "
-                  << i.idProduto << ", " << Decimais(i.qtde, 3, '.') << ", " << Decimais(i.valUn * 100, 4, '.')
-                  << ", " << Dinheiro(i.acrescimo) << ", " << Dinheiro(i.desconto) << ", " << Dinheiro(linha)
-                  << ", " << (i.cancelado ? "'S'" : "'N'") << ")";
+                  << i.idProduto << ", " << Decimais(i.qtde, 3, '.') << ", " << Decimais(i.valUn * 100, 4, '.') << ", "
+                  << Dinheiro(i.acrescimo) << ", " << Dinheiro(i.desconto) << ", " << Dinheiro(linha) << ", "
+                  << (i.cancelado ? "'S'" : "'N'") << ")";
         }
         movimentos << (movimentos.tellp() > 0 ? ",\n" : "") << "(" << id << ", 'CF', " << Aspas(d.ecf->numero) << ", "
                    << c.coo << ", " << c.ccf << ", '" << Data(d) << "', '" << Hora(c.segundos) << "', "
@@ -541,7 +541,6 @@ std::vector<bool> Diferem(const Totais& a, const Totais& b) {
     return {a.bruto != b.bruto, a.canc != b.canc, a.desc != b.desc, a.acres != b.acres, a.liquido != b.liquido};
 }
 
-
 const char* NomeDaRegra(Regra r) { return r == Regra::Arredondamento ? "Arredondamento" : "Truncamento"; }
 
 // The manifest's name of a day's seeded fault.
@@ -563,8 +562,11 @@ const char* Chave(Caso c) {
 }
 
 Json TotaisEmJson(const Totais& t) {
-    return {{"vb", Dinheiro(t.bruto)}, {"canc", Dinheiro(t.canc)}, {"desc", Dinheiro(t.desc)},
-            {"acres", Dinheiro(t.acres)}, {"liquido", Dinheiro(t.liquido)}};
+    return {{"vb", Dinheiro(t.bruto)},
+            {"canc", Dinheiro(t.canc)},
+            {"desc", Dinheiro(t.desc)},
+            {"acres", Dinheiro(t.acres)},
+            {"liquido", Dinheiro(t.liquido)}};
 }
 
 // What "Filtrar" shows of the day by each rule: the reduction's totals, the items', the differences
@@ -574,7 +576,9 @@ Json Filtrar(const std::optional<Reducao>& r, const std::vector<Cupom>& banco) {
     Json j = Json::object();
     for (Regra modo : {Regra::Arredondamento, Regra::Truncamento}) {
         if (!r) {
-            j[NomeDaRegra(modo)] = {{"ecf", TotaisEmJson({})}, {"itens", TotaisEmJson({})}, {"diferencas", TotaisEmJson({})},
+            j[NomeDaRegra(modo)] = {{"ecf", TotaisEmJson({})},
+                                    {"itens", TotaisEmJson({})},
+                                    {"diferencas", TotaisEmJson({})},
                                     {"cores", Json(std::vector<std::string>(5, "cinza"))}};
             continue;
         }
@@ -582,8 +586,10 @@ Json Filtrar(const std::optional<Reducao>& r, const std::vector<Cupom>& banco) {
         Json cores = Json::array();
         for (Centavos v : {dif.bruto, dif.canc, dif.desc, dif.acres, dif.liquido})
             cores.push_back(v > 0 ? "vermelho" : v < 0 ? "amarelo" : "verde");
-        j[NomeDaRegra(modo)] = {{"ecf", TotaisEmJson(r->totais)}, {"itens", TotaisEmJson(itens)},
-                                {"diferencas", TotaisEmJson(dif)}, {"cores", cores}};
+        j[NomeDaRegra(modo)] = {{"ecf", TotaisEmJson(r->totais)},
+                                {"itens", TotaisEmJson(itens)},
+                                {"diferencas", TotaisEmJson(dif)},
+                                {"cores", cores}};
     }
     return j;
 }
@@ -606,24 +612,35 @@ void CompararCopias(Json& dia, const std::vector<Cupom>& impressos, const std::v
             const Item& i = p.itens[k];
             const int numero = static_cast<int>(k) + 1;
             if (k >= b->itens.size()) {
-                itensPerdidos.push_back({{"coo", p.coo}, {"ccf", p.ccf}, {"item", numero},
-                                         {"total", Dinheiro(ParaCentavos(i.Produto(), regra) + i.acrescimo - i.desconto)}});
+                itensPerdidos.push_back({{"coo", p.coo},
+                                         {"ccf", p.ccf},
+                                         {"item", numero},
+                                         {"total",
+                                          Dinheiro(ParaCentavos(i.Produto(), regra) + i.acrescimo - i.desconto)}});
                 continue;
             }
             const Item& n = b->itens[k];
             if (n.idProduto != i.idProduto || n.qtde != i.qtde || n.cancelado != i.cancelado)
                 Falhar("an item changed in a way the manifest does not tell");
-            const std::tuple<const char*, Centavos, Centavos> colunas[] = {
-                {"valUn", i.valUn, n.valUn}, {"valDesconto", i.desconto, n.desconto}, {"valAcrecimo", i.acrescimo, n.acrescimo}};
+            const std::tuple<const char*, Centavos, Centavos> colunas[] = {{"valUn", i.valUn, n.valUn},
+                                                                           {"valDesconto", i.desconto, n.desconto},
+                                                                           {"valAcrecimo", i.acrescimo, n.acrescimo}};
             for (const auto& [coluna, naImpressora, noBanco] : colunas)
                 if (naImpressora != noBanco)
-                    alteracoes.push_back({{"id_item", ids.at({p.coo, numero})}, {"coo", p.coo}, {"ccf", p.ccf},
-                                          {"item", numero}, {"id_produto", i.idProduto}, {"cancelado", i.cancelado},
-                                          {"coluna", coluna}, {"impressora", Dinheiro(naImpressora)},
+                    alteracoes.push_back({{"id_item", ids.at({p.coo, numero})},
+                                          {"coo", p.coo},
+                                          {"ccf", p.ccf},
+                                          {"item", numero},
+                                          {"id_produto", i.idProduto},
+                                          {"cancelado", i.cancelado},
+                                          {"coluna", coluna},
+                                          {"impressora", Dinheiro(naImpressora)},
                                           {"banco", Dinheiro(noBanco)}});
         }
         if (TotalDoCupom(p, regra) != TotalDoCupom(*b, regra))
-            guardados.push_back({{"coo", p.coo}, {"ccf", p.ccf}, {"impressora", Dinheiro(TotalDoCupom(p, regra))},
+            guardados.push_back({{"coo", p.coo},
+                                 {"ccf", p.ccf},
+                                 {"impressora", Dinheiro(TotalDoCupom(p, regra))},
                                  {"banco", Dinheiro(TotalDoCupom(*b, regra))}});
     }
     dia["cupons_perdidos"] = perdidos;
@@ -639,7 +656,8 @@ Json DiaDoManifesto(const Dia& d, Regra regraDaReducao, std::optional<std::pair<
                     const std::vector<Cupom>& cupons) {
     const Impressora& e = *d.ecf;
     Json vistas = {NomeDaRegra(e.regra)};
-    if (d.caso == Caso::SoArredondamento || d.caso == Caso::ReducaoNaOutraRegra) vistas.push_back(NomeDaRegra(Outra(e.regra)));
+    if (d.caso == Caso::SoArredondamento || d.caso == Caso::ReducaoNaOutraRegra)
+        vistas.push_back(NomeDaRegra(Outra(e.regra)));
     return {{"serie", e.numero},
             {"data", Data(d)},
             {"caso", Chave(d.caso)},
@@ -811,8 +829,8 @@ std::string NomeDoArquivo(const Impressora& e) { return std::string(e.numero) + 
 // The manifest as text: one line per fact of a printer-day, so that a change of the data shows in a
 // diff as the facts it moves.
 std::string Manifesto(const Json& impressoras, const std::vector<std::string>& fechados, const Json& dias) {
-    std::string t = "{\"impressoras\": " + impressoras.dump() + ",\n\"fechados\": " + Json(fechados).dump() +
-                    ",\n\"dias\": [\n";
+    std::string t =
+        "{\"impressoras\": " + impressoras.dump() + ",\n\"fechados\": " + Json(fechados).dump() + ",\n\"dias\": [\n";
     for (std::size_t k = 0; k < dias.size(); ++k) {
         t += k ? ",\n{" : "{";
         bool primeiro = true;
@@ -896,7 +914,9 @@ std::pair<std::string, std::string> Gerar(const std::optional<std::filesystem::p
         arquivoBe->Fechar();
         Json impressoras = Json::array();
         for (const Impressora* e : {&dr, &be})
-            impressoras.push_back({{"serie", e->numero}, {"regra", NomeDaRegra(e->regra)}, {"arquivo", NomeDoArquivo(*e)}});
+            impressoras.push_back({{"serie", e->numero},
+                                   {"regra", NomeDaRegra(e->regra)},
+                                   {"arquivo", NomeDoArquivo(*e)}});
         std::ofstream(*pasta / "manifesto.json", std::ios::binary) << Manifesto(impressoras, fechados, out.dias);
     }
     return {out.sql.str(), out.resumo.str()};

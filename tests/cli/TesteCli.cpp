@@ -728,16 +728,19 @@ TEST_F(Cli, DiaSemReducaoDizPorQue) {
     } casos[] = {
         // Where the database does not date its documents, the first two say what it can tell.
         {perdida.serie, perdida.data,
-         EsquemaMinimo() ? "Situação      sem redução (fechado?) (nenhuma Redução Z neste dia; a base não guarda a data dos "
-                           "cupons, o arquivo da impressora diz se a redução se perdeu)\n"
-                         : "Situação      sem redução (há " + std::to_string(perdida.cupons) +
-                               " cupons deste ECF neste dia e nenhuma Redução Z: a redução pode "
-                               "ter se perdido; confronte com o arquivo da impressora)\n"},
+         EsquemaMinimo()
+             ? "Situação      sem redução (fechado?) (nenhuma Redução Z neste dia; a base não guarda a data dos "
+               "cupons, o arquivo da impressora diz se a redução se perdeu)\n"
+             : "Situação      sem redução (há " + std::to_string(perdida.cupons) +
+                   " cupons deste ECF neste dia e nenhuma Redução Z: a redução pode "
+                   "ter se perdido; confronte com o arquivo da impressora)\n"},
         {DR, M.fechados.at(0),
-         EsquemaMinimo() ? "Situação      sem redução (fechado?) (nenhuma Redução Z neste dia; a base não guarda a data dos "
-                           "cupons, o arquivo da impressora diz se a redução se perdeu)\n"
-                         : "Situação      fechado (nenhum cupom e nenhuma redução neste dia: loja fechada?)\n"},
-        {"XX123", "2017-01-13", "Situação      sem redução (não há ECF com este número de fabricação na base: confira)\n"},
+         EsquemaMinimo()
+             ? "Situação      sem redução (fechado?) (nenhuma Redução Z neste dia; a base não guarda a data dos "
+               "cupons, o arquivo da impressora diz se a redução se perdeu)\n"
+             : "Situação      fechado (nenhum cupom e nenhuma redução neste dia: loja fechada?)\n"},
+        {"XX123", "2017-01-13",
+         "Situação      sem redução (não há ECF com este número de fabricação na base: confira)\n"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.serie);
@@ -758,14 +761,17 @@ std::string LinhaDoTotal(const std::string& nome, const FiltrarNoDemo& f, std::s
     const std::int64_t d = f.diferencas[k];
     return nome + std::string(20 - largura(nome) - ecf.size(), ' ') + ecf + direita(TextoDaJanela(f.itens[k]), 12) +
            direita(TextoDaJanela(d), 12) + "  " +
-           (d == 0 ? "igual" : d > 0 ? "os itens somam menos que a redução" : "os itens somam mais que a redução") + "\n";
+           (d == 0  ? "igual"
+            : d > 0 ? "os itens somam menos que a redução"
+                    : "os itens somam mais que a redução") +
+           "\n";
 }
 
 TEST_F(Cli, VerificarEmTextoEscreveComoAJanela) {
     const DiaDoDemo& d = M.DoCaso("cupons_faltando");
     const FiltrarNoDemo& f = d.NaRegra();
     const Execucao e = Programa({"verificar", "--serie", d.serie, "--data", d.data, "--iat", "truncamento", "--cupons"},
-                           {{"LC_ALL", "C"}, {"LANG", "C"}});
+                                {{"LC_ALL", "C"}, {"LANG", "C"}});
     EXPECT_EQ(e.status, 1);
     std::string ccfs;
     for (int c : d.CcfsFaltando()) ccfs += (ccfs.empty() ? "" : " ") + std::to_string(c);
@@ -826,7 +832,7 @@ TEST_F(Cli, PeriodoDoMesEmCsvEJsonConfereComONucleo) {
         std::map<std::string, int> esperadas;
         for (const DiaDoDemo& d : M.dias) {
             const bool arredondando = d.Por("Arredondamento").Confere(), truncando = d.Por("Truncamento").Confere();
-            ++esperadas[!d.reducaoNoBanco ? (EsquemaMinimo() ? "sem redução (fechado?)" : "sem redução")
+            ++esperadas[!d.reducaoNoBanco           ? (EsquemaMinimo() ? "sem redução (fechado?)" : "sem redução")
                         : arredondando && truncando ? "confere ambas"
                         : arredondando              ? "confere Arredondamento"
                         : truncando                 ? "confere Truncamento"
@@ -835,7 +841,9 @@ TEST_F(Cli, PeriodoDoMesEmCsvEJsonConfereComONucleo) {
         esperadas[EsquemaMinimo() ? "sem redução (fechado?)" : "fechado"] += fechados;
         EXPECT_EQ(situacoes, esperadas);
     }
-    const auto contar = [](auto condicao) { return static_cast<int>(std::count_if(M.dias.begin(), M.dias.end(), condicao)); };
+    const auto contar = [](auto condicao) {
+        return static_cast<int>(std::count_if(M.dias.begin(), M.dias.end(), condicao));
+    };
     const int conferem = contar([](const DiaDoDemo& d) { return d.reducaoNoBanco && d.ConfereEmAlguma(); });
     const int divergem = contar([](const DiaDoDemo& d) { return d.reducaoNoBanco && !d.ConfereEmAlguma(); });
     const int semReducao = contar([](const DiaDoDemo& d) { return !d.reducaoNoBanco; });
@@ -856,13 +864,21 @@ TEST_F(Cli, PeriodoDoMesEmCsvEJsonConfereComONucleo) {
     // A day that agrees by neither rule, shown by its printer's likely rule: BE truncates. The
     // lines as the table aligns them, their words the generator's.
     const DiaDoDemo &dr13 = M.DoCaso("diferencas_em_tudo"), &be13 = M.DoCaso("cupons_faltando");
-    const std::string linhaDr13 = std::string(DR) + " 13/01/2017    5 106-125     Arredondamento (auto: nenhuma; regra provável)  ";
-    const std::string linhaBe13 = std::string(BE) + " 13/01/2017  415 23939-23958 Truncamento (auto: nenhuma; regra provável)"
-                                                    "       169,52         0         0         0    169,52  diverge     21612 21620\n";
+    const std::string linhaDr13 =
+        std::string(DR) + " 13/01/2017    5 106-125     Arredondamento (auto: nenhuma; regra provável)  ";
+    const std::string linhaBe13 = std::string(BE) +
+                                  " 13/01/2017  415 23939-23958 Truncamento (auto: nenhuma; regra provável)"
+                                  "       169,52         0         0         0    169,52  diverge     21612 21620\n";
     const auto palavrasDoDia = [](const DiaDoDemo& d, bool comDiferencas) {
-        std::vector<std::string> p = {d.serie, d.DataBrasileira(), std::to_string(d.crz),
+        std::vector<std::string> p = {d.serie,
+                                      d.DataBrasileira(),
+                                      std::to_string(d.crz),
                                       std::to_string(d.cooInicial) + "-" + std::to_string(d.cooFinal),
-                                      d.regra, "(auto:", "nenhuma;", "regra", "provável)"};
+                                      d.regra,
+                                      "(auto:",
+                                      "nenhuma;",
+                                      "regra",
+                                      "provável)"};
         if (!comDiferencas) return p;
         for (const std::string& t : TextosDaJanela(d.NaRegra().diferencas)) p.push_back(t);
         p.push_back("diverge");
@@ -879,15 +895,17 @@ TEST_F(Cli, PeriodoDoMesEmCsvEJsonConfereComONucleo) {
     EXPECT_EQ(palavras(linhaBe13), palavrasDoDia(be13, true));
     EXPECT_NE(texto.out.find(linhaDr13), std::string::npos) << texto.out;
     EXPECT_NE(texto.out.find(linhaBe13), std::string::npos) << texto.out;
-    const std::string resumo = std::to_string(impressoraDias) + " impressora-dias: " + std::to_string(conferem) + " conferem, " +
-                               std::to_string(divergem) + " divergem, " + std::to_string(EsquemaMinimo() ? 0 : semReducao) +
-                               " sem redução, " + std::to_string(EsquemaMinimo() ? 0 : fechados) + " fechados, 0 com erro; " +
+    const std::string resumo = std::to_string(impressoraDias) + " impressora-dias: " + std::to_string(conferem) +
+                               " conferem, " + std::to_string(divergem) + " divergem, " +
+                               std::to_string(EsquemaMinimo() ? 0 : semReducao) + " sem redução, " +
+                               std::to_string(EsquemaMinimo() ? 0 : fechados) + " fechados, 0 com erro; " +
                                std::to_string(comFaltando) + " com cupons faltando.\n" + std::to_string(semReducao) +
                                " redução falta na sequência de CRZ das impressoras.\n";
-    EXPECT_NE(texto.out.find(resumo + (EsquemaMinimo() ? std::to_string(semReducao + fechados) +
-                                                             " dias sem redução (fechado?): sem movimentacao.dtMovimento, um "
-                                                             "dia sem redução não se distingue entre perdido e fechado"
-                                                       : std::string("\nRegra provável"))),
+    EXPECT_NE(texto.out.find(resumo + (EsquemaMinimo()
+                                           ? std::to_string(semReducao + fechados) +
+                                                 " dias sem redução (fechado?): sem movimentacao.dtMovimento, um "
+                                                 "dia sem redução não se distingue entre perdido e fechado"
+                                           : std::string("\nRegra provável"))),
               std::string::npos)
         << texto.out;
     // The lost reduction is named on the day its range swallowed.
@@ -1845,7 +1863,9 @@ std::vector<std::string> Achados(const nlohmann::json& doc, const char* lista = 
 std::string Ponto(std::int64_t centavos) { return TextoEmDuasCasas(centavos, '.'); }
 
 // The start of a finding's line as Achados writes it, for a printer-day of the demo.
-std::string InicioDoAchado(const DiaDoDemo& d) { return d.serie.substr(0, 2) + " " + std::to_string(d.crz) + " " + d.data + " "; }
+std::string InicioDoAchado(const DiaDoDemo& d) {
+    return d.serie.substr(0, 2) + " " + std::to_string(d.crz) + " " + d.data + " ";
+}
 
 // What the confrontation should name on a printer-day, as Achados writes it: each fault the
 // generator seeded, with the amounts it moves (a lost coupon or item its total in VB and Líquido; a
@@ -1855,24 +1875,31 @@ std::string InicioDoAchado(const DiaDoDemo& d) { return d.serie.substr(0, 2) + "
 std::vector<std::string> AchadosSemeados(const DiaDoDemo& d) {
     std::vector<std::pair<std::pair<int, int>, std::string>> l;
     const std::string inicio = InicioDoAchado(d);
-    const auto efeito = [](std::int64_t vb, std::int64_t canc, std::int64_t desc, std::int64_t acres, std::int64_t liquido) {
-        return " [" + Ponto(vb) + " " + Ponto(canc) + " " + Ponto(desc) + " " + Ponto(acres) + " " + Ponto(liquido) + "]";
+    const auto efeito = [](std::int64_t vb, std::int64_t canc, std::int64_t desc, std::int64_t acres,
+                           std::int64_t liquido) {
+        return " [" + Ponto(vb) + " " + Ponto(canc) + " " + Ponto(desc) + " " + Ponto(acres) + " " + Ponto(liquido) +
+               "]";
     };
     for (const CupomPerdidoNoDemo& c : d.cuponsPerdidos)
-        l.push_back({{c.coo, 0}, inicio + "cupom falta no banco " + std::to_string(c.coo) + " " + std::to_string(c.ccf) + " -: " +
-                                     Ponto(c.total) + " | -" + efeito(c.total, 0, 0, 0, c.total)});
+        l.push_back({{c.coo, 0},
+                     inicio + "cupom falta no banco " + std::to_string(c.coo) + " " + std::to_string(c.ccf) +
+                         " -: " + Ponto(c.total) + " | -" + efeito(c.total, 0, 0, 0, c.total)});
     for (const ItemPerdidoNoDemo& i : d.itensPerdidos)
-        l.push_back({{i.coo, i.item}, inicio + "item falta no banco " + std::to_string(i.coo) + " " + std::to_string(i.ccf) + " " +
-                                          std::to_string(i.item) + ": - | -" + efeito(i.total, 0, 0, 0, i.total)});
+        l.push_back({{i.coo, i.item},
+                     inicio + "item falta no banco " + std::to_string(i.coo) + " " + std::to_string(i.ccf) + " " +
+                         std::to_string(i.item) + ": - | -" + efeito(i.total, 0, 0, 0, i.total)});
     for (const AlteracaoNoDemo& a : d.alteracoes) {
         const std::int64_t v = a.impressora - a.banco;
-        const std::string nome = a.coluna == "valUn" ? "valor unitário" : a.coluna == "valDesconto" ? "desconto" : "acréscimo";
-        const std::string e = a.coluna == "valDesconto" ? efeito(0, 0, v, 0, -v)
+        const std::string nome = a.coluna == "valUn"         ? "valor unitário"
+                                 : a.coluna == "valDesconto" ? "desconto"
+                                                             : "acréscimo";
+        const std::string e = a.coluna == "valDesconto"   ? efeito(0, 0, v, 0, -v)
                               : a.coluna == "valAcrecimo" ? efeito(v, 0, 0, v, v)
                               : a.cancelado               ? efeito(v, v, 0, 0, 0)
                                                           : efeito(v, 0, 0, 0, v);
-        l.push_back({{a.coo, a.item}, inicio + nome + " " + std::to_string(a.coo) + " " + std::to_string(a.ccf) + " " +
-                                          std::to_string(a.item) + ": " + Ponto(a.impressora) + " | " + Ponto(a.banco) + e});
+        l.push_back({{a.coo, a.item},
+                     inicio + nome + " " + std::to_string(a.coo) + " " + std::to_string(a.ccf) + " " +
+                         std::to_string(a.item) + ": " + Ponto(a.impressora) + " | " + Ponto(a.banco) + e});
     }
     std::stable_sort(l.begin(), l.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> r;
@@ -1885,8 +1912,9 @@ std::vector<std::string> AchadosSemeados(const DiaDoDemo& d) {
 std::vector<std::string> TotaisGuardadosSemeados(const DiaDoDemo& d) {
     std::vector<std::string> r;
     for (const TotalGuardadoNoDemo& t : d.totaisGuardados)
-        r.push_back(InicioDoAchado(d) + "total guardado do cupom " + std::to_string(t.coo) + " " + std::to_string(t.ccf) + " -: " +
-                    Ponto(t.impressora) + " | " + Ponto(t.banco) + " [0.00 0.00 0.00 0.00 0.00]");
+        r.push_back(InicioDoAchado(d) + "total guardado do cupom " + std::to_string(t.coo) + " " +
+                    std::to_string(t.ccf) + " -: " + Ponto(t.impressora) + " | " + Ponto(t.banco) +
+                    " [0.00 0.00 0.00 0.00 0.00]");
     return r;
 }
 
@@ -1945,7 +1973,8 @@ TEST_F(Cli, ConfrontarODemoNomeiaCadaFalhaSemeadaESoElas) {
                              "a faixa de COO do banco (" + std::to_string(seguinte.cooInicial) + " a " +
                                  std::to_string(seguinte.cooFinal) + ") não é a do arquivo (" +
                                  std::to_string(seguinte.cooInicialNoArquivo) + " a " +
-                                 std::to_string(seguinte.cooFinalNoArquivo) + "): \"Filtrar\" soma os documentos de outra faixa"}}));
+                                 std::to_string(seguinte.cooFinalNoArquivo) +
+                                 "): \"Filtrar\" soma os documentos de outra faixa"}}));
 }
 
 TEST_F(Cli, ConfrontarSai0QuandoNadaDifereE1SemReducaoNoPeriodo) {
@@ -2071,7 +2100,8 @@ TEST_F(Cli, CorrigirPeloArquivoSoDeArquivoComum) {
 TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
     const DiaDoDemo& dia = M.DoCaso("diferencas_em_tudo");
     const std::string arquivo = CaminhoNoProjeto(M.DaImpressora(dia.serie).arquivo);
-    const std::vector<std::string> args = {"corrigir", "--serie", dia.serie, "--data", dia.data, "--pelo-arquivo", arquivo};
+    const std::vector<std::string> args = {"corrigir", "--serie",        dia.serie, "--data",
+                                           dia.data,   "--pelo-arquivo", arquivo};
     const auto antes = ColunasDosItens(banco);
     auto simular = args;
     simular.insert(simular.end(), {"--simular"});
@@ -2101,9 +2131,11 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
     // high, the cancelled item's among them.
     std::map<int, std::vector<std::string>> semeadas;
     for (const AlteracaoNoDemo& a : dia.alteracoes) {
-        auto& linha = semeadas.try_emplace(a.idItem, std::vector<std::string>{std::to_string(a.idItem), "", "", ""}).first->second;
+        auto& linha = semeadas.try_emplace(a.idItem, std::vector<std::string>{std::to_string(a.idItem), "", "", ""})
+                          .first->second;
         const std::size_t coluna = a.coluna == "valUn" ? 1 : a.coluna == "valDesconto" ? 2 : 3;
-        linha[coluna] = Ponto(a.impressora) + (coluna == 1 ? "00" : "") + "/" + Ponto(a.banco) + (coluna == 1 ? "00" : "");
+        linha[coluna] =
+            Ponto(a.impressora) + (coluna == 1 ? "00" : "") + "/" + Ponto(a.banco) + (coluna == 1 ? "00" : "");
     }
     const auto separar = [](const std::string& linha) {
         std::vector<std::string> c;
@@ -2123,7 +2155,8 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
                 EXPECT_EQ(campos[k], s->second[k].substr(barra + 1)) << antes[i];
                 corrigida[k] = s->second[k].substr(0, barra);
             }
-        esperadas.push_back(antes[i] + " -> " + corrigida[0] + "|" + corrigida[1] + "|" + corrigida[2] + "|" + corrigida[3]);
+        esperadas.push_back(antes[i] + " -> " + corrigida[0] + "|" + corrigida[1] + "|" + corrigida[2] + "|" +
+                            corrigida[3]);
     }
     EXPECT_EQ(esperadas.size(), semeadas.size());
     EXPECT_EQ(mudaram, esperadas);
@@ -2160,11 +2193,12 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
     const DiaDoDemo& faltando = M.DoCaso("cupons_faltando");
     ASSERT_FALSE(faltando.cuponsPerdidos.empty());
     const std::string be = CaminhoNoProjeto(M.DaImpressora(faltando.serie).arquivo);
-    const Execucao faltam =
-        ComRegistros({"corrigir", "--serie", faltando.serie, "--data", faltando.data, "--pelo-arquivo", be, "--simular"});
+    const Execucao faltam = ComRegistros({"corrigir", "--serie", faltando.serie, "--data", faltando.data,
+                                          "--pelo-arquivo", be, "--simular"});
     EXPECT_EQ(faltam.status, 4);
     EXPECT_NE(faltam.out.find("Nenhum valor de item do banco difere do arquivo da impressora: nada a gravar.\n"
-                              "Falta no banco o cupom COO " + std::to_string(faltando.cuponsPerdidos[0].coo) + " (CCF " +
+                              "Falta no banco o cupom COO " +
+                              std::to_string(faltando.cuponsPerdidos[0].coo) + " (CCF " +
                               std::to_string(faltando.cuponsPerdidos[0].ccf) + "): não é criado.\n"),
               std::string::npos)
         << faltam.out;
@@ -2172,12 +2206,16 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
     // closed): an error.
     const DiaDoDemo& perdida = M.DoCaso("reducao_perdida");
     ASSERT_EQ(perdida.serie, faltando.serie);
-    EXPECT_EQ(ComRegistros({"corrigir", "--serie", perdida.serie, "--data", perdida.data, "--pelo-arquivo", be, "--simular"}).status, 1);
+    EXPECT_EQ(ComRegistros({"corrigir", "--serie", perdida.serie, "--data", perdida.data, "--pelo-arquivo", be,
+                            "--simular"})
+                  .status,
+              1);
     const std::string fechado = M.fechados.back();
-    const Execucao semDia = ComRegistros({"corrigir", "--serie", faltando.serie, "--data", fechado, "--pelo-arquivo", be, "--simular"});
+    const Execucao semDia =
+        ComRegistros({"corrigir", "--serie", faltando.serie, "--data", fechado, "--pelo-arquivo", be, "--simular"});
     EXPECT_EQ(semDia.status, 2);
-    EXPECT_NE(semDia.err.find("o arquivo não tem Redução Z do ECF " + faltando.serie + " em " + fechado.substr(8, 2) + "/" +
-                              fechado.substr(5, 2) + "/" + fechado.substr(0, 4)),
+    EXPECT_NE(semDia.err.find("o arquivo não tem Redução Z do ECF " + faltando.serie + " em " + fechado.substr(8, 2) +
+                              "/" + fechado.substr(5, 2) + "/" + fechado.substr(0, 4)),
               std::string::npos)
         << semDia.err;
     EXPECT_EQ(ColunasDosItens(banco), antes);
@@ -2274,7 +2312,8 @@ TEST_F(CliCorrecao, DescontoNoSubtotalConfrontadoECorrigidoPeloArquivo) {
 // so first; where that rule meets a NULL it ends in the conversion error with nothing written.
 TEST_F(CliCorrecao, ForcarSoOndeOPlanoNaoGrava) {
     const auto antes = ColunasDosItens(banco);
-    const Execucao dispensado = ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--forcar", "--aplicar"});
+    const Execucao dispensado =
+        ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--forcar", "--aplicar"});
     EXPECT_EQ(dispensado.status, 4) << dispensado.err;
     EXPECT_NE(dispensado.out.find("--forcar não vale aqui: sem ele, o plano acima faz os cinco totais conferirem. Nada "
                                   "foi gravado.\n"),
@@ -2289,8 +2328,8 @@ TEST_F(CliCorrecao, ForcarSoOndeOPlanoNaoGrava) {
     EXPECT_EQ(ColunasDosItens(banco), antes);
     EXPECT_FALSE(std::filesystem::exists(Pasta()));
 
-    const Execucao forcada = ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-24", "--forcar", "--aplicar",
-                                           "--formato", "json"});
+    const Execucao forcada =
+        ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-24", "--forcar", "--aplicar", "--formato", "json"});
     ASSERT_EQ(forcada.status, 0) << forcada.err;
     const auto j = nlohmann::json::parse(forcada.out);
     EXPECT_EQ(j.at("situacao"), "aplicada");
@@ -2338,9 +2377,16 @@ TEST_F(CliCorrecao, DiasGeradosConferemDepoisOuDizemPorque) {
             if (Verificar(fonte, pedido).TodosIguais()) continue;
             ++diferem;
             const auto antes = ColunasDosItens(banco);
-            const std::vector<std::string> args{"corrigir", "--serie", d.dia.serie, "--data", data, "--iat",
+            const std::vector<std::string> args{"corrigir",
+                                                "--serie",
+                                                d.dia.serie,
+                                                "--data",
+                                                data,
+                                                "--iat",
                                                 d.regra == Regra::Truncamento ? "truncamento" : "arredondamento",
-                                                "--aplicar", "--formato", "json"};
+                                                "--aplicar",
+                                                "--formato",
+                                                "json"};
             const Execucao e = ComRegistros(args);
             ASSERT_TRUE(e.status == 0 || e.status == 4) << e.status << "\n" << e.out << e.err;
             const auto j = nlohmann::json::parse(e.out);

@@ -55,14 +55,16 @@ Dia Zeros(const std::string& caso, const std::string& serie, QDate data, int iat
 }
 // A day the store was closed, where the database dates its documents.
 Dia Fechado(const std::string& caso, const std::string& serie, QDate data, int iat) {
-    return Zeros(caso, serie, data, iat, SemReducaoNemCupom(QString::fromStdString(serie), data.toString("dd/MM/yyyy")));
+    return Zeros(caso, serie, data, iat,
+                 SemReducaoNemCupom(QString::fromStdString(serie), data.toString("dd/MM/yyyy")));
 }
 
 // What "Filtrar" says of a day whose coupons are in the database and its reduction is not.
 QString ReducaoPerdida(const DiaDoDemo& d) {
-    const std::string porque = "há " + std::to_string(d.cupons) +
-                               " cupons deste ECF neste dia e nenhuma Redução Z: a redução pode ter se perdido; confronte "
-                               "com o arquivo da impressora.";
+    const std::string porque =
+        "há " + std::to_string(d.cupons) +
+        " cupons deste ECF neste dia e nenhuma Redução Z: a redução pode ter se perdido; confronte "
+        "com o arquivo da impressora.";
     return SemReducao(QString::fromStdString(d.serie), QString::fromStdString(d.DataBrasileira()), porque.c_str());
 }
 
@@ -159,11 +161,11 @@ TEST_F(Demo, TresDiasSemReducaoDizemPorQue) {
     CarregarDemo();
     const DiaDoDemo& perdida = M.DoCaso("reducao_perdida");
     const auto& dr = M.impressoras.at(0);
-    const Dia dias[] = {DoManifesto(perdida, perdida.regra),
-                        Fechado("a Sunday", dr.serie, DataDe(M.fechados.at(0)), Iat(dr.regra)),
-                        Zeros("a mistyped serial number", "XX123", QDate(2017, 1, 13), 0,
-                              QString::fromUtf8("Nenhuma Redução Z do ECF XX123 em 13/01/2017: não há ECF com este número "
-                                                "de fabricação na base: confira."))};
+    const Dia dias[] = {
+        DoManifesto(perdida, perdida.regra), Fechado("a Sunday", dr.serie, DataDe(M.fechados.at(0)), Iat(dr.regra)),
+        Zeros("a mistyped serial number", "XX123", QDate(2017, 1, 13), 0,
+              QString::fromUtf8("Nenhuma Redução Z do ECF XX123 em 13/01/2017: não há ECF com este número "
+                                "de fabricação na base: confira."))};
     for (const Dia& d : dias) {
         Conferir(d);
         EXPECT_EQ(QStringList(janela.lblSituacao->text()), d.mensagens);
@@ -229,8 +231,8 @@ WHERE m.tpNota = 'CF' AND r.idReducao IS NULL)"),
 TEST_F(Demo, DiasSemFalhaConferemNoModoDaImpressora) {
     CarregarDemo();
     // The days of README.md's table; the rest of the month has a test of its own.
-    const auto dias = banco.Linhas("SELECT numFabricacao, dtMovimento FROM reducoes WHERE dtMovimento < '" + kRestoDoMes +
-                                   "' ORDER BY idReducao");
+    const auto dias = banco.Linhas("SELECT numFabricacao, dtMovimento FROM reducoes WHERE dtMovimento < '" +
+                                   kRestoDoMes + "' ORDER BY idReducao");
     ASSERT_EQ(dias.size(), static_cast<std::size_t>(std::count_if(M.dias.begin(), M.dias.end(), [](const DiaDoDemo& d) {
                   return d.data < kRestoDoMes && d.reducaoNoBanco;
               })));
@@ -275,8 +277,9 @@ TEST_F(Demo, CorrigirDeixaODiaDasDiferencasTodoVerde) {
     // Each value the generator changed in the database, back to the printer's.
     QStringList semeadas;
     for (const AlteracaoNoDemo& a : kDiferencas.alteracoes)
-        semeadas << QString("%1 %2 %3").arg(QString::fromStdString(a.coluna), a.cancelado ? "S" : "N",
-                                            QString::fromStdString(TextoEmDuasCasas(a.impressora - a.banco, '.')));
+        semeadas << QString("%1 %2 %3")
+                        .arg(QString::fromStdString(a.coluna), a.cancelado ? "S" : "N",
+                             QString::fromStdString(TextoEmDuasCasas(a.impressora - a.banco, '.')));
     semeadas.sort();
     EXPECT_EQ(mudancas, semeadas);
     // The plan makes the day agree: the seed's writes were not offered.
@@ -370,10 +373,11 @@ TEST_F(Demo, NenhumItemPodeReceberADiferenca) {
     Corrigir();
     ASSERT_EQ(caixas.Previas().size(), 1u);
     const PreviaDaCorrecao& previa = caixas.Previas()[0];
-    EXPECT_EQ(previa.avisos, QStringList({QString::fromUtf8("Nada a gravar: nenhum item do dia pode receber a diferença de "
-                                                            "Cancelamentos (%1): o valor de cada um ficaria zero ou "
-                                                            "negativo.")
-                                              .arg(QString::fromStdString(TextoDaJanela(d.NaRegra().diferencas[1])))}));
+    EXPECT_EQ(previa.avisos,
+              QStringList({QString::fromUtf8("Nada a gravar: nenhum item do dia pode receber a diferença de "
+                                             "Cancelamentos (%1): o valor de cada um ficaria zero ou "
+                                             "negativo.")
+                               .arg(QString::fromStdString(TextoDaJanela(d.NaRegra().diferencas[1])))}));
     EXPECT_FALSE(previa.corrigir);
     EXPECT_FALSE(previa.forcar);
     EXPECT_TRUE(previa.mudarRegra.isEmpty());
@@ -445,11 +449,14 @@ QStringList FatosDoTexto(const DiaDoDemo& d) {
         f << QString::fromStdString(TextoEmDuasCasas(std::abs(a.impressora - a.banco)));
         if (a.coluna == "valUn") f << QString::fromStdString(TextoEmDuasCasas(a.impressora));
     }
-    if (d.caso == "primeira_reducao" || !d.cobre.empty()) f << QString("COO %1 to %2").arg(d.cooInicial).arg(d.cooFinal);
-    for (const std::string& coberto : d.cobre) f << QDate::fromString(QString::fromStdString(coberto), Qt::ISODate).toString("dd/MM");
+    if (d.caso == "primeira_reducao" || !d.cobre.empty())
+        f << QString("COO %1 to %2").arg(d.cooInicial).arg(d.cooFinal);
+    for (const std::string& coberto : d.cobre)
+        f << QDate::fromString(QString::fromStdString(coberto), Qt::ISODate).toString("dd/MM");
     // The lost day's coupons, after the reading that opens the day.
     if (!d.reducaoNoBanco)
-        f << QString("CRZ %1").arg(d.crz) << QString("COO %1 to %2").arg(d.cooInicialNoArquivo + 1).arg(d.cooFinalNoArquivo);
+        f << QString("CRZ %1").arg(d.crz)
+          << QString("COO %1 to %2").arg(d.cooInicialNoArquivo + 1).arg(d.cooFinalNoArquivo);
     if (d.caso == "cupom_cancelado") f << QString::fromStdString(TextoDaJanela(d.NaRegra().ecf[1]));
     return f;
 }
@@ -467,7 +474,8 @@ void ConferirSecaoDoDemo(const std::string& arquivo) {
     int linhasDeDias = 0;
     for (const QString& l : linhas)
         for (const auto& i : M.impressoras)
-            if ((l.startsWith("|") || l.startsWith("- ")) && l.contains(QString("`%1`").arg(QString::fromStdString(i.serie))))
+            if ((l.startsWith("|") || l.startsWith("- ")) &&
+                l.contains(QString("`%1`").arg(QString::fromStdString(i.serie))))
                 ++linhasDeDias;
     EXPECT_EQ(linhasDeDias, static_cast<int>(kDias.size() + kDiasDoMes.size()));
     struct Parte {
@@ -496,7 +504,8 @@ void ConferirSecaoDoDemo(const std::string& arquivo) {
             // The seeded facts, on the day's row in the printer's own rule.
             const DiaDoDemo& dia = M.Dia(d.serie, d.data.toString(Qt::ISODate).toStdString());
             if (d.iat != Iat(dia.regra)) continue;
-            for (const QString& f : FatosDoTexto(dia)) EXPECT_TRUE(achadas[0].contains(f)) << f.toStdString() << "\n" << achadas[0].toStdString();
+            for (const QString& f : FatosDoTexto(dia))
+                EXPECT_TRUE(achadas[0].contains(f)) << f.toStdString() << "\n" << achadas[0].toStdString();
         }
     }
     QStringList fechados;

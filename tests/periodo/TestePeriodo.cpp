@@ -286,9 +286,13 @@ TEST_F(Periodo, CalendarioETabelaSaoOsDiasDoNucleo) {
     EXPECT_TRUE(c.index(0, 14).data(Qt::ToolTipRole).toString().contains(EsquemaMinimo() ? "Sem redução (fechado?)" : "Fechado"));
     // BE's 27/01 says how many coupons it has where the database dates them; the days before a
     // printer's first reduction say so.
-    EXPECT_TRUE(c.index(0, 26).data(Qt::ToolTipRole).toString().contains(
-        EsquemaMinimo() ? QString::fromUtf8("Sem redução (fechado?)")
-                        : QString::fromUtf8("Sem redução: há %1 cupons deste ECF neste dia e nenhuma Redução Z").arg(kPerdida.cupons)));
+    EXPECT_TRUE(c.index(0, 26)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(EsquemaMinimo() ? QString::fromUtf8("Sem redução (fechado?)")
+                                              : QString::fromUtf8(
+                                                    "Sem redução: há %1 cupons deste ECF neste dia e nenhuma Redução Z")
+                                                    .arg(kPerdida.cupons)));
     EXPECT_TRUE(c.index(0, 27).data(Qt::ToolTipRole).toString().contains(ReducaoFaltando()));
     EXPECT_EQ(c.index(0, 0).data(Qt::ToolTipRole).toString(),
               QString::fromUtf8("Antes da primeira ou depois da última Redução Z do ECF no período"));
@@ -598,11 +602,13 @@ TEST_F(Relatorios, CsvTemAsColunasDaLinhaDeComando) {
         EXPECT_EQ(campo("regra"), "Arredondamento (auto: nenhuma; regra provável)");
     }
     // The truncating printer's day that agrees by neither rule, by Truncamento.
-    std::string be13 = kBe13.serie + ";" + kBe13.data + ";" + std::to_string(kBe13.crz) + ";" + std::to_string(kBe13.cooInicial) +
-                       ";" + std::to_string(kBe13.cooFinal) + ";\"Truncamento (auto: nenhuma; regra provável)\";";
+    std::string be13 = kBe13.serie + ";" + kBe13.data + ";" + std::to_string(kBe13.crz) + ";" +
+                       std::to_string(kBe13.cooInicial) + ";" + std::to_string(kBe13.cooFinal) +
+                       ";\"Truncamento (auto: nenhuma; regra provável)\";";
     for (const CincoTotais* t : {&kBe13.NaRegra().ecf, &kBe13.NaRegra().itens})
         for (const std::string& v : TextosEmDuasCasas(*t)) be13 += v + ";";
-    EXPECT_NE(Arquivo(caminho.toStdString()).find(be13 + TextoEmDuasCasas(kBe13.NaRegra().diferencas[0]) + ";"), std::string::npos)
+    EXPECT_NE(Arquivo(caminho.toStdString()).find(be13 + TextoEmDuasCasas(kBe13.NaRegra().diferencas[0]) + ";"),
+              std::string::npos)
         << be13;
 }
 
@@ -659,7 +665,8 @@ TEST_F(Relatorios, PdfTemOResumoECadaDia) {
                                    [](const QString& l) { return l.startsWith(QString(BE) + " 13/01/2017"); });
     ASSERT_NE(be13, linhas.end());
     EXPECT_TRUE(be13->contains(QString::fromUtf8("Truncamento (auto: nenhuma; regra provável) ") +
-                               Textos(TextosEmDuasCasas(kBe13.NaRegra().diferencas)).join(' ') + " diverge " + Ccfs(kBe13)))
+                               Textos(TextosEmDuasCasas(kBe13.NaRegra().diferencas)).join(' ') + " diverge " +
+                               Ccfs(kBe13)))
         << be13->toStdString();
 }
 

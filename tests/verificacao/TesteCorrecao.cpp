@@ -136,13 +136,15 @@ TEST_F(Correcao, DetalhesNomeiamPrecosForaDoPadrao) {
     demo.CarregarDemo();
     FonteConectada f(Servidor().Dados(demo.Nome()));
     const DiaDoDemo& semeado = DiaDasDiferencas();
-    const Detalhes d = ExplicarDia(f.fonte, ::Verificar(f.fonte, Pedido{{semeado.serie, semeado.DataCivil()}, Regra::Arredondamento}));
+    const Detalhes d =
+        ExplicarDia(f.fonte, ::Verificar(f.fonte, Pedido{{semeado.serie, semeado.DataCivil()}, Regra::Arredondamento}));
     // The generator's two prices: a sold item's and a cancelled one's, both of one product.
     const AlteracaoNoDemo &vendido = Alterado("valUn"), &cancelado = Alterado("valUn", true);
     const auto preco = [](const AlteracaoNoDemo& a) {
-        return "item " + std::to_string(a.idItem) + ", CCF " + std::to_string(a.ccf) + ", COO " + std::to_string(a.coo) +
-               (a.cancelado ? " (cancelado)" : "") + ", produto " + std::to_string(a.idProduto) + ": " +
-               TextoDaJanela(a.banco) + ", habitual " + TextoDaJanela(a.impressora) + " (8 outros itens do dia)";
+        return "item " + std::to_string(a.idItem) + ", CCF " + std::to_string(a.ccf) + ", COO " +
+               std::to_string(a.coo) + (a.cancelado ? " (cancelado)" : "") + ", produto " +
+               std::to_string(a.idProduto) + ": " + TextoDaJanela(a.banco) + ", habitual " +
+               TextoDaJanela(a.impressora) + " (8 outros itens do dia)";
     };
     ASSERT_EQ(d.precos.size(), 2u);
     EXPECT_EQ(TextoDoPreco(d.precos[0]), preco(vendido));
@@ -155,27 +157,31 @@ TEST_F(Correcao, DetalhesNomeiamPrecosForaDoPadrao) {
                " em vez de " + Dinheiro(a.banco) + ")";
     };
     const std::string pv = pelo(vendido), pc = pelo(cancelado);
-    const std::string sv = Dinheiro(vendido.impressora - vendido.banco), sc = Dinheiro(cancelado.impressora - cancelado.banco);
+    const std::string sv = Dinheiro(vendido.impressora - vendido.banco),
+                      sc = Dinheiro(cancelado.impressora - cancelado.banco);
     const std::int64_t acrescimo = Alterado("valAcrecimo").impressora - Alterado("valAcrecimo").banco,
                        desconto = Alterado("valDesconto").impressora - Alterado("valDesconto").banco;
     const std::string a = Dinheiro(acrescimo), de = Dinheiro(desconto);
     const CincoTotais& dif = semeado.NaRegra().diferencas;
-    EXPECT_EQ(d.leituras,
-              (std::vector<std::string>{
-                  "VB: faltam " + Dinheiro(dif[0]) + " nos itens. O" + pv.substr(1) + " soma " + sv + ", " + pc + " soma " + sc +
-                      " e um acréscimo de " + a + " que falta nos itens soma " + a + ": juntos somam " + Dinheiro(dif[0]) +
-                      ", e com eles VB confere.",
-                  "Cancelamentos: sobram " + Dinheiro(-dif[1]) + " nos itens. O" + pc.substr(1) + " soma " + sc +
-                      ": com ele, Cancelamentos confere.",
-                  "Descontos: faltam " + Dinheiro(dif[2]) + " nos itens. Um desconto de " + de + " que falta nos itens soma " + de +
-                      ": com ele, Descontos confere.",
-                  "Acréscimos: faltam " + Dinheiro(dif[3]) + " nos itens. Um acréscimo de " + a + " que falta nos itens soma " + a +
-                      ": com ele, Acréscimos confere.",
-                  "Líquido: sobram " + Dinheiro(-dif[4]) + " nos itens. O" + pv.substr(1) + " soma " + sv + ", um acréscimo de " +
-                      a + " que falta nos itens soma " + a + " e um desconto de " + de + " que falta nos itens soma " +
-                      Dinheiro(-desconto) + ": juntos somam " + Dinheiro(dif[4]) + ", e com eles Líquido confere.",
-                  "De que itens são o desconto e o acréscimo acima, os dados não dizem: confronte com o arquivo da impressora."}));
-    EXPECT_NE(DetalhesEmTexto(d).find("Preços fora do padrão\n  item " + std::to_string(vendido.idItem)), std::string::npos);
+    EXPECT_EQ(
+        d.leituras,
+        (std::vector<std::string>{
+            "VB: faltam " + Dinheiro(dif[0]) + " nos itens. O" + pv.substr(1) + " soma " + sv + ", " + pc + " soma " +
+                sc + " e um acréscimo de " + a + " que falta nos itens soma " + a + ": juntos somam " +
+                Dinheiro(dif[0]) + ", e com eles VB confere.",
+            "Cancelamentos: sobram " + Dinheiro(-dif[1]) + " nos itens. O" + pc.substr(1) + " soma " + sc +
+                ": com ele, Cancelamentos confere.",
+            "Descontos: faltam " + Dinheiro(dif[2]) + " nos itens. Um desconto de " + de +
+                " que falta nos itens soma " + de + ": com ele, Descontos confere.",
+            "Acréscimos: faltam " + Dinheiro(dif[3]) + " nos itens. Um acréscimo de " + a +
+                " que falta nos itens soma " + a + ": com ele, Acréscimos confere.",
+            "Líquido: sobram " + Dinheiro(-dif[4]) + " nos itens. O" + pv.substr(1) + " soma " + sv +
+                ", um acréscimo de " + a + " que falta nos itens soma " + a + " e um desconto de " + de +
+                " que falta nos itens soma " + Dinheiro(-desconto) + ": juntos somam " + Dinheiro(dif[4]) +
+                ", e com eles Líquido confere.",
+            "De que itens são o desconto e o acréscimo acima, os dados não dizem: confronte com o arquivo da impressora."}));
+    EXPECT_NE(DetalhesEmTexto(d).find("Preços fora do padrão\n  item " + std::to_string(vendido.idItem)),
+              std::string::npos);
 }
 
 // The demo's day of two lost coupons: no price takes their sales; on purpose, the seed's write.
@@ -197,7 +203,8 @@ TEST_F(Correcao, DemonstracaoCuponsPerdidosNaoViramPreco) {
               std::string::npos)
         << texto;
     // Forced, the whole of VB goes into the first row that qualifies, item 538 at 29,90.
-    EXPECT_EQ(Escritas(Forcado(plano).alteracoes), std::vector<std::string>{"538:valUn:29.90->" + TextoEmDuasCasas(2990 + vb, '.')});
+    EXPECT_EQ(Escritas(Forcado(plano).alteracoes),
+              std::vector<std::string>{"538:valUn:29.90->" + TextoEmDuasCasas(2990 + vb, '.')});
 }
 
 // The decimals of the columns a plan writes are the database's own: 0,01 over 0,4 kg is 0,025 a
@@ -225,7 +232,8 @@ TEST_F(Correcao, CasasDaColunaDoBanco) {
         EXPECT_EQ(Fonte().fonte.CasasDaColuna(ColunaItem::valDesconto), 2);
         const PlanoDeCorrecao plano = Planejar();
         EXPECT_EQ(Escritas(plano.alteracoes), c.escritas);
-        EXPECT_EQ(plano.recusa, c.escritas.empty() ? RecusaDoPlano::PrecoInexato : RecusaDoPlano::Nenhuma) << plano.motivo;
+        EXPECT_EQ(plano.recusa, c.escritas.empty() ? RecusaDoPlano::PrecoInexato : RecusaDoPlano::Nenhuma)
+            << plano.motivo;
     }
 }
 

@@ -79,7 +79,8 @@ TEST_F(Nucleo, DiasDaDemonstracaoPorRegra) {
         EXPECT_TRUE(r.itensCompletos);
         for (int k = 0; k < kTotais; ++k) {
             const Total t = static_cast<Total>(k);
-            const Currency d = Dinheiro(TextoDaJanela(c.dia.Por(c.regra).diferencas[static_cast<std::size_t>(k)]).c_str());
+            const Currency d =
+                Dinheiro(TextoDaJanela(c.dia.Por(c.regra).diferencas[static_cast<std::size_t>(k)]).c_str());
             EXPECT_EQ(r.Diferenca(t), d) << k;
             EXPECT_EQ(r.VereditoDe(t), d == Currency() ? Veredito::Igual : d > Currency() ? Veredito::Menor : Veredito::Maior);
         }
@@ -125,8 +126,8 @@ TEST_F(Nucleo, ErroNoMeioDaSomaDeixaOQueFoiAlcancado) {
     const DiaDoDemo& dia = Manifesto().DoCaso("cupons_faltando");
     ASSERT_EQ(dia.faltandoItens.size(), 2u);
     banco.Executar("ALTER TABLE itens MODIFY valUn DOUBLE; UPDATE itens i JOIN movimentacao m USING (idMovimentacao) "
-                   "SET i.valUn = 1e300 WHERE " + DoDia("m", dia.serie, dia.data) + " AND m.CCF > " +
-                   std::to_string(dia.faltandoItens.back()));
+                   "SET i.valUn = 1e300 WHERE " +
+                   DoDia("m", dia.serie, dia.data) + " AND m.CCF > " + std::to_string(dia.faltandoItens.back()));
     struct Vigia : Observador {
         std::vector<std::int64_t> faltando;
         void CupomFaltando(PassoFaltando, std::int64_t ccf) override { faltando.push_back(ccf); }
