@@ -129,7 +129,7 @@ void TJanelaCorrecoes::MostrarSelecionado() {
     for (const Alteracao& a : r.plano.alteracoes)
         linhas << QString::fromStdString("Item " + TextoDoId(a.idItem) + "  CCF " + std::to_string(a.ccf) + "  COO " +
                                          std::to_string(a.coo) + "  " + NomeDaColuna(a.coluna) + "  " +
-                                         TextoDoValor(a.coluna, a.antigo) + " → " + TextoDoValor(a.coluna, a.novo) + "  " +
-                                         NomeDoTotal(a.total));
+                                         TextoDoValor(a.coluna, a.antigo) + " → " + TextoDoValor(a.coluna, a.novo) +
+                                         "  " + NomeDoTotal(a.total));
     alteracoes->setPlainText(linhas.join('\n'));
 }

@@ -58,8 +58,8 @@ void CarregarConsultaCupons(TZQuery& q, const std::string& numFabricacao, int co
 // The five values of each item as the items query computes them, with the columns named (qtde,
 // valUn, valAcrecimo, valDesconto, cancelado) holding the values given instead of their own: one
 // row per item that exists, in the order given, its position in the column n.
-void CarregarConsultaValoresDosItens(TZQuery& q,
-                                     const std::vector<std::pair<IdItem, std::vector<std::pair<std::string, Variant>>>>& itens);
+void CarregarConsultaValoresDosItens(
+    TZQuery& q, const std::vector<std::pair<IdItem, std::vector<std::pair<std::string, Variant>>>>& itens);
 // The five values, as the items query computes them, of `linhas` rows given by the parameters
 // :qtdeN, :valUnN, :valAcrecimoN, :valDescontoN, :canceladoN and :stMovN (N from 0), in that order.
 void CarregarConsultaValoresDasColunas(TZQuery& q, std::size_t linhas);

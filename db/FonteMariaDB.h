@@ -35,8 +35,7 @@ public:
     CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa) override;
     CursorDoPlano& AbrirDocumentosDoPlano(const std::string& serie, FaixaCoo faixa) override;
     CursorDeCuponsFiscais& AbrirCuponsFiscais(const std::string& serie, FaixaCoo faixa) override;
-    ValoresDoItem ValoresComTrocas(IdItem idItem,
-                                   const std::vector<std::pair<ColunaItem, Currency>>& trocas) override;
+    ValoresDoItem ValoresComTrocas(IdItem idItem, const std::vector<std::pair<ColunaItem, Currency>>& trocas) override;
     std::vector<ValoresDoItem> ValoresDosItens(const std::vector<ItemComTrocas>& itens) override;
     std::vector<ValoresDoItem> ValoresDasColunas(const std::vector<ColunasDoItem>& itens) override;
     std::vector<ReducaoDoBanco> ReducoesPorCrz(const std::string& serie, int crzDe, int crzAte,

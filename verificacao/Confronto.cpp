@@ -800,8 +800,9 @@ PlanoDeCorrecao PlanejarPeloArquivo(TravasEGravacao& fonte, const std::string& s
         if (!a.partes.empty()) {
             const bool desconto = a.tipo == TipoDeAchado::DescontoNoSubtotal;
             for (const ParteDoAjuste& parte : a.partes)
-                p.alteracoes.push_back({IdItem{parte.idItem}, a.ccf, a.coo, desconto ? ColunaItem::valDesconto : ColunaItem::valAcrecimo,
-                                        parte.antigo, parte.novo, desconto ? kDesc : kAcres,
+                p.alteracoes.push_back({IdItem{parte.idItem}, a.ccf, a.coo,
+                                        desconto ? ColunaItem::valDesconto : ColunaItem::valAcrecimo, parte.antigo,
+                                        parte.novo, desconto ? kDesc : kAcres,
                                         std::string("a parte do item no ") + NomeDoAchado(a.tipo) + " do arquivo"});
             p.causas.push_back(FraseDoAchado(a) + ": os itens do cupom passam a somar o do arquivo, a diferença repartida "
                                "pelo valor de cada item, a centavos, os centavos que sobram aos maiores itens primeiro.");

@@ -519,8 +519,8 @@ PlanoDeCorrecao PlanejarCorrecao(const std::vector<FonteDeVendas*>& fontes, cons
             plano.alteracoes = std::move(*precos);
             for (const Alteracao& a : plano.alteracoes)
                 if (!a.motivo.empty())
-                    plano.causas.push_back("Item " + TextoDoId(a.idItem) + ": " + Valor(a.antigo) + " → " + Valor(a.novo) +
-                                           ", " + a.motivo + ".");
+                    plano.causas.push_back("Item " + TextoDoId(a.idItem) + ": " + Valor(a.antigo) + " → " +
+                                           Valor(a.novo) + ", " + a.motivo + ".");
         } else {
             Totais dif;
             for (int k = 0; k < kTotais; ++k) dif[k] = plano.reducao[k] - plano.antes[k];
@@ -726,8 +726,8 @@ std::vector<std::string> TabelaDaPrevisao(const PlanoDeCorrecao& plano, const Pr
         for (const Alteracao& a : plano.alteracoes)
             l.push_back(Alinhar(TextoDoId(a.idItem), 10, false) + Alinhar(std::to_string(a.ccf), 8, true) +
                         Alinhar(std::to_string(a.coo), 8, true) + "  " + Alinhar(PalavraDaColuna(a.coluna), 16, false) +
-                        Alinhar(TextoDoValor(a.coluna, a.antigo), 12, true) + " → " + Alinhar(TextoDoValor(a.coluna, a.novo), 12, false) +
-                        NomeDoTotal(a.total));
+                        Alinhar(TextoDoValor(a.coluna, a.antigo), 12, true) + " → " +
+                        Alinhar(TextoDoValor(a.coluna, a.novo), 12, false) + NomeDoTotal(a.total));
     }
     l.push_back("");
     l.push_back(Alinhar("Total", 16, false) + Alinhar("ECF", 14, true) + Alinhar("Antes", 14, true) +

@@ -76,7 +76,8 @@ PlanoDeCorrecao Forcado(const PlanoDeCorrecao& plano);
 // What a corrector says when the printer-day is being corrected elsewhere, and when the data
 // changed between the plan's read and its writes.
 inline constexpr const char* kOutraCorrecao = "Outra correção deste ECF neste dia está em andamento; tente de novo.";
-inline constexpr const char* kDadosMudaram = "Os dados do dia mudaram desde a leitura; nada foi gravado. Filtre de novo.";
+inline constexpr const char* kDadosMudaram =
+    "Os dados do dia mudaram desde a leitura; nada foi gravado. Filtre de novo.";
 inline constexpr int kEsperaPelaTrava = 10;  // seconds
 
 // The server's named lock of one printer-day, held from before a plan's first read to after its

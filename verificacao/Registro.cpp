@@ -205,7 +205,6 @@ std::int64_t InteiroDe(const json& j, const char* nome, std::int64_t minimo, std
     return v.get<std::int64_t>();
 }
 
-
 // A value of column `c` as the record writes it: the cancel flag "S" or "N", the others decimals.
 Currency ValorDe(ColunaItem c, const std::string& t) {
     if (c != ColunaItem::cancelado) return MoedaDoDecimal(t);
@@ -710,7 +709,7 @@ std::string AplicarComRegistro(const std::vector<FonteDeVendas*>& fontes, const 
             if (!transacional) throw;
             const std::string falha = TentarMarcar(pasta, registro, EstadoDoRegistro::NaoAplicada);
             if (falha.empty()) throw;
-            throw Erro(e.Texto() + "\nNada foi gravado na base, mas " + falha + ".", e.Tipo(), e.Codigo());
+            throw Erro(e.Texto() + "\nNada foi gravado na base, mas " + falha + ".", e.Tipo(), e.Codigo(), e.Dica());
         }
         const std::optional<EstadoDoRegistro> desfecho = DesfechoNaBase(fonte, registro.plano);
         if (desfecho == EstadoDoRegistro::NaoAplicada) {

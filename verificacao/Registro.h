@@ -85,7 +85,7 @@ RegistroDeCorrecao LerRegistro(const std::string& pasta, const std::string& id);
 
 // A file of the folder that is not a record the program can use.
 struct ArquivoRecusado {
-    std::string arquivo;  // its name in the folder
+    std::string arquivo;    // its name in the folder
     bool alterado = false;  // an unsealed record kept under another file's name; otherwise unreadable
     std::string motivo;
 };

@@ -453,8 +453,7 @@ CursorDeCupons& FonteEmMemoria::AbrirCupons(const std::string& serie, FaixaCoo f
 std::vector<FonteEmMemoria::Linha> FonteEmMemoria::LinhasDosDocumentos(const std::string& serie, FaixaCoo faixa,
                                                                        bool soFiscais) const {
     std::vector<const LinhaMovimentacao*> docs = DocumentosDaFaixa(serie, faixa);
-    if (soFiscais)
-        std::erase_if(docs, [](const LinhaMovimentacao* m) { return Igual(m->tpNota, "CF") != true; });
+    if (soFiscais) std::erase_if(docs, [](const LinhaMovimentacao* m) { return Igual(m->tpNota, "CF") != true; });
     std::stable_sort(docs.begin(), docs.end(), [](const LinhaMovimentacao* a, const LinhaMovimentacao* b) {
         return std::pair(Ordem(a->CCF), a->idMovimentacao) < std::pair(Ordem(b->CCF), b->idMovimentacao);
     });
@@ -572,7 +571,8 @@ std::uint64_t FonteEmMemoria::Gravar(IdItem idItem, ColunaItem coluna, Currency 
     vagas_.OutraLeitura();
     if (coluna == ColunaItem::cancelado) {
         for (LinhaItem& i : itens) {
-            if (i.idItem != idItem.valor || !i.cancelado || !MesmoTexto(*i.cancelado, TextoDoCancelado(antigo))) continue;
+            if (i.idItem != idItem.valor || !i.cancelado || !MesmoTexto(*i.cancelado, TextoDoCancelado(antigo)))
+                continue;
             i.cancelado = TextoDoCancelado(novo);
             return 1;
         }
@@ -685,9 +685,7 @@ bool FonteEmMemoria::TravarDia(const DiaDeEcf&, int) {
     return !diasTravadosPorOutra;
 }
 
-void FonteEmMemoria::LiberarDia(const DiaDeEcf&) noexcept {
-    vagas_.OutraLeitura();
-}
+void FonteEmMemoria::LiberarDia(const DiaDeEcf&) noexcept { vagas_.OutraLeitura(); }
 
 void FonteEmMemoria::IniciarLeitura() { vagas_.OutraLeitura(); }
 

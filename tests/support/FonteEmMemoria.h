@@ -129,12 +129,12 @@ public:
     CursorDeDocumentos& AbrirDocumentos(const std::string& serie, FaixaCoo faixa) override;
     CursorDoPlano& AbrirDocumentosDoPlano(const std::string& serie, FaixaCoo faixa) override;
     CursorDeCuponsFiscais& AbrirCuponsFiscais(const std::string& serie, FaixaCoo faixa) override;
-    ValoresDoItem ValoresComTrocas(IdItem idItem,
-                                   const std::vector<std::pair<ColunaItem, Currency>>& trocas) override;
+    ValoresDoItem ValoresComTrocas(IdItem idItem, const std::vector<std::pair<ColunaItem, Currency>>& trocas) override;
     std::vector<ValoresDoItem> ValoresDosItens(const std::vector<ItemComTrocas>& pedidos) override;
     std::vector<ValoresDoItem> ValoresDasColunas(const std::vector<ColunasDoItem>& linhas) override;
     std::vector<ReducaoDoBanco> ReducoesPorCrz(const std::string& serie, int crzDe, int crzAte,
-                                               std::chrono::year_month_day de, std::chrono::year_month_day ate) override;
+                                               std::chrono::year_month_day de,
+                                               std::chrono::year_month_day ate) override;
     std::vector<PrecoVisto> PrecosAnteriores(const std::string& serie, std::chrono::year_month_day dia, int dias,
                                              int cooAntes, const std::vector<std::int64_t>& produtos) override;
     std::string MarcaDosDados(const std::string& serie, FaixaCoo faixa) override;

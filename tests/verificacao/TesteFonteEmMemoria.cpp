@@ -25,6 +25,12 @@ using namespace std::chrono;
 
 constexpr year_month_day Dia(unsigned d) { return year(2017) / January / day(d); }
 
+// Whether a cursor of type Cursor can be asked what `pedido`, a lambda of any cursor, asks of it.
+template <class Cursor, class Pedido>
+constexpr bool Pede(Pedido) {
+    return std::is_invocable_v<Pedido, Cursor&>;
+}
+
 // Each read of the documents hands out a cursor of its own type, with the columns that read gives:
 // asking it for another does not compile. Which of the columns only some reads give each has, in
 // this order: the stored subtotal, quantity x unit value + surcharge - discount, how the item
@@ -32,14 +38,21 @@ constexpr year_month_day Dia(unsigned d) { return year(2017) / January / day(d);
 // conditions apart, the product.
 template <class Cursor>
 constexpr std::array<bool, 10> ColunasDoCursor() {
-    return {requires(Cursor& c) { c.SubTotal(); },       requires(Cursor& c) { c.ValorDoItem(); },
-            requires(Cursor& c) { c.ContaComo(); },      requires(Cursor& c) { c.Marca(); },
-            requires(Cursor& c) { c.TotalDoDocumento(); }, requires(Cursor& c) { c.NumItem(); },
-            requires(Cursor& c) { c.TipoNota(); },       requires(Cursor& c) { c.TipoSelecionado(); },
-            requires(Cursor& c) { c.EstadoSelecionado(); }, requires(Cursor& c) { c.IdProduto(); }};
+    return {Pede<Cursor>([](auto& c) -> decltype(c.SubTotal(), void()) {}),
+            Pede<Cursor>([](auto& c) -> decltype(c.ValorDoItem(), void()) {}),
+            Pede<Cursor>([](auto& c) -> decltype(c.ContaComo(), void()) {}),
+            Pede<Cursor>([](auto& c) -> decltype(c.Marca(), void()) {}),
+            Pede<Cursor>([](auto& c) -> decltype(c.TotalDoDocumento(), void()) {}),
+            Pede<Cursor>([](auto& c) -> decltype(c.NumItem(), void()) {}),
+            Pede<Cursor>([](auto& c) -> decltype(c.TipoNota(), void()) {}),
+            Pede<Cursor>([](auto& c) -> decltype(c.TipoSelecionado(), void()) {}),
+            Pede<Cursor>([](auto& c) -> decltype(c.EstadoSelecionado(), void()) {}),
+            Pede<Cursor>([](auto& c) -> decltype(c.IdProduto(), void()) {})};
 }
-static_assert(ColunasDoCursor<CursorDeDocumentos>() == std::array{true, true, true, false, false, false, true, true, true, true});
-static_assert(ColunasDoCursor<CursorDoPlano>() == std::array{false, false, false, true, false, false, true, true, true, true});
+static_assert(ColunasDoCursor<CursorDeDocumentos>() ==
+              std::array{true, true, true, false, false, false, true, true, true, true});
+static_assert(ColunasDoCursor<CursorDoPlano>() ==
+              std::array{false, false, false, true, false, false, true, true, true, true});
 static_assert(ColunasDoCursor<CursorDeCuponsFiscais>() ==
               std::array{false, false, false, false, true, true, false, false, false, false});
 
@@ -185,7 +198,8 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
         // less the other types', each read with the columns its cursor has.
         const auto documentos = [&](auto& docs) {
             using Cursor = std::remove_reference_t<decltype(docs)>;
-            constexpr bool todas = std::is_same_v<Cursor, CursorDeDocumentos>, plano = std::is_same_v<Cursor, CursorDoPlano>,
+            constexpr bool todas = std::is_same_v<Cursor, CursorDeDocumentos>,
+                           plano = std::is_same_v<Cursor, CursorDoPlano>,
                            fiscal = std::is_same_v<Cursor, CursorDeCuponsFiscais>;
             std::vector<std::pair<std::size_t, std::int64_t>> comItem;
             while (docs.Proxima()) {
@@ -194,7 +208,8 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
                                 std::to_string(docs.Coo()) + " ";
                 if constexpr (!fiscal) s += "[" + docs.TipoNota() + "] ";
                 s += "[" + docs.Estado().value_or("NULL") + "] " + std::to_string(docs.Selecionado());
-                if constexpr (!fiscal) s += std::to_string(docs.TipoSelecionado()) + std::to_string(docs.EstadoSelecionado());
+                if constexpr (!fiscal)
+                    s += std::to_string(docs.TipoSelecionado()) + std::to_string(docs.EstadoSelecionado());
                 s += " ";
                 if constexpr (plano) {
                     // Each source's own checksums: only whether the row has one is compared.
@@ -242,7 +257,8 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
     // in the order asked, each as asked alone.
     std::vector<ItemComTrocas> itens;
     for (std::size_t n = 0; itens.size() < 250; ++n)
-        for (std::int64_t id : ids) itens.push_back({IdItem{id}, kTrocas[(n + static_cast<std::size_t>(id)) % std::size(kTrocas)]});
+        for (std::int64_t id : ids)
+            itens.push_back({IdItem{id}, kTrocas[(n + static_cast<std::size_t>(id)) % std::size(kTrocas)]});
     const std::vector<ValoresDoItem> dosItens = f.ValoresDosItens(itens);
     EXPECT_EQ(dosItens.size(), itens.size());
     std::string juntos;
@@ -550,10 +566,10 @@ TEST_F(FonteEmMemoriaComoOServidor, CursorInvalidadoLevantaEmCadaFonte) {
         }
         f.AbrirCupons("BE01", faixa);
         EXPECT_FALSE(todos.Proxima());
-        for (const std::function<void()>& outra :
-             std::vector<std::function<void()>>{[&] { f.AbrirCupons("BE01", faixa); }, [&] { f.BuscarReducao("BE01", Dia(13)); },
-                                                [&] { f.Tem(ColunaOpcional::NumItem); }, [&] { f.IniciarLeitura(); },
-                                                [&] { f.ConfirmarGravacao(); }}) {
+        for (const std::function<void()>& outra : std::vector<std::function<void()>>{
+                 [&] { f.AbrirCupons("BE01", faixa); }, [&] { f.BuscarReducao("BE01", Dia(13)); },
+                 [&] { f.Tem(ColunaOpcional::NumItem); }, [&] { f.IniciarLeitura(); },
+                 [&] { f.ConfirmarGravacao(); }}) {
             CursorDeItens& i = f.AbrirItens("BE01", faixa);
             ASSERT_TRUE(i.Proxima());
             outra();

@@ -612,8 +612,8 @@ TEST_F(RegistrosNaBase, ItemDeOutroDiaNuncaEDesfeito) {
     r.plano = PlanejarCorrecao(fonte, Verificar(fonte, Pedido{{DR, std::chrono::year(2017) / 1 / 13}}));
     ASSERT_FALSE(r.plano.alteracoes.empty());
     for (const Alteracao& a : r.plano.alteracoes) PorNaBase(a, a.novo);
-    r.plano.alteracoes.push_back({IdItem{std::stoll(alheio)}, 1, 1, ColunaItem::valUn, atual + Currency::FromCount(10000),
-                                  atual, kLiquido, {}});
+    r.plano.alteracoes.push_back(
+        {IdItem{std::stoll(alheio)}, 1, 1, ColunaItem::valUn, atual + Currency::FromCount(10000), atual, kLiquido, {}});
     GravarRegistro(pasta, r);
     MarcarRegistro(pasta, r, EstadoDoRegistro::Aplicada);
     const auto antes = Valores();
