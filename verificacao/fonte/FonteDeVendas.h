@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -145,7 +146,7 @@ inline std::optional<Currency> CanceladoDoTexto(const std::string& t) {
 // The rows of a read of the documents of a printer inside a COO range: one row per item, one row
 // without an item for a document that has none; by CCF, then document, each document's rows
 // together, its items in no promised order (a database gives them as its index holds them). Each
-// of the three reads (FonteDeVendas::AbrirDocumentos, AbrirDocumentosDoPlano, AbrirCuponsFiscais)
+// of the three reads (LeituraDoDia::AbrirDocumentos, AbrirDocumentosDoPlano, AbrirCuponsFiscais)
 // hands out a cursor of its own type, which has the columns that read gives and no other.
 class LinhasDeDocumentos {
 public:
@@ -183,7 +184,7 @@ public:
     virtual std::int64_t IdProduto() = 0;
 };
 
-// FonteDeVendas::AbrirDocumentos, the day's details: with how each item counts and its stored subtotal.
+// LeituraDoDia::AbrirDocumentos, the day's details: with how each item counts and its stored subtotal.
 class CursorDeDocumentos : public LinhasDeTodoTipo {
 public:
     // 'C' when the item counts as a cancellation, 'V' as a sale, '\0' as neither.
@@ -193,16 +194,16 @@ public:
     virtual std::optional<double> ValorDoItem() = 0;
 };
 
-// FonteDeVendas::AbrirDocumentosDoPlano, a correction's plan: with each row's checksum.
+// LeituraDoDia::AbrirDocumentosDoPlano, a correction's plan: with each row's checksum.
 class CursorDoPlano : public LinhasDeTodoTipo {
 public:
-    // The row's checksum in the mark that FonteDeVendas::MarcaDosDados gives of the range: read in
+    // The row's checksum in the mark that TravasEGravacao::MarcaDosDados gives of the range: read in
     // the same snapshot, the rows that have one, counted, with their checksums added (ParteDaMarca),
     // are that mark. Nothing for a row the mark leaves out.
     virtual std::optional<std::uint32_t> Marca() = 0;
 };
 
-// FonteDeVendas::AbrirCuponsFiscais, the confrontation with the printer's file: the fiscal coupons
+// LeituraDoDia::AbrirCuponsFiscais, the confrontation with the printer's file: the fiscal coupons
 // alone, whatever their state, with what the confrontation compares.
 class CursorDeCuponsFiscais : public LinhasDeDocumentos {
 public:
@@ -253,7 +254,7 @@ struct LinhaDoItem {
 // An item's five values (as the items query computes them).
 using ValoresDoItem = std::array<double, kTotais>;
 
-// An item and the columns whose values replace its own, as FonteDeVendas::ValoresComTrocas takes them.
+// An item and the columns whose values replace its own, as ValoresDeItens::ValoresComTrocas takes them.
 struct ItemComTrocas {
     IdItem idItem;
     std::vector<std::pair<ColunaItem, Currency>> trocas;
@@ -276,7 +277,7 @@ struct ColunasDoItem {
     std::string stMov = "E";
 };
 
-// A printer's documents around a day without its reduction, as FonteDeVendas::ContarCuponsDoDia
+// A printer's documents around a day without its reduction, as Catalogo::ContarCuponsDoDia
 // reads them.
 struct CuponsDoDia {
     // The serial number has a reduction or a document in the database.
