@@ -27,6 +27,9 @@
 #include "TZConnection.h"
 #include "TZQuery.h"
 #include "Textos.h"
+#include "TextosDosRegistros.h"
+#include "TextosDosDetalhes.h"
+#include "TextosDaCorrecao.h"
 
 namespace {
 

@@ -15,6 +15,8 @@
 #include "FonteMariaDB.h"
 #include "Relatorio.h"
 #include "TabelasNoBanco.h"
+#include "TextosDaCorrecao.h"
+#include "TextosDosDetalhes.h"
 
 // "Corrigir" on the server: a usual price from the days before, the demo's two faulty days, two
 // correctors of one printer-day at once, data changed under a plan, and a table without a key.
@@ -75,7 +77,7 @@ TEST_F(Correcao, DemonstracaoPrecosAltosVoltamAoHabitual) {
     ASSERT_EQ(precos.size(), 2u) << Juntas(LinhasDaPrevisao(plano, PreverCorrecao(f.fonte, plano)));
     EXPECT_NE(std::find(precos.begin(), precos.end(), "480"), precos.end());
     EXPECT_EQ(std::find(precos.begin(), precos.end(), "478"), precos.end());
-    for (const Alteracao& a : plano.alteracoes) EXPECT_FALSE(a.coluna == ColunaItem::valUn && a.motivo.empty());
+    for (const Alteracao& a : plano.alteracoes) EXPECT_FALSE(a.coluna == ColunaItem::valUn && a.motivo == MotivoDaAlteracao::Nenhum);
     // The plan makes the day agree: the seed's writes, which would lower the right price of item
     // 478, are not offered.
     const std::vector<std::string> semCausas = Escritas(plano.semCausas);
@@ -101,7 +103,7 @@ TEST_F(Correcao, PrecoHabitualDosDiasAnteriores) {
     banco.Executar(anteriores + ";" + itens);
     const PlanoDeCorrecao plano = Planejar();
     EXPECT_EQ(Escritas(plano.alteracoes), std::vector<std::string>{"7:valUn:4.40->4.00"});
-    EXPECT_EQ(Juntas(plano.causas), "Item 7: 4,4 → 4, o preço habitual do produto 900 (4 itens dos 31 dias anteriores).\n");
+    EXPECT_EQ(Juntas(CausasEmTexto(plano)), "Item 7: 4,4 → 4, o preço habitual do produto 900 (4 itens dos 31 dias anteriores).\n");
 
     // Older than 31 days, the same rows are no reference: the first qualifying row takes it.
     banco.Executar("UPDATE reducoes SET dtMovimento = '2016-12-01' WHERE idReducao = 1;"
@@ -124,7 +126,7 @@ TEST_F(Correcao, DetalhesNomeiamPrecosForaDoPadrao) {
     // amounts that add up to it; which rows lost those two, only the printer's file tells.
     const std::string p480 = "o item 480 do cupom CCF 98 pelo preço habitual do produto 1005 (3,79 em vez de 4,69)";
     const std::string p516 = "o item 516 do cupom CCF 113 pelo preço habitual do produto 1005 (3,79 em vez de 4,14)";
-    EXPECT_EQ(d.leituras,
+    EXPECT_EQ(LeiturasEmTexto(d),
               (std::vector<std::string>{
                   "VB: faltam 0,25 nos itens. O" + p480.substr(1) + " soma -0,90, " + p516 +
                       " soma -0,35 e um acréscimo de 1,50 que falta nos itens soma 1,50: juntos somam 0,25, e com eles VB confere.",
@@ -148,7 +150,7 @@ TEST_F(Correcao, DemonstracaoCuponsPerdidosNaoViramPreco) {
     const TravaDoDia trava(f.fonte, dia);
     const PlanoDeCorrecao plano = PlanejarCorrecao(f.fonte, ::Verificar(f.fonte, Pedido{dia, Regra::Truncamento}));
     EXPECT_TRUE(plano.alteracoes.empty());
-    const std::string texto = Juntas(plano.causas);
+    const std::string texto = Juntas(CausasEmTexto(plano));
     EXPECT_NE(texto.find("VB: 169,52 são dos cupons CCF 21612 e 21620, que faltam na base; a correção não recria cupons."),
               std::string::npos)
         << texto;
@@ -180,7 +182,7 @@ TEST_F(Correcao, CasasDaColunaDoBanco) {
         EXPECT_EQ(Fonte().fonte.CasasDaColuna(ColunaItem::valDesconto), 2);
         const PlanoDeCorrecao plano = Planejar();
         EXPECT_EQ(Escritas(plano.alteracoes), c.escritas);
-        EXPECT_EQ(plano.recusa, c.escritas.empty() ? RecusaDoPlano::PrecoInexato : RecusaDoPlano::Nenhuma) << plano.motivo;
+        EXPECT_EQ(plano.recusa, c.escritas.empty() ? RecusaDoPlano::PrecoInexato : RecusaDoPlano::Nenhuma) << TextoDaRecusa(plano);
     }
 }
 
@@ -270,7 +272,7 @@ TEST_F(Correcao, ItensSemChavePrimaria) {
         const PlanoDeCorrecao plano = PlanejarCorrecao(f.fonte, ::Verificar(f.fonte, Pedido{dia, Regra::Arredondamento}));
         ASSERT_FALSE(plano.alteracoes.empty());
         ASSERT_EQ(plano.alteracoes.front().idItem.ToString(), "1");
-        const std::string avisos = Juntas(PreverCorrecao(f.fonte, plano).avisos);
+        const std::string avisos = Juntas(AvisosDaPrevisao(plano, PreverCorrecao(f.fonte, plano)));
         if (iguais) {
             EXPECT_NE(avisos.find("O item 1 tem 2 linhas iguais na tabela itens"), std::string::npos) << avisos;
             AplicarCorrecao(f.fonte, plano);
