@@ -19,6 +19,7 @@
 #include "CaixaDeConexoes.h"
 #include "Caixas.h"
 #include "DescricaoDaBase.h"
+#include "TextosDaDescricao.h"
 #include "Erro.h"
 #include "JanelaPeriodo.h"
 #include "Relatorio.h"

@@ -33,6 +33,7 @@
 #include "Caixas.h"
 #include "Confronto.h"
 #include "DescricaoDaBase.h"
+#include "TextosDaDescricao.h"
 #include "Cores.h"
 #include "Cursor.h"
 #include "Correcao.h"

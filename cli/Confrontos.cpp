@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "DescricaoDaBase.h"
+#include "TextosDaDescricao.h"
 #include "Relatorio.h"
 #include "Saida.h"
 #include "Textos.h"

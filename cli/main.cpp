@@ -14,6 +14,7 @@
 #include "Correcoes.h"
 #include "Confronto.h"
 #include "DescricaoDaBase.h"
+#include "TextosDaDescricao.h"
 #include "Detalhes.h"
 #include "Dicas.h"
 #include "Erro.h"
