@@ -1,9 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QString>
 #include <QStringList>
+
+#include "DadosDeConexao.h"
 
 // Every modal box of the program goes through one replaceable function, so that tests can
 // read what a user would see without a window blocking them.
@@ -61,11 +64,18 @@ EscolhaDeArquivo TrocarEscolhaDeArquivo(EscolhaDeArquivo nova);
 QString EscolherArquivoParaSalvar(const QString& titulo, const QString& sugestao, const QString& filtro);
 // The file an open dialog gives, or empty when the user cancels it: a seam of its own, as the save
 // dialog's, so that tests name the file to read.
-using EscolhaDeArquivoParaAbrir = std::function<QString(const QString& titulo, const QString& pasta, const QString& filtro)>;
+using EscolhaDeArquivoParaAbrir =
+    std::function<QString(const QString& titulo, const QString& pasta, const QString& filtro)>;
 EscolhaDeArquivoParaAbrir TrocarEscolhaDeArquivoParaAbrir(EscolhaDeArquivoParaAbrir nova);
 // The dialog opens in the folder of the last file opened, at first in the user's Documents folder,
 // and keeps the folder chosen for the next time.
 QString EscolherArquivoParaAbrir(const QString& titulo, const QString& filtro);
+// "Conexão segura": the TLS settings chosen from `atual`, nothing when the user cancels. Replaceable
+// like the boxes, so that tests give the answer themselves.
+using EscolhaDeSeguranca = std::function<std::optional<SegurancaDaConexao>(const SegurancaDaConexao& atual)>;
+EscolhaDeSeguranca TrocarEscolhaDeSeguranca(EscolhaDeSeguranca nova);
+std::optional<SegurancaDaConexao> EscolherSeguranca(const SegurancaDaConexao& atual);
+
 // What a window says after writing a file: "Relatório salvo em …".
 QString TextoDoArquivoSalvo(const QString& caminho);
 

@@ -17,7 +17,9 @@ inline const QColor clDesatualizado(0x76, 0x76, 0x76);
 // A printer-day the store was closed: no fault, a lighter neutral.
 inline const QColor clFechado(232, 232, 232);
 
-inline QColor CorDoVeredito(Veredito v) { return v == Veredito::Igual ? clGreen : v == Veredito::Maior ? clYellow : clRed; }
+inline QColor CorDoVeredito(Veredito v) {
+    return v == Veredito::Igual ? clGreen : v == Veredito::Maior ? clYellow : clRed;
+}
 
 // Black or white, whichever reads better on the background.
 inline QColor CorDoTextoSobre(const QColor& fundo) {

@@ -85,7 +85,7 @@ private:
     std::mutex m_;
     std::condition_variable cv_;
     std::vector<Pronto> fila_;
-    bool avisado_ = false;  // a turn is posted and has not taken the queue yet
+    bool avisado_ = false;      // a turn is posted and has not taken the queue yet
     bool descartados_ = false;  // a "Cancelar" turned queued days into days not checked
     QElapsedTimer desdeATomada_;
     QTimer adiada_;

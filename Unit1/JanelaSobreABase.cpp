@@ -29,7 +29,8 @@ JanelaSobreABase::JanelaSobreABase(QWidget* pai) : QDialog(pai) {
     layout->addWidget(texto);
     layout->addLayout(botoes);
     resize(1060, 560);
-    connect(btnCopiar, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(texto->toPlainText()); });
+    connect(btnCopiar, &QPushButton::clicked, this,
+            [this] { QApplication::clipboard()->setText(texto->toPlainText()); });
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::close);
 }
 

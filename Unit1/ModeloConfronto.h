@@ -28,7 +28,18 @@ enum ColunaDaReducao {
     kColunasDaReducao
 };
 
-enum ColunaDoAchado { aCrz, aData, aAchado, aCoo, aCcf, aItem, aArquivo, aBanco, aEfeito, kColunasDoAchado = aEfeito + kTotais };
+enum ColunaDoAchado {
+    aCrz,
+    aData,
+    aAchado,
+    aCoo,
+    aCcf,
+    aItem,
+    aArquivo,
+    aBanco,
+    aEfeito,
+    kColunasDoAchado = aEfeito + kTotais
+};
 
 // What sorting compares: numbers as numbers, dates as dates.
 inline constexpr int kPapelOrdemDoConfronto = Qt::UserRole;

@@ -28,8 +28,9 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QStringListModel;
+class QToolButton;
 
-// The radio group "IAT": the printer's rounding mode, by index.
+// A titled group of radio buttons read and set by index (the main window's "IAT").
 class TRadioGroup;
 class TDateTimePicker;
 class TJanelaCorrecoes;
@@ -43,32 +44,44 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
+    // The connection strip along the top: host, user, password, database and port of the server.
     QFrame* Panel2;
     QLineEdit* edtHostNameDestino;
     QLineEdit* edtUsuarioDestino;
     QLineEdit* edtSenhaDestino;
     QLineEdit* edtDBDestino;
     QLineEdit* lbledtiPorta;
+    // "TLS: <mode>…" in the strip, over the right end of "Data Base": opens "Conexão segura".
+    QToolButton* btnSeguranca;
+    // The day whose reduction is checked.
     TDateTimePicker* DateTimePicker1;
+    // "Nº de Fabricação": the printer's serial number.
     QLineEdit* edtNumero;
+    // "IAT": the printer's rule for an item's two decimals, Arredondamento (0) or Truncamento (1).
     TRadioGroup* rgIAT;
+    // "Cupons Faltando": "Filtrar" also lists the coupon numbers missing from the reduction's range.
     QCheckBox* CheckBox1;
+    // "Filtrar".
     QPushButton* Button1;
+    // The reduction's five totals: gross sales, cancellations, discounts, surcharges and net sales.
     QLineEdit* edtVBECF;
     QLineEdit* edtCanECF;
     QLineEdit* edtDescECF;
     QLineEdit* edtAcresECF;
     QLineEdit* edtLiquidoECF;
+    // The same five totals added up from the item rows by the IAT rule.
     QLineEdit* edtVB;
     QLineEdit* edtCan;
     QLineEdit* edtDesc;
     QLineEdit* edtAcres;
     QLineEdit* edtLiquido;
+    // Under each pair of totals: the reduction's minus the items'.
     QLabel* lVB;
     QLabel* lCanc;
     QLabel* lDesc;
     QLabel* lAcres;
     QLabel* lLiquido;
+    // "Corrigir".
     QPushButton* Button2;
     QPushButton* btnPeriodo;
     QPushButton* btnCorrecoes;
@@ -85,9 +98,13 @@ public:
     // shows (an error among them), else why its totals are grey, else what the totals are.
     QLabel* lblSituacao;
 
+    // The one connection to the point-of-sale database, with the settings of the fields.
     TZConnection ZConnection1;
+    // The item rows and the documents, read forward-only as the server sends them.
     TZQuery ZQuery1{"ZQuery1", ZConnection1};
+    // The reduction's query: open on its row from one "Filtrar" to the next.
     TZQuery ZQuery2{"ZQuery2", ZConnection1};
+    // The coupon list and every other read or write.
     TZQuery ZQuery3{"ZQuery3", ZConnection1};
 
     // "Filtrar": the reduction, the item totals, the comparison and the missing coupons.
@@ -120,8 +137,11 @@ public:
     bool AplicarConfiguracoesLembradas();
     // Fills the serial number field's suggestions with the serial numbers of the reductions.
     void AtualizarNumerosDeFabricacao();
-    // The connection settings as the fields hold them now (the port as PortaDoTexto reads it).
+    // The connection settings as the fields hold them now (the port as PortaDoTexto reads it), with
+    // the TLS settings of "Conexão segura".
     DadosDeConexao DadosDosCampos() const;
+    const SegurancaDaConexao& Seguranca() const { return seguranca_; }
+    void DefinirSeguranca(const SegurancaDaConexao& s);
 
     // The verification state, read by tests.
     int CooInicial() const { return resultado_.Faixa().cooInicial; }
@@ -201,6 +221,7 @@ private:
     std::optional<Entradas> entradasDosTotais_;
     QColor coresDosTotais_[kTotais];
     bool totaisSaoZeros_ = false;
+    SegurancaDaConexao seguranca_;
     // What the totals on screen are: the check found, or why there is no reduction.
     QString descricaoDosTotais_;
     QString evento_;

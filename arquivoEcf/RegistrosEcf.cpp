@@ -37,7 +37,6 @@ AjustesDoSubtotal Ajustes(const RegistroE14& c, bool truncar) {
     return {DeCentavos(desconto), DeCentavos(acrescimo)};
 }
 
-
 }  // namespace
 
 bool NumeroDecimal::CabeEmQuatroCasas() const {
@@ -47,7 +46,8 @@ bool NumeroDecimal::CabeEmQuatroCasas() const {
 
 Currency NumeroDecimal::Moeda() const {
     if (!CabeEmQuatroCasas()) throw Erro("o valor " + Texto() + " não cabe em quatro casas decimais");
-    return casas <= 4 ? Currency::FromCount(valor * kPotencias[4 - casas]) : Currency::FromCount(valor / kPotencias[casas - 4]);
+    return casas <= 4 ? Currency::FromCount(valor * kPotencias[4 - casas])
+                      : Currency::FromCount(valor / kPotencias[casas - 4]);
 }
 
 std::string NumeroDecimal::Texto() const {

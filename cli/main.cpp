@@ -68,6 +68,9 @@ private:
     std::chrono::steady_clock::time_point inicio_;
 };
 
+// The connection of the command line; the password is asked here, after the options were read.
+DadosDeConexao Dados(const Opcoes& o) { return {o.conexao, LerSenha(o.senhaArquivo), o.seguranca}; }
+
 // An error as the window shows it: its text, and on a line under it what to check.
 void DizerOErro(std::exception_ptr e, const Destino& c) {
     const MensagemDeErro m = MensagemDaExcecao(e, c.host, c.porta);
@@ -75,9 +78,10 @@ void DizerOErro(std::exception_ptr e, const Destino& c) {
     if (!m.dica.empty()) std::cerr << m.dica << '\n';
 }
 
-int StatusDoDia(const DiaDoPeriodo& d) {
+int StatusDoDia(const DiaDoPeriodo& d, const Destino& c) {
     if (d.erro) {
         std::cerr << d.dia.serie << " " << TextoIso(d.dia.dia) << ": " << d.erro->Texto() << '\n';
+        if (const std::string dica = DicaDoErro(*d.erro, c.host, c.porta); !dica.empty()) std::cerr << dica << '\n';
         return kErro;
     }
     return SemFalha(d) ? kConfere : kDiverge;
@@ -107,7 +111,7 @@ int Verificar(const Opcoes& o, Banco& banco) {
     std::cout.flush();
     // A day checked by itself with no reduction was not checked, closed or not.
     if (d.tipo == TipoDoDia::Fechado || d.tipo == TipoDoDia::SemReducaoSemData) return kDiverge;
-    return StatusDoDia(d);
+    return StatusDoDia(d, o.conexao);
 }
 
 // The period on several connections, so that the server reads some printer-days while others are added.
@@ -115,6 +119,7 @@ int Periodo(const Opcoes& o, const DadosDeConexao& dados) {
     const FontesConectadas fontes(dados, o.conexoes);
     const auto saida = NovaSaida(o.formato, o.comando, o.pedido.iat, std::cout);
     ResumoDoPeriodo resumo;
+    FaltasDePermissao faltas;
     std::set<std::string> vistas;
     int status = kConfere;
     Progresso progresso;
@@ -124,12 +129,17 @@ int Periodo(const Opcoes& o, const DadosDeConexao& dados) {
         std::cout.flush();
         resumo.Contar(d);
         vistas.insert(d.dia.serie);
-        status = std::max(status, StatusDoDia(d));
+        status = std::max(status, faltas.Contar(d) ? kErro : StatusDoDia(d, o.conexao));
         progresso.Mostrar(feitos, total);
     });
     progresso.Limpar();
     saida->Fim(resumo, o.pedido.iat == ModoIat::Automatico);
     std::cout.flush();
+    // A missing privilege fails every day alike: said once, with the days it left unchecked.
+    for (const FaltasDePermissao::Falta& f : faltas.Todas()) {
+        DizerOErro(std::make_exception_ptr(f.erro), o.conexao);
+        std::cerr << TextoDosDiasSemPermissao(f.dias) << '\n';
+    }
     // A printer named on the command line with no reduction in the period is not a printer that agrees.
     for (const std::string& s : o.pedido.series)
         if (!vistas.count(s)) {
@@ -246,7 +256,7 @@ int DesfazerCorrecao(const Opcoes& o) {
         }
         std::cout.flush();
     }
-    Banco banco({o.conexao, LerSenha(o.senhaArquivo)});
+    Banco banco(Dados(o));
     const Desfazimento d = Desfazer(banco.fonte, PastaDeCorrecoes(), o.conexao, registro, o.aceitarSemSelo);
     const auto status = [&](int s) {
         if (d.registroNaoAtualizado.empty()) return s;
@@ -268,7 +278,7 @@ int DesfazerCorrecao(const Opcoes& o) {
 // The file is read whole before the password is asked: a file that cannot be read asks for none.
 int Confrontar(const Opcoes& o) {
     const ArquivoEcf arquivo = LerArquivoEcf(o.arquivoEcf, o.filtroEcf);
-    const DadosDeConexao dados{o.conexao, LerSenha(o.senhaArquivo)};
+    const DadosDeConexao dados = Dados(o);
     // On several connections, as the period: the server reads some reductions' documents while another is compared.
     const FontesConectadas fontes(dados, o.conexoes);
     Progresso progresso;
@@ -285,7 +295,7 @@ int Confrontar(const Opcoes& o) {
 }
 
 int Esquema(const Opcoes& o) {
-    Banco banco({o.conexao, LerSenha(o.senhaArquivo)});
+    Banco banco(Dados(o));
     const DescricaoDaBase d = DescreverBase(banco.fonte);
     std::cout << "Base " << o.conexao.banco << " em " << o.conexao.host << ":" << o.conexao.porta << "\n\n"
               << TextoDaDescricao(d);
@@ -310,7 +320,7 @@ int Rodar(const Opcoes& o) {
         case Comando::Periodo:
         case Comando::Corrigir: break;
     }
-    const DadosDeConexao dados{o.conexao, LerSenha(o.senhaArquivo)};
+    const DadosDeConexao dados = Dados(o);
     if (o.comando == Comando::Periodo) return Periodo(o, dados);
     Banco banco(dados);
     if (o.comando == Comando::Corrigir) return o.arquivoEcf.empty() ? Corrigir(o, banco) : CorrigirPeloArquivo(o, banco);

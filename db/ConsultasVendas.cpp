@@ -139,11 +139,20 @@ void CarregarConsultaReducoesDoPeriodo(TZQuery& q, std::chrono::year_month_day d
     q.SQL.Add("ORDER BY r.numFabricacao, r.dtMovimento, r.CRZ");
 }
 
+namespace {
+// The four sales tables of the current database, as a condition of information_schema's tables.
+std::string TabelasDeVendasDaBase() {
+    std::string nomes;
+    for (const char* t : kTabelasDeVendas) nomes += std::string(nomes.empty() ? "'" : ", '") + t + "'";
+    return "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN (" + nomes + ")";
+}
+}  // namespace
+
 void CarregarConsultaColunas(TZQuery& q) {
     q.SQL.Clear();
     q.SQL.Add("SELECT TABLE_NAME AS tabela, COLUMN_NAME AS coluna, NUMERIC_SCALE AS casas");
     q.SQL.Add("FROM information_schema.COLUMNS");
-    q.SQL.Add("WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN ('reducoes', 'totalizadores', 'movimentacao', 'itens')");
+    q.SQL.Add(TabelasDeVendasDaBase());
     q.SQL.Add("ORDER BY TABLE_NAME, ORDINAL_POSITION");
 }
 
@@ -151,7 +160,7 @@ void CarregarConsultaIndices(TZQuery& q) {
     q.SQL.Clear();
     q.SQL.Add("SELECT TABLE_NAME AS tabela, INDEX_NAME AS indice, COLUMN_NAME AS coluna");
     q.SQL.Add("FROM information_schema.STATISTICS");
-    q.SQL.Add("WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN ('reducoes', 'totalizadores', 'movimentacao', 'itens')");
+    q.SQL.Add(TabelasDeVendasDaBase());
     q.SQL.Add("ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX");
 }
 

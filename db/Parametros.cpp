@@ -28,8 +28,7 @@ TextoComParametros AnalisarParametros(std::string_view t) {
         if (c == '\'' || c == '"' || c == '`') {
             aspas = c;
             r.sql += c;
-        } else if (c == ':' && i + 1 < t.size() && LetraDeNome(t[i + 1]) &&
-                   (i == 0 || t[i - 1] != ':')) {
+        } else if (c == ':' && i + 1 < t.size() && LetraDeNome(t[i + 1]) && (i == 0 || t[i - 1] != ':')) {
             std::size_t fim = i + 1;
             while (fim < t.size() && LetraDeNome(t[fim])) ++fim;
             r.nomes.emplace_back(t.substr(i + 1, fim - i - 1));

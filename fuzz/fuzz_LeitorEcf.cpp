@@ -70,7 +70,8 @@ std::string Agrupado(Ler ler) {
             for (const RegistroE15& i : d.itensSemCupom) t += "sem cupom " + Linha(a.identificacao, i) + "\n";
         };
         for (const DiaEcf& d : a.dias) {
-            t += "dia " + std::to_string(d.cooReducaoAnterior.value_or(-1)) + " " + Linha(a.identificacao, d.reducao) + "\n";
+            t += "dia " + std::to_string(d.cooReducaoAnterior.value_or(-1)) + " " + Linha(a.identificacao, d.reducao) +
+                 "\n";
             for (const RegistroE13& e : d.totalizadores) t += Linha(a.identificacao, e) + "\n";
             documentos(d.documentos);
         }
@@ -95,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     });
     // A folder of this process for the file, gone when the process ends.
     static const struct Pasta {
-        std::filesystem::path p = std::filesystem::temp_directory_path() / ("fuzz_LeitorEcf-" + std::to_string(getpid()));
+        std::filesystem::path p =
+            std::filesystem::temp_directory_path() / ("fuzz_LeitorEcf-" + std::to_string(getpid()));
         Pasta() { std::filesystem::create_directories(p); }
         ~Pasta() {
             std::error_code ec;

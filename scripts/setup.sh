@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libmariadb-dev mariadb-server mariadb-client
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth imagemagick x11-apps xdotool fonts-dejavu-core fonts-wine qt6-translations-l10n locales
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   libcli11-dev nlohmann-json3-dev
   dpkg-dev file man-db lintian desktop-file-utils appstream
   libxlsxwriter-dev poppler-utils unzip libssl-dev zlib1g-dev

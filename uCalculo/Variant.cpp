@@ -15,8 +15,8 @@ namespace {
 }
 
 [[noreturn]] void Transborda(Variant::Tipo de, Variant::Tipo para) {
-    throw Erro(std::string("Overflow while converting variant of type (") + Variant::NomeDoTipo(de) +
-               ") into type (" + Variant::NomeDoTipo(para) + ")");
+    throw Erro(std::string("Overflow while converting variant of type (") + Variant::NomeDoTipo(de) + ") into type (" +
+               Variant::NomeDoTipo(para) + ")");
 }
 
 // A text is read as a number under the current decimal separator.

@@ -122,8 +122,8 @@ std::optional<ChaveDoSelo> ChaveDoSelo::Existente(const std::string& pasta, std:
 std::array<unsigned char, ChaveDoSelo::kBytes> ChaveDoSelo::Mac(std::string_view texto) const {
     std::array<unsigned char, kBytes> mac{};
     unsigned int n = 0;
-    if (!HMAC(EVP_sha256(), bytes_.data(), static_cast<int>(kBytes), reinterpret_cast<const unsigned char*>(texto.data()),
-              texto.size(), mac.data(), &n) ||
+    if (!HMAC(EVP_sha256(), bytes_.data(), static_cast<int>(kBytes),
+              reinterpret_cast<const unsigned char*>(texto.data()), texto.size(), mac.data(), &n) ||
         n != kBytes)
         throw Erro(kSeloIncalculavel);
     return mac;

@@ -2,7 +2,8 @@
 
 #include <chrono>
 
-FilaOrdenada::FilaOrdenada(std::size_t itens, std::size_t adiante) : prontos_(itens), erros_(itens), adiante_(adiante) {}
+FilaOrdenada::FilaOrdenada(std::size_t itens, std::size_t adiante)
+    : prontos_(itens), erros_(itens), adiante_(adiante) {}
 
 void FilaOrdenada::Iniciar(std::size_t fios, std::function<void(std::size_t, std::size_t)> fazer) {
     fazer_ = std::move(fazer);

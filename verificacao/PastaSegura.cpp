@@ -53,7 +53,8 @@ std::string PastaSegura::Temporario(const std::string& nome, const std::string& 
         const std::string temporario =
             nome + "." + EmHexadecimal(reinterpret_cast<const unsigned char*>(aleatorio.data()), aleatorio.size()) +
             kFimDoTemporario;
-        Descritor fd(::openat(fd_.get(), temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        Descritor fd(::openat(fd_.get(), temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              0600));
         if (fd.get() < 0) {
             // A path planted at the name is left alone: another name is drawn.
             if (errno == EEXIST && tentativa < 16) continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Dicas.h"
 #include "Erro.h"
 #include "FilaOrdenada.h"
 
@@ -259,4 +260,14 @@ std::vector<std::int64_t> CcfsFaltando(const Resultado& r) {
     std::sort(ccfs.begin(), ccfs.end());
     ccfs.erase(std::unique(ccfs.begin(), ccfs.end()), ccfs.end());
     return ccfs;
+}
+
+bool FaltasDePermissao::Contar(const DiaDoPeriodo& d) {
+    if (!d.erro || !FaltaDePermissao(d.erro->Codigo())) return false;
+    // The text names the account, the privilege and the table: the same text, the same grant.
+    const auto mesma =
+        std::find_if(faltas_.begin(), faltas_.end(), [&](const Falta& f) { return f.erro.Texto() == d.erro->Texto(); });
+    if (mesma == faltas_.end()) faltas_.push_back({*d.erro, 1});
+    else ++mesma->dias;
+    return true;
 }

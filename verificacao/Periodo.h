@@ -131,3 +131,19 @@ bool Divergente(const DiaDoPeriodo& d);
 bool SemFalha(const DiaDoPeriodo& d);
 // The missing coupon numbers of both passes, each once, in order: both name a coupon lost with its items.
 std::vector<std::int64_t> CcfsFaltando(const Resultado& r);
+
+// The privileges an account lacks that ended printer-days of a run: the administrator grants each
+// once, so each is said once, with the printer-days it ended, in the order first met.
+class FaltasDePermissao {
+public:
+    struct Falta {
+        Erro erro;
+        int dias = 0;
+    };
+    // True, and counted, when `d` ended in a missing privilege.
+    bool Contar(const DiaDoPeriodo& d);
+    const std::vector<Falta>& Todas() const { return faltas_; }
+
+private:
+    std::vector<Falta> faltas_;
+};

@@ -121,7 +121,7 @@ struct DefeitoDoRegistro {
 
 // A file of the folder that is not a record the program can use.
 struct ArquivoRecusado {
-    std::string arquivo;  // its name in the folder
+    std::string arquivo;    // its name in the folder
     bool alterado = false;  // an unsealed record kept under another file's name; otherwise unreadable
     DefeitoDoRegistro defeito;
 };

@@ -198,3 +198,8 @@ nlohmann::ordered_json JsonDoDia(const DiaDoPeriodo& d) {
     j["reducoes_faltando"] = faltando;
     return j;
 }
+
+std::string TextoDosDiasSemPermissao(int dias) {
+    return dias == 1 ? "1 impressora-dia não foi verificado por isso."
+                     : std::to_string(dias) + " impressora-dias não foram verificados por isso.";
+}

@@ -62,5 +62,7 @@ std::string LinhaCsv(const DiaDoPeriodo& d);
 nlohmann::ordered_json JsonDoDia(const DiaDoPeriodo& d);
 // The period's counts, as its JSON ends.
 nlohmann::ordered_json JsonDoResumo(const ResumoDoPeriodo& s);
+// How many printer-days a missing privilege left unchecked: "3 impressora-dias não foram verificados por isso."
+std::string TextoDosDiasSemPermissao(int dias);
 // A value's JSON text; bytes that are not UTF-8 (a serial number as the database kept it) become U+FFFD.
 std::string TextoJson(const nlohmann::ordered_json& j);

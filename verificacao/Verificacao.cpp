@@ -27,8 +27,8 @@ bool Resultado::TodosIguaisNaOutraRegra() const {
 Currency DuasCasas(double valor, Regra regra) {
     // Zero stays zero by both rules; most item rows have no cancellation, discount or surcharge.
     if (valor == 0) return Currency();
-    const Variant v = regra == Regra::Arredondamento ? TCalculo::Arredondamento(valor, -2)
-                                                     : TCalculo::Truncamento(valor, -2);
+    const Variant v =
+        regra == Regra::Arredondamento ? TCalculo::Arredondamento(valor, -2) : TCalculo::Truncamento(valor, -2);
     return v.ToCurrency();
 }
 

@@ -23,7 +23,8 @@ TEST(PortaForaDaFaixa, NuncaConectaEmOutraPorta) {
     Conectar(j, banco);
     j.edtNumero->setText("BE01");
     const int p = Servidor().porta;
-    for (const QString& t : {QString::number(p + 65536), QString::number(p - 65536), "$" + QString::number(p + 65536, 16)}) {
+    for (const QString& t :
+         {QString::number(p + 65536), QString::number(p - 65536), "$" + QString::number(p + 65536, 16)}) {
         SCOPED_TRACE(t.toStdString());
         j.lbledtiPorta->setText(t);
         caixas.Limpar();
@@ -32,7 +33,8 @@ TEST(PortaForaDaFaixa, NuncaConectaEmOutraPorta) {
         ASSERT_EQ(caixas.Erros().size(), 1);
         const QString porta = QString::number(PortaDoTexto(t.toStdString()));
         EXPECT_EQ(caixas.Erros()[0], "SQL Error: Port " + porta + " is outside the range of TCP ports (1 to 65535)\n" +
-                                         "A Porta " + porta + QString::fromUtf8(" não existe: informe um número de 1 a 65535."));
+                                         "A Porta " + porta +
+                                         QString::fromUtf8(" não existe: informe um número de 1 a 65535."));
     }
 }
 

@@ -159,7 +159,8 @@ TEST(FontesUteis, UmaFontePorMilCoosAteQuatro) {
     const struct {
         FaixaCoo faixa;
         std::size_t fontes;
-    } casos[] = {{{10, 99}, 1}, {{10, 9}, 1}, {{0, 1998}, 1}, {{0, 1999}, 2}, {{10, 3009}, 3}, {{1, 4000}, 4}, {{1, 2000000}, 4}};
+    } casos[] = {{{10, 99}, 1},   {{10, 9}, 1},   {{0, 1998}, 1},   {{0, 1999}, 2},
+                 {{10, 3009}, 3}, {{1, 4000}, 4}, {{1, 2000000}, 4}};
     for (const auto& c : casos)
         EXPECT_EQ(FontesUteis(c.faixa), c.fontes) << c.faixa.cooInicial << " a " << c.faixa.cooFinal;
 }

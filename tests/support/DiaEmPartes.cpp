@@ -73,7 +73,8 @@ std::string RetratoDosDetalhes(const Detalhes& d) {
     std::string t = DetalhesEmJson(d).dump(1) + "\nmarca " + d.marca + "\n";
     for (const LinhaDoDia& l : d.linhas) {
         t += std::to_string(l.idItem) + " " + std::to_string(l.idMovimentacao) + " " + std::to_string(l.ccf) + " " +
-             std::to_string(l.coo) + " " + std::to_string(l.idProduto) + " " + (l.qtde ? DecimalExato(*l.qtde, '.') : "-");
+             std::to_string(l.coo) + " " + std::to_string(l.idProduto) + " " +
+             (l.qtde ? DecimalExato(*l.qtde, '.') : "-");
         for (const std::optional<Currency>& c : l.colunas) t += " " + (c ? DecimalExato(*c, '.') : std::string("-"));
         t += std::string(" ") + (l.cancelado ? l.cancelado : '-') + (l.emitido ? " E\n" : " -\n");
     }

@@ -50,8 +50,8 @@ TEST(NumeroParaMoeda, GivesTheNearestCountTiesToEven) {
         {2.34, 23400},
         {0.1, 1000},
         {-2.349, -23490},
-        {0.03125, 312},   // 312.5: tie to the even count
-        {0.09375, 938},   // 937.5: tie to the even count
+        {0.03125, 312},  // 312.5: tie to the even count
+        {0.09375, 938},  // 937.5: tie to the even count
         {-0.03125, -312},
         {0.00004, 0},
         {1.00005, 10001},  // the double lies above the half
