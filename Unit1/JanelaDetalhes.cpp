@@ -221,9 +221,10 @@ void JanelaDetalhes::Mostrar(Detalhes d) {
 
     tblFaltando->setRowCount(0);
     for (const CupomFaltando& f : D.faltando) {
-        QString situacao = f.situacao == CupomFaltando::Situacao::SemItens      ? QString::fromUtf8("sem itens")
-                           : f.situacao == CupomFaltando::Situacao::ForaDaBase ? QString::fromUtf8("não está na base")
-                                                                                : QString::fromUtf8("fora da seleção (%1)").arg(Utf8(MotivoDeFora(*f.documento)));
+        QString situacao = f.situacao == CupomFaltando::Situacao::SemItens ? QString::fromUtf8("sem itens")
+                           : f.situacao == CupomFaltando::Situacao::ForaDaBase
+                               ? QString::fromUtf8("não está na base")
+                               : QString::fromUtf8("fora da seleção (%1)").arg(Utf8(MotivoDeFora(*f.documento)));
         Linha(tblFaltando, {QString::number(f.ccf), f.passoItens ? "sim" : "", f.passoCupons ? "sim" : "", situacao}, 4);
     }
     tblFaltando->resizeColumnsToContents();

@@ -126,7 +126,8 @@ QVariant ModeloReducoesConfrontadas::data(const QModelIndex& i, int papel) const
             return c == rNaoSoma ? QVariant(QColor(0xC0, 0x00, 0x00)) : QVariant();
         case Qt::ToolTipRole:
             return c == rNaoSoma && !d->naoSoma.empty() ? QString::fromUtf8("Os achados não somam a diferença de "
-                                                                             "\"Filtrar\": ") + Q(TextoDeNaoSomar(*d))
+                                                                            "\"Filtrar\": ") +
+                                                              Q(TextoDeNaoSomar(*d))
                                                         : QVariant();
         case kPapelOrdemDoConfronto:
             if (c == rCrz) return d->crz;

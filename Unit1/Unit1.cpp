@@ -55,7 +55,6 @@
 #include "TextosDosRegistros.h"
 #include "TextosDaCorrecao.h"
 
-
 namespace {
 
 QString Texto(Currency c) { return QString::fromStdString(MoedaParaTexto(c)); }

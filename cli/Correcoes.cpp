@@ -171,8 +171,9 @@ void EscreverRegistros(Formato formato, const ConteudoDaPasta& pasta, std::ostre
     // The seal as listed: its name, and why where it is not this installation's.
     const auto selo = [](const RegistroDeCorrecao& r) {
         const std::string nome = NomeDoSelo(r.selo);
-        return r.selo == SeloDoRegistro::Confere || r.selo == SeloDoRegistro::SemSelo ? nome
-                                                                                       : nome + " (" + TextoDoMotivoDoSelo(r) + ")";
+        return r.selo == SeloDoRegistro::Confere || r.selo == SeloDoRegistro::SemSelo
+                   ? nome
+                   : nome + " (" + TextoDoMotivoDoSelo(r) + ")";
     };
     if (formato == Formato::Json) {
         J lista = J::array();
@@ -192,7 +193,9 @@ void EscreverRegistros(Formato formato, const ConteudoDaPasta& pasta, std::ostre
                              {"motivo_do_selo", TextoDoMotivoDoSelo(r)},
                              {"selado", r.selo == SeloDoRegistro::Confere}});
         for (const ArquivoRecusado& a : pasta.recusados)
-            lista.push_back({{"arquivo", a.arquivo}, {"estado", NomeDaRecusa(a)}, {"motivo", TextoDoDefeito(a.defeito)}});
+            lista.push_back({{"arquivo", a.arquivo},
+                             {"estado", NomeDaRecusa(a)},
+                             {"motivo", TextoDoDefeito(a.defeito)}});
         out << TextoJson(lista) << '\n';
         return;
     }
@@ -225,5 +228,6 @@ void EscreverRegistros(Formato formato, const ConteudoDaPasta& pasta, std::ostre
               TextoBrasileiro(r.plano.dia.dia), NomeDaRegra(r.plano.regra), std::to_string(r.plano.alteracoes.size()),
               NomeDoEstado(r.estado), selo(r));
     for (const ArquivoRecusado& a : pasta.recusados)
-        linha(a.arquivo, "", "", "", "", "", "", "", "", std::string(NomeDaRecusa(a)) + " (" + TextoDoDefeito(a.defeito) + ")", "");
+        linha(a.arquivo, "", "", "", "", "", "", "", "",
+              std::string(NomeDaRecusa(a)) + " (" + TextoDoDefeito(a.defeito) + ")", "");
 }

@@ -13,22 +13,22 @@ enum class NivelDoAchado { Reducao, Cupom, Item };
 
 enum class TipoDeAchado {
     // A reduction, by its CRZ.
-    ReducaoFaltaNoBanco,   // in the file, not in the database
-    ReducaoFaltaNoArquivo, // in the database, not in the file, though the file covers its CRZ or day
-    TotalDaReducao,        // one of its five totals (Achado::total)
-    CooDaReducao,          // its own COO, the end of its COO range
-    InicioDaFaixa,         // the first COO of its range, where both hold the reduction before it
+    ReducaoFaltaNoBanco,    // in the file, not in the database
+    ReducaoFaltaNoArquivo,  // in the database, not in the file, though the file covers its CRZ or day
+    TotalDaReducao,         // one of its five totals (Achado::total)
+    CooDaReducao,           // its own COO, the end of its COO range
+    InicioDaFaixa,          // the first COO of its range, where both hold the reduction before it
     // A coupon of the reduction's range, by COO.
     CupomFaltaNoBanco,
-    CupomFaltaNoArquivo,   // a fiscal coupon of the database with a COO that no coupon of the file has
+    CupomFaltaNoArquivo,  // a fiscal coupon of the database with a COO that no coupon of the file has
     CcfDoCupom,
     CancelamentoDoCupom,
     // The discount or surcharge on its subtotal: the database's item discounts (surcharges) of the
     // coupon add up to other than the file's item discounts plus the subtotal's.
     DescontoNoSubtotal,
     AcrescimoNoSubtotal,
-    TotalDoCupom,          // its stored net total (valTotal): never among the findings, listed apart
-    ItensDoCupom,          // how many items it has, where items are paired by their order and the counts differ
+    TotalDoCupom,  // its stored net total (valTotal): never among the findings, listed apart
+    ItensDoCupom,  // how many items it has, where items are paired by their order and the counts differ
     // An item of a coupon, by its number in the coupon.
     ItemFaltaNoBanco,
     ItemFaltaNoArquivo,

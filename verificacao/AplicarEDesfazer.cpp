@@ -36,10 +36,8 @@ std::vector<Coluna> ColunasEscritas(const PlanoDeCorrecao& plano) {
             return c.primeira->coluna == a.coluna && c.primeira->idItem.tipo() == a.idItem.tipo() &&
                    c.primeira->idItem.ToString() == a.idItem.ToString();
         });
-        if (mesma == colunas.end())
-            colunas.push_back({&a, a.antigo, a.novo});
-        else
-            mesma->novo = a.novo;
+        if (mesma == colunas.end()) colunas.push_back({&a, a.antigo, a.novo});
+        else mesma->novo = a.novo;
     }
     return colunas;
 }
@@ -68,7 +66,8 @@ LinhasDoPlano LerLinhas(FonteDeVendas& fonte, const PlanoDeCorrecao& plano) {
     for (const Coluna& c : ColunasEscritas(plano)) {
         const std::vector<LinhaDoItem> linhas =
             fonte.LerItem(c.primeira->idItem, c.primeira->coluna, plano.dia.serie, plano.faixa);
-        if (linhas.empty() || std::any_of(linhas.begin(), linhas.end(), [](const LinhaDoItem& x) { return !x.doDia; })) {
+        if (linhas.empty() ||
+            std::any_of(linhas.begin(), linhas.end(), [](const LinhaDoItem& x) { return !x.doDia; })) {
             l.alheias += (l.alheias.empty() ? "" : ", ") + c.primeira->idItem.ToString();
             continue;
         }
@@ -127,8 +126,8 @@ std::string AplicarComRegistro(FonteDeVendas& fonte, const std::string& pasta, c
     return AplicarComRegistro(std::vector<FonteDeVendas*>{&fonte}, pasta, destino, registro);
 }
 
-std::string AplicarComRegistro(const std::vector<FonteDeVendas*>& fontes, const std::string& pasta, const Destino& destino,
-                               RegistroDeCorrecao& registro) {
+std::string AplicarComRegistro(const std::vector<FonteDeVendas*>& fontes, const std::string& pasta,
+                               const Destino& destino, RegistroDeCorrecao& registro) {
     FonteDeVendas& fonte = *fontes.front();
     registro.destino = destino;
     registro.estado = EstadoDoRegistro::Pendente;
@@ -170,8 +169,7 @@ std::string AplicarComRegistro(const std::vector<FonteDeVendas*>& fontes, const 
 }
 
 void ConferirParaDesfazer(const RegistroDeCorrecao& r, const Destino& atual, bool aceitarSemSelo) {
-    if (r.selo == SeloDoRegistro::SemSelo)
-        throw Erro(TextoDeRegistroSemSelo(r));
+    if (r.selo == SeloDoRegistro::SemSelo) throw Erro(TextoDeRegistroSemSelo(r));
     if (r.estado == EstadoDoRegistro::NaoAplicada || r.estado == EstadoDoRegistro::Desfeita)
         throw Erro(TextoDeNadaADesfazer(r));
     if (r.destino.host != atual.host || r.destino.porta != atual.porta || r.destino.banco != atual.banco)
@@ -203,8 +201,7 @@ Desfazimento Desfazer(FonteDeVendas& fonte, const std::string& pasta, const Dest
         // Every row is read before any is written, so that a table without transactions is never
         // left half undone, and no row outside the record's printer-day is ever written.
         linhas = LerLinhas(fonte, r.plano);
-        if (!linhas.alheias.empty())
-            throw Erro(TextoDeItensAlheios(r, linhas.alheias));
+        if (!linhas.alheias.empty()) throw Erro(TextoDeItensAlheios(r, linhas.alheias));
         if (linhas.novas) {
             // Before the first write the record says that the undo is under way: a confirmation
             // whose answer is lost, or a record not updated after it, is then read against the rows.

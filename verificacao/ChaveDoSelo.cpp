@@ -93,8 +93,7 @@ ChaveDoSelo ChaveDoSelo::DaInstalacao(const std::string& pasta) {
         std::string motivo;
         switch (LerArquivo(dados.get(), kBytes, bytes, motivo)) {
             case Leitura::Lida: return ChaveDoSelo(bytes.bytes);
-            case Leitura::Danificada:
-                throw Erro(TextoDeChaveInutil(ArquivoDaChave(pasta), motivo));
+            case Leitura::Danificada: throw Erro(TextoDeChaveInutil(ArquivoDaChave(pasta), motivo));
             case Leitura::Ausente: break;
         }
         Apagados nova{BytesAleatorios(kBytes)};

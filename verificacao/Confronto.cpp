@@ -113,7 +113,6 @@ struct DocumentoDoBanco {
 
 bool Dentro(std::int64_t coo, FaixaCoo f) { return coo >= f.cooInicial && coo <= f.cooFinal; }
 
-
 // The comparison of one reduction present in the file.
 class DiaAConfrontar {
 public:
@@ -682,8 +681,7 @@ std::string Sha256DoArquivo(const std::filesystem::path& caminho) {
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), digest, &n) != 1)
-        throw Erro(TextoDoArquivoIlegivel(caminho.string()));
+    if (EVP_DigestFinal_ex(ctx.get(), digest, &n) != 1) throw Erro(TextoDoArquivoIlegivel(caminho.string()));
     return EmHexadecimal(digest, n);
 }
 
@@ -733,9 +731,9 @@ PlanoDeCorrecao PlanejarPeloArquivo(FonteDeVendas& fonte, const std::string& ser
         if (!a.partes.empty()) {
             const bool desconto = a.tipo == TipoDeAchado::DescontoNoSubtotal;
             for (const ParteDoAjuste& parte : a.partes)
-                p.alteracoes.push_back({Variant(parte.idItem), a.ccf, a.coo, desconto ? ColunaItem::valDesconto : ColunaItem::valAcrecimo,
-                                        parte.antigo, parte.novo, desconto ? kDesc : kAcres,
-                                        MotivoDaAlteracao::ParteDoSubtotal});
+                p.alteracoes.push_back({Variant(parte.idItem), a.ccf, a.coo,
+                                        desconto ? ColunaItem::valDesconto : ColunaItem::valAcrecimo, parte.antigo,
+                                        parte.novo, desconto ? kDesc : kAcres, MotivoDaAlteracao::ParteDoSubtotal});
             CausaDoPlano ajuste{CausaDoPlano::Tipo::AjusteDoSubtotal, desconto ? kDesc : kAcres};
             ajuste.achado = a;
             p.causas.push_back(std::move(ajuste));

@@ -205,8 +205,7 @@ std::optional<Recusada> PrimeirosQueConferem(FonteDeVendas& fonte, const std::ve
     Currency vb;
     for (int k = 0; k < 4; ++k)
         if (kMovimento[k][kVB]) vb += quantia[k];
-    if (vb != dif[kVB])
-        return Recusada{RecusaDoPlano::VB, {MotivoDaRecusa::Passo::VB, kVB, dif[kVB], vb}};
+    if (vb != dif[kVB]) return Recusada{RecusaDoPlano::VB, {MotivoDaRecusa::Passo::VB, kVB, dif[kVB], vb}};
     for (int k = 0; k < 4; ++k) {
         if (quantia[k] == Currency()) continue;
         const ColunaItem coluna = kCorrecoes[k].coluna;
@@ -460,7 +459,7 @@ PlanoDeCorrecao PlanejarCorrecao(const std::vector<FonteDeVendas*>& fontes, cons
     } else if (explicado != Totais{}) {
         recusar(RecusaDoPlano::Faltam);
     } else {
-    // Rows of quantity 1 first: a unit price there moves its row by the difference itself.
+        // Rows of quantity 1 first: a unit price there moves its row by the difference itself.
         std::vector<const LinhaDoDia*> ordem;
         ordem.reserve(linhas.size());
         for (const bool unidade : {true, false})
@@ -478,7 +477,8 @@ PlanoDeCorrecao PlanejarCorrecao(const std::vector<FonteDeVendas*>& fontes, cons
         } else {
             Totais dif;
             for (int k = 0; k < kTotais; ++k) dif[k] = plano.reducao[k] - plano.antes[k];
-            if (std::optional<Recusada> nao = PrimeirosQueConferem(fonte, ordem, dif, plano.regra, casas, plano.alteracoes)) {
+            if (std::optional<Recusada> nao =
+                    PrimeirosQueConferem(fonte, ordem, dif, plano.regra, casas, plano.alteracoes)) {
                 nao->motivo.itensNulos = std::count_if(d.linhas.begin(), d.linhas.end(), [](const LinhaDoDia& l) {
                     return !l.qtde || !l.colunas[0] || !l.colunas[1] || !l.colunas[2];
                 });
@@ -601,8 +601,7 @@ void AplicarCorrecao(const std::vector<FonteDeVendas*>& fontes, const PlanoDeCor
     if (plano.alteracoes.empty()) return;
     for (const Alteracao& a : plano.alteracoes)
         for (const Variant& id : plano.naoUnicos)
-            if (MesmoValor(id, a.idItem))
-                throw Erro(TextoDoItemNaoUnico(a.idItem), TipoErro::Dados);
+            if (MesmoValor(id, a.idItem)) throw Erro(TextoDoItemNaoUnico(a.idItem), TipoErro::Dados);
     // Asked before the transaction, whose snapshot starts at its first plain read.
     const std::vector<std::vector<FaixaCoo>> partes =
         fontes.size() > 1 && fonte.TravaEmPartes() ? PartesDaTrava(plano.faixa, fontes.size(), plano.alteracoes)

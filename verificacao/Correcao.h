@@ -66,10 +66,10 @@ struct MotivoDaRecusa {
 // One line of "Por que difere": what the data says of a part of the differences.
 struct CausaDoPlano {
     enum class Tipo {
-        DocumentosFora,   // `valor` of `total` is of `documentos`, left out of the selection
-        CuponsFaltando,   // `valor` of `total` is of the coupons `ccfs`, missing in the database
-        PrecoHabitual,    // `alteracao` puts a row back to its product's usual price
-        AjusteDoSubtotal, // `achado`, a subtotal adjustment of the file, shared among its coupon's items
+        DocumentosFora,    // `valor` of `total` is of `documentos`, left out of the selection
+        CuponsFaltando,    // `valor` of `total` is of the coupons `ccfs`, missing in the database
+        PrecoHabitual,     // `alteracao` puts a row back to its product's usual price
+        AjusteDoSubtotal,  // `achado`, a subtotal adjustment of the file, shared among its coupon's items
     };
     Tipo tipo = Tipo::DocumentosFora;
     Total total = kLiquido;

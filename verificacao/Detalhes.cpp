@@ -52,7 +52,8 @@ std::vector<Causa> Causas(const Detalhes& d) {
     std::vector<Causa> causas;
     for (std::size_t i = 0; i < d.fora.size(); ++i) {
         const DocumentoFora& f = d.fora[i];
-        causas.push_back({Tipo::DocumentoFora, i, f.soma, f.ccf ? std::vector<std::int64_t>{f.ccf} : std::vector<std::int64_t>{}});
+        causas.push_back({Tipo::DocumentoFora, i, f.soma,
+                          f.ccf ? std::vector<std::int64_t>{f.ccf} : std::vector<std::int64_t>{}});
     }
     if (d.fora.size() > 2) {
         Causa todos{Tipo::DocumentosFora};
@@ -64,7 +65,8 @@ std::vector<Causa> Causas(const Detalhes& d) {
     }
     for (std::size_t i = 0; i < d.subtotais.size(); ++i)
         causas.push_back({Tipo::Subtotal, i, d.subtotais[i].efeito, {d.subtotais[i].ccf}, {}, true});
-    for (std::size_t i = 0; i < d.precos.size(); ++i) causas.push_back({Tipo::Preco, i, d.precos[i].efeito, {d.precos[i].ccf}});
+    for (std::size_t i = 0; i < d.precos.size(); ++i)
+        causas.push_back({Tipo::Preco, i, d.precos[i].efeito, {d.precos[i].ccf}});
     if (d.precos.size() > 2) {
         Causa todos{Tipo::Precos};
         for (const PrecoForaDoPadrao& p : d.precos) {
@@ -284,7 +286,8 @@ void AcharPrecosForaDoPadrao(FonteDeVendas& fonte, Detalhes& d, const std::vecto
     // Products with too few rows of their own that day take their usual price from the days before.
     std::unordered_map<std::int64_t, PrecosDoProduto> antes;
     if (!poucos.empty() && d.faixa.cooInicial > 0)
-        antes = ContarPrecos(detalhes::Agrupados(fonte.PrecosAnteriores(d.dia.serie, d.dia.dia, kDiasDePrecos, d.faixa.cooInicial, poucos)));
+        antes = ContarPrecos(detalhes::Agrupados(fonte.PrecosAnteriores(d.dia.serie, d.dia.dia, kDiasDePrecos,
+                                                                        d.faixa.cooInicial, poucos)));
     const auto habitual = [&](std::int64_t produto, std::optional<Currency> proprio) -> std::optional<PrecoHabitual> {
         const PrecosDoProduto& p = doDia.at(produto);
         if (p.linhas - (proprio ? 1 : 0) >= 3) return Habitual(p, proprio, true);

@@ -17,14 +17,14 @@ bool AntesNoPreco(const PrecoVisto& a, const PrecoVisto& b) {
 
 // Sorted side by side, not counted in a map per product, as a day may hold a price of its own on every row.
 std::vector<PrecoVisto> Agrupados(std::vector<PrecoVisto> vistos) {
-    if (!std::is_sorted(vistos.begin(), vistos.end(), AntesNoPreco)) std::sort(vistos.begin(), vistos.end(), AntesNoPreco);
+    if (!std::is_sorted(vistos.begin(), vistos.end(), AntesNoPreco))
+        std::sort(vistos.begin(), vistos.end(), AntesNoPreco);
     // In place: the first of each pair's run takes the rows of the others.
     std::size_t n = 0;
     for (std::size_t i = 0; i < vistos.size(); ++i) {
         if (n > 0 && vistos[n - 1].idProduto == vistos[i].idProduto && vistos[n - 1].valUn == vistos[i].valUn)
             vistos[n - 1].linhas += vistos[i].linhas;
-        else
-            vistos[n++] = vistos[i];
+        else vistos[n++] = vistos[i];
     }
     vistos.resize(n);
     return vistos;
@@ -37,7 +37,8 @@ std::vector<PrecoVisto> PrecosDasLinhas(const std::vector<LinhaDoDia>& linhas) {
     std::vector<PrecoVisto> vistos;
     vistos.reserve(linhas.size());
     for (const LinhaDoDia& l : linhas)
-        if (const std::optional<Currency>& valUn = l.Coluna(ColunaItem::valUn)) vistos.push_back({l.idProduto, *valUn, 1});
+        if (const std::optional<Currency>& valUn = l.Coluna(ColunaItem::valUn))
+            vistos.push_back({l.idProduto, *valUn, 1});
     return Agrupados(std::move(vistos));
 }
 
@@ -179,7 +180,8 @@ void Juntar(std::vector<Parte>& partes, Detalhes& d, ParteDaMarca& marca, std::v
     const auto mover = [&](Parte& p, std::size_t de, std::size_t ate) {
         const auto trecho = [&](auto& origem, const std::vector<std::size_t>& inicios, auto& destino) {
             const auto inicio = origem.begin() + static_cast<std::ptrdiff_t>(inicios[de]);
-            const auto fim = ate < inicios.size() ? origem.begin() + static_cast<std::ptrdiff_t>(inicios[ate]) : origem.end();
+            const auto fim =
+                ate < inicios.size() ? origem.begin() + static_cast<std::ptrdiff_t>(inicios[ate]) : origem.end();
             destino.insert(destino.end(), std::make_move_iterator(inicio), std::make_move_iterator(fim));
         };
         trecho(p.linhas, p.inicioLinhas, d.linhas);
@@ -223,7 +225,8 @@ void Juntar(std::vector<Parte>& partes, Detalhes& d, ParteDaMarca& marca, std::v
         const std::size_t meio = juntos.size();
         juntos.insert(juntos.end(), p.precos.begin(), p.precos.end());
         std::vector<PrecoVisto>().swap(p.precos);
-        std::inplace_merge(juntos.begin(), juntos.begin() + static_cast<std::ptrdiff_t>(meio), juntos.end(), AntesNoPreco);
+        std::inplace_merge(juntos.begin(), juntos.begin() + static_cast<std::ptrdiff_t>(meio), juntos.end(),
+                           AntesNoPreco);
     }
     precos = Agrupados(std::move(juntos));
 }
@@ -234,7 +237,8 @@ std::vector<PrecoVisto> LerEmPartes(const std::vector<FonteDeVendas*>& fontes, D
     // Each part of the range on a source of its own.
     const std::vector<FaixaCoo> faixas = PartesDaFaixa(d.faixa, fontes.size());
     std::vector<Parte> partes(faixas.size());
-    FazerEmPartes(faixas.size(), [&](std::size_t k) { partes[k] = LerParte(*fontes[k], d.dia.serie, faixas[k], d.regra, doPlano); });
+    FazerEmPartes(faixas.size(),
+                  [&](std::size_t k) { partes[k] = LerParte(*fontes[k], d.dia.serie, faixas[k], d.regra, doPlano); });
     ParteDaMarca marca;
     std::vector<PrecoVisto> precos;
     Juntar(partes, d, marca, precos);

@@ -46,8 +46,10 @@ ConteudoDaPasta LerPasta(const std::string& pasta) {
         if (id.size() > n + 1) std::from_chars(id.data() + n + 1, id.data() + id.size(), numero);
         return std::make_pair(id.substr(0, n), numero);
     };
-    std::sort(c.registros.begin(), c.registros.end(), [&](const auto& a, const auto& b) { return chave(a.id) > chave(b.id); });
-    std::sort(c.recusados.begin(), c.recusados.end(), [](const auto& a, const auto& b) { return a.arquivo < b.arquivo; });
+    std::sort(c.registros.begin(), c.registros.end(),
+              [&](const auto& a, const auto& b) { return chave(a.id) > chave(b.id); });
+    std::sort(c.recusados.begin(), c.recusados.end(),
+              [](const auto& a, const auto& b) { return a.arquivo < b.arquivo; });
     return c;
 }
 

@@ -73,7 +73,8 @@ void GravarRegistro(const std::string& pasta, RegistroDeCorrecao& r) {
     r.tipoRegistrado = true;
     // Corrections of one second get the same time: each takes the first number free after it, by
     // an exclusive creation of its file, so that programs started together never take the same one.
-    for (int n = 1; IdDeRegistroValido(r.id = n == 1 ? std::string(id) : std::string(id) + "-" + std::to_string(n)); ++n) {
+    for (int n = 1; IdDeRegistroValido(r.id = n == 1 ? std::string(id) : std::string(id) + "-" + std::to_string(n));
+         ++n) {
         struct stat s {};
         if (::fstatat(p.get(), (r.id + ".json").c_str(), &s, AT_SYMLINK_NOFOLLOW) == 0) continue;
         if (p.Criar(r.id + ".json", registro::TextoSelado(r, chave))) return;
@@ -83,8 +84,7 @@ void GravarRegistro(const std::string& pasta, RegistroDeCorrecao& r) {
 
 void MarcarRegistro(const std::string& pasta, RegistroDeCorrecao& r, EstadoDoRegistro estado) {
     // A record without a seal is never sealed afterwards: its content was never checked.
-    if (r.selo == SeloDoRegistro::SemSelo || !IdDeRegistroValido(r.id))
-        throw Erro(TextoDeRegistroNaoRegravavel(r.id));
+    if (r.selo == SeloDoRegistro::SemSelo || !IdDeRegistroValido(r.id)) throw Erro(TextoDeRegistroNaoRegravavel(r.id));
     std::string texto;
     if (r.selo == SeloDoRegistro::Confere) {
         RegistroDeCorrecao novo = r;
@@ -103,8 +103,7 @@ void MarcarRegistro(const std::string& pasta, RegistroDeCorrecao& r, EstadoDoReg
 }
 
 RegistroDeCorrecao LerRegistro(const std::string& pasta, const std::string& id) {
-    if (!IdDeRegistroValido(id))
-        throw Erro(TextoDeIdInvalido(id));
+    if (!IdDeRegistroValido(id)) throw Erro(TextoDeIdInvalido(id));
     try {
         return registro::LerArquivo(pasta, id, registro::LerChave(pasta));
     } catch (const registro::Recusa& r) {

@@ -110,7 +110,14 @@ struct DefeitoDoRegistro {
         NaoLista,        // `campo` is not a list
         SemCincoTotais,  // `campo` does not hold the five totals
         // `valor` is not one.
-        ValorInvalido, ForaDoAlcance, ColunaInvalida, DiaInvalido, RegraInvalida, EstadoInvalido, TotalInvalido, TipoInvalido,
+        ValorInvalido,
+        ForaDoAlcance,
+        ColunaInvalida,
+        DiaInvalido,
+        RegraInvalida,
+        EstadoInvalido,
+        TotalInvalido,
+        TipoInvalido,
         TipoSemArquivo,  // the kind `valor` of a correction from the printer's file, without the file
         TipoComArquivo,  // another kind `valor`, with the file
     };

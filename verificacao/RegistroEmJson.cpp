@@ -35,7 +35,8 @@ Currency MoedaDoDecimal(const std::string& t) {
             continue;
         }
         if (t[i] < '0' || t[i] > '9' || casas == 4) Invalido(Tipo::ValorInvalido, t);
-        if (__builtin_mul_overflow(n, 10, &n) || __builtin_add_overflow(n, t[i] - '0', &n)) Invalido(Tipo::ForaDoAlcance, t);
+        if (__builtin_mul_overflow(n, 10, &n) || __builtin_add_overflow(n, t[i] - '0', &n))
+            Invalido(Tipo::ForaDoAlcance, t);
         ++digitos;
         if (casas >= 0) ++casas;
     }
@@ -87,8 +88,8 @@ Currency ValorDe(ColunaItem c, const std::string& t) {
 }
 
 ColunaItem ColunaDe(const std::string& nome) {
-    for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde,
-                         ColunaItem::cancelado})
+    for (ColunaItem c :
+         {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde, ColunaItem::cancelado})
         if (nome == NomeDaColuna(c)) return c;
     Invalido(Tipo::ColunaInvalida, nome);
 }
@@ -331,11 +332,12 @@ std::string ScriptDeDesfazer(const PlanoDeCorrecao& plano) {
     std::string sql = "START TRANSACTION;\n";
     for (auto a = plano.alteracoes.rbegin(); a != plano.alteracoes.rend(); ++a) {
         const std::string coluna = NomeDaColuna(a->coluna);
-        const std::string id = a->idItem.tipo() == Variant::Tipo::Integer ? a->idItem.ToString()
-                                                                           : "'" + a->idItem.ToString() + "'";
+        const std::string id =
+            a->idItem.tipo() == Variant::Tipo::Integer ? a->idItem.ToString() : "'" + a->idItem.ToString() + "'";
         // The cancel flag is a text column.
         const auto valor = [&](Currency v) {
-            return a->coluna == ColunaItem::cancelado ? "'" + ValorExato(a->coluna, v, '.') + "'" : DecimalExato(v, '.');
+            return a->coluna == ColunaItem::cancelado ? "'" + ValorExato(a->coluna, v, '.') + "'"
+                                                      : DecimalExato(v, '.');
         };
         sql += "UPDATE itens SET " + coluna + " = " + valor(a->antigo) + " WHERE idItem = " + id + " AND " + coluna +
                " = " + valor(a->novo) + ";\n";

@@ -50,7 +50,8 @@ std::string TextoDoMotivo(const Alteracao& a) {
     switch (a.motivo) {
         case MotivoDaAlteracao::Nenhum: break;
         case MotivoDaAlteracao::PrecoHabitual:
-            return "o preço habitual do produto " + std::to_string(a.idProduto) + " (" + std::to_string(a.linhasDoHabitual) +
+            return "o preço habitual do produto " + std::to_string(a.idProduto) + " (" +
+                   std::to_string(a.linhasDoHabitual) +
                    (a.habitualDoDia ? " outros itens do dia)"
                                     : " itens dos " + std::to_string(kDiasDePrecos) + " dias anteriores)");
         case MotivoDaAlteracao::ValorDoArquivo: return "o valor do arquivo da impressora";
@@ -87,8 +88,10 @@ std::string TextoDoPasso(const MotivoDaRecusa& m, Regra regra) {
         case Passo::NaoCabe: {
             const std::string emCasas = std::to_string(m.casas.value_or(4)) + " casas decimais";
             return coluna == ColunaItem::valUn
-                       ? diferenca + " não cabe exatamente no preço unitário de nenhum item: dividida pela "
-                                     "quantidade de cada um, não dá um preço de " + emCasas + "."
+                       ? diferenca +
+                             " não cabe exatamente no preço unitário de nenhum item: dividida pela "
+                             "quantidade de cada um, não dá um preço de " +
+                             emCasas + "."
                        : diferenca + " não cabe no " + PalavraDaColuna(coluna) + " de nenhum item, de " + emCasas + ".";
         }
         default: break;
@@ -103,7 +106,8 @@ std::string TextoDaRecusa(const PlanoDeCorrecao& plano) {
     switch (plano.recusa) {
         case RecusaDoPlano::Nenhuma: return "";
         case RecusaDoPlano::OutraRegra:
-            return std::string("com ") + NomeDaRegra(OutraRegra(plano.regra)) + " os totais conferem: mude o IAT e filtre de novo.";
+            return std::string("com ") + NomeDaRegra(OutraRegra(plano.regra)) +
+                   " os totais conferem: mude o IAT e filtre de novo.";
         case RecusaDoPlano::Faltam:
             return "parte da diferença é de cupons que faltam na base ou de documentos fora da seleção "
                    "(veja \"Por que difere\"), e sem eles os totais não conferem.";
@@ -116,10 +120,11 @@ std::string TextoDaRecusa(const PlanoDeCorrecao& plano) {
     }
     const std::int64_t nulos = plano.motivo.itensNulos;
     return TextoDoPasso(plano.motivo, plano.regra) +
-           (nulos == 0 ? std::string()
-                       : " O dia tem " + std::to_string(nulos) + (nulos == 1 ? " item" : " itens") +
-                             " com quantidade, preço unitário, desconto ou acréscimo nulo: \"Filtrar\" conta como zero os "
-                             "valores que dependem deles.");
+           (nulos == 0
+                ? std::string()
+                : " O dia tem " + std::to_string(nulos) + (nulos == 1 ? " item" : " itens") +
+                      " com quantidade, preço unitário, desconto ou acréscimo nulo: \"Filtrar\" conta como zero os "
+                      "valores que dependem deles.");
 }
 
 std::string TextoDaCausa(const CausaDoPlano& c) {
@@ -137,15 +142,18 @@ std::string TextoDaCausa(const CausaDoPlano& c) {
             for (const std::int64_t ccf : c.ccfs) ccfs.push_back(std::to_string(ccf));
             return std::string(NomeDoTotal(c.total)) + ": " + Valor(c.valor) +
                    (ccfs.size() > 1 ? " são dos cupons CCF " : " são do cupom CCF ") + Enumerar(ccfs) +
-                   (ccfs.size() > 1 ? ", que faltam na base" : ", que falta na base") + "; a correção não recria cupons.";
+                   (ccfs.size() > 1 ? ", que faltam na base" : ", que falta na base") +
+                   "; a correção não recria cupons.";
         }
         case CausaDoPlano::Tipo::PrecoHabitual: {
             const Alteracao& a = c.alteracao;
-            return "Item " + a.idItem.ToString() + ": " + Valor(a.antigo) + " → " + Valor(a.novo) + ", " + TextoDoMotivo(a) + ".";
+            return "Item " + a.idItem.ToString() + ": " + Valor(a.antigo) + " → " + Valor(a.novo) + ", " +
+                   TextoDoMotivo(a) + ".";
         }
         case CausaDoPlano::Tipo::AjusteDoSubtotal:
-            return FraseDoAchado(c.achado) + ": os itens do cupom passam a somar o do arquivo, a diferença repartida "
-                                             "pelo valor de cada item, a centavos, os centavos que sobram aos maiores itens primeiro.";
+            return FraseDoAchado(c.achado) +
+                   ": os itens do cupom passam a somar o do arquivo, a diferença repartida "
+                   "pelo valor de cada item, a centavos, os centavos que sobram aos maiores itens primeiro.";
     }
     return "";
 }
@@ -205,7 +213,8 @@ std::string TextoDoAviso(const AvisoDoPlano& a) {
             return "O item " + x.idItem.ToString() + " tem " + std::to_string(a.linhas) +
                    " linhas iguais na tabela itens, que não tem chave primária: só uma delas será gravada.";
         case AvisoDoPlano::Tipo::ItemNaoUnico:
-            return "O item " + x.idItem.ToString() + " não é único na tabela itens, que não tem chave primária: nada será gravado.";
+            return "O item " + x.idItem.ToString() +
+                   " não é único na tabela itens, que não tem chave primária: nada será gravado.";
         case AvisoDoPlano::Tipo::AchadoNaoGravado: return NaoGravado(a.achado);
         case AvisoDoPlano::Tipo::ContinuaDiferente:
             return "Continua diferente depois da correção: " + FraseDoAchado(a.achado) +
@@ -228,7 +237,8 @@ std::vector<std::string> AvisosDaPrevisao(const PlanoDeCorrecao& plano, const Pr
             if (Comparar(plano.reducao[k], previsao.depois[k]) != Veredito::Igual)
                 continuam.push_back(std::string(NomeDoTotal(static_cast<Total>(k))) + " em " +
                                     MoedaParaTexto(plano.reducao[k] - previsao.depois[k]));
-        if (!continuam.empty()) avisos.push_back("Depois desta correção continuam diferentes: " + Enumerar(continuam) + ".");
+        if (!continuam.empty())
+            avisos.push_back("Depois desta correção continuam diferentes: " + Enumerar(continuam) + ".");
         avisos.push_back("Atenção: \"Corrigir mesmo assim\" grava cada diferença inteira no primeiro item que se "
                          "qualifica, sem considerar as causas encontradas abaixo.");
     } else if (plano.recusa != RecusaDoPlano::Nenhuma) {
@@ -268,19 +278,22 @@ std::vector<std::string> TabelaDaPrevisao(const PlanoDeCorrecao& plano, const Pr
         l.push_back("Nada a gravar.");
     } else {
         l.push_back(Alinhar("Item", 10, false) + Alinhar("CCF", 8, true) + Alinhar("COO", 8, true) + "  " +
-                    Alinhar("Coluna", 16, false) + Alinhar("Antes", 12, true) + " → " + Alinhar("Depois", 12, false) + "Total");
+                    Alinhar("Coluna", 16, false) + Alinhar("Antes", 12, true) + " → " + Alinhar("Depois", 12, false) +
+                    "Total");
         for (const Alteracao& a : plano.alteracoes)
             l.push_back(Alinhar(a.idItem.ToString(), 10, false) + Alinhar(std::to_string(a.ccf), 8, true) +
                         Alinhar(std::to_string(a.coo), 8, true) + "  " + Alinhar(PalavraDaColuna(a.coluna), 16, false) +
-                        Alinhar(TextoDoValor(a.coluna, a.antigo), 12, true) + " → " + Alinhar(TextoDoValor(a.coluna, a.novo), 12, false) +
-                        NomeDoTotal(a.total));
+                        Alinhar(TextoDoValor(a.coluna, a.antigo), 12, true) + " → " +
+                        Alinhar(TextoDoValor(a.coluna, a.novo), 12, false) + NomeDoTotal(a.total));
     }
     l.push_back("");
     l.push_back(Alinhar("Total", 16, false) + Alinhar("ECF", 14, true) + Alinhar("Antes", 14, true) +
                 Alinhar("Depois", 14, true));
     for (int k = 0; k < kTotais; ++k)
-        l.push_back(Alinhar(NomeDoTotal(static_cast<Total>(k)), 16, false) + Alinhar(MoedaParaTexto(plano.reducao[k]), 14, true) +
-                    Alinhar(MoedaParaTexto(plano.antes[k]), 14, true) + Alinhar(MoedaParaTexto(previsao.depois[k]), 14, true));
+        l.push_back(Alinhar(NomeDoTotal(static_cast<Total>(k)), 16, false) +
+                    Alinhar(MoedaParaTexto(plano.reducao[k]), 14, true) +
+                    Alinhar(MoedaParaTexto(plano.antes[k]), 14, true) +
+                    Alinhar(MoedaParaTexto(previsao.depois[k]), 14, true));
     for (int k = 0; k < kTotais && !plano.alteracoes.empty(); ++k) {
         if (Comparar(plano.reducao[k], previsao.depois[k]) == Veredito::Igual) continue;
         l.push_back(std::string(NomeDoTotal(static_cast<Total>(k))) + " continua diferente em " +

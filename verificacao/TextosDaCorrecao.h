@@ -11,7 +11,8 @@
 // What a corrector says when the printer-day is being corrected elsewhere, and when the data
 // changed between the plan's read and its writes.
 inline constexpr const char* kOutraCorrecao = "Outra correção deste ECF neste dia está em andamento; tente de novo.";
-inline constexpr const char* kDadosMudaram = "Os dados do dia mudaram desde a leitura; nada foi gravado. Filtre de novo.";
+inline constexpr const char* kDadosMudaram =
+    "Os dados do dia mudaram desde a leitura; nada foi gravado. Filtre de novo.";
 
 // The total's name as the window labels it: "Cancelamentos", "Descontos", "Acréscimos", "Líquido",
 // "VB". A record keeps each write's total by this name: never reworded.

@@ -17,7 +17,8 @@ const char* ParaQue(UsoDoIndice u) {
 
 const char* ComAColuna(ColunaOpcional c) {
     switch (c) {
-        case ColunaOpcional::NumItem: return "o confronto emparelha os itens do arquivo da impressora pelo número do item";
+        case ColunaOpcional::NumItem:
+            return "o confronto emparelha os itens do arquivo da impressora pelo número do item";
         case ColunaOpcional::ValorDoCupom: return "o confronto compara o total guardado de cada cupom";
         case ColunaOpcional::DataDoDocumento:
             return "um dia sem redução se diz perdido (há cupons do dia) ou fechado (nenhum cupom)";
@@ -71,7 +72,8 @@ std::string TextoDaDescricao(const DescricaoDaBase& d) {
     t += "\nColunas opcionais\n";
     for (ColunaOpcional c : kColunasOpcionais) {
         const NomeDeColuna n = NomeDaColunaOpcional(c);
-        const bool tem = std::find(d.opcionaisPresentes.begin(), d.opcionaisPresentes.end(), c) != d.opcionaisPresentes.end();
+        const bool tem =
+            std::find(d.opcionaisPresentes.begin(), d.opcionaisPresentes.end(), c) != d.opcionaisPresentes.end();
         t += "  " + Alinhado(std::string(n.tabela) + "." + n.coluna, 26) + (tem ? "presente: " : "ausente: ") +
              (tem ? ComAColuna(c) : SemAColuna(c)) + "\n";
     }
@@ -79,16 +81,18 @@ std::string TextoDaDescricao(const DescricaoDaBase& d) {
     t += "\nÍndices\n";
     for (const IndiceEsperado& e : d.indices) {
         std::vector<std::string> colunas(e.colunas.begin(), e.colunas.end());
-        t += "  " + Alinhado(std::string(e.tabela) + " (" + Juntas(colunas, ", ") + ")", 40) +
-             (!d.Tabela(e.tabela) ? std::string("a tabela não existe")
-              : e.nome.empty() ? std::string("falta: para ") + ParaQue(e.uso) + " o servidor lê a tabela inteira (lento)"
-                               : "presente (" + e.nome + "): " + ParaQue(e.uso)) +
-             "\n";
+        t +=
+            "  " + Alinhado(std::string(e.tabela) + " (" + Juntas(colunas, ", ") + ")", 40) +
+            (!d.Tabela(e.tabela) ? std::string("a tabela não existe")
+             : e.nome.empty() ? std::string("falta: para ") + ParaQue(e.uso) + " o servidor lê a tabela inteira (lento)"
+                              : "presente (" + e.nome + "): " + ParaQue(e.uso)) +
+            "\n";
     }
     t += "\nChave primária de itens: " +
          (!d.Tabela("itens") ? std::string("a tabela não existe")
-          : d.chaveDosItens.empty()   ? std::string("nenhuma; cada gravação muda uma só linha entre as iguais, e a prévia avisa")
-                                      : Juntas(d.chaveDosItens, ", ")) +
+          : d.chaveDosItens.empty()
+              ? std::string("nenhuma; cada gravação muda uma só linha entre as iguais, e a prévia avisa")
+              : Juntas(d.chaveDosItens, ", ")) +
          "\n";
     return t;
 }

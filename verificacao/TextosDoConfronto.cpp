@@ -123,10 +123,12 @@ std::string TextoDeNaoSomar(const DiaConfrontado& d) {
         std::string motivo;
         switch (m) {
             case MotivoDeNaoSomar::SemReducaoNoArquivo: motivo = "o arquivo não tem esta redução"; break;
-            case MotivoDeNaoSomar::SemReducaoNoBanco: motivo = "o banco não tem esta redução: \"Filtrar\" não mostra o dia"; break;
+            case MotivoDeNaoSomar::SemReducaoNoBanco:
+                motivo = "o banco não tem esta redução: \"Filtrar\" não mostra o dia";
+                break;
             case MotivoDeNaoSomar::OutraFaixa:
-                motivo = "a faixa de COO do banco (" + faixa(d.faixaBanco) + ") não é a do arquivo (" + faixa(d.faixaArquivo) +
-                         "): \"Filtrar\" soma os documentos de outra faixa";
+                motivo = "a faixa de COO do banco (" + faixa(d.faixaBanco) + ") não é a do arquivo (" +
+                         faixa(d.faixaArquivo) + "): \"Filtrar\" soma os documentos de outra faixa";
                 break;
             case MotivoDeNaoSomar::ItensDoArquivo:
                 motivo = std::string("os itens do arquivo, cada valor levado a centavos por ") + NomeDaRegra(d.regra) +

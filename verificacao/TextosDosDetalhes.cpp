@@ -27,7 +27,8 @@ const char* Situacao(const CupomFaltando& f) {
 
 std::string FatoDoFaltando(const CupomFaltando& f) {
     std::string t = "o cupom CCF " + std::to_string(f.ccf) + " " + Situacao(f);
-    if (f.situacao == CupomFaltando::Situacao::ForaDaSelecao && f.documento) t += " (" + MotivoDeFora(*f.documento) + ")";
+    if (f.situacao == CupomFaltando::Situacao::ForaDaSelecao && f.documento)
+        t += " (" + MotivoDeFora(*f.documento) + ")";
     return t;
 }
 
@@ -46,7 +47,8 @@ std::string NomeDaCausa(const Detalhes& d, const CausaLida& c) {
             if (f.ccf) nome += " (CCF " + std::to_string(f.ccf) + ")";
             return nome + ", fora da seleção por " + MotivoDeFora(f) + ",";
         }
-        case CausaLida::Tipo::DocumentosFora: return "os " + std::to_string(d.fora.size()) + " documentos fora da seleção juntos";
+        case CausaLida::Tipo::DocumentosFora:
+            return "os " + std::to_string(d.fora.size()) + " documentos fora da seleção juntos";
         case CausaLida::Tipo::Subtotal: {
             const SubtotalDivergente& s = d.subtotais[c.indice];
             return "o item " + std::to_string(s.idItem) + " do cupom CCF " + std::to_string(s.ccf) +
@@ -60,7 +62,8 @@ std::string NomeDaCausa(const Detalhes& d, const CausaLida& c) {
                    " pelo preço habitual do produto " + std::to_string(p.idProduto) + " (" + Valor(p.habitual.valUn) +
                    " em vez de " + Valor(p.valUn) + ")";
         }
-        case CausaLida::Tipo::Precos: return "os " + std::to_string(d.precos.size()) + " itens fora do preço habitual juntos";
+        case CausaLida::Tipo::Precos:
+            return "os " + std::to_string(d.precos.size()) + " itens fora do preço habitual juntos";
         case CausaLida::Tipo::AcrescimoPerdido: return Perdido("acréscimo", c.quantia);
         case CausaLida::Tipo::DescontoPerdido: return Perdido("desconto", c.quantia);
     }
@@ -79,8 +82,10 @@ std::string TextoDoTotal(const Detalhes& d, const LeituraDoDia& x) {
     if (!x.juntas.empty()) {
         for (std::size_t i = 0; i < x.juntas.size(); ++i) {
             const std::string causa = NomeDaCausa(d, x.juntas[i]);
-            l += std::string(i == 0 ? " " : i + 1 == x.juntas.size() ? " e " : ", ") + (i == 0 ? Maiuscula(causa) : causa) +
-                 " soma " + Valor(x.juntas[i].valor);
+            l += std::string(i == 0                     ? " "
+                             : i + 1 == x.juntas.size() ? " e "
+                                                        : ", ") +
+                 (i == 0 ? Maiuscula(causa) : causa) + " soma " + Valor(x.juntas[i].valor);
         }
         return l + (x.juntas.size() > 1 ? ": juntos somam " + Valor(dif) + ", e com eles " + nome + " confere."
                                         : ": com ele, " + nome + " confere.");
@@ -114,14 +119,17 @@ std::string TextoDoTotal(const Detalhes& d, const LeituraDoDia& x) {
 std::string MotivoDeFora(const DocumentoFora& f) {
     std::string m;
     if (f.foraPeloTipo) m = "tipo " + f.tpNota;
-    if (f.foraPeloEstado) m += (m.empty() ? "" : "; ") + (f.estado ? "estado " + *f.estado : std::string("estado nulo"));
+    if (f.foraPeloEstado)
+        m += (m.empty() ? "" : "; ") + (f.estado ? "estado " + *f.estado : std::string("estado nulo"));
     return m;
 }
 
 std::string TextoDaLeitura(const Detalhes& d, const LeituraDoDia& l) {
     switch (l.tipo) {
-        case LeituraDoDia::Tipo::DadosMudaram: return "Os itens mudaram desde o último Filtrar: estes detalhes são dos dados de agora.";
-        case LeituraDoDia::Tipo::TodosConferem: return std::string("Todos os totais conferem em ") + NomeDaRegra(d.regra) + ".";
+        case LeituraDoDia::Tipo::DadosMudaram:
+            return "Os itens mudaram desde o último Filtrar: estes detalhes são dos dados de agora.";
+        case LeituraDoDia::Tipo::TodosConferem:
+            return std::string("Todos os totais conferem em ") + NomeDaRegra(d.regra) + ".";
         case LeituraDoDia::Tipo::TodosNaOutraRegra: {
             const Regra outra = OutraRegra(d.regra);
             return std::string("Todos os totais conferem em ") + NomeDaRegra(outra) + ": a impressora provavelmente " +
@@ -130,8 +138,8 @@ std::string TextoDaLeitura(const Detalhes& d, const LeituraDoDia& l) {
         case LeituraDoDia::Tipo::Total: return TextoDoTotal(d, l);
         case LeituraDoDia::Tipo::DeQueItens:
             return std::string(l.desconto && l.acrescimo ? "De que itens são o desconto e o acréscimo acima"
-                               : l.desconto             ? "De que item é o desconto acima"
-                                                        : "De que item é o acréscimo acima") +
+                               : l.desconto              ? "De que item é o desconto acima"
+                                                         : "De que item é o acréscimo acima") +
                    ", os dados não dizem: " + kConfronte + ".";
     }
     return "";
@@ -144,7 +152,6 @@ std::vector<std::string> LeiturasEmTexto(const Detalhes& d) {
 }
 
 namespace {
-
 
 std::string ListaDeTotais(const std::vector<Total>& ts) {
     std::string t;
@@ -177,7 +184,8 @@ std::string TextoDoPreco(const PrecoForaDoPadrao& p) {
     return "item " + std::to_string(p.idItem) + ", CCF " + std::to_string(p.ccf) + ", COO " + std::to_string(p.coo) +
            (p.cancelado ? " (cancelado)" : "") + ", produto " + std::to_string(p.idProduto) + ": " + Valor(p.valUn) +
            ", habitual " + Valor(p.habitual.valUn) + " (" + std::to_string(p.habitual.linhas) +
-           (p.habitual.doDia ? " outros itens do dia)" : " itens dos " + std::to_string(kDiasDePrecos) + " dias anteriores)");
+           (p.habitual.doDia ? " outros itens do dia)"
+                             : " itens dos " + std::to_string(kDiasDePrecos) + " dias anteriores)");
 }
 
 std::string DetalhesEmTexto(const Detalhes& d) {
@@ -192,8 +200,8 @@ std::string DetalhesEmTexto(const Detalhes& d) {
     if (d.fora.empty()) t += "  nenhum\n";
     for (const DocumentoFora& f : d.fora) {
         t += "  COO " + std::to_string(f.coo) + (f.ccf ? ", CCF " + std::to_string(f.ccf) : "") + ": fora por " +
-             MotivoDeFora(f) + "; " + Contado(static_cast<std::size_t>(f.itens), "item somaria", "itens somariam") + " " +
-             LinhaDeTotais(f.soma) + "\n";
+             MotivoDeFora(f) + "; " + Contado(static_cast<std::size_t>(f.itens), "item somaria", "itens somariam") +
+             " " + LinhaDeTotais(f.soma) + "\n";
         if (!f.conferiria.empty()) t += "    contado, conferiria: " + ListaDeTotais(f.conferiria) + "\n";
     }
     if (d.fora.size() > 1) {
@@ -216,20 +224,19 @@ std::string DetalhesEmTexto(const Detalhes& d) {
     t += "\nItens com subtotal divergente\n";
     if (d.subtotais.empty()) t += "  nenhum\n";
     for (const SubtotalDivergente& s : d.subtotais)
-        t += "  item " + std::to_string(s.idItem) + ", CCF " + std::to_string(s.ccf) + ", COO " + std::to_string(s.coo) +
-             ": gravado " + Valor(s.subTotal) + ", calculado " + Valor(s.calculado) + ", diferença " +
-             Valor(s.Diferenca()) + "\n";
+        t += "  item " + std::to_string(s.idItem) + ", CCF " + std::to_string(s.ccf) + ", COO " +
+             std::to_string(s.coo) + ": gravado " + Valor(s.subTotal) + ", calculado " + Valor(s.calculado) +
+             ", diferença " + Valor(s.Diferenca()) + "\n";
 
     t += "\nPreços fora do padrão\n";
     if (d.precos.empty()) t += "  nenhum\n";
-    for (const PrecoForaDoPadrao& p : d.precos)
-        t += "  " + TextoDoPreco(p) + "\n";
+    for (const PrecoForaDoPadrao& p : d.precos) t += "  " + TextoDoPreco(p) + "\n";
 
     t += "\nPor cupom\n";
     t += "  CCF;COO;estado;itens;VB;Cancelamentos;Descontos;Acréscimos;Líquido;citado\n";
     for (const CupomDetalhado& c : d.cupons) {
-        t += "  " + std::to_string(c.ccf) + ";" + std::to_string(c.coo) + ";" + c.estado + ";" +
-             std::to_string(c.itens);
+        t +=
+            "  " + std::to_string(c.ccf) + ";" + std::to_string(c.coo) + ";" + c.estado + ";" + std::to_string(c.itens);
         for (int k = 0; k < kTotais; ++k) t += ";" + Valor(c.totais[k]);
         t += c.citado ? ";sim\n" : ";\n";
     }
@@ -292,35 +299,57 @@ nlohmann::ordered_json DetalhesEmJson(const Detalhes& d) {
     j["leituras"] = LeiturasEmTexto(d);
     J fora = J::array();
     for (const DocumentoFora& f : d.fora)
-        fora.push_back({{"coo", f.coo}, {"ccf", f.ccf ? J(f.ccf) : J()}, {"tpNota", f.tpNota},
-                        {"estado", f.estado ? J(*f.estado) : J()}, {"motivo", MotivoDeFora(f)}, {"itens", f.itens},
-                        {"soma", Json(f.soma)}, {"conferiria", Json(f.conferiria)}});
+        fora.push_back({{"coo", f.coo},
+                        {"ccf", f.ccf ? J(f.ccf) : J()},
+                        {"tpNota", f.tpNota},
+                        {"estado", f.estado ? J(*f.estado) : J()},
+                        {"motivo", MotivoDeFora(f)},
+                        {"itens", f.itens},
+                        {"soma", Json(f.soma)},
+                        {"conferiria", Json(f.conferiria)}});
     j["documentos_fora"] = fora;
     j["documentos_fora_juntos"] = {{"soma", Json(d.somaFora)}, {"conferiria", Json(d.foraConferiria)}};
     j["faltando_passo_itens"] = d.faltandoItens;
     j["faltando_passo_cupons"] = d.faltandoCupons;
     J faltando = J::array();
     for (const CupomFaltando& f : d.faltando)
-        faltando.push_back({{"ccf", f.ccf}, {"situacao", ChaveDaSituacao(f.situacao)},
+        faltando.push_back({{"ccf", f.ccf},
+                            {"situacao", ChaveDaSituacao(f.situacao)},
                             {"motivo", f.documento ? MotivoDeFora(*f.documento) : std::string()}});
     j["faltando"] = faltando;
-    j["outra_regra"] = {{"regra", NomeDaRegra(OutraRegra(d.regra))}, {"totais", Json(d.totaisOutraRegra)},
+    j["outra_regra"] = {{"regra", NomeDaRegra(OutraRegra(d.regra))},
+                        {"totais", Json(d.totaisOutraRegra)},
                         {"conferem", Json(conferem)}};
     J subtotais = J::array();
     for (const SubtotalDivergente& s : d.subtotais)
-        subtotais.push_back({{"id_item", s.idItem}, {"ccf", s.ccf}, {"coo", s.coo}, {"subtotal", Json(s.subTotal)},
-                             {"calculado", Json(s.calculado)}, {"diferenca", Json(s.Diferenca())}});
+        subtotais.push_back({{"id_item", s.idItem},
+                             {"ccf", s.ccf},
+                             {"coo", s.coo},
+                             {"subtotal", Json(s.subTotal)},
+                             {"calculado", Json(s.calculado)},
+                             {"diferenca", Json(s.Diferenca())}});
     j["subtotais"] = subtotais;
     J precos = J::array();
     for (const PrecoForaDoPadrao& p : d.precos)
-        precos.push_back({{"id_item", p.idItem}, {"ccf", p.ccf}, {"coo", p.coo}, {"produto", p.idProduto},
-                          {"cancelado", p.cancelado}, {"valUn", Json(p.valUn)}, {"habitual", Json(p.habitual.valUn)},
-                          {"linhas", p.habitual.linhas}, {"do_dia", p.habitual.doDia}, {"efeito", Json(p.efeito)}});
+        precos.push_back({{"id_item", p.idItem},
+                          {"ccf", p.ccf},
+                          {"coo", p.coo},
+                          {"produto", p.idProduto},
+                          {"cancelado", p.cancelado},
+                          {"valUn", Json(p.valUn)},
+                          {"habitual", Json(p.habitual.valUn)},
+                          {"linhas", p.habitual.linhas},
+                          {"do_dia", p.habitual.doDia},
+                          {"efeito", Json(p.efeito)}});
     j["precos_fora_do_padrao"] = precos;
     J cupons = J::array();
     for (const CupomDetalhado& c : d.cupons)
-        cupons.push_back({{"ccf", c.ccf}, {"coo", c.coo}, {"estado", c.estado}, {"itens", c.itens},
-                          {"totais", Json(c.totais)}, {"citado", c.citado}});
+        cupons.push_back({{"ccf", c.ccf},
+                          {"coo", c.coo},
+                          {"estado", c.estado},
+                          {"itens", c.itens},
+                          {"totais", Json(c.totais)},
+                          {"citado", c.citado}});
     j["cupons"] = cupons;
     return j;
 }

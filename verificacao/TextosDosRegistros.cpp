@@ -85,8 +85,9 @@ std::string Onde(const Destino& d) { return d.host + ":" + std::to_string(d.port
 
 // How to learn an unknown outcome, for every message that reports one.
 std::string ComoSaber(const RegistroDeCorrecao& r) {
-    return "Para saber: \"verificaecf-cli correcoes\" lista o registro " + r.id + " e seu estado; \"verificaecf-cli desfazer " +
-           r.id + "\" (ou \"Desfazer\" em Correções…) confere as linhas na base: se a correção foi gravada, ela é "
+    return "Para saber: \"verificaecf-cli correcoes\" lista o registro " + r.id +
+           " e seu estado; \"verificaecf-cli desfazer " + r.id +
+           "\" (ou \"Desfazer\" em Correções…) confere as linhas na base: se a correção foi gravada, ela é "
            "desfeita; se não foi, o registro passa a \"não aplicada\". Filtrar o dia de novo mostra os totais atuais.";
 }
 
@@ -108,13 +109,11 @@ std::string TextoDaRecusaDoSelo(const RegistroDeCorrecao& r) {
 
 std::vector<std::string> LinhasDoDesfazer(const RegistroDeCorrecao& r) {
     const PlanoDeCorrecao& p = r.plano;
-    std::vector<std::string> l{
-        "ECF " + p.dia.serie + " em " + TextoBrasileiro(p.dia.dia) + " (" + NomeDaRegra(p.regra) + "), corrigido em " +
-            r.quando + ",",
-        "em " + Onde(r.destino) + ".",
-        "",
-        Alinhar("Item", 10) + Alinhar("CCF", 8, true) + Alinhar("COO", 8, true) + "  " + Alinhar("Coluna", 16) +
-            Alinhar("Agora", 12, true) + " → Volta a"};
+    std::vector<std::string> l{"ECF " + p.dia.serie + " em " + TextoBrasileiro(p.dia.dia) + " (" +
+                                   NomeDaRegra(p.regra) + "), corrigido em " + r.quando + ",",
+                               "em " + Onde(r.destino) + ".", "",
+                               Alinhar("Item", 10) + Alinhar("CCF", 8, true) + Alinhar("COO", 8, true) + "  " +
+                                   Alinhar("Coluna", 16) + Alinhar("Agora", 12, true) + " → Volta a"};
     for (const Alteracao& a : p.alteracoes)
         l.push_back(Alinhar(a.idItem.ToString(), 10) + Alinhar(std::to_string(a.ccf), 8, true) +
                     Alinhar(std::to_string(a.coo), 8, true) + "  " + Alinhar(PalavraDaColuna(a.coluna), 16) +
@@ -138,7 +137,8 @@ std::string TextoDoDefeito(const DefeitoDoRegistro& d) {
         case Tipo::FaltaCampo: motivo = "falta " + aspas(d.campo); break;
         case Tipo::NaoTexto: motivo = aspas(d.campo) + " não é um texto"; break;
         case Tipo::NaoInteiro:
-            motivo = aspas(d.campo) + " não é um número inteiro de " + std::to_string(d.minimo) + " a " + std::to_string(d.maximo);
+            motivo = aspas(d.campo) + " não é um número inteiro de " + std::to_string(d.minimo) + " a " +
+                     std::to_string(d.maximo);
             break;
         case Tipo::NaoLista: motivo = aspas(d.campo) + " não é uma lista"; break;
         case Tipo::SemCincoTotais: motivo = aspas(d.campo) + " não tem os cinco totais"; break;
@@ -157,18 +157,22 @@ std::string TextoDoDefeito(const DefeitoDoRegistro& d) {
 }
 
 std::string TextoDeNaoAplicada(const RegistroDeCorrecao& r) {
-    return "A correção " + r.id + " não tinha sido aplicada: cada item ainda tem o valor de antes. Nada foi gravado; o "
-           "registro diz \"" + NomeDoEstado(r.estado) + "\".";
+    return "A correção " + r.id +
+           " não tinha sido aplicada: cada item ainda tem o valor de antes. Nada foi gravado; o "
+           "registro diz \"" +
+           NomeDoEstado(r.estado) + "\".";
 }
 
 std::string TextoDeJaDesfeita(const RegistroDeCorrecao& r) {
-    return "A correção " + r.id + " já tinha sido desfeita: cada item tem o valor de antes dela. Nada foi gravado; o "
-           "registro diz \"" + NomeDoEstado(r.estado) + "\".";
+    return "A correção " + r.id +
+           " já tinha sido desfeita: cada item tem o valor de antes dela. Nada foi gravado; o "
+           "registro diz \"" +
+           NomeDoEstado(r.estado) + "\".";
 }
 
 std::string TextoDeDesfeita(const RegistroDeCorrecao& r) {
-    return "Correção " + r.id + " desfeita: " + Contado(r.plano.alteracoes.size(), "valor", "valores") + " de volta no ECF " +
-           r.plano.dia.serie + " em " + TextoBrasileiro(r.plano.dia.dia) + ".";
+    return "Correção " + r.id + " desfeita: " + Contado(r.plano.alteracoes.size(), "valor", "valores") +
+           " de volta no ECF " + r.plano.dia.serie + " em " + TextoBrasileiro(r.plano.dia.dia) + ".";
 }
 
 std::string TextoDeNadaDesfeito(const RegistroDeCorrecao& r, const Desfazimento& d) {
@@ -209,7 +213,9 @@ std::string TextoSemIdLivre(const std::string& pasta, const std::string& quando)
     return pasta + ": nenhum id livre para as correções de " + quando;
 }
 
-std::string TextoDeRegistroNaoRegravavel(const std::string& id) { return "o registro " + id + " não pode ser regravado"; }
+std::string TextoDeRegistroNaoRegravavel(const std::string& id) {
+    return "o registro " + id + " não pode ser regravado";
+}
 
 std::string TextoDeRegistroNaoSelavel(const std::string& id, const std::string& motivo) {
     return "o registro " + id + " não pode ser selado: " + motivo;
@@ -263,7 +269,8 @@ std::string TextoDeAplicadaSemRegistro(const RegistroDeCorrecao& r, const std::s
 }
 
 std::string TextoDeRegistroSemSelo(const RegistroDeCorrecao& r) {
-    return "O registro " + r.id + " foi gravado por uma versão anterior do programa, sem selo: seu conteúdo não "
+    return "O registro " + r.id +
+           " foi gravado por uma versão anterior do programa, sem selo: seu conteúdo não "
            "pode ser conferido e ele não é desfeito. Confira cada valor na base antes de desfazê-lo à mão";
 }
 
@@ -281,8 +288,8 @@ std::string TextoDeReducaoMudou(const RegistroDeCorrecao& r) {
 }
 
 std::string TextoDeItensAlheios(const RegistroDeCorrecao& r, const std::string& itens) {
-    return "O registro " + r.id + " nomeia itens que não são de um cupom d" + DiaDoRegistro(r) + " (" + FaixaDoRegistro(r) +
-           ") na base: " + itens + ". Nada foi desfeito";
+    return "O registro " + r.id + " nomeia itens que não são de um cupom d" + DiaDoRegistro(r) + " (" +
+           FaixaDoRegistro(r) + ") na base: " + itens + ". Nada foi desfeito";
 }
 
 std::string TextoDeDesfazendoNaoGravado(const RegistroDeCorrecao& r, const std::string& erro) {

@@ -239,8 +239,9 @@ TEST(Detalhar, DocumentosForaDaSelecaoComMotivoSomaEQueTotalConferiria) {
     EXPECT_EQ(d.foraConferiria, (std::vector<Total>{kVB, kCanc}));
     EXPECT_EQ(LeiturasEmTexto(d)[0],
               "VB: faltam 10,50 nos itens. Os 3 documentos fora da seleção juntos somam 10,50: com eles, VB confere.");
-    EXPECT_EQ(LeiturasEmTexto(d)[1], "Cancelamentos: faltam 8,50 nos itens. O documento COO 20 (CCF 40), fora da seleção por "
-                             "estado M, soma 8,50: com ele, Cancelamentos confere.");
+    EXPECT_EQ(LeiturasEmTexto(d)[1],
+              "Cancelamentos: faltam 8,50 nos itens. O documento COO 20 (CCF 40), fora da seleção por "
+              "estado M, soma 8,50: com ele, Cancelamentos confere.");
     ConferirComAVerificacao(d, dia.resultado);
 }
 

@@ -33,7 +33,8 @@ TEST(Textos, DefeitosDeUmRegistro) {
         {{.tipo = Tipo::ForaDoAlcance, .valor = "1e99"}, "registro ilegível: valor fora do alcance: \"1e99\""},
         {{.tipo = Tipo::TipoSemArquivo, .valor = "pelo arquivo"},
          "registro ilegível: tipo \"pelo arquivo\" sem o arquivo da impressora"},
-        {{.tipo = Tipo::TipoComArquivo, .valor = "normal"}, "registro ilegível: tipo \"normal\" com o arquivo da impressora"},
+        {{.tipo = Tipo::TipoComArquivo, .valor = "normal"},
+         "registro ilegível: tipo \"normal\" com o arquivo da impressora"},
     };
     for (const Caso& c : casos) EXPECT_EQ(TextoDoDefeito(c.defeito), c.texto);
 }
@@ -49,18 +50,23 @@ TEST(Textos, RecusasDeUmPlano) {
         {RecusaDoPlano::Nenhuma, {}, ""},
         {RecusaDoPlano::OutraRegra, {}, "com Truncamento os totais conferem: mude o IAT e filtre de novo."},
         {RecusaDoPlano::NenhumItem, {}, "as gravações possíveis não fazem os cinco totais conferirem."},
-        {RecusaDoPlano::VB, {Passo::VB, kVB, Currency::FromCount(12500), Currency::FromCount(7500)},
+        {RecusaDoPlano::VB,
+         {Passo::VB, kVB, Currency::FromCount(12500), Currency::FromCount(7500)},
          "VB difere em 1,25, mas acertar os outros quatro totais o mudaria em 0,75: nenhuma gravação de preço unitário, "
          "desconto ou acréscimo faz os cinco conferirem."},
-        {RecusaDoPlano::NenhumItem, {Passo::NenhumQualifica, kAcres, Currency::FromCount(2500)},
+        {RecusaDoPlano::NenhumItem,
+         {Passo::NenhumQualifica, kAcres, Currency::FromCount(2500)},
          "nenhum item vendido com acréscimo do dia pode receber a diferença de Acréscimos (0,25)."},
-        {RecusaDoPlano::NenhumItem, {.passo = Passo::ValorNaoPositivo, .total = kCanc, .valor = Currency::FromCount(-2500), .itensNulos = 1},
+        {RecusaDoPlano::NenhumItem,
+         {.passo = Passo::ValorNaoPositivo, .total = kCanc, .valor = Currency::FromCount(-2500), .itensNulos = 1},
          "nenhum item do dia pode receber a diferença de Cancelamentos (-0,25): o valor de cada um ficaria zero ou "
          "negativo. O dia tem 1 item com quantidade, preço unitário, desconto ou acréscimo nulo: \"Filtrar\" conta como "
          "zero os valores que dependem deles."},
-        {RecusaDoPlano::PrecoInexato, {.passo = Passo::NaoCabe, .total = kDesc, .valor = Currency::FromCount(5), .casas = 2},
+        {RecusaDoPlano::PrecoInexato,
+         {.passo = Passo::NaoCabe, .total = kDesc, .valor = Currency::FromCount(5), .casas = 2},
          "a diferença de Descontos (0,0005) não cabe no desconto de nenhum item, de 2 casas decimais."},
-        {RecusaDoPlano::PrecoInexato, {Passo::NaoMoveExato, kLiquido, Currency::FromCount(100)},
+        {RecusaDoPlano::PrecoInexato,
+         {Passo::NaoMoveExato, kLiquido, Currency::FromCount(100)},
          "a diferença de Líquido (0,01) não move nenhum item em exatamente 0,01 no Arredondamento: a regra leva o valor "
          "de cada um a outro centavo."},
     };
@@ -79,10 +85,11 @@ TEST(Textos, PorQueOsAchadosNaoSomam) {
     d.regra = Regra::Truncamento;
     EXPECT_EQ(TextoDeNaoSomar(d), "");
     d.naoSoma = {MotivoDeNaoSomar::OutraFaixa, MotivoDeNaoSomar::ItensDoArquivo};
-    EXPECT_EQ(TextoDeNaoSomar(d),
-              "a faixa de COO do banco (9 a 19) não é a do arquivo (11 a 19): \"Filtrar\" soma os documentos de outra "
-              "faixa; os itens do arquivo, cada valor levado a centavos por Truncamento, não somam os totais da redução "
-              "do arquivo");
+    EXPECT_EQ(
+        TextoDeNaoSomar(d),
+        "a faixa de COO do banco (9 a 19) não é a do arquivo (11 a 19): \"Filtrar\" soma os documentos de outra "
+        "faixa; os itens do arquivo, cada valor levado a centavos por Truncamento, não somam os totais da redução "
+        "do arquivo");
     d.naoSoma = {MotivoDeNaoSomar::SemReducaoNoBanco};
     EXPECT_EQ(TextoDeNaoSomar(d), "o banco não tem esta redução: \"Filtrar\" não mostra o dia");
     d.naoSoma = {MotivoDeNaoSomar::Outro};

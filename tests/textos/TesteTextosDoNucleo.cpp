@@ -66,7 +66,8 @@ std::vector<Literal> Literais(const std::string& s) {
 // blank. Single words and symbols are the data of formats and keys.
 bool Frase(const std::string& t) {
     const bool acento = std::any_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    const bool letra = std::any_of(t.begin(), t.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    const bool letra =
+        std::any_of(t.begin(), t.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
     return acento || (letra && t.find(' ') != std::string::npos);
 }
 

@@ -282,8 +282,9 @@ TEST(Confronto, FaixaMaiorNoBancoPorQueFaltaAReducaoAnterior) {
     EXPECT_EQ(d.faixaBanco.cooInicial, 9);
     EXPECT_EQ(d.faixaArquivo.cooInicial, 11);
     EXPECT_EQ(Texto(d.DiferencaDoFiltrar()), "-3 0 0 0 -3");
-    EXPECT_EQ(TextoDeNaoSomar(d),
-              "a faixa de COO do banco (9 a 19) não é a do arquivo (11 a 19): \"Filtrar\" soma os documentos de outra faixa");
+    EXPECT_EQ(
+        TextoDeNaoSomar(d),
+        "a faixa de COO do banco (9 a 19) não é a do arquivo (11 a 19): \"Filtrar\" soma os documentos de outra faixa");
 }
 
 }  // namespace
@@ -313,9 +314,10 @@ TEST(Confronto, CorrigirPeloArquivoGravaOsValoresDoArquivo) {
     if (!EsquemaMinimo()) esperadas.push_back(std::to_string(c.item12a) + " valUn 4 -> 3.99 Líquido");
     EXPECT_EQ(escritas, esperadas);
     EXPECT_EQ(AvisosDoPlano(plano),
-              std::vector<std::string>{EsquemaMinimo() ? "O número de itens do cupom COO 12 (CCF 2) difere (arquivo 2, banco 1) "
-                                                         "e a base não numera os itens: nada é gravado nos itens deste cupom."
-                                                       : "Falta no banco o item 2 do cupom COO 12 (CCF 2): não é criado."});
+              std::vector<std::string>{EsquemaMinimo()
+                                           ? "O número de itens do cupom COO 12 (CCF 2) difere (arquivo 2, banco 1) "
+                                             "e a base não numera os itens: nada é gravado nos itens deste cupom."
+                                           : "Falta no banco o item 2 do cupom COO 12 (CCF 2): não é criado."});
     EXPECT_FALSE(TemEscolhaForcada(plano));
     EXPECT_EQ(plano.arquivoEcf, "f.txt");
 
@@ -509,9 +511,9 @@ struct Mes {
 std::vector<std::string> Linhas(const Confronto& c) {
     std::vector<std::string> l;
     for (const DiaConfrontado& d : c.dias) {
-        l.push_back("CRZ " + std::to_string(d.crz) + " " + std::to_string(d.noArquivo) + std::to_string(d.noBanco) + " " +
-                    std::to_string(d.faixaArquivo.cooInicial) + "-" + std::to_string(d.faixaArquivo.cooFinal) + " " +
-                    std::to_string(d.faixaBanco.cooInicial) + "-" + std::to_string(d.faixaBanco.cooFinal) + " [" +
+        l.push_back("CRZ " + std::to_string(d.crz) + " " + std::to_string(d.noArquivo) + std::to_string(d.noBanco) +
+                    " " + std::to_string(d.faixaArquivo.cooInicial) + "-" + std::to_string(d.faixaArquivo.cooFinal) +
+                    " " + std::to_string(d.faixaBanco.cooInicial) + "-" + std::to_string(d.faixaBanco.cooFinal) + " [" +
                     Texto(d.totaisBanco) + "] [" + Texto(d.itensBanco) + "] " + TextoDeNaoSomar(d));
         for (const Achado& a : d.achados) l.push_back("  " + Linha(a));
     }

@@ -96,7 +96,8 @@ TEST_F(Correcao, DemonstracaoPrecosAltosVoltamAoHabitual) {
     ASSERT_EQ(precos, precosSemeados) << Juntas(LinhasDaPrevisao(plano, PreverCorrecao(f.fonte, plano)));
     const AlteracaoNoDemo &acrescimo = Alterado("valAcrecimo"), &preco = Alterado("valUn");
     ASSERT_EQ(acrescimo.idProduto, preco.idProduto);
-    for (const Alteracao& a : plano.alteracoes) EXPECT_FALSE(a.coluna == ColunaItem::valUn && a.motivo == MotivoDaAlteracao::Nenhum);
+    for (const Alteracao& a : plano.alteracoes)
+        EXPECT_FALSE(a.coluna == ColunaItem::valUn && a.motivo == MotivoDaAlteracao::Nenhum);
     // The plan makes the day agree: the seed's writes, which would lower the right price of item
     // 478, are not offered.
     const std::vector<std::string> semCausas = Escritas(plano.semCausas);
@@ -123,7 +124,8 @@ TEST_F(Correcao, PrecoHabitualDosDiasAnteriores) {
     banco.Executar(anteriores + ";" + itens);
     const PlanoDeCorrecao plano = Planejar();
     EXPECT_EQ(Escritas(plano.alteracoes), std::vector<std::string>{"7:valUn:4.40->4.00"});
-    EXPECT_EQ(Juntas(CausasEmTexto(plano)), "Item 7: 4,4 → 4, o preço habitual do produto 900 (4 itens dos 31 dias anteriores).\n");
+    EXPECT_EQ(Juntas(CausasEmTexto(plano)),
+              "Item 7: 4,4 → 4, o preço habitual do produto 900 (4 itens dos 31 dias anteriores).\n");
 
     // Older than 31 days, the same rows are no reference: the first qualifying row takes it.
     banco.Executar("UPDATE reducoes SET dtMovimento = '2016-12-01' WHERE idReducao = 1;"
