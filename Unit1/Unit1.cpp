@@ -34,6 +34,7 @@
 #include "Caixas.h"
 #include "Confronto.h"
 #include "DescricaoDaBase.h"
+#include "TextosDaDescricao.h"
 #include "Cores.h"
 #include "Cursor.h"
 #include "Correcao.h"
@@ -51,7 +52,8 @@
 #include "Separador.h"
 #include "TCalculo.h"
 #include "Textos.h"
-
+#include "TextosDosRegistros.h"
+#include "TextosDaCorrecao.h"
 
 namespace {
 
@@ -897,8 +899,8 @@ PreviaDaCorrecao TForm1::Previa(const PlanoDeCorrecao& plano, const PrevisaoDeCo
     PreviaDaCorrecao p;
     p.titulo = QString::fromStdString(TituloDaPrevisao(plano));
     if (const QString aviso = AvisoDeCampos(plano.dia, plano.regra); !aviso.isEmpty()) p.avisos << aviso;
-    for (const std::string& a : previsao.avisos) p.avisos << QString::fromStdString(a);
-    for (const std::string& c : plano.causas) p.causas << QString::fromStdString(c);
+    for (const std::string& a : AvisosDaPrevisao(plano, previsao)) p.avisos << QString::fromStdString(a);
+    for (const std::string& c : CausasEmTexto(plano)) p.causas << QString::fromStdString(c);
     for (const std::string& l : TabelaDaPrevisao(plano, previsao)) p.tabela << QString::fromStdString(l);
     p.corrigir = !plano.alteracoes.empty();
     p.forcar = !plano.forcado && TemEscolhaForcada(plano);

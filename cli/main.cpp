@@ -14,6 +14,7 @@
 #include "Correcoes.h"
 #include "Confronto.h"
 #include "DescricaoDaBase.h"
+#include "TextosDaDescricao.h"
 #include "Detalhes.h"
 #include "Dicas.h"
 #include "Erro.h"
@@ -27,6 +28,9 @@
 #include "TZConnection.h"
 #include "TZQuery.h"
 #include "Textos.h"
+#include "TextosDosRegistros.h"
+#include "TextosDosDetalhes.h"
+#include "TextosDaCorrecao.h"
 
 namespace {
 

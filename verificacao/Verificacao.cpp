@@ -32,7 +32,7 @@ Currency DuasCasas(double valor, Regra regra) {
     return v.ToCurrency();
 }
 
-void Verificar(LeituraDoDia& fonte, const Pedido& pedido, Resultado& r, Observador& obs) {
+void Verificar(MovimentoDoDia& fonte, const Pedido& pedido, Resultado& r, Observador& obs) {
     r.dia = pedido.dia;
     r.regra = pedido.regra;
     r.reducao.reset();
@@ -93,7 +93,7 @@ void Verificar(LeituraDoDia& fonte, const Pedido& pedido, Resultado& r, Observad
     }
 }
 
-Resultado Verificar(LeituraDoDia& fonte, const Pedido& pedido) {
+Resultado Verificar(MovimentoDoDia& fonte, const Pedido& pedido) {
     Resultado r;
     Observador nenhum;
     Verificar(fonte, pedido, r, nenhum);

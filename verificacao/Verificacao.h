@@ -116,8 +116,8 @@ private:
 
 // Finds the reduction, adds its items by the rule, compares, and with `cupons` looks for missing
 // coupons. `r` keeps the item totals it had when no reduction is found.
-void Verificar(LeituraDoDia& fonte, const Pedido& pedido, Resultado& r, Observador& obs);
-Resultado Verificar(LeituraDoDia& fonte, const Pedido& pedido);
+void Verificar(MovimentoDoDia& fonte, const Pedido& pedido, Resultado& r, Observador& obs);
+Resultado Verificar(MovimentoDoDia& fonte, const Pedido& pedido);
 
 // Why a printer has no reduction on a day, as far as the database tells.
 struct DiaSemReducao {

@@ -49,6 +49,9 @@
 #include "TZConnection.h"
 #include "TZQuery.h"
 #include "Textos.h"
+#include "TextosDaCorrecao.h"
+#include "TextosDosDetalhes.h"
+#include "TextosDosRegistros.h"
 
 // verificaecf-cli run as a process against the private test server, its output read back and
 // compared with the core's own check of the same database.
@@ -1202,16 +1205,16 @@ TEST_F(CliCorrecao, SimularMostraOPlanoDoNucleoENaoGrava) {
             EXPECT_TRUE(j.at("depois").is_null());
         }
         // Nothing written though the totals differ: why, in JSON and as the window's preview.
-        EXPECT_EQ(j.at("motivo").is_null(), plano.motivo.empty());
+        EXPECT_EQ(j.at("motivo").is_null(), TextoDaRecusa(plano).empty());
         if (c.status == 4) {
-            EXPECT_EQ(j.at("motivo"), plano.motivo);
+            EXPECT_EQ(j.at("motivo"), TextoDaRecusa(plano));
             EXPECT_FALSE(j.at("recusa").is_null());
             const Execucao texto = ComRegistros(args);
             EXPECT_EQ(texto.status, 4);
             std::string esperado;
             for (const std::string& l : LinhasDaPrevisao(plano, PreverCorrecao(fonte, plano))) esperado += l + "\n";
             EXPECT_EQ(texto.out.substr(0, esperado.size()), esperado);
-            EXPECT_NE(esperado.find("Nada a gravar: " + plano.motivo), std::string::npos) << esperado;
+            EXPECT_NE(esperado.find("Nada a gravar: " + TextoDaRecusa(plano)), std::string::npos) << esperado;
         }
 
         // CSV: a header and one record per write.

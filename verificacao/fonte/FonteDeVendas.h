@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Currency.h"
+#include "TextosDaFonte.h"
 
 // The five totals of a day, in the order the window shows them.
 enum Total { kVB, kCanc, kDesc, kAcres, kLiquido };
@@ -146,7 +147,7 @@ inline std::optional<Currency> CanceladoDoTexto(const std::string& t) {
 // The rows of a read of the documents of a printer inside a COO range: one row per item, one row
 // without an item for a document that has none; by CCF, then document, each document's rows
 // together, its items in no promised order (a database gives them as its index holds them). Each
-// of the three reads (LeituraDoDia::AbrirDocumentos, AbrirDocumentosDoPlano, AbrirCuponsFiscais)
+// of the three reads (MovimentoDoDia::AbrirDocumentos, AbrirDocumentosDoPlano, AbrirCuponsFiscais)
 // hands out a cursor of its own type, which has the columns that read gives and no other.
 class LinhasDeDocumentos {
 public:
@@ -184,7 +185,7 @@ public:
     virtual std::int64_t IdProduto() = 0;
 };
 
-// LeituraDoDia::AbrirDocumentos, the day's details: with how each item counts and its stored subtotal.
+// MovimentoDoDia::AbrirDocumentos, the day's details: with how each item counts and its stored subtotal.
 class CursorDeDocumentos : public LinhasDeTodoTipo {
 public:
     // 'C' when the item counts as a cancellation, 'V' as a sale, '\0' as neither.
@@ -194,7 +195,7 @@ public:
     virtual std::optional<double> ValorDoItem() = 0;
 };
 
-// LeituraDoDia::AbrirDocumentosDoPlano, a correction's plan: with each row's checksum.
+// MovimentoDoDia::AbrirDocumentosDoPlano, a correction's plan: with each row's checksum.
 class CursorDoPlano : public LinhasDeTodoTipo {
 public:
     // The row's checksum in the mark that TravasEGravacao::MarcaDosDados gives of the range: read in
@@ -203,7 +204,7 @@ public:
     virtual std::optional<std::uint32_t> Marca() = 0;
 };
 
-// LeituraDoDia::AbrirCuponsFiscais, the confrontation with the printer's file: the fiscal coupons
+// MovimentoDoDia::AbrirCuponsFiscais, the confrontation with the printer's file: the fiscal coupons
 // alone, whatever their state, with what the confrontation compares.
 class CursorDeCuponsFiscais : public LinhasDeDocumentos {
 public:
@@ -286,17 +287,10 @@ struct CuponsDoDia {
     std::optional<std::int64_t> cupons;
 };
 
-// The text of the Erro of kind TipoErro::LinhasOcupadas that a source raises when a row of the
-// printer-day stays locked by another transaction past the server's lock wait, or the server ends
-// a deadlock with it, while a correction's writing transaction locks the day's rows: nothing has
-// been written by then.
-inline constexpr const char* kLinhasOcupadas =
-    "Outra sessão está alterando os dados deste dia e não os liberou a tempo; nada foi gravado. Tente de novo.";
-
 // Where the sales data of a printer-day comes from: the core reads and writes the point-of-sale
 // data only through these interfaces, and the programs hand it an implementation. A source plays
 // four roles, each an interface of its own, and a function of the core takes the role it uses:
-// - LeituraDoDia, the reads of one printer-day: its reduction, its items, its coupons and its
+// - MovimentoDoDia, the reads of one printer-day: its reduction, its items, its coupons and its
 //   documents;
 // - ValoresDeItens, what the items query computes of item rows and values not in the database,
 //   and what the columns keep;
@@ -334,9 +328,9 @@ inline constexpr const char* kLinhasOcupadas =
 //   necessarily valid UTF-8.
 
 // The reads of one printer-day.
-class LeituraDoDia {
+class MovimentoDoDia {
 public:
-    virtual ~LeituraDoDia() = default;
+    virtual ~MovimentoDoDia() = default;
     // The reduction of the printer on the day, which becomes the current one; nothing when there
     // is none (the current reduction's totals are then zeros).
     virtual std::optional<ReducaoEncontrada> BuscarReducao(const std::string& serie,
@@ -419,7 +413,7 @@ public:
     virtual void LiberarDia(const DiaDeEcf& dia) noexcept = 0;
 
     // A mark of every row the printer-day's totals come from (the range's documents and their
-    // items): equal marks, equal rows. A pass over LeituraDoDia::AbrirDocumentosDoPlano makes the
+    // items): equal marks, equal rows. A pass over MovimentoDoDia::AbrirDocumentosDoPlano makes the
     // same mark.
     virtual std::string MarcaDosDados(const std::string& serie, FaixaCoo faixa) = 0;
     // Inside a writing transaction, before its first write: locks until the transaction ends what
@@ -429,7 +423,7 @@ public:
     // holds comes into it; gives the mark of the documents and items as MarcaDosDados does, read
     // as last committed. Reads the transaction makes after it without locks see those rows as last
     // committed too. Rows of other days and printers stay free. Raises TipoErro::LinhasOcupadas
-    // (kLinhasOcupadas) when a lock is not had.
+    // (kLinhasOcupadas, TextosDaFonte.h) when a lock is not had.
     virtual std::string TravarDadosDoDia(const DiaDeEcf& dia, FaixaCoo faixa) = 0;
     // TravarDadosDoDia in parts, for a day locked by several transactions at once, each on a source
     // of its own. Whether the tables have the indexes TravarDocumentos reads them by, so that it
@@ -475,4 +469,4 @@ public:
 };
 
 // The four roles of one source on one connection: what a source implements.
-class FonteDeVendas : public LeituraDoDia, public ValoresDeItens, public Catalogo, public TravasEGravacao {};
+class FonteDeVendas : public MovimentoDoDia, public ValoresDeItens, public Catalogo, public TravasEGravacao {};

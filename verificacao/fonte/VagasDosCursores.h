@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "TextosDaFonte.h"
+
 // The cursor slots of a source as the data interface's contract describes them (FonteDeVendas.h):
 // every source tells them each of its reads and gives each cursor it hands out a ticket of its
 // slot, so that on every source a cursor read after a later read invalidated it raises
@@ -22,7 +24,7 @@ public:
         // Raises std::logic_error where a later read invalidated the cursor (or it was never opened).
         void Conferir() const {
             if (!vaga_ || vaga_->geracao != geracao_)
-                throw std::logic_error("a cursor read after a later read invalidated it");
+                throw std::logic_error(kCursorInvalidado);
         }
         // The cursor was read past its last row: reads other than the slot's own leave it valid.
         void AoFim() const {
