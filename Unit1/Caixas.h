@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "CorrigirDia.h"
+
 // Every modal box of the program goes through one replaceable function, so that tests can
 // read what a user would see without a window blocking them.
 // A confirmation asks before an action: its answer is true for its action's button ("Desfazer",
@@ -40,7 +42,6 @@ struct PreviaDaCorrecao {
     // The whole preview as plain lines, as tests and the clipboard read it.
     QString Texto() const;
 };
-enum class RespostaDaPrevia { Cancelar, Corrigir, CorrigirMesmoAssim, MudarRegra };
 using Previa = std::function<RespostaDaPrevia(const PreviaDaCorrecao&)>;
 Previa TrocarPrevia(Previa nova);
 

@@ -27,7 +27,7 @@
 #include "Caixas.h"
 #include "Cores.h"
 #include "ModeloConfronto.h"
-#include "Porta.h"
+#include "DadosDeConexao.h"
 #include "Relatorio.h"
 #include "Unit1.h"
 
