@@ -7,6 +7,7 @@ namespace casos {
 PeriodoVerificado VerificarPeriodo(FabricaDeFontes& fabrica, const PedidoDePeriodo& pedido, std::size_t conexoes,
                                    PortaDoPeriodo& porta) {
     const auto fontes = fabrica.Abrir(conexoes);
+    porta.Conectado();
     PeriodoVerificado p;
     std::set<std::string> vistas;
     ::VerificarPeriodo(

@@ -12,6 +12,8 @@ namespace casos {
 class PortaDoPeriodo {
 public:
     virtual ~PortaDoPeriodo() = default;
+    // The sources are open, before the first printer-day is read.
+    virtual void Conectado() {}
     // Each printer-day as soon as it can be shown, in order (VerificarPeriodo).
     virtual void Dia(const DiaDoPeriodo& d, int feitos, int total) = 0;
     // True stops the checks: the days not checked still come, as not checked.
