@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 
 #include "Cursor.h"
+#include "DialogoSeguranca.h"
 
 namespace {
 
@@ -152,6 +153,15 @@ EscolhaDeArquivoParaAbrir& AberturaAtual() {
     return atual;
 }
 
+EscolhaDeSeguranca& SegurancaAtual() {
+    static EscolhaDeSeguranca atual = [](const SegurancaDaConexao& s) -> std::optional<SegurancaDaConexao> {
+        DialogoSeguranca dialogo(s);
+        if (dialogo.exec() != QDialog::Accepted) return std::nullopt;
+        return dialogo.Escolhida();
+    };
+    return atual;
+}
+
 // The folder a dialog opens in: the one kept under `chave` while it exists, else Documents, else home.
 QString PastaLembrada(const QSettings& configuracoes, const char* chave) {
     QString pasta = configuracoes.value(chave).toString();
@@ -176,6 +186,14 @@ QString EscolherArquivoParaAbrir(const QString& titulo, const QString& filtro) {
     if (!caminho.isEmpty()) configuracoes.setValue(kUltimaPastaAberta, QFileInfo(caminho).absolutePath());
     return caminho;
 }
+
+EscolhaDeSeguranca TrocarEscolhaDeSeguranca(EscolhaDeSeguranca nova) {
+    EscolhaDeSeguranca antiga = std::move(SegurancaAtual());
+    SegurancaAtual() = std::move(nova);
+    return antiga;
+}
+
+std::optional<SegurancaDaConexao> EscolherSeguranca(const SegurancaDaConexao& atual) { return SegurancaAtual()(atual); }
 
 EscolhaDeArquivo TrocarEscolhaDeArquivo(EscolhaDeArquivo nova) {
     EscolhaDeArquivo antiga = std::move(EscolhaAtual());

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QString>
 #include <QStringList>
 
 #include "CorrigirDia.h"
+#include "DadosDeConexao.h"
 
 // Every modal box of the program goes through one replaceable function, so that tests can
 // read what a user would see without a window blocking them.
@@ -68,6 +70,12 @@ EscolhaDeArquivoParaAbrir TrocarEscolhaDeArquivoParaAbrir(EscolhaDeArquivoParaAb
 // The dialog opens in the folder of the last file opened, at first in the user's Documents folder,
 // and keeps the folder chosen for the next time.
 QString EscolherArquivoParaAbrir(const QString& titulo, const QString& filtro);
+// "Conexão segura": the TLS settings chosen from `atual`, nothing when the user cancels. Replaceable
+// like the boxes, so that tests give the answer themselves.
+using EscolhaDeSeguranca = std::function<std::optional<SegurancaDaConexao>(const SegurancaDaConexao& atual)>;
+EscolhaDeSeguranca TrocarEscolhaDeSeguranca(EscolhaDeSeguranca nova);
+std::optional<SegurancaDaConexao> EscolherSeguranca(const SegurancaDaConexao& atual);
+
 // What a window says after writing a file: "Relatório salvo em …".
 QString TextoDoArquivoSalvo(const QString& caminho);
 

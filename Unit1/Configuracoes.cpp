@@ -22,6 +22,8 @@ constexpr CampoLembrado kCampos[] = {{"conexao/host", &TForm1::edtHostNameDestin
                                      {"conexao/usuario", &TForm1::edtUsuarioDestino},
                                      {"conexao/banco", &TForm1::edtDBDestino},
                                      {"ecf/numFabricacao", &TForm1::edtNumero}};
+constexpr const char* kTls = "conexao/tls";
+constexpr const char* kTlsCa = "conexao/tlsCa";
 constexpr const char* kIat = "ecf/iat";
 constexpr const char* kCuponsFaltando = "ecf/cuponsFaltando";
 
@@ -30,6 +32,8 @@ constexpr const char* kCuponsFaltando = "ecf/cuponsFaltando";
 void TForm1::LembrarConfiguracoes() const {
     Configuracoes c;
     for (const CampoLembrado& f : kCampos) c.setValue(f.chave, (this->*f.campo)->text());
+    c.setValue(kTls, OpcaoDoModoTls(seguranca_.modo));
+    c.setValue(kTlsCa, QString::fromStdString(seguranca_.arquivoCa));
     c.setValue(kIat, rgIAT->ItemIndex());
     c.setValue(kCuponsFaltando, CheckBox1->isChecked());
 }
@@ -39,7 +43,11 @@ bool TForm1::AplicarConfiguracoesLembradas() {
     if (!c.contains(kCampos[0].chave)) return false;
     for (const CampoLembrado& f : kCampos)
         if (c.contains(f.chave)) (this->*f.campo)->setText(c.value(f.chave).toString());
-    // A file edited by hand may hold any value: only a rule the group has is taken.
+    // A file edited by hand may hold any value: only a mode and a rule the window has are taken.
+    SegurancaDaConexao seguranca;
+    seguranca.modo = ModoTlsDaOpcao(c.value(kTls).toString().toStdString()).value_or(seguranca.modo);
+    seguranca.arquivoCa = c.value(kTlsCa).toString().toStdString();
+    DefinirSeguranca(seguranca);
     const int iat = c.value(kIat, 0).toInt();
     if (iat == 0 || iat == 1) rgIAT->SetItemIndex(iat);
     CheckBox1->setChecked(c.value(kCuponsFaltando, false).toBool());

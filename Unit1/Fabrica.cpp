@@ -8,7 +8,7 @@ namespace {
 
 class BancoMariaDB : public BancoDaJanela {
 public:
-    BancoMariaDB(const DadosDeConexao& dados, AoConectar aoConectar) : fabrica_(dados, std::move(aoConectar)) {}
+    BancoMariaDB(const DadosDeConexao& dados, AoConectar aoConectar) : fabrica_(dados, {}, std::move(aoConectar)) {}
     FabricaDeFontes& Fabrica() override { return fabrica_; }
     void Configurar(const DadosDeConexao& dados) override { fabrica_.MudarDados(dados); }
     TZConnection& Conexao() override { return fabrica_.ZConnection1; }

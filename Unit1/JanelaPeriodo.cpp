@@ -348,8 +348,9 @@ void JanelaPeriodo::Mostrar(const DiaDoPeriodo& d, int feitos) {
     modelo_.Acrescentar(d);
     resumo_.Contar(d);
     if (feitos == 1) tblDias->resizeColumnsToContents();
-    // A missing table ends every printer-day alike: each error text is shown once.
-    if (d.erro) Avisar(TextoDoErro(MensagemDoErro(*d.erro, conexao_.destino.host, conexao_.destino.porta)));
+    // A missing table or privilege ends every printer-day alike: each error text is shown once.
+    if (faltas_.Contar(d)) MostrarAvisos();
+    else if (d.erro) Avisar(TextoDoErro(MensagemDoErro(*d.erro, conexao_.destino.host, conexao_.destino.porta)));
 }
 
 void JanelaPeriodo::MostrarProgresso(int, int total) {
@@ -371,12 +372,21 @@ void JanelaPeriodo::Terminar(bool cancelado) {
 void JanelaPeriodo::Avisar(const QString& texto) {
     if (avisos_.contains(texto)) return;
     avisos_ << texto;
-    lblErro->setText(avisos_.join('\n'));
+    MostrarAvisos();
 }
 
 void JanelaPeriodo::LimparAvisos() {
     avisos_.clear();
+    faltas_ = {};
     lblErro->clear();
+}
+
+void JanelaPeriodo::MostrarAvisos() {
+    QStringList linhas;
+    for (const FaltasDePermissao::Falta& f : faltas_.Todas())
+        linhas << TextoDoErro(MensagemDoErro(f.erro, conexao_.destino.host, conexao_.destino.porta)) + '\n' +
+                      QString::fromStdString(TextoDosDiasSemPermissao(f.dias));
+    lblErro->setText((linhas + avisos_).join('\n'));
 }
 
 void JanelaPeriodo::AjustarBotoes() {

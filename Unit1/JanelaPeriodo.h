@@ -87,6 +87,9 @@ private:
     // Adds an error to the window's error line, where each text shows once.
     void Avisar(const QString& texto);
     void LimparAvisos();
+    // The error line: each missing privilege of the run with the days it left unchecked, then the
+    // other errors.
+    void MostrarAvisos();
     void MostrarImpressoras(const QStringList& series);
     void Abrir(const DiaDoPeriodo* d, const QString& serie, QDate quando);
     void AjustarBotoes();
@@ -106,6 +109,7 @@ private:
     ResumoDoPeriodo resumo_;
     double segundos_ = 0;
     QStringList avisos_;
+    FaltasDePermissao faltas_;
     // The connection of the run, without the password, for the hints under its errors.
     DadosDeConexao conexao_;
     // The run the results belong to, for the reports.

@@ -29,6 +29,7 @@
 #include <QRegularExpressionValidator>
 #include <QScopeGuard>
 #include <QStringListModel>
+#include <QToolButton>
 
 #include "Caixas.h"
 #include "Confronto.h"
@@ -258,7 +259,7 @@ void TDateTimePicker::focusOutEvent(QFocusEvent* e) {
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent),
-      banco_(NovoBancoDaJanela({Destino(), kSenhaPadrao},
+      banco_(NovoBancoDaJanela({Destino(), kSenhaPadrao, SegurancaDaConexao()},
                                [this](const Destino& destino, const std::function<void()>& ligar) {
                                    Conectando(destino, ligar);
                                })),
@@ -293,6 +294,11 @@ TForm1::TForm1(QWidget* parent)
     edtDBDestino->setText(QString::fromStdString(padrao.banco));
     lbledtiPorta->setText(QString::number(padrao.porta));
     lbledtiPorta->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), lbledtiPorta));
+    // In the row of the fields' captions, clear of "Data Base", its right edge on the field's.
+    btnSeguranca = new QToolButton(Panel2);
+    btnSeguranca->setObjectName("btnSeguranca");
+    btnSeguranca->setAccessibleName(QString::fromUtf8("Conexão segura"));
+    btnSeguranca->setFocusPolicy(Qt::StrongFocus);
 
     DateTimePicker1 = new TDateTimePicker(QDate(2017, 1, 13), this);
     DateTimePicker1->setObjectName("DateTimePicker1");
@@ -396,9 +402,9 @@ TForm1::TForm1(QWidget* parent)
     // buttons of the other windows and of the missing coupons after them, left to right.
     QWidget* ordem[] = {Button1, DateTimePicker1, edtNumero, edtVB, edtCan, edtDesc, edtAcres, edtLiquido,
                         edtVBECF, edtCanECF, edtDescECF, edtAcresECF, edtLiquidoECF, edtHostNameDestino,
-                        edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta, rgIAT->Item(0), rgIAT->Item(1),
-                        Button2, CheckBox1, btnArquivo, btnDetalhes, btnPeriodo, btnCorrecoes, btnCopiarFaltando,
-                        btnSobreABase};
+                        edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta, btnSeguranca, rgIAT->Item(0),
+                        rgIAT->Item(1), Button2, CheckBox1, btnArquivo, btnDetalhes, btnPeriodo, btnCorrecoes,
+                        btnCopiarFaltando, btnSobreABase};
     for (std::size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Executar(&TForm1::Button1Click); });
@@ -412,6 +418,9 @@ TForm1::TForm1(QWidget* parent)
         Informar(QString::fromUtf8("Copiado: %1.").arg(lblFaltando->text()));
     });
     connect(btnSobreABase, &QPushButton::clicked, this, [this] { Executar(&TForm1::AbrirSobreABase); });
+    connect(btnSeguranca, &QToolButton::clicked, this, [this] {
+        if (const std::optional<SegurancaDaConexao> s = EscolherSeguranca(seguranca_)) DefinirSeguranca(*s);
+    });
     // Enter where the printer, the day or the connection is typed runs "Filtrar".
     for (QLineEdit* c : {edtNumero, edtHostNameDestino, edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta})
         connect(c, &QLineEdit::returnPressed, Button1, &QPushButton::click);
@@ -428,6 +437,8 @@ TForm1::TForm1(QWidget* parent)
     for (int i = 0; i < 2; ++i) connect(rgIAT->Item(i), &QRadioButton::toggled, this, mudou);
     connect(CheckBox1, &QCheckBox::toggled, this, mudou);
     connect(DateTimePicker1, &TDateTimePicker::recusada, this, &TForm1::Informar);
+
+    DefinirSeguranca(seguranca_);
 
     LerSeparador();
 }
@@ -645,7 +656,16 @@ void TForm1::Conectando(const Destino& destino, const std::function<void()>& lig
 DadosDeConexao TForm1::DadosDosCampos() const {
     return {{edtHostNameDestino->text().toStdString(), PortaDoTexto(lbledtiPorta->text().toStdString()),
              edtDBDestino->text().toStdString(), edtUsuarioDestino->text().toStdString()},
-            edtSenhaDestino->text().toStdString()};
+            edtSenhaDestino->text().toStdString(),
+            seguranca_};
+}
+
+void TForm1::DefinirSeguranca(const SegurancaDaConexao& s) {
+    seguranca_ = s;
+    // The caption row has room for the mode, not for the words "Conexão segura", the dialog's title.
+    btnSeguranca->setText(QString::fromUtf8("TLS: %1…").arg(QString::fromUtf8(NomeDoModoTls(s.modo))));
+    btnSeguranca->adjustSize();
+    btnSeguranca->setGeometry(633 - btnSeguranca->width(), 1, btnSeguranca->width(), 18);
 }
 
 bool TForm1::AbrirDia(const QString& serie, QDate dia, Regra regra) {

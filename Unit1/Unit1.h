@@ -28,6 +28,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QStringListModel;
+class QToolButton;
 
 // A titled group of radio buttons read and set by index (the main window's "IAT").
 class TRadioGroup;
@@ -50,6 +51,8 @@ public:
     QLineEdit* edtSenhaDestino;
     QLineEdit* edtDBDestino;
     QLineEdit* lbledtiPorta;
+    // "TLS: <mode>…" in the strip, over the right end of "Data Base": opens "Conexão segura".
+    QToolButton* btnSeguranca;
     // The day whose reduction is checked.
     TDateTimePicker* DateTimePicker1;
     // "Nº de Fabricação": the printer's serial number.
@@ -137,8 +140,11 @@ public:
     void LembrarConfiguracoes() const;
     // Puts the kept settings into the fields; false, and nothing changed, when none were kept.
     bool AplicarConfiguracoesLembradas();
-    // The connection settings as the fields hold them now (the port as PortaDoTexto reads it).
+    // The connection settings as the fields hold them now (the port as PortaDoTexto reads it), with
+    // the TLS settings of "Conexão segura".
     DadosDeConexao DadosDosCampos() const;
+    const SegurancaDaConexao& Seguranca() const { return seguranca_; }
+    void DefinirSeguranca(const SegurancaDaConexao& s);
 
     // The verification state, read by tests.
     int CooInicial() const { return resultado_.Faixa().cooInicial; }
@@ -218,6 +224,7 @@ private:
     std::optional<Entradas> entradasDosTotais_;
     QColor coresDosTotais_[kTotais];
     bool totaisSaoZeros_ = false;
+    SegurancaDaConexao seguranca_;
     // What the totals on screen are: the check found, or why there is no reduction.
     QString descricaoDosTotais_;
     QString evento_;

@@ -59,7 +59,8 @@ class Execucao {
 public:
     Execucao(const Opcoes& o, std::ostream& out, std::ostream& err, const Terminal& terminal)
         : o_(o), out_(out), err_(err), terminal_(terminal),
-          fabrica_(o.conexao, [this] { return terminal_.senha(o_.senhaArquivo); }) {}
+          // The password is asked for at the first connection, after the options were read.
+          fabrica_({o.conexao, {}, o.seguranca}, [this] { return terminal_.senha(o_.senhaArquivo); }) {}
 
     int Rodar() {
         switch (o_.comando) {
@@ -85,6 +86,8 @@ private:
     int StatusDoDia(const DiaDoPeriodo& d) {
         if (d.erro) {
             err_ << d.dia.serie << " " << TextoIso(d.dia.dia) << ": " << d.erro->Texto() << '\n';
+            if (const std::string dica = DicaDoErro(*d.erro, o_.conexao.host, o_.conexao.porta); !dica.empty())
+                err_ << dica << '\n';
             return kErro;
         }
         return SemFalha(d) ? kConfere : kDiverge;
@@ -119,12 +122,13 @@ private:
             progresso_.Limpar();
             saida->Dia(d);
             e_.out_.flush();
-            status = std::max(status, e_.StatusDoDia(d));
+            status = std::max(status, faltas.Contar(d) ? kErro : e_.StatusDoDia(d));
             progresso_.Mostrar(feitos, total);
         }
         void Limpar() { progresso_.Limpar(); }
         std::unique_ptr<Saida> saida;
         int status = kConfere;
+        FaltasDePermissao faltas;
 
     private:
         Execucao& e_;
@@ -138,6 +142,11 @@ private:
         porta.Limpar();
         porta.saida->Fim(p.resumo, o_.pedido.iat == ModoIat::Automatico);
         out_.flush();
+        // A missing privilege fails every day alike: said once, with the days it left unchecked.
+        for (const FaltasDePermissao::Falta& f : porta.faltas.Todas()) {
+            DizerOErro(std::make_exception_ptr(f.erro));
+            err_ << TextoDosDiasSemPermissao(f.dias) << '\n';
+        }
         int status = porta.status;
         // A printer named on the command line with no reduction in the period is not a printer that agrees.
         for (const std::string& s : p.semReducao) {

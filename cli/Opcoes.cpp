@@ -157,6 +157,7 @@ const std::string kSaidaConfrontar =
 
 struct Campos {
     std::string iat, formato = "texto", porta = std::to_string(Destino().porta), de, ate;
+    std::string tls = OpcaoDoModoTls(SegurancaDaConexao().modo);
     std::vector<std::string> series;
     std::string senha;
     std::string serieDoArquivo;
@@ -169,6 +170,16 @@ void OpcoesDeConexao(CLI::App& c, Opcoes& o, Campos& f) {
     c.add_option("--usuario", o.conexao.usuario, "usuário do banco")->type_name("NOME")->capture_default_str();
     c.add_option("--banco", o.conexao.banco, "banco de dados")->type_name("BANCO")->capture_default_str();
     c.add_option("--senha-arquivo", o.senhaArquivo, "arquivo cuja primeira linha é a senha")->type_name("ARQUIVO");
+    c.add_option("--tls", f.tls,
+                 "conexão segura: exigir (só com TLS e certificado conferido: pela --tls-ca, sem ela pelas "
+                 "autoridades do sistema, e o nome do --host), se-houver (TLS quando o servidor oferece; "
+                 "o certificado conferido só com --tls-ca), nao (sem TLS)")
+        ->transform(Escolha({OpcaoDoModoTls(ModoTls::Exigir), OpcaoDoModoTls(ModoTls::SeHouver),
+                             OpcaoDoModoTls(ModoTls::Nao)}))
+        ->type_name("MODO")
+        ->capture_default_str();
+    c.add_option("--tls-ca", o.seguranca.arquivoCa, "certificado (PEM) da CA que assinou o do servidor")
+        ->type_name("ARQUIVO");
     // Accepted only to refuse it with a reason, its value never repeated: a password on the command line is public.
     c.add_option("--senha,--password,--pass,-p", f.senha)
         ->group("")
@@ -445,6 +456,9 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv, std::ostream& out, st
                                           : Comando::Verificar;
         o.formato = f.formato == "csv" ? Formato::Csv : f.formato == "json" ? Formato::Json : Formato::Texto;
         o.conexao.porta = *PortaDecimal(f.porta);
+        o.seguranca.modo = *ModoTlsDaOpcao(f.tls);
+        if (o.seguranca.modo == ModoTls::Nao && !o.seguranca.arquivoCa.empty())
+            throw ErroDeUso("--tls-ca não vale com --tls nao: sem TLS não há certificado a conferir");
         if (!f.conexoes.empty()) o.conexoes = static_cast<std::size_t>(*ConexoesDecimais(f.conexoes));
         if (o.comando == Comando::Corrigir && simular == o.aplicar)
             throw ErroDeUso(simular ? "--simular e --aplicar não vão juntas: diga só uma"

@@ -25,6 +25,7 @@ enum class Comando { Verificar, Periodo, Corrigir, Correcoes, Desfazer, Confront
 struct Opcoes {
     Comando comando = Comando::Verificar;
     Destino conexao;
+    SegurancaDaConexao seguranca;
     std::optional<std::string> senhaArquivo;
     Formato formato = Formato::Texto;
     // verificar and corrigir: `de` is the day and `series` its one printer.

@@ -1,5 +1,9 @@
 #include "ErroSql.h"
 
+#include <regex>
+
+#include "Dicas.h"
+
 namespace {
 
 TipoErro TipoDoCodigo(unsigned codigo) {
@@ -20,6 +24,34 @@ TipoErro TipoDoCodigo(unsigned codigo) {
     }
 }
 
+// A name as a quoted SQL string, and as a quoted identifier.
+std::string Texto(const std::string& s) { return "'" + std::regex_replace(s, std::regex("'"), "''") + "'"; }
+std::string Nome(const std::string& s) { return "`" + std::regex_replace(s, std::regex("`"), "``") + "`"; }
+
+// 'user'@'host' from CURRENT_USER()'s user@host, split at its last "@".
+std::string ContaDoServidor(const std::string& usuarioArroba) {
+    const std::size_t arroba = usuarioArroba.rfind('@');
+    if (arroba == std::string::npos) return Texto(usuarioArroba);
+    return Texto(usuarioArroba.substr(0, arroba)) + "@" + Texto(usuarioArroba.substr(arroba + 1));
+}
+
+// A name as the server's text writes it: `x` (its backticks doubled inside) or 'x'.
+std::string SemAspas(const std::string& s) {
+    if (s.size() >= 2 && s.front() == '`' && s.back() == '`')
+        return std::regex_replace(s.substr(1, s.size() - 2), std::regex("``"), "`");
+    if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') return s.substr(1, s.size() - 2);
+    return s;
+}
+
+// What each of the privileges the program uses lets an account do, for the technician.
+std::string ParaQue(const std::string& privilegio) {
+    if (privilegio == "SELECT") return " (ler)";
+    if (privilegio == "UPDATE") return " (alterar)";
+    return "";
+}
+
+const char* const kPeca = "Peça ao administrador do banco de dados: ";
+
 }  // namespace
 
 void FalhaSql(unsigned codigo, const std::string& texto) {
@@ -27,3 +59,96 @@ void FalhaSql(unsigned codigo, const std::string& texto) {
 }
 
 void FalhaSql(TipoErro tipo, const std::string& texto) { throw Erro(kSqlError + texto, tipo); }
+
+void FalhaDePermissao(unsigned codigo, const std::string& texto, const std::string& conta, const Destino& destino) {
+    static const std::regex kTabela(R"(^(.+) command denied to user '(.*)'@'[^']*' for table )"
+                                    R"((?:(`(?:[^`]|``)*`)\.)?(`(?:[^`]|``)*`|'[^']*')$)");
+    static const std::regex kColuna(R"(^(.+) command denied to user '(.*)'@'[^']*' for column )"
+                                    R"(('[^']*'|`(?:[^`]|``)*`) in table ('[^']*'|`(?:[^`]|``)*`)$)");
+    static const std::regex kBanco(R"(^Access denied for user '(.*)'@'([^']*)' to database ('[^']*'|`(?:[^`]|``)*`)$)");
+    static const std::regex kGlobal(
+        R"(^Access denied; you need \(at least one of\) the (.+) privilege\(s\) for this operation$)");
+    const TipoErro tipo = TipoDoCodigo(codigo);
+    const std::string& banco = destino.banco;
+    // The account named by the server's text is the user and the client's address; a GRANT is for
+    // the account the server matched, which CURRENT_USER() names.
+    const auto quem = [&](const std::string& usuario) {
+        return conta.empty() ? Texto(usuario) + "@'%'" : ContaDoServidor(conta);
+    };
+    std::smatch m;
+    if (std::regex_match(texto, m, kTabela)) {
+        const std::string privilegio = m[1], tabela = SemAspas(m[4]);
+        const std::string noBanco = m[3].matched ? SemAspas(m[3]) : banco;
+        throw Erro("Sem permissão: o usuário " + quem(m[2]) + " não tem o privilégio " + privilegio +
+                       ParaQue(privilegio) + " na tabela " + tabela + " do banco " + noBanco,
+                   tipo, codigo,
+                   kPeca + ("GRANT " + privilegio + " ON " + Nome(noBanco) + "." + Nome(tabela) + " TO " + quem(m[2])));
+    }
+    if (std::regex_match(texto, m, kColuna)) {
+        const std::string privilegio = m[1], coluna = SemAspas(m[3]), tabela = SemAspas(m[4]);
+        throw Erro("Sem permissão: o usuário " + quem(m[2]) + " não tem o privilégio " + privilegio +
+                       ParaQue(privilegio) + " na coluna " + coluna + " da tabela " + tabela + " do banco " + banco,
+                   tipo, codigo,
+                   kPeca + ("GRANT " + privilegio + " (" + Nome(coluna) + ") ON " + Nome(banco) + "." + Nome(tabela) +
+                            " TO " + quem(m[2])));
+    }
+    if (std::regex_match(texto, m, kBanco)) {
+        // At sign-in the server names the account it matched.
+        const std::string contaDoTexto = Texto(m[1]) + "@" + Texto(m[2]), outro = SemAspas(m[3]);
+        throw Erro("Sem permissão: o usuário " + contaDoTexto + " não tem acesso ao banco " + outro, tipo, codigo,
+                   "Confira Data Base. Se o banco é esse, peça ao administrador do banco de dados: GRANT SELECT ON " +
+                       Nome(outro) + ".* TO " + contaDoTexto + " (e, para corrigir, GRANT UPDATE ON " + Nome(outro) +
+                       ".`itens` TO " + contaDoTexto + ")");
+    }
+    const std::string usuario = quem(destino.usuario);
+    if (std::regex_match(texto, m, kGlobal)) {
+        const std::string lista = m[1];
+        const std::string primeiro = lista.substr(0, lista.find(','));
+        const bool varios = lista.find(',') != std::string::npos;
+        throw Erro("Sem permissão: o usuário " + usuario + " não tem o privilégio " +
+                       std::regex_replace(lista, std::regex(", "), " ou ") + " que esta operação pede",
+                   tipo, codigo,
+                   kPeca + ("GRANT " + primeiro + " ON *.* TO " + usuario +
+                            (varios ? " (basta um destes: " + lista + ")" : "")));
+    }
+    throw Erro("Sem permissão: o usuário " + usuario +
+                   " não tem um privilégio que esta operação pede (o servidor disse: " + texto + ")",
+               tipo, codigo, "Peça ao administrador do banco de dados o privilégio que o servidor diz faltar.");
+}
+
+void FalhaDeTls(unsigned codigo, const std::string& texto, const Destino& destino,
+                const SegurancaDaConexao& seguranca) {
+    const std::string servidor = destino.host + ":" + std::to_string(destino.porta);
+    const std::string porque = texto.rfind("TLS/SSL error: ", 0) == 0 ? texto.substr(15) : texto;
+    if (texto.find("SSL is required, but the server does not support it") != std::string::npos)
+        throw Erro("Conexão segura recusada: o servidor " + servidor +
+                       " não oferece TLS, e a Conexão segura está em \"Exigir\"",
+                   TipoErro::Conexao, codigo,
+                   "Peça ao administrador do banco de dados que ative o TLS no servidor (ssl_cert e ssl_key); numa "
+                   "rede de confiança, \"Se houver\" conecta sem ele.");
+    // The library's words when the certificate is good but names another host.
+    if (texto.find("Validation of SSL server certificate failed") != std::string::npos)
+        throw Erro("Conexão segura recusada: o certificado do servidor " + servidor + " não é para o nome \"" +
+                       destino.host + "\" de Host Name",
+                   TipoErro::Conexao, codigo,
+                   "Use em Host Name o nome ou o endereço que o certificado do servidor traz (o administrador do banco "
+                   "de dados sabe qual é).");
+    // OpenSSL's reasons for a certificate it did not verify all name it; any other is the handshake's.
+    if (porque.find("certificate") == std::string::npos)
+        throw Erro(
+            "A conexão segura com o servidor " + servidor + " falhou (" + porque + ")", TipoErro::Conexao, codigo,
+            "Confira com o administrador do banco de dados o TLS do servidor (a versão e as cifras que aceita).");
+    if (seguranca.arquivoCa.empty())
+        throw Erro("Conexão segura recusada: o certificado do servidor " + servidor +
+                       " não foi confirmado por nenhuma autoridade certificadora do sistema (" + porque + ")",
+                   TipoErro::Conexao, codigo,
+                   "Informe em Conexão segura o arquivo da CA que assinou o certificado do servidor; peça-o ao "
+                   "administrador do banco de dados.");
+    throw Erro("Conexão segura recusada: o certificado do servidor " + servidor + " não foi confirmado pela CA de " +
+                   seguranca.arquivoCa + " (" + porque + ")",
+               TipoErro::Conexao, codigo,
+               "Confira com o administrador do banco de dados se esse arquivo é o certificado da CA que assinou o do "
+               "servidor.");
+}
+
+void FalhaDeTls(const std::string& texto, const std::string& dica) { throw Erro(texto, TipoErro::Conexao, 0, dica); }

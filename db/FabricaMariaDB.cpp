@@ -16,31 +16,30 @@ private:
 
 }  // namespace
 
-FabricaMariaDB::FabricaMariaDB(const DadosDeConexao& dados, ComoLigar comoLigar)
-    : destino_(dados.destino), senha_(dados.senha), comoLigar_(std::move(comoLigar)) {
-    ZConnection1.dados = dados;
-}
-
-FabricaMariaDB::FabricaMariaDB(const Destino& destino, std::function<std::string()> senha)
-    : destino_(destino), pedirSenha_(std::move(senha)) {
-    ZConnection1.dados.destino = destino;
+FabricaMariaDB::FabricaMariaDB(const DadosDeConexao& dados, std::function<std::string()> senha, ComoLigar comoLigar)
+    : dados_(dados), pedirSenha_(std::move(senha)), comoLigar_(std::move(comoLigar)) {
+    ZConnection1.dados = dados_;
+    if (pedirSenha_) ZConnection1.dados.senha.clear();
 }
 
 void FabricaMariaDB::MudarDados(const DadosDeConexao& dados) {
-    destino_ = dados.destino;
-    senha_ = dados.senha;
+    dados_ = dados;
+    pedirSenha_ = {};
 }
 
 DadosDeConexao FabricaMariaDB::Dados() {
-    if (!senha_) senha_ = pedirSenha_();
-    return {destino_, *senha_};
+    if (pedirSenha_) {
+        dados_.senha = pedirSenha_();
+        pedirSenha_ = {};
+    }
+    return dados_;
 }
 
 FonteDeVendas& FabricaMariaDB::Conectar() {
     ZConnection1.Disconnect();
     ZConnection1.dados = Dados();
     if (comoLigar_)
-        comoLigar_(destino_, [this] { ZConnection1.Connect(); });
+        comoLigar_(dados_.destino, [this] { ZConnection1.Connect(); });
     else
         ZConnection1.Connect();
     return fonte_;

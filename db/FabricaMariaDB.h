@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "FabricaDeFontes.h"
@@ -18,17 +17,17 @@ public:
     // own and says meanwhile that it connects to `destino`.
     using ComoLigar = std::function<void(const Destino& destino, const std::function<void()>& ligar)>;
 
-    explicit FabricaMariaDB(const DadosDeConexao& dados, ComoLigar comoLigar = {});
-    // The password asked for by `senha` once, at the first connection: a program that refuses
-    // before it connects asks for none.
-    FabricaMariaDB(const Destino& destino, std::function<std::string()> senha);
+    // With `senha`, the password of `dados` is the one it gives, asked for once, at the first
+    // connection: a program that refuses before it connects asks for none.
+    explicit FabricaMariaDB(const DadosDeConexao& dados, std::function<std::string()> senha = {},
+                            ComoLigar comoLigar = {});
     FabricaMariaDB(const FabricaMariaDB&) = delete;
     FabricaMariaDB& operator=(const FabricaMariaDB&) = delete;
 
     // The settings of the next Conectar and Abrir; the principal source keeps its own until then.
     void MudarDados(const DadosDeConexao& dados);
 
-    Destino Onde() const override { return destino_; }
+    Destino Onde() const override { return dados_.destino; }
     FonteDeVendas& Conectar() override;
     FonteDeVendas& Principal() override { return fonte_; }
     std::unique_ptr<FontesAbertas> ComAPrincipal(std::size_t quantas) override;
@@ -44,8 +43,7 @@ public:
 private:
     DadosDeConexao Dados();
 
-    Destino destino_;
-    std::optional<std::string> senha_;
+    DadosDeConexao dados_;
     std::function<std::string()> pedirSenha_;
     ComoLigar comoLigar_;
     FonteMariaDB fonte_{ZQuery2, ZQuery1, ZQuery3};

@@ -1,11 +1,29 @@
 #include "TZConnection.h"
 
+#include <algorithm>
+#include <fstream>
 #include <string_view>
 
-#include <algorithm>
+#include <errmsg.h>
 
+#include "Dicas.h"
 #include "ErroSql.h"
 #include "TZQuery.h"
+
+namespace {
+
+// The library's TLS options for the mode. Connector/C 3.3's MYSQL_OPT_SSL_ENFORCE, despite its name,
+// asks for TLS when the server offers it and goes on unencrypted when it does not; a CA file makes it
+// verify the certificate's chain too. Only MYSQL_OPT_SSL_VERIFY_SERVER_CERT refuses a server without
+// TLS, and it also checks the certificate's name against the host.
+void PedirTls(MYSQL* m, const SegurancaDaConexao& s) {
+    if (s.modo == ModoTls::Nao) return;
+    const my_bool sim = 1;
+    if (!s.arquivoCa.empty()) mysql_optionsv(m, MYSQL_OPT_SSL_CA, s.arquivoCa.c_str());
+    mysql_optionsv(m, s.modo == ModoTls::Exigir ? MYSQL_OPT_SSL_VERIFY_SERVER_CERT : MYSQL_OPT_SSL_ENFORCE, &sim);
+}
+
+}  // namespace
 
 TZConnection::~TZConnection() {
     Disconnect();
@@ -19,8 +37,14 @@ void TZConnection::Connect() {
     if (d.porta < 0 || d.porta > 65535)
         FalhaSql(TipoErro::Conexao,
                  "Port " + std::to_string(d.porta) + " is outside the range of TCP ports (1 to 65535)");
+    const SegurancaDaConexao& seguranca = dados.seguranca;
+    // The library would go on unencrypted under "Se houver" with a server without TLS, the file unread.
+    if (seguranca.modo != ModoTls::Nao && !seguranca.arquivoCa.empty() && !std::ifstream(seguranca.arquivoCa))
+        FalhaDeTls("O arquivo da CA \"" + seguranca.arquivoCa + "\" não existe ou não pôde ser lido",
+                   "Confira o arquivo da CA em Conexão segura.");
     mysql::Conexao m(mysql_init(nullptr));
     if (!m) FalhaSql(TipoErro::Conexao, "out of memory");
+    PedirTls(m.get(), seguranca);
     // The port the user sees must be the port used, so "localhost" must not mean the socket.
     const unsigned protocolo = MYSQL_PROTOCOL_TCP;
     mysql_optionsv(m.get(), MYSQL_OPT_PROTOCOL, &protocolo);
@@ -30,8 +54,16 @@ void TZConnection::Connect() {
     if (!mysql_real_connect(m.get(), d.host.c_str(), d.usuario.c_str(), dados.senha.c_str(),
                             d.banco.empty() ? nullptr : d.banco.c_str(), static_cast<unsigned>(d.porta), nullptr,
                             CLIENT_FOUND_ROWS)) {
-        FalhaSql(mysql_errno(m.get()), mysql_error(m.get()));
+        const unsigned codigo = mysql_errno(m.get());
+        if (codigo == CR_SSL_CONNECTION_ERROR) FalhaDeTls(codigo, mysql_error(m.get()), d, seguranca);
+        if (codigo == 1044) FalhaDePermissao(codigo, mysql_error(m.get()), "", d);
+        FalhaSql(codigo, mysql_error(m.get()));
     }
+    // What "Exigir" promises is the program's to keep, whatever the library makes of its options.
+    if (seguranca.modo == ModoTls::Exigir && !mysql_get_ssl_cipher(m.get()))
+        FalhaDeTls("Conexão segura recusada: a conexão com " + d.host + ":" + std::to_string(d.porta) +
+                       " não é cifrada",
+                   "Peça ao administrador do banco de dados que ative o TLS no servidor.");
     // Every posted change is committed by itself unless a transaction is started. An UPDATE
     // reports the rows it matched (CLIENT_FOUND_ROWS), so a write of an unchanged value counts.
     if (mysql_autocommit(m.get(), 1)) FalhaSql(mysql_errno(m.get()), mysql_error(m.get()));
@@ -63,11 +95,28 @@ void TZConnection::Rollback() noexcept {
 void TZConnection::Disconnect() {
     for (TZQuery* q : consultas_) q->Close();
     conexao_.reset();
+    conta_.clear();
 }
 
-void TZConnection::Falha() const {
+std::string TZConnection::CifraTls() const {
+    const char* cifra = conexao_ ? mysql_get_ssl_cipher(conexao_.get()) : nullptr;
+    return cifra ? cifra : "";
+}
+
+void TZConnection::Falha() {
     if (!conexao_) FalhaSql(TipoErro::Conexao, "not connected");
-    FalhaSql(mysql_errno(conexao_.get()), mysql_error(conexao_.get()));
+    Falhar(mysql_errno(conexao_.get()), mysql_error(conexao_.get()));
+}
+
+void TZConnection::Falhar(unsigned codigo, const std::string& texto) {
+    if (!FaltaDePermissao(codigo)) FalhaSql(codigo, texto);
+    // Asked only while no rows are arriving, which a statement here would let go.
+    if (conta_.empty() && conexao_ && !chegando_ &&
+        mysql_real_query(conexao_.get(), "SELECT CURRENT_USER()", 21) == 0) {
+        mysql::Resultado r(mysql_store_result(conexao_.get()));
+        if (MYSQL_ROW linha = r ? mysql_fetch_row(r.get()) : nullptr; linha && linha[0]) conta_ = linha[0];
+    }
+    FalhaDePermissao(codigo, texto, conta_, dados.destino);
 }
 
 void TZConnection::Registrar(TZQuery* q) { consultas_.push_back(q); }

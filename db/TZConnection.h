@@ -18,7 +18,8 @@ public:
 
     DadosDeConexao dados;
 
-    // Opens with the current settings over TCP; raises "SQL Error: ..." and stays closed on failure.
+    // Opens with the current settings over TCP, encrypted as `dados.seguranca` asks; raises
+    // "SQL Error: ..." (or the program's words for TLS) and stays closed on failure.
     void Connect();
     // Closes every query on the connection, then the connection.
     void Disconnect();
@@ -35,8 +36,13 @@ public:
     void Rollback() noexcept;
 
     MYSQL* Handle() const { return conexao_.get(); }
+    // The cipher of an encrypted connection, "" when it is not encrypted or not open.
+    std::string CifraTls() const;
     // Raises "SQL Error: ..." with the library's text for the connection.
-    [[noreturn]] void Falha() const;
+    [[noreturn]] void Falha();
+    // Raises the server's error `codigo`; an account's missing privilege is said with the account
+    // that the server matched, asked of it once per connection.
+    [[noreturn]] void Falhar(unsigned codigo, const std::string& texto);
 
 private:
     friend class TZQuery;
@@ -51,4 +57,5 @@ private:
     // The forward-only query whose rows are still arriving, if any.
     TZQuery* chegando_ = nullptr;
     unsigned sessao_ = 0;
+    std::string conta_;
 };

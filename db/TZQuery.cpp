@@ -209,7 +209,7 @@ TZParam& TZQuery::ParamByName(std::string_view nome) {
 }
 
 void TZQuery::FalhaDoComando() const {
-    FalhaSql(mysql_stmt_errno(comando_.get()), mysql_stmt_error(comando_.get()));
+    connection_->Falhar(mysql_stmt_errno(comando_.get()), mysql_stmt_error(comando_.get()));
 }
 
 void TZQuery::SoParaFrente(bool sim) {
@@ -259,7 +259,7 @@ void TZQuery::Open() {
             const unsigned codigo = mysql_stmt_errno(comando_.get());
             const std::string erro = mysql_stmt_error(comando_.get());
             comando_.reset();
-            FalhaSql(codigo, erro);
+            connection_->Falhar(codigo, erro);
         }
         const my_bool sim = 1;
         mysql_stmt_attr_set(comando_.get(), STMT_ATTR_UPDATE_MAX_LENGTH, &sim);
@@ -393,7 +393,7 @@ void TZQuery::LerLinha() {
         const std::string texto = doComando ? mysql_stmt_error(comando_.get()) : mysql_error(m);
         // The rows end with it: the next move raises too, never a shorter result.
         if (chegando_) Interromper();
-        FalhaSql(codigo, texto);
+        connection_->Falhar(codigo, texto);
     }
     if (r == MYSQL_DATA_TRUNCATED) AmpliarTruncadas();
     eof_ = false;

@@ -5,11 +5,14 @@
 // records those totals. The database keeps its own copy of the coupons, and only that copy gets
 // the faults seeded for the day. Standard error receives what "Filtrar" should show for each day.
 // Each printer's electronic file holds the month as the printer recorded it: the true sales,
-// before the database's faults.
+// before the database's faults. The manifest (manifesto.json) holds the same facts for the tests:
+// for each printer-day what "Filtrar" shows by each rule, and every way the database's copy differs
+// from the printer's, found by comparing the two, so that no figure of the demo is typed twice.
 //
-//   gerador_demo [--arquivos DIR]  the SQL on standard output; with DIR, the printers' files there
-//   gerador_demo --conferir FILE   fails when FILE, or the printers' files beside it, differ from
-//                                  what it would write
+//   gerador_demo [--arquivos DIR]  the SQL on standard output; with DIR, the printers' files and
+//                                  the manifest there
+//   gerador_demo --conferir FILE   fails when FILE, or the printers' files or the manifest beside
+//                                  it, differ from what it would write
 
 #include <algorithm>
 #include <chrono>
@@ -25,11 +28,14 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Erro.h"
 #include "EscritorEcf.h"
 
 namespace {
 
+using Json = nlohmann::ordered_json;
 using Centavos = std::int64_t;
 // A quantity in thousandths times a price in cents: an exact amount in hundred-thousandths.
 using Fino = std::int64_t;
@@ -139,6 +145,7 @@ struct Impressora {
     Centavos gt;
     std::optional<int> cooUltimaReducao = {};  // of the last reduction that the database holds of it
     std::vector<Cupom> semReducao = {};         // sold on days whose reduction the database lacks, since its last one
+    std::vector<std::string> diasSemReducao = {};  // those days
     EscritorEcf* arquivo = nullptr;             // its electronic file, when one is written
 };
 
@@ -305,6 +312,7 @@ std::vector<Item*> ItensSimples(std::vector<Cupom>& cupons) {
 struct Saida {
     std::ostringstream sql;
     std::ostringstream resumo;
+    Json dias = Json::array();  // the manifest's printer-days
     int idReducao = 0, idTotalizador = 0, idMovimentacao = 0, idItem = 0;
 };
 
@@ -316,7 +324,11 @@ Centavos TotalDoCupom(const Cupom& c, Regra regra) {
     return total;
 }
 
-void EscreverCupons(Saida& out, const Dia& d, const std::vector<Cupom>& cupons, Regra regra) {
+// The idItem of each item row written, by its coupon's COO and its number in the coupon.
+using IdsDosItens = std::map<std::pair<int, int>, int>;
+
+IdsDosItens EscreverCupons(Saida& out, const Dia& d, const std::vector<Cupom>& cupons, Regra regra) {
+    IdsDosItens ids;
     std::ostringstream movimentos, itens;
     for (const Cupom& c : cupons) {
         const int id = ++out.idMovimentacao;
@@ -324,10 +336,11 @@ void EscreverCupons(Saida& out, const Dia& d, const std::vector<Cupom>& cupons, 
         int numItem = 0;
         for (const Item& i : c.itens) {
             const Centavos linha = ParaCentavos(i.Produto(), regra);
-            itens << (itens.tellp() > 0 ? ",\n" : "") << "(" << ++out.idItem << ", " << id << ", " << ++numItem << ", "
-                  << i.idProduto << ", " << Decimais(i.qtde, 3, '.') << ", " << Decimais(i.valUn * 100, 4, '.')
-                  << ", " << Dinheiro(i.acrescimo) << ", " << Dinheiro(i.desconto) << ", " << Dinheiro(linha)
-                  << ", " << (i.cancelado ? "'S'" : "'N'") << ")";
+            ids[{c.coo, ++numItem}] = ++out.idItem;
+            itens << (itens.tellp() > 0 ? ",\n" : "") << "(" << out.idItem << ", " << id << ", " << numItem << ", "
+                  << i.idProduto << ", " << Decimais(i.qtde, 3, '.') << ", " << Decimais(i.valUn * 100, 4, '.') << ", "
+                  << Dinheiro(i.acrescimo) << ", " << Dinheiro(i.desconto) << ", " << Dinheiro(linha) << ", "
+                  << (i.cancelado ? "'S'" : "'N'") << ")";
         }
         movimentos << (movimentos.tellp() > 0 ? ",\n" : "") << "(" << id << ", 'CF', " << Aspas(d.ecf->numero) << ", "
                    << c.coo << ", " << c.ccf << ", '" << Data(d) << "', '" << Hora(c.segundos) << "', "
@@ -341,6 +354,7 @@ void EscreverCupons(Saida& out, const Dia& d, const std::vector<Cupom>& cupons, 
         out.sql << "INSERT INTO itens (idItem, idMovimentacao, numItem, idProduto, qtde, valUn, valAcrecimo, "
                    "valDesconto, subTotal, cancelado) VALUES\n"
                 << linhas << ";\n";
+    return ids;
 }
 
 // An invoice written at the office on the same day: no printer, never part of a reduction.
@@ -447,29 +461,48 @@ std::vector<int> Lacunas(const std::vector<int>& ccfs) {
     return r;
 }
 
+// What "Filtrar" writes under each total: the reduction's less the items'.
+Totais Diferencas(const Totais& ecf, const Totais& itens) {
+    return {ecf.bruto - itens.bruto, ecf.canc - itens.canc, ecf.desc - itens.desc, ecf.acres - itens.acres,
+            ecf.liquido - itens.liquido};
+}
+
+// The coupon numbers that "Filtrar" finds missing with "Cupons Faltando" ticked: while adding the
+// items, and then from the coupon list.
+struct Faltando {
+    std::vector<int> itens, cupons;
+};
+
+Faltando CuponsFaltando(const std::vector<Cupom>& banco) {
+    std::vector<int> comItens, todos;
+    for (const Cupom& c : banco) {
+        todos.push_back(c.ccf);
+        if (!c.itens.empty()) comItens.push_back(c.ccf);
+    }
+    return {Lacunas(comItens), Lacunas(todos)};
+}
+
+// "Filtrar"'s message boxes of the missing coupons, in the order it shows them.
+std::vector<std::string> Mensagens(const Faltando& f) {
+    std::vector<std::string> m;
+    for (int n : f.itens) m.push_back("Os itens ou o Cupom CCF :" + std::to_string(n) + " Está faltando.");
+    for (int n : f.cupons) m.push_back("CCF :" + std::to_string(n) + " Está faltando.");
+    return m;
+}
+
 void Resumir(Saida& out, const Dia& d, int cooInicial, const Reducao& r, const std::vector<Cupom>& banco) {
     auto linha = [](const Totais& t) {
         return TextoDaJanela(t.bruto) + " | " + TextoDaJanela(t.canc) + " | " + TextoDaJanela(t.desc) + " | " +
                TextoDaJanela(t.acres) + " | " + TextoDaJanela(t.liquido);
-    };
-    auto diferencas = [](const Totais& ecf, const Totais& t) {
-        return Totais{ecf.bruto - t.bruto, ecf.canc - t.canc, ecf.desc - t.desc, ecf.acres - t.acres,
-                      ecf.liquido - t.liquido};
     };
     out.resumo << d.ecf->numero << " " << DataDaJanela(d) << "  COO " << cooInicial << " to " << d.ecf->coo - 1
                << "\n  ECF:            " << linha(r.totais) << "\n";
     for (Regra modo : {Regra::Arredondamento, Regra::Truncamento}) {
         const Totais t = TotaisDoBanco(banco, modo);
         out.resumo << (modo == Regra::Arredondamento ? "  Arredondamento: " : "  Truncamento:    ") << linha(t)
-                   << "\n    differences:  " << linha(diferencas(r.totais, t)) << "\n";
+                   << "\n    differences:  " << linha(Diferencas(r.totais, t)) << "\n";
     }
-    std::vector<int> comItens, todos;
-    for (const Cupom& c : banco) {
-        todos.push_back(c.ccf);
-        if (!c.itens.empty()) comItens.push_back(c.ccf);
-    }
-    for (int n : Lacunas(comItens)) out.resumo << "  Os itens ou o Cupom CCF :" << n << " Está faltando.\n";
-    for (int n : Lacunas(todos)) out.resumo << "  CCF :" << n << " Está faltando.\n";
+    for (const std::string& m : Mensagens(CuponsFaltando(banco))) out.resumo << "  " << m << "\n";
 }
 
 const char* Descricao(Caso c) {
@@ -506,6 +539,137 @@ std::size_t CupomSimples(const std::vector<Cupom>& cupons) {
 // Which of the five totals differ: gross sales, cancellations, discounts, surcharges, net sales.
 std::vector<bool> Diferem(const Totais& a, const Totais& b) {
     return {a.bruto != b.bruto, a.canc != b.canc, a.desc != b.desc, a.acres != b.acres, a.liquido != b.liquido};
+}
+
+const char* NomeDaRegra(Regra r) { return r == Regra::Arredondamento ? "Arredondamento" : "Truncamento"; }
+
+// The manifest's name of a day's seeded fault.
+const char* Chave(Caso c) {
+    switch (c) {
+        case Caso::PrimeiraReducao: return "primeira_reducao";
+        case Caso::ConfereTudo: return "confere_tudo";
+        case Caso::SoArredondamento: return "so_arredondamento";
+        case Caso::CupomCancelado: return "cupom_cancelado";
+        case Caso::DiferencasEmTudo: return "diferencas_em_tudo";
+        case Caso::CuponsFaltando: return "cupons_faltando";
+        case Caso::CupomPerdido: return "cupom_perdido";
+        case Caso::DescontoPerdido: return "desconto_perdido";
+        case Caso::ReducaoNaOutraRegra: return "reducao_na_outra_regra";
+        case Caso::ReducaoPerdida: return "reducao_perdida";
+        case Caso::Comum: break;
+    }
+    return "comum";
+}
+
+Json TotaisEmJson(const Totais& t) {
+    return {{"vb", Dinheiro(t.bruto)},
+            {"canc", Dinheiro(t.canc)},
+            {"desc", Dinheiro(t.desc)},
+            {"acres", Dinheiro(t.acres)},
+            {"liquido", Dinheiro(t.liquido)}};
+}
+
+// What "Filtrar" shows of the day by each rule: the reduction's totals, the items', the differences
+// and their colours (red where the items add up to less, yellow to more); without a reduction in
+// the database, zeros in grey.
+Json Filtrar(const std::optional<Reducao>& r, const std::vector<Cupom>& banco) {
+    Json j = Json::object();
+    for (Regra modo : {Regra::Arredondamento, Regra::Truncamento}) {
+        if (!r) {
+            j[NomeDaRegra(modo)] = {{"ecf", TotaisEmJson({})},
+                                    {"itens", TotaisEmJson({})},
+                                    {"diferencas", TotaisEmJson({})},
+                                    {"cores", Json(std::vector<std::string>(5, "cinza"))}};
+            continue;
+        }
+        const Totais itens = TotaisDoBanco(banco, modo), dif = Diferencas(r->totais, itens);
+        Json cores = Json::array();
+        for (Centavos v : {dif.bruto, dif.canc, dif.desc, dif.acres, dif.liquido})
+            cores.push_back(v > 0 ? "vermelho" : v < 0 ? "amarelo" : "verde");
+        j[NomeDaRegra(modo)] = {{"ecf", TotaisEmJson(r->totais)},
+                                {"itens", TotaisEmJson(itens)},
+                                {"diferencas", TotaisEmJson(dif)},
+                                {"cores", cores}};
+    }
+    return j;
+}
+
+// Every way the database's copy of the day's coupons differs from the printer's, found by comparing
+// the two: coupons lost whole, items lost from a coupon it keeps, item values changed (with the
+// row's idItem), and the coupons' stored totals that differ with them.
+void CompararCopias(Json& dia, const std::vector<Cupom>& impressos, const std::vector<Cupom>& banco, Regra regra,
+                    const IdsDosItens& ids) {
+    Json perdidos = Json::array(), itensPerdidos = Json::array(), alteracoes = Json::array(), guardados = Json::array();
+    for (const Cupom& p : impressos) {
+        const auto b = std::find_if(banco.begin(), banco.end(), [&](const Cupom& c) { return c.coo == p.coo; });
+        if (b == banco.end()) {
+            perdidos.push_back({{"coo", p.coo}, {"ccf", p.ccf}, {"total", Dinheiro(TotalDoCupom(p, regra))}});
+            continue;
+        }
+        if (b->ccf != p.ccf || b->cancelado != p.cancelado || b->itens.size() > p.itens.size())
+            Falhar("a coupon changed in a way the manifest does not tell");
+        for (std::size_t k = 0; k < p.itens.size(); ++k) {
+            const Item& i = p.itens[k];
+            const int numero = static_cast<int>(k) + 1;
+            if (k >= b->itens.size()) {
+                itensPerdidos.push_back({{"coo", p.coo},
+                                         {"ccf", p.ccf},
+                                         {"item", numero},
+                                         {"total",
+                                          Dinheiro(ParaCentavos(i.Produto(), regra) + i.acrescimo - i.desconto)}});
+                continue;
+            }
+            const Item& n = b->itens[k];
+            if (n.idProduto != i.idProduto || n.qtde != i.qtde || n.cancelado != i.cancelado)
+                Falhar("an item changed in a way the manifest does not tell");
+            const std::tuple<const char*, Centavos, Centavos> colunas[] = {{"valUn", i.valUn, n.valUn},
+                                                                           {"valDesconto", i.desconto, n.desconto},
+                                                                           {"valAcrecimo", i.acrescimo, n.acrescimo}};
+            for (const auto& [coluna, naImpressora, noBanco] : colunas)
+                if (naImpressora != noBanco)
+                    alteracoes.push_back({{"id_item", ids.at({p.coo, numero})},
+                                          {"coo", p.coo},
+                                          {"ccf", p.ccf},
+                                          {"item", numero},
+                                          {"id_produto", i.idProduto},
+                                          {"cancelado", i.cancelado},
+                                          {"coluna", coluna},
+                                          {"impressora", Dinheiro(naImpressora)},
+                                          {"banco", Dinheiro(noBanco)}});
+        }
+        if (TotalDoCupom(p, regra) != TotalDoCupom(*b, regra))
+            guardados.push_back({{"coo", p.coo},
+                                 {"ccf", p.ccf},
+                                 {"impressora", Dinheiro(TotalDoCupom(p, regra))},
+                                 {"banco", Dinheiro(TotalDoCupom(*b, regra))}});
+    }
+    dia["cupons_perdidos"] = perdidos;
+    dia["itens_perdidos"] = itensPerdidos;
+    dia["alteracoes"] = alteracoes;
+    dia["totais_guardados"] = guardados;
+}
+
+// The manifest's facts of a printer-day that every day has. `regraDaReducao`: the rule the printer
+// made its reduction by; `faixa`: the reduction's COO range in the database, none where the
+// database lacks the reduction.
+Json DiaDoManifesto(const Dia& d, Regra regraDaReducao, std::optional<std::pair<int, int>> faixa,
+                    const std::vector<Cupom>& cupons) {
+    const Impressora& e = *d.ecf;
+    Json vistas = {NomeDaRegra(e.regra)};
+    if (d.caso == Caso::SoArredondamento || d.caso == Caso::ReducaoNaOutraRegra)
+        vistas.push_back(NomeDaRegra(Outra(e.regra)));
+    return {{"serie", e.numero},
+            {"data", Data(d)},
+            {"caso", Chave(d.caso)},
+            {"descricao", Descricao(d.caso)},
+            {"regra", NomeDaRegra(e.regra)},
+            {"regra_da_reducao", NomeDaRegra(regraDaReducao)},
+            {"regras_vistas", vistas},
+            {"crz", e.crz},
+            {"reducao_no_banco", faixa.has_value()},
+            {"faixa", faixa ? Json{faixa->first, faixa->second} : Json()},
+            {"faixa_no_arquivo", {cupons.front().coo - 1, e.coo - 1}},
+            {"cupons", cupons.size()}};
 }
 
 void Gerar(Saida& out, Dia& d) {
@@ -559,16 +723,24 @@ void Gerar(Saida& out, Dia& d) {
     ++e.coo;  // the reduction itself
     ArquivarCupons(d, cupons, regra);
     ArquivarReducao(d, r);
+    const std::vector<Cupom> impressos = cupons;
 
     if (d.caso == Caso::ReducaoPerdida) {
         // The database keeps the coupons and not the reduction: its next reduction's COO range starts
         // after the last reduction it holds, and so holds these coupons too.
         out.sql << "\n-- " << e.numero << ", " << DataDaJanela(d) << ": " << Descricao(d.caso) << "\n";
-        EscreverCupons(out, d, cupons, e.regra);
+        const IdsDosItens ids = EscreverCupons(out, d, cupons, e.regra);
+        Json dia = DiaDoManifesto(d, regra, std::nullopt, cupons);
+        dia["cobre"] = Json::array();
+        dia["filtrar"] = Filtrar(std::nullopt, cupons);
+        dia["faltando_itens"] = dia["faltando_cupons"] = dia["mensagens"] = Json::array();
+        CompararCopias(dia, impressos, cupons, regra, ids);
+        out.dias.push_back(dia);
         out.resumo << e.numero << " " << DataDaJanela(d) << "  no reduction in the database: \"Filtrar\" shows zeros; "
                    << "the printer's reduction CRZ " << e.crz << " (COO " << cupons.front().coo - 1 << " to "
                    << e.coo - 1 << ") is only in its file\n";
         e.semReducao.insert(e.semReducao.end(), cupons.begin(), cupons.end());
+        e.diasSemReducao.push_back(Data(d));
         return;
     }
     e.cooUltimaReducao = e.coo;
@@ -592,7 +764,9 @@ void Gerar(Saida& out, Dia& d) {
     std::vector<Cupom> banco = e.semReducao;
     banco.insert(banco.end(), cupons.begin(), cupons.end());
     const bool cobreOutrosDias = !e.semReducao.empty();
+    const std::vector<std::string> diasCobertos = e.diasSemReducao;
     e.semReducao.clear();
+    e.diasSemReducao.clear();
 
     // In the printer's own rule, a faulty day differs in the totals of its fault and no other; the day
     // after a lost reduction agrees in its own coupons, and differs by the lost day's.
@@ -634,13 +808,49 @@ void Gerar(Saida& out, Dia& d) {
                                   "before, whose reduction it lacks"
                                 : "")
             << "\n";
-    EscreverCupons(out, d, cupons, regra);
+    const IdsDosItens ids = EscreverCupons(out, d, cupons, regra);
     if (d.caso == Caso::ConfereTudo) EscreverNotaFiscal(out, d, 1187);
     EscreverReducao(out, d, r, gtInicial);
     Resumir(out, d, cooInicial, r, banco);
+
+    Json dia = DiaDoManifesto(d, regra, std::pair{cooInicial, e.coo - 1}, cupons);
+    dia["cobre"] = diasCobertos;
+    dia["filtrar"] = Filtrar(r, banco);
+    const Faltando faltando = CuponsFaltando(banco);
+    dia["faltando_itens"] = faltando.itens;
+    dia["faltando_cupons"] = faltando.cupons;
+    dia["mensagens"] = Mensagens(faltando);
+    CompararCopias(dia, impressos, cupons, regra, ids);
+    out.dias.push_back(dia);
 }
 
 std::string NomeDoArquivo(const Impressora& e) { return std::string(e.numero) + "_201701.txt"; }
+
+// The manifest as text: one line per fact of a printer-day, so that a change of the data shows in a
+// diff as the facts it moves.
+std::string Manifesto(const Json& impressoras, const std::vector<std::string>& fechados, const Json& dias) {
+    std::string t =
+        "{\"impressoras\": " + impressoras.dump() + ",\n\"fechados\": " + Json(fechados).dump() + ",\n\"dias\": [\n";
+    for (std::size_t k = 0; k < dias.size(); ++k) {
+        t += k ? ",\n{" : "{";
+        bool primeiro = true;
+        for (const auto& [chave, valor] : dias[k].items()) {
+            t += (primeiro ? "" : ",\n ") + Json(chave).dump() + ": ";
+            primeiro = false;
+            if (!valor.is_object()) {
+                t += valor.dump();
+                continue;
+            }
+            // What "Filtrar" shows: a line for each rule.
+            std::string membros;
+            for (const auto& [nome, membro] : valor.items())
+                membros += (membros.empty() ? "{" : ",\n  ") + Json(nome).dump() + ": " + membro.dump();
+            t += membros + "}";
+        }
+        t += "}";
+    }
+    return t + "\n]}\n";
+}
 
 RegistroE01 Identificacao(const Impressora& e) {
     RegistroE01 r;
@@ -681,9 +891,13 @@ std::pair<std::string, std::string> Gerar(const std::optional<std::filesystem::p
                                                         {{be.idEcf, 20}, Caso::DescontoPerdido},
                                                         {{dr.idEcf, 24}, Caso::ReducaoNaOutraRegra},
                                                         {{be.idEcf, 27}, Caso::ReducaoPerdida}};
+    std::vector<std::string> fechados;
     for (int dia = 14; dia <= 31; ++dia) {
         using namespace std::chrono;
-        if (weekday(sys_days(year(2017) / January / dia)) == Sunday) continue;
+        if (weekday(sys_days(year(2017) / January / dia)) == Sunday) {
+            fechados.push_back(Data({nullptr, 2017, 1, dia, Caso::Comum, false}));
+            continue;
+        }
         for (Impressora* e : {&dr, &be}) {
             const auto falha = falhas.find({e->idEcf, dia});
             dias.push_back({e, 2017, 1, dia, falha == falhas.end() ? Caso::Comum : falha->second, true});
@@ -698,6 +912,12 @@ std::pair<std::string, std::string> Gerar(const std::optional<std::filesystem::p
     if (pasta) {
         arquivoDr->Fechar();
         arquivoBe->Fechar();
+        Json impressoras = Json::array();
+        for (const Impressora* e : {&dr, &be})
+            impressoras.push_back({{"serie", e->numero},
+                                   {"regra", NomeDaRegra(e->regra)},
+                                   {"arquivo", NomeDoArquivo(*e)}});
+        std::ofstream(*pasta / "manifesto.json", std::ios::binary) << Manifesto(impressoras, fechados, out.dias);
     }
     return {out.sql.str(), out.resumo.str()};
 }
@@ -709,7 +929,7 @@ std::string Conteudo(const std::filesystem::path& caminho) {
     return lido.str();
 }
 
-// Whether the SQL file and the printers' files beside it are what the generator writes.
+// Whether the SQL file, and the printers' files and the manifest beside it, are what the generator writes.
 void Conferir(const std::filesystem::path& caminhoSql) {
     std::string modelo = (std::filesystem::temp_directory_path() / "gerador_demo-XXXXXX").string();
     if (!mkdtemp(modelo.data())) Falhar("cannot create a temporary folder");

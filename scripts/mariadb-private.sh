@@ -19,17 +19,21 @@ mariadb_start() {
   local dir=$1 port=$2; shift 2
   mkdir -p "$dir"
   dir=$(cd "$dir" && pwd)
+  # A server of its own temporary folder: a server starting removes the temporary tables it finds
+  # in its folder, and in a shared /tmp those of another server's install, which then fails.
+  mkdir -p "$dir/tmp"
   if [ ! -d "$dir/data/mysql" ]; then
-    mariadb-install-db --no-defaults --datadir="$dir/data" --user=root \
+    # A failed install leaves no half of one for the next try to start on.
+    mariadb-install-db --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --user=root \
       --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1 \
-      || { cat "$dir/install.log" >&2; return 1; }
+      || { cat "$dir/install.log" >&2; rm -rf "$dir/data"; return 1; }
   fi
   if mariadb_port_in_use "$port"; then
     echo "mariadb-private: port $port is taken" >&2
     return 1
   fi
   local sock=${MARIADB_SOCKET:-$dir/mysqld.sock}
-  mariadbd --no-defaults --user=root --datadir="$dir/data" --port="$port" \
+  mariadbd --no-defaults --user=root --datadir="$dir/data" --tmpdir="$dir/tmp" --port="$port" \
     --bind-address=127.0.0.1 --socket="$sock" --pid-file="$dir/mysqld.pid" \
     --log-error="$dir/error.log" --skip-name-resolve --innodb-buffer-pool-size=${MARIADB_BUFFER_POOL:-64M} \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci "$@" \

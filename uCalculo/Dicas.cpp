@@ -42,7 +42,19 @@ std::string DicaDeConexao(unsigned codigo, const std::string& host, int porta) {
 
 }  // namespace
 
+bool FaltaDePermissao(unsigned codigo) {
+    switch (codigo) {
+        case 1044:  // on a database
+        case 1142:  // on a table
+        case 1143:  // on a column
+        case 1227:  // on the server: a global privilege
+            return true;
+        default: return false;
+    }
+}
+
 std::string DicaDoErro(const Erro& erro, const std::string& host, int porta) {
+    if (!erro.Dica().empty()) return erro.Dica();
     switch (erro.Tipo()) {
         case TipoErro::Conexao:
         case TipoErro::Incerto:

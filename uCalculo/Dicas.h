@@ -5,8 +5,14 @@
 
 #include "Erro.h"
 
+// Whether the server's error number is its refusal of a privilege that the account lacks (on a
+// database, a table, a column or the server): what the database's administrator must grant, the
+// same on every day.
+bool FaltaDePermissao(unsigned codigo);
+
 // The line under an error box that tells a technician what to check, in Portuguese, from the
-// error's kind and the server's or client library's number; "" when there is nothing to add.
+// error's kind and the server's or client library's number, or the error's own hint where it has
+// one; "" when there is nothing to add.
 // host and porta are the connection settings that were used, to name them in the line.
 std::string DicaDoErro(const Erro& erro, const std::string& host, int porta);
 

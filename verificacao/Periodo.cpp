@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Dicas.h"
 #include "Erro.h"
 #include "FilaOrdenada.h"
 
@@ -236,4 +237,19 @@ std::map<std::string, std::optional<Regra>> ResumoDoPeriodo::RegrasProvaveis() c
     std::map<std::string, std::optional<Regra>> r;
     for (const auto& [serie, n] : diasPorRegra_) r[serie] = RegraDaMaioria(n.first, n.second);
     return r;
+}
+
+bool FaltasDePermissao::Contar(const DiaDoPeriodo& d) {
+    if (!d.erro || !FaltaDePermissao(d.erro->Codigo())) return false;
+    // The text names the account, the privilege and the table: the same text, the same grant.
+    const auto mesma =
+        std::find_if(faltas_.begin(), faltas_.end(), [&](const Falta& f) { return f.erro.Texto() == d.erro->Texto(); });
+    if (mesma == faltas_.end()) faltas_.push_back({*d.erro, 1});
+    else ++mesma->dias;
+    return true;
+}
+
+std::string TextoDosDiasSemPermissao(int dias) {
+    return dias == 1 ? "1 impressora-dia não foi verificado por isso."
+                     : std::to_string(dias) + " impressora-dias não foram verificados por isso.";
 }

@@ -118,3 +118,21 @@ public:
 private:
     std::map<std::string, std::pair<int, int>> diasPorRegra_;  // Arredondamento only, Truncamento only
 };
+
+// The privileges an account lacks that ended printer-days of a run: the administrator grants each
+// once, so each is said once, with the printer-days it ended, in the order first met.
+class FaltasDePermissao {
+public:
+    struct Falta {
+        Erro erro;
+        int dias = 0;
+    };
+    // True, and counted, when `d` ended in a missing privilege.
+    bool Contar(const DiaDoPeriodo& d);
+    const std::vector<Falta>& Todas() const { return faltas_; }
+
+private:
+    std::vector<Falta> faltas_;
+};
+// How many printer-days a missing privilege left unchecked: "3 impressora-dias não foram verificados por isso."
+std::string TextoDosDiasSemPermissao(int dias);

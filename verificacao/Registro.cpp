@@ -723,7 +723,7 @@ std::string AplicarComRegistro(const std::vector<FonteDeVendas*>& fontes, const 
             if (!transacional) throw;
             const std::string falha = TentarMarcar(pasta, registro, EstadoDoRegistro::NaoAplicada);
             if (falha.empty()) throw;
-            throw Erro(e.Texto() + "\nNada foi gravado na base, mas " + falha + ".", e.Tipo(), e.Codigo());
+            throw Erro(e.Texto() + "\nNada foi gravado na base, mas " + falha + ".", e.Tipo(), e.Codigo(), e.Dica());
         }
         const std::optional<EstadoDoRegistro> desfecho = DesfechoNaBase(fonte, registro.plano);
         if (desfecho == EstadoDoRegistro::NaoAplicada) {

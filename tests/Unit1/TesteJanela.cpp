@@ -9,8 +9,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "DialogoSeguranca.h"
 #include "JanelaDeTeste.h"
 #include "Separador.h"
 #include "Unit1.h"
@@ -122,7 +124,7 @@ TEST(Janela, OrdemDeTabulacaoEFocoInicial) {
     QWidget* esperado[] = {j.DateTimePicker1, j.edtNumero, j.edtVB, j.edtCan, j.edtDesc, j.edtAcres, j.edtLiquido,
                            j.edtVBECF, j.edtCanECF, j.edtDescECF, j.edtAcresECF, j.edtLiquidoECF,
                            j.edtHostNameDestino, j.edtUsuarioDestino, j.edtSenhaDestino, j.edtDBDestino,
-                           j.lbledtiPorta, j.rgIAT->Item(0), j.Button2, j.CheckBox1,
+                           j.lbledtiPorta, j.btnSeguranca, j.rgIAT->Item(0), j.Button2, j.CheckBox1,
                            // The buttons added to the window come after every control it had, left to right
                            // ("Detalhes…" is disabled before a "Filtrar", "Copiar" without missing coupons),
                            // "Sobre a base…" last.
@@ -131,6 +133,63 @@ TEST(Janela, OrdemDeTabulacaoEFocoInicial) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), w) << w->objectName().toStdString() << " got " << QApplication::focusWidget()->objectName().toStdString() << " " << QApplication::focusWidget()->metaObject()->className();
     }
+}
+
+// "TLS: <mode>…" sits in the strip's row of captions, clear of the captions of "Data Base" and "Porta",
+// its right edge on the field's; the five fields keep their places.
+TEST(Janela, ConexaoSeguraNaFaixaDosCampos) {
+    TForm1 j;
+    EXPECT_EQ(j.btnSeguranca->parentWidget(), j.Panel2);
+    EXPECT_EQ(j.btnSeguranca->text(), QString::fromUtf8("TLS: Se houver…"));
+    for (const SegurancaDaConexao& s : {SegurancaDaConexao{ModoTls::Exigir, "/x/ca.pem"}, SegurancaDaConexao{ModoTls::Nao, ""},
+                                        SegurancaDaConexao{}}) {
+        j.DefinirSeguranca(s);
+        SCOPED_TRACE(j.btnSeguranca->text().toStdString());
+        const QRect b = j.btnSeguranca->geometry();
+        EXPECT_EQ(b.x() + b.width(), j.edtDBDestino->geometry().x() + j.edtDBDestino->width());
+        EXPECT_LE(b.y() + b.height(), j.edtDBDestino->y());
+        EXPECT_GE(b.y(), 0);
+        EXPECT_GT(b.x(), j.RotuloDe(j.edtDBDestino)->geometry().right());
+        EXPECT_LT(b.right(), j.RotuloDe(j.lbledtiPorta)->x());
+        EXPECT_EQ(j.DadosDosCampos().seguranca, s);
+    }
+    EXPECT_EQ(j.edtDBDestino->geometry(), QRect(437, 21, 196, 24));
+    EXPECT_EQ(j.lbledtiPorta->geometry(), QRect(639, 21, 106, 24));
+}
+
+// The dialog starts from the settings it is given; "Não" leaves the CA file unused but kept;
+// "Procurar…" takes the file the open dialog gives, and keeps the one typed when it is cancelled.
+TEST(Janela, DialogoDeConexaoSegura) {
+    QString devolver;
+    QStringList titulos;
+    const EscolhaDeArquivoParaAbrir anterior =
+        TrocarEscolhaDeArquivoParaAbrir([&](const QString& titulo, const QString&, const QString&) {
+            titulos << titulo;
+            return devolver;
+        });
+    DialogoSeguranca d({ModoTls::SeHouver, "/x/ca.pem"});
+    EXPECT_EQ(d.windowTitle(), QString::fromUtf8("Conexão segura"));
+    EXPECT_TRUE(d.rbSeHouver->isChecked());
+    EXPECT_EQ(d.edtArquivoCa->text(), "/x/ca.pem");
+    EXPECT_TRUE(d.edtArquivoCa->isEnabled());
+    d.rbNao->click();
+    EXPECT_FALSE(d.edtArquivoCa->isEnabled());
+    EXPECT_FALSE(d.btnProcurar->isEnabled());
+    EXPECT_EQ(d.Escolhida(), (SegurancaDaConexao{ModoTls::Nao, "/x/ca.pem"}));
+    d.rbExigir->click();
+    EXPECT_TRUE(d.edtArquivoCa->isEnabled());
+    devolver = "/certificados/loja.pem";
+    d.btnProcurar->click();
+    EXPECT_EQ(titulos, QStringList{QString::fromUtf8("Arquivo da CA")});
+    EXPECT_EQ(d.Escolhida(), (SegurancaDaConexao{ModoTls::Exigir, "/certificados/loja.pem"}));
+    devolver.clear();
+    d.btnProcurar->click();
+    EXPECT_EQ(d.edtArquivoCa->text(), "/certificados/loja.pem");
+    d.edtArquivoCa->setText("  /outra/ca.pem ");
+    EXPECT_EQ(d.Escolhida(), (SegurancaDaConexao{ModoTls::Exigir, "/outra/ca.pem"}));
+    EXPECT_EQ(DialogoSeguranca({ModoTls::Exigir, ""}).rbExigir->isChecked(), true);
+    EXPECT_EQ(DialogoSeguranca({ModoTls::Nao, ""}).edtArquivoCa->isEnabled(), false);
+    TrocarEscolhaDeArquivoParaAbrir(anterior);
 }
 
 TEST(Janela, PortaAceitaSoDigitosESenhaMostraAsteriscos) {

@@ -21,6 +21,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QToolButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -412,12 +413,15 @@ OpcoesDeInicio Opcoes(const QStringList& argumentos) {
 }
 
 // After a "Filtrar" that found a reduction the next start begins where this one ended, on the
-// day before today; the password is never kept.
+// day before today, with the same "Conexão segura"; the password is never kept.
 TEST_F(Uso, ConfiguracoesLembradasNoProximoInicio) {
     const ServidorDeTeste& s = Servidor();
     ASSERT_NE(s.senha, "");
     j.rgIAT->SetItemIndex(1);
     j.CheckBox1->setChecked(true);
+    // The test server has no TLS; the CA file kept for another mode is not read under "Não".
+    const SegurancaDaConexao seguranca{ModoTls::Nao, "/srv/certificados/ca-da-loja.pem"};
+    j.DefinirSeguranca(seguranca);
     j.Button1->click();
     ASSERT_EQ(TextosEcf(j), kEcf);
 
@@ -432,6 +436,9 @@ TEST_F(Uso, ConfiguracoesLembradasNoProximoInicio) {
     EXPECT_TRUE(seguinte.CheckBox1->isChecked());
     EXPECT_EQ(seguinte.DateTimePicker1->date(), QDate(2024, 2, 29));
     EXPECT_EQ(seguinte.edtSenhaDestino->text(), TForm1().edtSenhaDestino->text());
+    EXPECT_EQ(seguinte.Seguranca(), seguranca);
+    EXPECT_EQ(seguinte.btnSeguranca->text(), QString::fromUtf8("TLS: Não…"));
+    EXPECT_EQ(seguinte.DadosDosCampos().seguranca, seguranca);
 
     QSettings(QSettings::UserScope, "verificaecf", "verificaecf").sync();
     QFile arquivo(ArquivoDeConfiguracoes());
@@ -457,6 +464,7 @@ TEST_F(Uso, ConfiguracoesLembradasNoProximoInicio) {
     EXPECT_EQ(padrao.rgIAT->ItemIndex(), 0);
     EXPECT_FALSE(padrao.CheckBox1->isChecked());
     EXPECT_EQ(padrao.DateTimePicker1->date(), QDate(2017, 1, 13));
+    EXPECT_EQ(padrao.Seguranca(), SegurancaDaConexao());
 }
 
 // Only a "Filtrar" that found a reduction is kept: not one without a serial number, without a
@@ -484,17 +492,20 @@ TEST_F(Uso, SoUmaVerificacaoFeitaELembrada) {
     }
 }
 
-// A kept IAT rule that the group does not have (a hand-edited file) leaves the rule as it starts.
+// A kept IAT rule or TLS mode that the window does not have (a hand-edited file) leaves the rule
+// and the mode as they start.
 TEST_F(Uso, RegraLembradaForaDoGrupoEhIgnorada) {
     QSettings c(QSettings::UserScope, "verificaecf", "verificaecf");
     c.setValue("conexao/host", "10.0.0.5");
-    for (const char* iat : {"2", "-1", "x"}) {
-        SCOPED_TRACE(iat);
-        c.setValue("ecf/iat", iat);
+    for (const char* ruim : {"2", "-1", "x", "Exigir"}) {
+        SCOPED_TRACE(ruim);
+        c.setValue("ecf/iat", ruim);
+        c.setValue("conexao/tls", ruim);
         TForm1 seguinte;
         ASSERT_TRUE(seguinte.AplicarConfiguracoesLembradas());
         EXPECT_EQ(seguinte.edtHostNameDestino->text(), "10.0.0.5");
         EXPECT_EQ(seguinte.rgIAT->ItemIndex(), 0);
+        EXPECT_EQ(seguinte.Seguranca().modo, ModoTls::SeHouver);
     }
 }
 

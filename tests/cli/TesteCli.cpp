@@ -36,8 +36,10 @@
 #include "Erro.h"
 #include "EscritorEcf.h"
 #include "FonteMariaDB.h"
+#include "ManifestoDoDemo.h"
 #include "MundoGerado.h"
 #include "Periodo.h"
+#include "Processo.h"
 #include "Registro.h"
 #include "RegistrosForjados.h"
 #include "Relatorio.h"
@@ -55,82 +57,20 @@ namespace {
 
 const char* const DR = "DR0911BR000000275349";  // rounds
 const char* const BE = "BE091310100011207412";  // truncates
+// What the demo's generator seeded.
+const ManifestoDoDemo& M = Manifesto();
 // A serial number that breaks SQL built by concatenation, CSV without quoting and JSON without escaping.
 const char* const kHostil = "x' OR '1'='1\";--";
 
-std::string Ler(int fd) {
-    std::string t;
-    char b[4096];
-    for (ssize_t n; (n = read(fd, b, sizeof b)) > 0;) t.append(b, static_cast<std::size_t>(n));
-    return t;
-}
-
-struct Execucao {
-    int status = -1;
-    std::string out, err;
-};
-
-// Environment of the program: a name with no value is removed.
-using Ambiente = std::map<std::string, std::optional<std::string>>;
-
-// While the program runs, given its stdout (a one-page pipe): returns what it read of it.
-using Durante = std::function<std::string(int saida)>;
-
-// The program started with `args`, its stdout and stderr on pipes; stdin is /dev/null, so it never
-// prompts. `pequena`: a stdout pipe of one page. With a `limite` in seconds, it runs under
-// timeout(1): one that hangs is killed and exits 124, instead of hanging the test.
-struct Filho {
-    pid_t pid;
-    int out, err;
-};
+// The program started with `args` (Processo.h).
 Filho Iniciar(const std::vector<std::string>& args, const Ambiente& ambiente, bool pequena = false, int limite = 0) {
-    int out[2], err[2];
-    if (pipe(out) || pipe(err)) throw std::runtime_error("pipe");
-    if (pequena) fcntl(out[1], F_SETPIPE_SZ, 4096);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        const int nada = open("/dev/null", O_RDONLY);
-        dup2(nada, 0);
-        for (int fd : {out[0], out[1], err[0], err[1], nada}) close(fd);
-        unsetenv("VERIFICAECF_SENHA");
-        for (const auto& [nome, valor] : ambiente)
-            valor ? setenv(nome.c_str(), valor->c_str(), 1) : unsetenv(nome.c_str());
-        std::vector<std::string> antes;
-        if (limite > 0) antes = {"timeout", "-k", "5", std::to_string(limite)};
-        antes.push_back(VERIFICAECF_CLI);
-        std::vector<char*> argv;
-        for (const std::string& a : antes) argv.push_back(const_cast<char*>(a.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    return {pid, out[0], err[0]};
-}
-
-// What the program started wrote and its exit status, once it ends.
-Execucao Terminar(const Filho& f, const Durante& durante = {}) {
-    Execucao e;
-    if (durante) e.out = durante(f.out);
-    // stderr is small; stdout is drained first so that the program never blocks on it.
-    e.out += Ler(f.out);
-    e.err = Ler(f.err);
-    close(f.out);
-    close(f.err);
-    int w = 0;
-    waitpid(f.pid, &w, 0);
-    e.status = WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
-    return e;
+    return IniciarPrograma(VERIFICAECF_CLI, args, ambiente, pequena, limite);
 }
 
 // The program with `args`, to its end.
 Execucao Rodar(const std::vector<std::string>& args, const Ambiente& ambiente = {}, const Durante& durante = {},
                int limite = 0) {
-    return Terminar(Iniciar(args, ambiente, static_cast<bool>(durante), limite), durante);
+    return RodarPrograma(VERIFICAECF_CLI, args, ambiente, durante, limite);
 }
 
 // RFC 4180 with ';': every record, its fields unquoted.
@@ -309,7 +249,9 @@ TEST(CliUso, AjudaEVersao) {
         std::vector<std::string> contem;
     } casos[] = {
         {{"--help"}, {"verificar", "periodo", "VERIFICAECF_SENHA", "sem redução"}},
-        {{"verificar", "--help"}, {"--serie", "--data", "--iat", "--cupons", "--senha-arquivo", "';'", "vírgula decimal"}},
+        {{"verificar", "--help"},
+         {"--serie", "--data", "--iat", "--cupons", "--senha-arquivo", "--tls", "=se-houver", "--tls-ca", "';'",
+          "vírgula decimal"}},
         {{"periodo", "--help"}, {"--de", "--ate", "--serie", "=auto", "--formato", "';'", "planilhas brasileiras"}},
     };
     for (const auto& c : casos) {
@@ -435,6 +377,10 @@ TEST(CliUso, ErrosDeUsoSaemCom64) {
          "porta inválida"},
         {"port past 32 bits", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "4294970602"},
          "porta inválida"},
+        {"unknown TLS mode", {"verificar", "--serie", DR, "--data", "2017-01-13", "--tls", "sim"},
+         "verificaecf-cli: --tls: 'sim' não é uma das opções: exigir, se-houver, nao\n"},
+        {"a CA without TLS", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--tls", "n", "--tls-ca", "ca.pem"},
+         "verificaecf-cli: --tls-ca não vale com --tls nao: sem TLS não há certificado a conferir\n"},
         {"password file missing",
          {"verificar", "--serie", DR, "--data", "2017-01-13", "--senha-arquivo", "/nao/existe/senha"},
          "arquivo de senha: /nao/existe/senha"},
@@ -718,22 +664,27 @@ TEST_F(Cli, BrancosEAbreviacoesSaoAceitos) {
 // A day checked by itself without a reduction says why, as the window does: the lost reduction,
 // the closed store, the serial number the database does not know; none of them is a checked day.
 TEST_F(Cli, DiaSemReducaoDizPorQue) {
+    const DiaDoDemo& perdida = M.DoCaso("reducao_perdida");
     const struct {
-        const char* serie;
-        const char* data;
-        const char* situacao;
+        std::string serie;
+        std::string data;
+        std::string situacao;
     } casos[] = {
         // Where the database does not date its documents, the first two say what it can tell.
-        {BE, "2017-01-27",
-         EsquemaMinimo() ? "Situação      sem redução (fechado?) (nenhuma Redução Z neste dia; a base não guarda a data dos "
-                           "cupons, o arquivo da impressora diz se a redução se perdeu)\n"
-                         : "Situação      sem redução (há 20 cupons deste ECF neste dia e nenhuma Redução Z: a redução pode "
-                           "ter se perdido; confronte com o arquivo da impressora)\n"},
-        {DR, "2017-01-15",
-         EsquemaMinimo() ? "Situação      sem redução (fechado?) (nenhuma Redução Z neste dia; a base não guarda a data dos "
-                           "cupons, o arquivo da impressora diz se a redução se perdeu)\n"
-                         : "Situação      fechado (nenhum cupom e nenhuma redução neste dia: loja fechada?)\n"},
-        {"XX123", "2017-01-13", "Situação      sem redução (não há ECF com este número de fabricação na base: confira)\n"},
+        {perdida.serie, perdida.data,
+         EsquemaMinimo()
+             ? "Situação      sem redução (fechado?) (nenhuma Redução Z neste dia; a base não guarda a data dos "
+               "cupons, o arquivo da impressora diz se a redução se perdeu)\n"
+             : "Situação      sem redução (há " + std::to_string(perdida.cupons) +
+                   " cupons deste ECF neste dia e nenhuma Redução Z: a redução pode "
+                   "ter se perdido; confronte com o arquivo da impressora)\n"},
+        {DR, M.fechados.at(0),
+         EsquemaMinimo()
+             ? "Situação      sem redução (fechado?) (nenhuma Redução Z neste dia; a base não guarda a data dos "
+               "cupons, o arquivo da impressora diz se a redução se perdeu)\n"
+             : "Situação      fechado (nenhum cupom e nenhuma redução neste dia: loja fechada?)\n"},
+        {"XX123", "2017-01-13",
+         "Situação      sem redução (não há ECF com este número de fabricação na base: confira)\n"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.serie);
@@ -743,32 +694,60 @@ TEST_F(Cli, DiaSemReducaoDizPorQue) {
     }
 }
 
-TEST_F(Cli, VerificarEmTextoEscreveComoAJanela) {
-    const Execucao e = Programa({"verificar", "--serie", BE, "--data", "2017-01-13", "--iat", "truncamento", "--cupons"},
-                           {{"LC_ALL", "C"}, {"LANG", "C"}});
-    EXPECT_EQ(e.status, 1);
-    const char* const linhas[] = {
-        "Redução       CRZ 415, COO 23939 a 23958\n",
-        "                 ECF       Itens   Diferença\n",
-        "VB            996,17      826,65      169,52  os itens somam menos que a redução\n",
-        "Canc.          28,45       28,45           0  igual\n",
-        "Acrés.           0,1         0,1           0  igual\n",
-        "Líquido       966,05      796,53      169,52  os itens somam menos que a redução\n",
-        "CCF faltando  21612 21620\n",
+// A total's row of the text table: its name, the reduction's value ending at the 20th character, the
+// items' and the difference in 12 each, then its verdict.
+std::string LinhaDoTotal(const std::string& nome, const FiltrarNoDemo& f, std::size_t k) {
+    const auto largura = [](const std::string& t) {
+        return static_cast<std::size_t>(std::count_if(t.begin(), t.end(), [](char c) { return (c & 0xC0) != 0x80; }));
     };
-    for (const char* l : linhas) EXPECT_NE(e.out.find(l), std::string::npos) << l << "\n" << e.out;
+    const auto direita = [](const std::string& t, std::size_t n) { return std::string(n - t.size(), ' ') + t; };
+    const std::string ecf = TextoDaJanela(f.ecf[k]);
+    const std::int64_t d = f.diferencas[k];
+    return nome + std::string(20 - largura(nome) - ecf.size(), ' ') + ecf + direita(TextoDaJanela(f.itens[k]), 12) +
+           direita(TextoDaJanela(d), 12) + "  " +
+           (d == 0  ? "igual"
+            : d > 0 ? "os itens somam menos que a redução"
+                    : "os itens somam mais que a redução") +
+           "\n";
+}
+
+TEST_F(Cli, VerificarEmTextoEscreveComoAJanela) {
+    const DiaDoDemo& d = M.DoCaso("cupons_faltando");
+    const FiltrarNoDemo& f = d.NaRegra();
+    const Execucao e = Programa({"verificar", "--serie", d.serie, "--data", d.data, "--iat", "truncamento", "--cupons"},
+                                {{"LC_ALL", "C"}, {"LANG", "C"}});
+    EXPECT_EQ(e.status, 1);
+    std::string ccfs;
+    for (int c : d.CcfsFaltando()) ccfs += (ccfs.empty() ? "" : " ") + std::to_string(c);
+    const std::string linhas[] = {
+        "Redução       CRZ " + std::to_string(d.crz) + ", COO " + std::to_string(d.cooInicial) + " a " +
+            std::to_string(d.cooFinal) + "\n",
+        "                 ECF       Itens   Diferença\n",
+        LinhaDoTotal("VB", f, 0),
+        LinhaDoTotal("Canc.", f, 1),
+        LinhaDoTotal("Acrés.", f, 3),
+        LinhaDoTotal("Líquido", f, 4),
+        "CCF faltando  " + ccfs + "\n",
+    };
+    for (const std::string& l : linhas) EXPECT_NE(e.out.find(l), std::string::npos) << l << "\n" << e.out;
     // The other way, the window's yellow.
-    const Execucao mais = Programa({"verificar", "--serie", DR, "--data", "2017-01-24"});
-    EXPECT_NE(mais.out.find("VB            1014,2     1014,37       -0,17  os itens somam mais que a redução\n"),
-              std::string::npos)
-        << mais.out;
+    const DiaDoDemo& outra = M.DoCaso("reducao_na_outra_regra");
+    const Execucao mais = Programa({"verificar", "--serie", outra.serie, "--data", outra.data});
+    EXPECT_NE(mais.out.find(LinhaDoTotal("VB", outra.Por("Arredondamento"), 0)), std::string::npos) << mais.out;
+    EXPECT_NE(LinhaDoTotal("VB", outra.Por("Arredondamento"), 0).find("mais"), std::string::npos);
 }
 
 // The month of the demo: every printer-day in CSV and JSON, each checked against the core.
 TEST_F(Cli, PeriodoDoMesEmCsvEJsonConfereComONucleo) {
     PedidoDePeriodo pedido{Dia("2017-01-01"), Dia("2017-01-31"), {}, ModoIat::Automatico, true};
     const std::vector<DiaDoPeriodo> dias = DiasDoPeriodo(fonte, pedido);
-    ASSERT_EQ(dias.size(), 45u);
+    // Every printer-day with sales, and each printer's closed days between them.
+    const int fechados = static_cast<int>(M.fechados.size() * M.impressoras.size());
+    const int impressoraDias = static_cast<int>(M.dias.size()) + fechados;
+    ASSERT_EQ(dias.size(), static_cast<std::size_t>(impressoraDias));
+    const DiaDoDemo& perdida = M.DoCaso("reducao_perdida");
+    const DiaDoDemo& seguinte = M.QueCobre(perdida.data);
+    const std::string reducaoFaltando = "redução faltando: CRZ " + std::to_string(perdida.crz) + " não está na base";
     const std::vector<std::string> args = {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--cupons"};
 
     const Execucao csv = Programa({args[0], args[1], args[2], args[3], args[4], args[5], "--formato", "csv"});
@@ -787,57 +766,94 @@ TEST_F(Cli, PeriodoDoMesEmCsvEJsonConfereComONucleo) {
             EXPECT_EQ(linhas[i].data, TextoIso(dias[i].dia.dia));
             ConferirComONucleo(linhas[i], true);
             ++situacoes[linhas[i].situacao + (linhas[i].automatico.empty() ? "" : " " + linhas[i].automatico)];
-            // The reduction lost from the database is a gap in BE's CRZ, before its reduction of 28/01.
+            // The reduction lost from the database is a gap in BE's CRZ, before its next reduction.
             EXPECT_EQ(linhas[i].reducoesFaltando,
-                      linhas[i].serie == BE && linhas[i].data == "2017-01-28" ? "redução faltando: CRZ 427 não está na base" : "");
+                      linhas[i].serie == seguinte.serie && linhas[i].data == seguinte.data ? reducaoFaltando : "");
         }
-        // The four faulty days and BE's 28/01, whose range in the database holds the coupons of the
-        // lost reduction of 27/01, agree by neither rule, DR's 24/01 only truncated like every day of
-        // BE; the Sundays and BE's 27/01 have no reduction.
-        std::map<std::string, int> esperadas{{"confere Arredondamento", 14},
-                                             {"confere Truncamento", 16},
-                                             {"confere ambas", 3},
-                                             {"diverge nenhuma; regra provável", 5}};
-        if (EsquemaMinimo()) {
-            esperadas["sem redução (fechado?)"] = 7;
-        } else {
-            esperadas["sem redução"] = 1;
-            esperadas["fechado"] = 6;
+        // The faulty days and BE's 28/01, whose range in the database holds the coupons of the lost
+        // reduction of 27/01, agree by neither rule, DR's 24/01 only truncated like every day of BE;
+        // the Sundays and BE's 27/01 have no reduction.
+        std::map<std::string, int> esperadas;
+        for (const DiaDoDemo& d : M.dias) {
+            const bool arredondando = d.Por("Arredondamento").Confere(), truncando = d.Por("Truncamento").Confere();
+            ++esperadas[!d.reducaoNoBanco           ? (EsquemaMinimo() ? "sem redução (fechado?)" : "sem redução")
+                        : arredondando && truncando ? "confere ambas"
+                        : arredondando              ? "confere Arredondamento"
+                        : truncando                 ? "confere Truncamento"
+                                                    : "diverge nenhuma; regra provável"];
         }
+        esperadas[EsquemaMinimo() ? "sem redução (fechado?)" : "fechado"] += fechados;
         EXPECT_EQ(situacoes, esperadas);
     }
+    const auto contar = [](auto condicao) {
+        return static_cast<int>(std::count_if(M.dias.begin(), M.dias.end(), condicao));
+    };
+    const int conferem = contar([](const DiaDoDemo& d) { return d.reducaoNoBanco && d.ConfereEmAlguma(); });
+    const int divergem = contar([](const DiaDoDemo& d) { return d.reducaoNoBanco && !d.ConfereEmAlguma(); });
+    const int semReducao = contar([](const DiaDoDemo& d) { return !d.reducaoNoBanco; });
+    const int comFaltando = contar([](const DiaDoDemo& d) { return !d.CcfsFaltando().empty(); });
     EXPECT_EQ(doc.at("regras_provaveis"), nlohmann::json({{BE, "Truncamento"}, {DR, "Arredondamento"}}));
-    EXPECT_EQ(doc.at("resumo").at("impressora_dias"), 45);
-    EXPECT_EQ(doc.at("resumo").at("com_cupons_faltando"), 2);
-    EXPECT_EQ(doc.at("resumo").at("sem_reducao"), EsquemaMinimo() ? 0 : 1);
-    EXPECT_EQ(doc.at("resumo").at("fechados"), EsquemaMinimo() ? 0 : 6);
-    EXPECT_EQ(doc.at("resumo").at("sem_reducao_sem_data"), EsquemaMinimo() ? 7 : 0);
-    EXPECT_EQ(doc.at("resumo").at("reducoes_faltando"), 1);
+    EXPECT_EQ(doc.at("resumo").at("impressora_dias"), impressoraDias);
+    EXPECT_EQ(doc.at("resumo").at("com_cupons_faltando"), comFaltando);
+    EXPECT_EQ(doc.at("resumo").at("sem_reducao"), EsquemaMinimo() ? 0 : semReducao);
+    EXPECT_EQ(doc.at("resumo").at("fechados"), EsquemaMinimo() ? 0 : fechados);
+    EXPECT_EQ(doc.at("resumo").at("sem_reducao_sem_data"), EsquemaMinimo() ? semReducao + fechados : 0);
+    EXPECT_EQ(doc.at("resumo").at("reducoes_faltando"), semReducao);
 
     // Text: one line per printer-day, then the likely rule of each printer.
     const Execucao texto = Programa(args);
     EXPECT_EQ(texto.status, 1);
     EXPECT_NE(texto.out.find(std::string("  ") + BE + " Truncamento\n  " + DR + " Arredondamento\n"), std::string::npos)
         << texto.out;
-    // A day that agrees by neither rule, shown by its printer's likely rule: BE truncates.
-    EXPECT_NE(texto.out.find(std::string(DR) + " 13/01/2017    5 106-125     Arredondamento (auto: nenhuma; regra provável)  "),
-              std::string::npos)
-        << texto.out;
-    EXPECT_NE(texto.out.find(std::string(BE) + " 13/01/2017  415 23939-23958 Truncamento (auto: nenhuma; regra provável)"
-                                               "       169,52         0         0         0    169,52  diverge     21612 21620\n"),
-              std::string::npos)
-        << texto.out;
-    EXPECT_NE(texto.out.find(EsquemaMinimo() ? "45 impressora-dias: 33 conferem, 5 divergem, 0 sem redução, 0 fechados, 0 com "
-                                               "erro; 2 com cupons faltando.\n1 redução falta na sequência de CRZ das "
-                                               "impressoras.\n7 dias sem redução (fechado?): sem movimentacao.dtMovimento, um "
-                                               "dia sem redução não se distingue entre perdido e fechado"
-                                             : "45 impressora-dias: 33 conferem, 5 divergem, 1 sem redução, 6 fechados, 0 com "
-                                               "erro; 2 com cupons faltando.\n1 redução falta na sequência de CRZ das "
-                                               "impressoras.\n\nRegra provável"),
+    // A day that agrees by neither rule, shown by its printer's likely rule: BE truncates. The
+    // lines as the table aligns them, their words the generator's.
+    const DiaDoDemo &dr13 = M.DoCaso("diferencas_em_tudo"), &be13 = M.DoCaso("cupons_faltando");
+    const std::string linhaDr13 =
+        std::string(DR) + " 13/01/2017    5 106-125     Arredondamento (auto: nenhuma; regra provável)  ";
+    const std::string linhaBe13 = std::string(BE) +
+                                  " 13/01/2017  415 23939-23958 Truncamento (auto: nenhuma; regra provável)"
+                                  "       169,52         0         0         0    169,52  diverge     21612 21620\n";
+    const auto palavrasDoDia = [](const DiaDoDemo& d, bool comDiferencas) {
+        std::vector<std::string> p = {d.serie,
+                                      d.DataBrasileira(),
+                                      std::to_string(d.crz),
+                                      std::to_string(d.cooInicial) + "-" + std::to_string(d.cooFinal),
+                                      d.regra,
+                                      "(auto:",
+                                      "nenhuma;",
+                                      "regra",
+                                      "provável)"};
+        if (!comDiferencas) return p;
+        for (const std::string& t : TextosDaJanela(d.NaRegra().diferencas)) p.push_back(t);
+        p.push_back("diverge");
+        for (int c : d.CcfsFaltando()) p.push_back(std::to_string(c));
+        return p;
+    };
+    const auto palavras = [](const std::string& t) {
+        std::vector<std::string> p;
+        std::istringstream in(t);
+        for (std::string w; in >> w;) p.push_back(w);
+        return p;
+    };
+    EXPECT_EQ(palavras(linhaDr13), palavrasDoDia(dr13, false));
+    EXPECT_EQ(palavras(linhaBe13), palavrasDoDia(be13, true));
+    EXPECT_NE(texto.out.find(linhaDr13), std::string::npos) << texto.out;
+    EXPECT_NE(texto.out.find(linhaBe13), std::string::npos) << texto.out;
+    const std::string resumo = std::to_string(impressoraDias) + " impressora-dias: " + std::to_string(conferem) +
+                               " conferem, " + std::to_string(divergem) + " divergem, " +
+                               std::to_string(EsquemaMinimo() ? 0 : semReducao) + " sem redução, " +
+                               std::to_string(EsquemaMinimo() ? 0 : fechados) + " fechados, 0 com erro; " +
+                               std::to_string(comFaltando) + " com cupons faltando.\n" + std::to_string(semReducao) +
+                               " redução falta na sequência de CRZ das impressoras.\n";
+    EXPECT_NE(texto.out.find(resumo + (EsquemaMinimo()
+                                           ? std::to_string(semReducao + fechados) +
+                                                 " dias sem redução (fechado?): sem movimentacao.dtMovimento, um "
+                                                 "dia sem redução não se distingue entre perdido e fechado"
+                                           : std::string("\nRegra provável"))),
               std::string::npos)
         << texto.out;
     // The lost reduction is named on the day its range swallowed.
-    EXPECT_NE(texto.out.find("diverge     redução faltando: CRZ 427 não está na base\n"), std::string::npos) << texto.out;
+    EXPECT_NE(texto.out.find("diverge     " + reducaoFaltando + "\n"), std::string::npos) << texto.out;
 }
 
 TEST_F(Cli, PeriodoSaiPeloPiorDia) {
@@ -1276,6 +1292,50 @@ TEST_F(CliCorrecao, AplicarListarEDesfazer) {
 }
 
 // desfazer refuses, writing nothing: a row changed since, another database, a record that does not exist.
+// An account without a privilege: each command says which, on which table, for which account, and
+// the GRANT to ask the administrator for; a period says it once, with the printer-days it left
+// unchecked; a correction refused writes nothing and its record says so.
+TEST_F(CliCorrecao, ContaSemPermissaoDizOQuePedir) {
+    const ContaLimitada semTotais(banco, {{"SELECT", "reducoes"}, {"SELECT", "movimentacao"}, {"SELECT", "itens"}});
+    const ContaLimitada soLeitura(
+        banco, {{"SELECT", "reducoes"}, {"SELECT", "totalizadores"}, {"SELECT", "movimentacao"}, {"SELECT", "itens"}});
+    const auto como = [&](const ContaLimitada& conta, std::vector<std::string> args) {
+        const std::vector<std::string> c{"--host", Servidor().host, "--porta", std::to_string(Servidor().porta),
+                                         "--usuario", conta.Usuario(), "--banco", banco.Nome()};
+        args.insert(args.end(), c.begin(), c.end());
+        return Rodar(args, {{"VERIFICAECF_SENHA", ContaLimitada::kSenha}, {"XDG_DATA_HOME", pasta}});
+    };
+    const std::string semSelect = "Sem permissão: o usuário " + semTotais.Conta() +
+                                  " não tem o privilégio SELECT (ler) na tabela totalizadores do banco " + banco.Nome() +
+                                  "\nPeça ao administrador do banco de dados: GRANT SELECT ON `" + banco.Nome() +
+                                  "`.`totalizadores` TO " + semTotais.Conta() + "\n";
+
+    const Execucao verificar = como(semTotais, {"verificar", "--serie", DR, "--data", "2017-01-13"});
+    EXPECT_EQ(verificar.status, 2);
+    EXPECT_EQ(verificar.err, std::string(DR) + " 2017-01-13: " + semSelect);
+
+    const Execucao periodo =
+        como(semTotais, {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--serie", DR, "--formato", "csv"});
+    EXPECT_EQ(periodo.status, 2);
+    // Each printer-day with a reduction ended in it; those without one need no totals.
+    const auto linhas = LerCsv(periodo.out);
+    std::size_t comErro = 0;
+    for (std::size_t i = 1; i < linhas.size(); ++i) comErro += std::count(linhas[i].begin(), linhas[i].end(), "erro");
+    ASSERT_GT(comErro, 10u) << periodo.out;
+    EXPECT_EQ(periodo.err, semSelect + std::to_string(comErro) + " impressora-dias não foram verificados por isso.\n");
+
+    const auto antes = ColunasDosItens(banco);
+    const Execucao corrigir = como(soLeitura, {"corrigir", "--serie", DR, "--data", "2017-01-13", "--aplicar"});
+    EXPECT_EQ(corrigir.status, 2);
+    const std::string semUpdate = "Sem permissão: o usuário " + soLeitura.Conta() +
+                                  " não tem o privilégio UPDATE (alterar) na tabela itens do banco " + banco.Nome() +
+                                  "\nPeça ao administrador do banco de dados: GRANT UPDATE ON `" + banco.Nome() +
+                                  "`.`itens` TO " + soLeitura.Conta() + "\nRegistro ";
+    EXPECT_EQ(corrigir.err.rfind(semUpdate, 0), 0u) << corrigir.err;
+    EXPECT_NE(corrigir.err.find(": não aplicada\n"), std::string::npos) << corrigir.err;
+    EXPECT_EQ(ColunasDosItens(banco), antes);
+}
+
 TEST_F(CliCorrecao, DesfazerRecusa) {
     BancoDeTeste outro("outro");
     const struct {
@@ -1788,14 +1848,78 @@ std::vector<std::string> Achados(const nlohmann::json& doc, const char* lista = 
     return l;
 }
 
+std::string Ponto(std::int64_t centavos) { return TextoEmDuasCasas(centavos, '.'); }
+
+// The start of a finding's line as Achados writes it, for a printer-day of the demo.
+std::string InicioDoAchado(const DiaDoDemo& d) {
+    return d.serie.substr(0, 2) + " " + std::to_string(d.crz) + " " + d.data + " ";
+}
+
+// What the confrontation should name on a printer-day, as Achados writes it: each fault the
+// generator seeded, with the amounts it moves (a lost coupon or item its total in VB and Líquido; a
+// changed unit price, of an item of quantity 1, its difference in VB and in Cancelamentos or
+// Líquido; a surcharge in VB, Acréscimos and Líquido; a discount in Descontos and, less, in
+// Líquido), in the order of their COO and item; a lost reduction moves nothing.
+std::vector<std::string> AchadosSemeados(const DiaDoDemo& d) {
+    std::vector<std::pair<std::pair<int, int>, std::string>> l;
+    const std::string inicio = InicioDoAchado(d);
+    const auto efeito = [](std::int64_t vb, std::int64_t canc, std::int64_t desc, std::int64_t acres,
+                           std::int64_t liquido) {
+        return " [" + Ponto(vb) + " " + Ponto(canc) + " " + Ponto(desc) + " " + Ponto(acres) + " " + Ponto(liquido) +
+               "]";
+    };
+    for (const CupomPerdidoNoDemo& c : d.cuponsPerdidos)
+        l.push_back({{c.coo, 0},
+                     inicio + "cupom falta no banco " + std::to_string(c.coo) + " " + std::to_string(c.ccf) +
+                         " -: " + Ponto(c.total) + " | -" + efeito(c.total, 0, 0, 0, c.total)});
+    for (const ItemPerdidoNoDemo& i : d.itensPerdidos)
+        l.push_back({{i.coo, i.item},
+                     inicio + "item falta no banco " + std::to_string(i.coo) + " " + std::to_string(i.ccf) + " " +
+                         std::to_string(i.item) + ": - | -" + efeito(i.total, 0, 0, 0, i.total)});
+    for (const AlteracaoNoDemo& a : d.alteracoes) {
+        const std::int64_t v = a.impressora - a.banco;
+        const std::string nome = a.coluna == "valUn"         ? "valor unitário"
+                                 : a.coluna == "valDesconto" ? "desconto"
+                                                             : "acréscimo";
+        const std::string e = a.coluna == "valDesconto"   ? efeito(0, 0, v, 0, -v)
+                              : a.coluna == "valAcrecimo" ? efeito(v, 0, 0, v, v)
+                              : a.cancelado               ? efeito(v, v, 0, 0, 0)
+                                                          : efeito(v, 0, 0, 0, v);
+        l.push_back({{a.coo, a.item},
+                     inicio + nome + " " + std::to_string(a.coo) + " " + std::to_string(a.ccf) + " " +
+                         std::to_string(a.item) + ": " + Ponto(a.impressora) + " | " + Ponto(a.banco) + e});
+    }
+    std::stable_sort(l.begin(), l.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> r;
+    for (const auto& [chave, texto] : l) r.push_back(texto);
+    if (!d.reducaoNoBanco) r.push_back(inicio + "redução falta no banco - - -: - | -" + efeito(0, 0, 0, 0, 0));
+    return r;
+}
+
+// The coupons' stored totals that differ on a printer-day, as Achados writes them: they move nothing.
+std::vector<std::string> TotaisGuardadosSemeados(const DiaDoDemo& d) {
+    std::vector<std::string> r;
+    for (const TotalGuardadoNoDemo& t : d.totaisGuardados)
+        r.push_back(InicioDoAchado(d) + "total guardado do cupom " + std::to_string(t.coo) + " " +
+                    std::to_string(t.ccf) + " -: " + Ponto(t.impressora) + " | " + Ponto(t.banco) +
+                    " [0.00 0.00 0.00 0.00 0.00]");
+    return r;
+}
+
 }  // namespace
 
 // The month of both demo printers: every seeded fault named, with the amounts it moves, and
 // nothing else; each reduction's findings add up to what "Filtrar" shows, but where the database
 // lost the reduction before.
 TEST_F(Cli, ConfrontarODemoNomeiaCadaFalhaSemeadaESoElas) {
-    std::vector<std::string> achados, guardados;
+    std::vector<std::string> achados, guardados, semeados, guardadosNoDemo;
     std::map<std::string, std::string> naoSomam;
+    for (const char* serie : {DR, BE})
+        for (const DiaDoDemo& d : M.dias)
+            if (d.serie == serie) {
+                for (const std::string& a : AchadosSemeados(d)) semeados.push_back(a);
+                for (const std::string& t : TotaisGuardadosSemeados(d)) guardadosNoDemo.push_back(t);
+            }
     for (const char* serie : {DR, BE}) {
         SCOPED_TRACE(serie);
         const std::string arquivo = CaminhoNoProjeto(std::string("demo/") + serie + "_201701.txt");
@@ -1804,7 +1928,8 @@ TEST_F(Cli, ConfrontarODemoNomeiaCadaFalhaSemeadaESoElas) {
         EXPECT_EQ(json.err, "");
         const auto doc = nlohmann::json::parse(json.out);
         EXPECT_EQ(doc.at("serie"), serie);
-        EXPECT_EQ(doc.at("resumo").at("reducoes"), std::string(serie) == DR ? 20 : 19);
+        EXPECT_EQ(doc.at("resumo").at("reducoes"),
+                  std::count_if(M.dias.begin(), M.dias.end(), [&](const DiaDoDemo& d) { return d.serie == serie; }));
         for (const std::string& a : Achados(doc)) achados.push_back(a);
         for (const auto& d : doc.at("dias")) {
             if (!d.at("nao_somam").is_null()) {
@@ -1824,36 +1949,20 @@ TEST_F(Cli, ConfrontarODemoNomeiaCadaFalhaSemeadaESoElas) {
         EXPECT_EQ(texto.status, 1);
         EXPECT_NE(texto.out.find(" " + std::to_string(Achados(doc).size()) + " achados"), std::string::npos) << texto.out;
     }
-    EXPECT_EQ(achados, (std::vector<std::string>{
-                           // 13/01: a surcharge and a discount lost by 1,50, two unit prices too high in the database.
-                           "DR 5 2017-01-13 acréscimo 107 97 1: 2.00 | 0.50 [1.50 0.00 0.00 1.50 1.50]",
-                           "DR 5 2017-01-13 desconto 108 98 1: 2.00 | 0.50 [0.00 0.00 1.50 0.00 -1.50]",
-                           "DR 5 2017-01-13 valor unitário 108 98 2: 3.79 | 4.69 [-0.90 0.00 0.00 0.00 -0.90]",
-                           "DR 5 2017-01-13 valor unitário 123 113 1: 3.79 | 4.14 [-0.35 -0.35 0.00 0.00 0.00]",
-                           // 17/01: coupon 169 lost with its items.
-                           "DR 8 2017-01-17 cupom falta no banco 185 169 -: 7.08 | - [7.08 0.00 0.00 0.00 7.08]",
-                           // 13/01: coupon 21612 lost with its items, and the items of coupon 21620.
-                           "BE 415 2017-01-13 cupom falta no banco 23946 21612 -: 120.81 | - [120.81 0.00 0.00 0.00 120.81]",
-                           "BE 415 2017-01-13 item falta no banco 23954 21620 1: - | - [2.49 0.00 0.00 0.00 2.49]",
-                           "BE 415 2017-01-13 item falta no banco 23954 21620 2: - | - [25.96 0.00 0.00 0.00 25.96]",
-                           "BE 415 2017-01-13 item falta no banco 23954 21620 3: - | - [20.26 0.00 0.00 0.00 20.26]",
-                           // 20/01: the discount of one item lost.
-                           "BE 421 2017-01-20 desconto 24085 21739 4: 0.23 | 0.00 [0.00 0.00 0.23 0.00 -0.23]",
-                           // 27/01: the reduction never reached the database.
-                           "BE 427 2017-01-27 redução falta no banco - - -: - | - [0.00 0.00 0.00 0.00 0.00]",
-                       }));
+    ASSERT_FALSE(semeados.empty());
+    EXPECT_EQ(achados, semeados);
     // The stored totals of the coupons whose items differ, apart: they move none of the five totals;
     // a database without them has none.
-    const std::vector<std::string> guardadosNoDemo{
-                             "DR 5 2017-01-13 total guardado do cupom 107 97 -: 5.79 | 4.29 [0.00 0.00 0.00 0.00 0.00]",
-                             "DR 5 2017-01-13 total guardado do cupom 108 98 -: 19.14 | 21.54 [0.00 0.00 0.00 0.00 0.00]",
-                             "BE 415 2017-01-13 total guardado do cupom 23954 21620 -: 48.71 | 0.00 [0.00 0.00 0.00 0.00 0.00]",
-                             "BE 421 2017-01-20 total guardado do cupom 24085 21739 -: 33.01 | 33.24 [0.00 0.00 0.00 0.00 0.00]"};
     EXPECT_EQ(guardados, EsquemaMinimo() ? std::vector<std::string>{} : guardadosNoDemo);
     // The day after the lost reduction agrees with the file, and says why "Filtrar" differs.
+    const DiaDoDemo& seguinte = M.QueCobre(M.DoCaso("reducao_perdida").data);
     EXPECT_EQ(naoSomam, (std::map<std::string, std::string>{
-                            {"BE 2017-01-28", "a faixa de COO do banco (24223 a 24265) não é a do arquivo (24245 a 24265): "
-                                              "\"Filtrar\" soma os documentos de outra faixa"}}));
+                            {seguinte.serie.substr(0, 2) + " " + seguinte.data,
+                             "a faixa de COO do banco (" + std::to_string(seguinte.cooInicial) + " a " +
+                                 std::to_string(seguinte.cooFinal) + ") não é a do arquivo (" +
+                                 std::to_string(seguinte.cooInicialNoArquivo) + " a " +
+                                 std::to_string(seguinte.cooFinalNoArquivo) +
+                                 "): \"Filtrar\" soma os documentos de outra faixa"}}));
 }
 
 TEST_F(Cli, ConfrontarSai0QuandoNadaDifereE1SemReducaoNoPeriodo) {
@@ -1977,14 +2086,19 @@ TEST_F(Cli, CorrigirPeloArquivoSoDeArquivoComum) {
 // record names the file and its SHA-256; the day then agrees, and desfazer puts the values back.
 // On BE's 13/01 the lost coupon and items are listed and not created.
 TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
-    const std::string arquivo = CaminhoNoProjeto(std::string("demo/") + DR + "_201701.txt");
-    const std::vector<std::string> args = {"corrigir", "--serie", DR, "--data", "2017-01-13", "--pelo-arquivo", arquivo};
+    const DiaDoDemo& dia = M.DoCaso("diferencas_em_tudo");
+    const std::string arquivo = CaminhoNoProjeto(M.DaImpressora(dia.serie).arquivo);
+    const std::vector<std::string> args = {"corrigir", "--serie",        dia.serie, "--data",
+                                           dia.data,   "--pelo-arquivo", arquivo};
     const auto antes = ColunasDosItens(banco);
     auto simular = args;
     simular.insert(simular.end(), {"--simular"});
     const Execucao texto = ComRegistros(simular);
     EXPECT_EQ(texto.status, 1) << texto.err;
-    EXPECT_EQ(texto.out.rfind("Correção do ECF " + std::string(DR) + " em 13/01/2017 (Arredondamento) pelo arquivo " + arquivo + "\n", 0), 0u)
+    EXPECT_EQ(texto.out.rfind("Correção do ECF " + dia.serie + " em " + dia.DataBrasileira() + " (" + dia.regra +
+                                  ") pelo arquivo " + arquivo + "\n",
+                              0),
+              0u)
         << texto.out;
     EXPECT_NE(texto.out.find("Simulação: nada foi gravado."), std::string::npos);
     EXPECT_EQ(ColunasDosItens(banco), antes);
@@ -2000,28 +2114,57 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
     std::vector<std::string> mudaram;
     for (std::size_t i = 0; i < antes.size(); ++i)
         if (antes[i] != depois[i]) mudaram.push_back(antes[i] + " -> " + depois[i]);
-    // idItem|valUn|valDesconto|valAcrecimo: the surcharge and discount lost by 1,50 and the two prices
-    // too high, the cancelled item's among them.
-    EXPECT_EQ(mudaram, (std::vector<std::string>{"478|3.7900|0.00|0.50 -> 478|3.7900|0.00|2.00",
-                                                 "479|2.9900|0.50|0.00 -> 479|2.9900|2.00|0.00",
-                                                 "480|4.6900|0.00|0.00 -> 480|3.7900|0.00|0.00",
-                                                 "516|4.1400|0.00|0.00 -> 516|3.7900|0.00|0.00"}));
-    EXPECT_EQ(Programa({"verificar", "--serie", DR, "--data", "2017-01-13"}).status, 0);
+    // idItem|valUn|valDesconto|valAcrecimo: each value the generator changed, from the database's
+    // to the printer's, and no other: the surcharge and discount lost by 1,50 and the two prices too
+    // high, the cancelled item's among them.
+    std::map<int, std::vector<std::string>> semeadas;
+    for (const AlteracaoNoDemo& a : dia.alteracoes) {
+        auto& linha = semeadas.try_emplace(a.idItem, std::vector<std::string>{std::to_string(a.idItem), "", "", ""})
+                          .first->second;
+        const std::size_t coluna = a.coluna == "valUn" ? 1 : a.coluna == "valDesconto" ? 2 : 3;
+        linha[coluna] =
+            Ponto(a.impressora) + (coluna == 1 ? "00" : "") + "/" + Ponto(a.banco) + (coluna == 1 ? "00" : "");
+    }
+    const auto separar = [](const std::string& linha) {
+        std::vector<std::string> c;
+        std::istringstream in(linha);
+        for (std::string campo; std::getline(in, campo, '|');) c.push_back(campo);
+        return c;
+    };
+    std::vector<std::string> esperadas;
+    for (std::size_t i = 0; i < antes.size(); ++i) {
+        const auto campos = separar(antes[i]);
+        const auto s = semeadas.find(std::stoi(campos[0]));
+        if (s == semeadas.end()) continue;
+        std::vector<std::string> corrigida = campos;
+        for (std::size_t k = 1; k < 4; ++k)
+            if (!s->second[k].empty()) {
+                const std::size_t barra = s->second[k].find('/');
+                EXPECT_EQ(campos[k], s->second[k].substr(barra + 1)) << antes[i];
+                corrigida[k] = s->second[k].substr(0, barra);
+            }
+        esperadas.push_back(antes[i] + " -> " + corrigida[0] + "|" + corrigida[1] + "|" + corrigida[2] + "|" +
+                            corrigida[3]);
+    }
+    EXPECT_EQ(esperadas.size(), semeadas.size());
+    EXPECT_EQ(mudaram, esperadas);
+    EXPECT_EQ(Programa({"verificar", "--serie", dia.serie, "--data", dia.data}).status, 0);
     // The item rows now hold the printer's values: nothing differs. The coupons' stored totals,
     // which no correction writes, still hold the database's, listed apart, as the preview said.
-    EXPECT_EQ(texto.out.find("Continua diferente depois da correção: cupom COO 107: total guardado do cupom 5,79 no "
-                             "arquivo, 4,29 no banco") != std::string::npos,
+    ASSERT_FALSE(dia.totaisGuardados.empty());
+    const TotalGuardadoNoDemo& guardado = dia.totaisGuardados.front();
+    EXPECT_EQ(texto.out.find("Continua diferente depois da correção: cupom COO " + std::to_string(guardado.coo) +
+                             ": total guardado do cupom " + TextoEmDuasCasas(guardado.impressora) + " no arquivo, " +
+                             TextoEmDuasCasas(guardado.banco) + " no banco") != std::string::npos,
               !EsquemaMinimo())
         << texto.out;
     const Execucao depoisDoConfronto =
-        Programa({"confrontar", "--arquivo", arquivo, "--de", "2017-01-13", "--ate", "2017-01-13", "--formato", "json"});
+        Programa({"confrontar", "--arquivo", arquivo, "--de", dia.data, "--ate", dia.data, "--formato", "json"});
     EXPECT_EQ(depoisDoConfronto.status, 0);
     const auto confrontoDepois = nlohmann::json::parse(depoisDoConfronto.out);
     EXPECT_EQ(Achados(confrontoDepois), std::vector<std::string>{});
-    const std::vector<std::string> totaisGuardados = {
-        "DR 5 2017-01-13 total guardado do cupom 107 97 -: 5.79 | 4.29 [0.00 0.00 0.00 0.00 0.00]",
-        "DR 5 2017-01-13 total guardado do cupom 108 98 -: 19.14 | 21.54 [0.00 0.00 0.00 0.00 0.00]"};
-    EXPECT_EQ(Achados(confrontoDepois, "totais_guardados"), EsquemaMinimo() ? std::vector<std::string>{} : totaisGuardados);
+    EXPECT_EQ(Achados(confrontoDepois, "totais_guardados"),
+              EsquemaMinimo() ? std::vector<std::string>{} : TotaisGuardadosSemeados(dia));
     EXPECT_EQ(confrontoDepois.at("sem_colunas"), EsquemaMinimo() ? nlohmann::json({"itens.numItem", "movimentacao.valTotal"})
                                                                  : nlohmann::json::array());
 
@@ -2035,19 +2178,33 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
     EXPECT_EQ(ColunasDosItens(banco), antes);
 
     // Only what is missing differs: nothing to write, and the missing rows said.
-    const std::string be = CaminhoNoProjeto(std::string("demo/") + BE + "_201701.txt");
-    const Execucao faltam =
-        ComRegistros({"corrigir", "--serie", BE, "--data", "2017-01-13", "--pelo-arquivo", be, "--simular"});
+    const DiaDoDemo& faltando = M.DoCaso("cupons_faltando");
+    ASSERT_FALSE(faltando.cuponsPerdidos.empty());
+    const std::string be = CaminhoNoProjeto(M.DaImpressora(faltando.serie).arquivo);
+    const Execucao faltam = ComRegistros({"corrigir", "--serie", faltando.serie, "--data", faltando.data,
+                                          "--pelo-arquivo", be, "--simular"});
     EXPECT_EQ(faltam.status, 4);
     EXPECT_NE(faltam.out.find("Nenhum valor de item do banco difere do arquivo da impressora: nada a gravar.\n"
-                              "Falta no banco o cupom COO 23946 (CCF 21612): não é criado.\n"),
+                              "Falta no banco o cupom COO " +
+                              std::to_string(faltando.cuponsPerdidos[0].coo) + " (CCF " +
+                              std::to_string(faltando.cuponsPerdidos[0].ccf) + "): não é criado.\n"),
               std::string::npos)
         << faltam.out;
-    // The reduction the database lacks: nothing to correct; a day the file does not have: an error.
-    EXPECT_EQ(ComRegistros({"corrigir", "--serie", BE, "--data", "2017-01-27", "--pelo-arquivo", be, "--simular"}).status, 1);
-    const Execucao semDia = ComRegistros({"corrigir", "--serie", BE, "--data", "2017-01-29", "--pelo-arquivo", be, "--simular"});
+    // The reduction the database lacks: nothing to correct; a day the file does not have (the store
+    // closed): an error.
+    const DiaDoDemo& perdida = M.DoCaso("reducao_perdida");
+    ASSERT_EQ(perdida.serie, faltando.serie);
+    EXPECT_EQ(ComRegistros({"corrigir", "--serie", perdida.serie, "--data", perdida.data, "--pelo-arquivo", be,
+                            "--simular"})
+                  .status,
+              1);
+    const std::string fechado = M.fechados.back();
+    const Execucao semDia =
+        ComRegistros({"corrigir", "--serie", faltando.serie, "--data", fechado, "--pelo-arquivo", be, "--simular"});
     EXPECT_EQ(semDia.status, 2);
-    EXPECT_NE(semDia.err.find("o arquivo não tem Redução Z do ECF " + std::string(BE) + " em 29/01/2017"), std::string::npos)
+    EXPECT_NE(semDia.err.find("o arquivo não tem Redução Z do ECF " + faltando.serie + " em " + fechado.substr(8, 2) +
+                              "/" + fechado.substr(5, 2) + "/" + fechado.substr(0, 4)),
+              std::string::npos)
         << semDia.err;
     EXPECT_EQ(ColunasDosItens(banco), antes);
     EXPECT_EQ(LerPasta(Pasta()).registros.size(), 1u);
@@ -2143,7 +2300,8 @@ TEST_F(CliCorrecao, DescontoNoSubtotalConfrontadoECorrigidoPeloArquivo) {
 // so first; where that rule meets a NULL it ends in the conversion error with nothing written.
 TEST_F(CliCorrecao, ForcarSoOndeOPlanoNaoGrava) {
     const auto antes = ColunasDosItens(banco);
-    const Execucao dispensado = ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--forcar", "--aplicar"});
+    const Execucao dispensado =
+        ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--forcar", "--aplicar"});
     EXPECT_EQ(dispensado.status, 4) << dispensado.err;
     EXPECT_NE(dispensado.out.find("--forcar não vale aqui: sem ele, o plano acima faz os cinco totais conferirem. Nada "
                                   "foi gravado.\n"),
@@ -2158,8 +2316,8 @@ TEST_F(CliCorrecao, ForcarSoOndeOPlanoNaoGrava) {
     EXPECT_EQ(ColunasDosItens(banco), antes);
     EXPECT_FALSE(std::filesystem::exists(Pasta()));
 
-    const Execucao forcada = ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-24", "--forcar", "--aplicar",
-                                           "--formato", "json"});
+    const Execucao forcada =
+        ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-24", "--forcar", "--aplicar", "--formato", "json"});
     ASSERT_EQ(forcada.status, 0) << forcada.err;
     const auto j = nlohmann::json::parse(forcada.out);
     EXPECT_EQ(j.at("situacao"), "aplicada");
@@ -2207,9 +2365,16 @@ TEST_F(CliCorrecao, DiasGeradosConferemDepoisOuDizemPorque) {
             if (Verificar(fonte, pedido).TodosIguais()) continue;
             ++diferem;
             const auto antes = ColunasDosItens(banco);
-            const std::vector<std::string> args{"corrigir", "--serie", d.dia.serie, "--data", data, "--iat",
+            const std::vector<std::string> args{"corrigir",
+                                                "--serie",
+                                                d.dia.serie,
+                                                "--data",
+                                                data,
+                                                "--iat",
                                                 d.regra == Regra::Truncamento ? "truncamento" : "arredondamento",
-                                                "--aplicar", "--formato", "json"};
+                                                "--aplicar",
+                                                "--formato",
+                                                "json"};
             const Execucao e = ComRegistros(args);
             ASSERT_TRUE(e.status == 0 || e.status == 4) << e.status << "\n" << e.out << e.err;
             const auto j = nlohmann::json::parse(e.out);

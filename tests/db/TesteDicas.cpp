@@ -79,4 +79,91 @@ TEST(DicaDoErro, PelosErrosDaCamadaDeBanco) {
     for (unsigned limite : {1040u, 1203u, 1226u}) EXPECT_EQ(dica(limite).rfind("O servidor h:1 não aceita agora mais", 0), 0u);
 }
 
+// A privilege the account lacks, from the server's own texts: who, what and where, and the GRANT for
+// the account that the server matched (CURRENT_USER()), not for the address in its text.
+TEST(FalhaDePermissao, DizAContaOPrivilegioEOndeEOQuePedir) {
+    const Destino destino{"h", 1, "loja", "caixa"};
+    const char* const peca = "Peça ao administrador do banco de dados: ";
+    const struct {
+        unsigned codigo;
+        std::string servidor;
+        std::string conta;  // as CURRENT_USER() gives it; "" when it could not be asked
+        std::string texto;
+        std::string dica;
+        TipoErro tipo;
+    } casos[] = {
+        {1142, "UPDATE command denied to user 'caixa'@'192.168.0.7' for table `loja`.`itens`", "caixa@%",
+         "Sem permissão: o usuário 'caixa'@'%' não tem o privilégio UPDATE (alterar) na tabela itens do banco loja",
+         std::string(peca) + "GRANT UPDATE ON `loja`.`itens` TO 'caixa'@'%'", TipoErro::Sql},
+        {1142, "SELECT command denied to user 'caixa'@'10.0.0.2' for table `outra`.`totalizadores`", "caixa@10.0.0.%",
+         "Sem permissão: o usuário 'caixa'@'10.0.0.%' não tem o privilégio SELECT (ler) na tabela totalizadores do "
+         "banco outra",
+         std::string(peca) + "GRANT SELECT ON `outra`.`totalizadores` TO 'caixa'@'10.0.0.%'", TipoErro::Sql},
+        // Older servers name the table alone; the server writes names as they are, the GRANT quotes them.
+        {1142, "DELETE command denied to user 'o'neil'@'localhost' for table 'it`ens'", "o'neil@localhost",
+         "Sem permissão: o usuário 'o''neil'@'localhost' não tem o privilégio DELETE na tabela it`ens do banco loja",
+         std::string(peca) + "GRANT DELETE ON `loja`.`it``ens` TO 'o''neil'@'localhost'", TipoErro::Sql},
+        {1143, "UPDATE command denied to user 'caixa'@'127.0.0.1' for column 'valUn' in table 'itens'", "caixa@%",
+         "Sem permissão: o usuário 'caixa'@'%' não tem o privilégio UPDATE (alterar) na coluna valUn da tabela itens "
+         "do banco loja",
+         std::string(peca) + "GRANT UPDATE (`valUn`) ON `loja`.`itens` TO 'caixa'@'%'", TipoErro::Sql},
+        // The account unknown: the user of the text at any host.
+        {1142, "SELECT command denied to user 'caixa'@'127.0.0.1' for table `loja`.`reducoes`", "",
+         "Sem permissão: o usuário 'caixa'@'%' não tem o privilégio SELECT (ler) na tabela reducoes do banco loja",
+         std::string(peca) + "GRANT SELECT ON `loja`.`reducoes` TO 'caixa'@'%'", TipoErro::Sql},
+        // At sign-in the server names the account it matched; it ends the connection.
+        {1044, "Access denied for user 'caixa'@'%' to database 'outro'", "",
+         "Sem permissão: o usuário 'caixa'@'%' não tem acesso ao banco outro",
+         "Confira Data Base. Se o banco é esse, peça ao administrador do banco de dados: GRANT SELECT ON `outro`.* TO "
+         "'caixa'@'%' (e, para corrigir, GRANT UPDATE ON `outro`.`itens` TO 'caixa'@'%')",
+         TipoErro::Conexao},
+        {1227, "Access denied; you need (at least one of) the SUPER, CONNECTION ADMIN privilege(s) for this operation",
+         "caixa@%",
+         "Sem permissão: o usuário 'caixa'@'%' não tem o privilégio SUPER ou CONNECTION ADMIN que esta operação pede",
+         std::string(peca) + "GRANT SUPER ON *.* TO 'caixa'@'%' (basta um destes: SUPER, CONNECTION ADMIN)",
+         TipoErro::Sql},
+        {1227, "Access denied; you need (at least one of) the PROCESS privilege(s) for this operation", "",
+         "Sem permissão: o usuário 'caixa'@'%' não tem o privilégio PROCESS que esta operação pede",
+         std::string(peca) + "GRANT PROCESS ON *.* TO 'caixa'@'%'", TipoErro::Sql},
+        // A text of another server's wording still names the account and keeps the server's words.
+        {1142, "Zugriff verweigert", "caixa@%",
+         "Sem permissão: o usuário 'caixa'@'%' não tem um privilégio que esta operação pede (o servidor disse: Zugriff "
+         "verweigert)",
+         "Peça ao administrador do banco de dados o privilégio que o servidor diz faltar.", TipoErro::Sql},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.servidor);
+        ASSERT_TRUE(FaltaDePermissao(c.codigo));
+        try {
+            FalhaDePermissao(c.codigo, c.servidor, c.conta, destino);
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.Texto(), c.texto);
+            EXPECT_EQ(e.Dica(), c.dica);
+            EXPECT_EQ(DicaDoErro(e, "h", 1), c.dica);
+            EXPECT_EQ(e.Codigo(), c.codigo);
+            EXPECT_EQ(e.Tipo(), c.tipo);
+        }
+    }
+    for (unsigned outro : {1045u, 1146u, 1064u, 2026u, 0u}) EXPECT_FALSE(FaltaDePermissao(outro)) << outro;
+}
+
+// A handshake that fails for another reason than the certificate (here a server that speaks only
+// TLS 1.1, in the library's words) is not said to be the certificate's, whatever the mode.
+TEST(FalhaDeTls, FalhaDoHandshakeNaoEhDoCertificado) {
+    const Destino destino{"servidor.loja", 3306, "loja", "caixa"};
+    for (const SegurancaDaConexao& s :
+         {SegurancaDaConexao{ModoTls::SeHouver, ""}, SegurancaDaConexao{ModoTls::Exigir, "ca.pem"}}) {
+        try {
+            FalhaDeTls(2026, "TLS/SSL error: tlsv1 alert internal error", destino, s);
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.Texto(),
+                      "A conexão segura com o servidor servidor.loja:3306 falhou (tlsv1 alert internal error)");
+            EXPECT_EQ(
+                e.Dica(),
+                "Confira com o administrador do banco de dados o TLS do servidor (a versão e as cifras que aceita).");
+            EXPECT_EQ(e.Tipo(), TipoErro::Conexao);
+        }
+    }
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <span>
@@ -13,90 +14,92 @@
 #include <gtest/gtest.h>
 
 #include "JanelaDeTeste.h"
+#include "ManifestoDoDemo.h"
 #include "Unit1.h"
 
 // The demo database of scripts/run.sh, loaded into a test database, against the outcome of each
-// seeded day that README.md promises.
+// seeded day that its generator's manifest records and README.md promises.
 
 namespace {
 
-const char* const DR = "DR0911BR000000275349";  // rounds
-const char* const BE = "BE091310100011207412";  // truncates
-
-std::string Arquivo(const std::string& relativo) { return ArquivoDoProjeto(relativo); }
+const ManifestoDoDemo& M = Manifesto();
+// README.md's table holds the seeded days before this one, its list those of the rest of the month.
+const std::string kRestoDoMes = "2017-01-14";
 
 QStringList Cinco(const char* texto) { return QStringList(5, texto); }
 
+QStringList Lista(const std::vector<std::string>& textos) {
+    QStringList l;
+    for (const std::string& t : textos) l << QString::fromStdString(t);
+    return l;
+}
+
+QDate DataDe(const std::string& iso) { return QDate::fromString(QString::fromStdString(iso), Qt::ISODate); }
+
+int Iat(const std::string& regra) { return regra == "Arredondamento" ? 0 : 1; }
+
 // One printer-day in one IAT mode, as "Filtrar" shows it with "Cupons Faltando" ticked.
 struct Dia {
-    const char* caso;
-    const char* serie;
+    std::string caso;
+    std::string serie;
     QDate data;
     int iat;
     int cooInicial, cooFinal;
     QStringList ecf, calculados, cores, diferencas, mensagens;
 };
 
-// A day whose computed totals agree with the reduction.
-Dia Confere(const char* caso, const char* serie, QDate data, int iat, int cooInicial, int cooFinal,
-            const QStringList& totais) {
-    return {caso, serie, data, iat, cooInicial, cooFinal, totais, totais, Cinco("verde"), Cinco("0"), {}};
-}
-
-const Dia kDias[] = {
-    Confere("first reduction", DR, QDate(2017, 1, 9), 0, 0, 27, {"927,68", "25,36", "6,59", "2,84", "895,73"}),
-    Confere("everything agrees", DR, QDate(2017, 1, 10), 0, 29, 55, {"835,77", "62,34", "5,93", "1,05", "767,5"}),
-    Confere("by weight, rounded", DR, QDate(2017, 1, 11), 0, 57, 77, {"855,07", "19,11", "0,6", "0,25", "835,36"}),
-    {"by weight, truncated", DR, QDate(2017, 1, 11), 1, 57, 77,
-     {"855,07", "19,11", "0,6", "0,25", "835,36"}, {"854,94", "19,1", "0,6", "0,25", "835,24"},
-     {"vermelho", "vermelho", "verde", "verde", "vermelho"}, {"0,13", "0,01", "0", "0", "0,12"}, {}},
-    Confere("cancelled coupon and items", DR, QDate(2017, 1, 12), 0, 79, 104, {"978,7", "84,6", "5,65", "0", "888,45"}),
-    {"differences in all five totals", DR, QDate(2017, 1, 13), 0, 106, 125,
-     {"522,44", "3,79", "7,79", "2", "510,86"}, {"522,19", "4,14", "6,29", "0,5", "511,76"},
-     {"vermelho", "amarelo", "vermelho", "vermelho", "amarelo"}, {"0,25", "-0,35", "1,5", "1,5", "-0,9"}, {}},
-    {"missing coupons", BE, QDate(2017, 1, 13), 1, 23939, 23958,
-     {"996,17", "28,45", "1,67", "0,1", "966,05"}, {"826,65", "28,45", "1,67", "0,1", "796,53"},
-     {"vermelho", "verde", "verde", "verde", "vermelho"}, {"169,52", "0", "0", "0", "169,52"},
-     {"Os itens ou o Cupom CCF :21612 Está faltando.", "Os itens ou o Cupom CCF :21620 Está faltando.",
-      "CCF :21612 Está faltando."}},
-};
-const Dia& kMisto = kDias[5];
-
-// A printer-day that "Filtrar" finds no reduction for: every total and difference 0.
 // A day without a reduction: the zero state, grey, and the message that says no day was verified
 // and why, as the database tells it.
-Dia Zeros(const char* caso, const char* serie, QDate data, int iat, const QString& mensagem) {
+Dia Zeros(const std::string& caso, const std::string& serie, QDate data, int iat, const QString& mensagem) {
     return {caso, serie, data, iat, 0, 0, Cinco("0"), Cinco("0"), Cinco("cinza"), Cinco("0"), {mensagem}};
 }
 // A day the store was closed, where the database dates its documents.
-Dia Fechado(const char* caso, const char* serie, QDate data, int iat) {
-    return Zeros(caso, serie, data, iat, SemReducaoNemCupom(serie, data.toString("dd/MM/yyyy")));
+Dia Fechado(const std::string& caso, const std::string& serie, QDate data, int iat) {
+    return Zeros(caso, serie, data, iat,
+                 SemReducaoNemCupom(QString::fromStdString(serie), data.toString("dd/MM/yyyy")));
 }
 
-// The seeded faults of the rest of the month, from 14/01/2017, one kind each, and the days they touch.
-const Dia kDiasDoMes[] = {
-    {"lost coupon", DR, QDate(2017, 1, 17), 0, 173, 196,
-     {"1016,21", "58,08", "3,18", "1,09", "954,95"}, {"1009,13", "58,08", "3,18", "1,09", "947,87"},
-     {"vermelho", "verde", "verde", "verde", "vermelho"}, {"7,08", "0", "0", "0", "7,08"},
-     {"Os itens ou o Cupom CCF :169 Está faltando.", "CCF :169 Está faltando."}},
-    {"lost discount", BE, QDate(2017, 1, 20), 1, 24081, 24105,
-     {"1124,6", "46,16", "5,89", "0,38", "1072,55"}, {"1124,6", "46,16", "5,66", "0,38", "1072,78"},
-     {"verde", "verde", "vermelho", "verde", "amarelo"}, {"0", "0", "0,23", "0", "-0,23"}, {}},
-    {"reduction by truncation, rounded", DR, QDate(2017, 1, 24), 0, 321, 347,
-     {"1014,2", "11,27", "1,62", "1,68", "1001,31"}, {"1014,37", "11,27", "1,62", "1,68", "1001,48"},
-     {"amarelo", "verde", "verde", "verde", "amarelo"}, {"-0,17", "0", "0", "0", "-0,17"}, {}},
-    Confere("reduction by truncation, truncated", DR, QDate(2017, 1, 24), 1, 321, 347,
-            {"1014,2", "11,27", "1,62", "1,68", "1001,31"}),
-    Zeros("the printer's reduction never reached the database", BE, QDate(2017, 1, 27), 1,
-          SemReducao(BE, "27/01/2017",
-                     "há 20 cupons deste ECF neste dia e nenhuma Redução Z: a redução pode ter se perdido; confronte com "
-                     "o arquivo da impressora.")),
-    // The database's range of the next reduction starts after the last one it holds, 26/01's: it
-    // adds the coupons of 27/01 to a reduction of 28/01 alone.
-    {"the next reduction, its range in the database holding 27/01's coupons too", BE, QDate(2017, 1, 28), 1, 24223,
-     24265, {"1130,65", "6,29", "1,34", "0,41", "1123,02"}, {"2235,99", "111,99", "3,49", "1", "2120,51"},
-     Cinco("amarelo"), {"-1105,34", "-105,7", "-2,15", "-0,59", "-997,49"}, {}},
-};
+// What "Filtrar" says of a day whose coupons are in the database and its reduction is not.
+QString ReducaoPerdida(const DiaDoDemo& d) {
+    const std::string porque =
+        "há " + std::to_string(d.cupons) +
+        " cupons deste ECF neste dia e nenhuma Redução Z: a redução pode ter se perdido; confronte "
+        "com o arquivo da impressora.";
+    return SemReducao(QString::fromStdString(d.serie), QString::fromStdString(d.DataBrasileira()), porque.c_str());
+}
+
+// A seeded printer-day by one rule, as the generator's manifest has it.
+Dia DoManifesto(const DiaDoDemo& d, const std::string& regra) {
+    const FiltrarNoDemo& f = d.Por(regra);
+    QStringList mensagens = Lista(d.mensagens);
+    if (!d.reducaoNoBanco) mensagens << ReducaoPerdida(d);
+    return {d.serie + " " + d.DataBrasileira() + " " + regra + " (" + d.caso + ")",
+            d.serie,
+            DataDe(d.data),
+            Iat(regra),
+            d.cooInicial,
+            d.cooFinal,
+            Lista(TextosDaJanela(f.ecf)),
+            Lista(TextosDaJanela(f.itens)),
+            Lista(f.cores),
+            Lista(TextosDaJanela(f.diferencas)),
+            mensagens};
+}
+
+// The seeded printer-days, each in the rules that make its point: those before the rest of the
+// month (README.md's table), or those of it (its list).
+std::vector<Dia> Semeados(bool doRestoDoMes) {
+    std::vector<Dia> dias;
+    for (const DiaDoDemo* d : M.Semeados())
+        if ((d->data >= kRestoDoMes) == doRestoDoMes)
+            for (const std::string& regra : d->regrasVistas) dias.push_back(DoManifesto(*d, regra));
+    return dias;
+}
+
+const std::vector<Dia> kDias = Semeados(false);
+const std::vector<Dia> kDiasDoMes = Semeados(true);
+const DiaDoDemo& kDiferencas = M.DoCaso("diferencas_em_tudo");
+const Dia kMisto = DoManifesto(kDiferencas, kDiferencas.regra);
 
 class Demo : public ::testing::Test {
 protected:
@@ -107,8 +110,8 @@ protected:
 
     void CarregarDemo() { banco.CarregarDemo(); }
 
-    void Filtrar(const char* serie, QDate data, int iat) {
-        janela.edtNumero->setText(serie);
+    void Filtrar(const std::string& serie, QDate data, int iat) {
+        janela.edtNumero->setText(QString::fromStdString(serie));
         janela.DateTimePicker1->setDate(data);
         janela.rgIAT->SetItemIndex(iat);
         caixas.Limpar();
@@ -156,10 +159,13 @@ TEST_F(Demo, CadaFalhaDoMesMostraSoASuaFalha) {
 // status line keeps what the box said.
 TEST_F(Demo, TresDiasSemReducaoDizemPorQue) {
     CarregarDemo();
-    const Dia dias[] = {kDiasDoMes[4], Fechado("a Sunday", DR, QDate(2017, 1, 15), 0),
-                        Zeros("a mistyped serial number", "XX123", QDate(2017, 1, 13), 0,
-                              QString::fromUtf8("Nenhuma Redução Z do ECF XX123 em 13/01/2017: não há ECF com este número "
-                                                "de fabricação na base: confira."))};
+    const DiaDoDemo& perdida = M.DoCaso("reducao_perdida");
+    const auto& dr = M.impressoras.at(0);
+    const Dia dias[] = {
+        DoManifesto(perdida, perdida.regra), Fechado("a Sunday", dr.serie, DataDe(M.fechados.at(0)), Iat(dr.regra)),
+        Zeros("a mistyped serial number", "XX123", QDate(2017, 1, 13), 0,
+              QString::fromUtf8("Nenhuma Redução Z do ECF XX123 em 13/01/2017: não há ECF com este número "
+                                "de fabricação na base: confira."))};
     for (const Dia& d : dias) {
         Conferir(d);
         EXPECT_EQ(QStringList(janela.lblSituacao->text()), d.mensagens);
@@ -172,6 +178,7 @@ TEST_F(Demo, TresDiasSemReducaoDizemPorQue) {
 // that is not one of kDiasDoMes agrees in the printer's mode, and a Sunday shows zeros.
 TEST_F(Demo, DemaisDiasDoMesConferemNoModoDaImpressora) {
     CarregarDemo();
+    const DiaDoDemo& perdida = M.DoCaso("reducao_perdida");
     // The demo's data by the documents' own dates, which only its full load keeps.
     if (!EsquemaMinimo()) {
         EXPECT_EQ(banco.Linhas("SELECT dtMovimento FROM movimentacao WHERE DAYOFWEEK(dtMovimento) = 1 "
@@ -182,24 +189,29 @@ TEST_F(Demo, DemaisDiasDoMesConferemNoModoDaImpressora) {
 SELECT DISTINCT m.numFabricacao, m.dtMovimento FROM movimentacao m
 LEFT JOIN reducoes r ON r.numFabricacao = m.numFabricacao AND r.dtMovimento = m.dtMovimento
 WHERE m.tpNota = 'CF' AND r.idReducao IS NULL)"),
-                  std::vector<std::string>{std::string(BE) + "|2017-01-27"});
+                  std::vector<std::string>{perdida.serie + "|" + perdida.data});
     }
 
-    int conferidos = 0;
-    for (QDate dia(2017, 1, 14); dia <= QDate(2017, 1, 31); dia = dia.addDays(1))
-        for (const char* serie : {DR, BE}) {
-            const int iat = std::string_view(serie) == BE ? 1 : 0;
-            const std::string caso = std::string(serie) + " " + dia.toString("dd/MM/yyyy").toStdString();
-            bool semeado = false;
-            for (const Dia& d : kDiasDoMes)
-                semeado = semeado || (std::string_view(d.serie) == serie && d.data == dia && d.iat == iat);
-            if (semeado) continue;
-            if (dia.dayOfWeek() == Qt::Sunday) {
-                Conferir(Fechado(caso.c_str(), serie, dia, iat));
+    int conferidos = 0, semeados = 0, abertos = 0;
+    for (QDate dia = DataDe(kRestoDoMes); dia <= QDate(2017, 1, 31); dia = dia.addDays(1)) {
+        const std::string iso = dia.toString(Qt::ISODate).toStdString();
+        const bool fechado = std::find(M.fechados.begin(), M.fechados.end(), iso) != M.fechados.end();
+        // The store is closed on Sundays, and only then.
+        EXPECT_EQ(fechado, dia.dayOfWeek() == Qt::Sunday) << iso;
+        if (!fechado) ++abertos;
+        for (const auto& impressora : M.impressoras) {
+            const int iat = Iat(impressora.regra);
+            const std::string caso = impressora.serie + " " + dia.toString("dd/MM/yyyy").toStdString();
+            if (fechado) {
+                Conferir(Fechado(caso, impressora.serie, dia, iat));
+                continue;
+            }
+            if (M.Dia(impressora.serie, iso).Semeado()) {
+                ++semeados;
                 continue;
             }
             SCOPED_TRACE(caso);
-            Filtrar(serie, dia, iat);
+            Filtrar(impressora.serie, dia, iat);
             EXPECT_LT(janela.CooInicial(), janela.CooFinal());
             EXPECT_NE(TextosEcf(janela)[0], "0");
             EXPECT_EQ(TextosCalculados(janela), TextosEcf(janela));
@@ -208,22 +220,28 @@ WHERE m.tpNota = 'CF' AND r.idReducao IS NULL)"),
             EXPECT_TRUE(caixas.Textos().isEmpty()) << caixas.Textos().join('\n').toStdString();
             ++conferidos;
         }
-    // 15 working days from 14/01, less the five of kDiasDoMes in the printer's mode.
-    EXPECT_EQ(conferidos, 2 * 15 - 5);
+    }
+    // Every working day of both printers, less the seeded ones, each in kDiasDoMes in the printer's mode.
+    EXPECT_EQ(conferidos, 2 * abertos - semeados);
+    EXPECT_EQ(semeados, static_cast<int>(std::count_if(kDiasDoMes.begin(), kDiasDoMes.end(), [](const Dia& d) {
+                  return d.iat == Iat(M.Dia(d.serie, d.data.toString(Qt::ISODate).toStdString()).regra);
+              })));
 }
 
 TEST_F(Demo, DiasSemFalhaConferemNoModoDaImpressora) {
     CarregarDemo();
     // The days of README.md's table; the rest of the month has a test of its own.
-    const auto dias = banco.Linhas(
-        "SELECT numFabricacao, dtMovimento FROM reducoes WHERE dtMovimento <= '2017-01-13' ORDER BY idReducao");
-    ASSERT_EQ(dias.size(), 9u);
+    const auto dias = banco.Linhas("SELECT numFabricacao, dtMovimento FROM reducoes WHERE dtMovimento < '" +
+                                   kRestoDoMes + "' ORDER BY idReducao");
+    ASSERT_EQ(dias.size(), static_cast<std::size_t>(std::count_if(M.dias.begin(), M.dias.end(), [](const DiaDoDemo& d) {
+                  return d.data < kRestoDoMes && d.reducaoNoBanco;
+              })));
     for (const std::string& linha : dias) {
         const QStringList campos = QString::fromStdString(linha).split('|');
         SCOPED_TRACE(linha);
-        if (campos[1] == "2017-01-13") continue;  // the two faulty days, checked above
-        const QByteArray serie = campos[0].toUtf8();
-        Filtrar(serie.constData(), QDate::fromString(campos[1], Qt::ISODate), campos[0].startsWith("BE") ? 1 : 0);
+        const DiaDoDemo& d = M.Dia(campos[0].toStdString(), campos[1].toStdString());
+        if (!d.NaRegra().Confere()) continue;  // the faulty days, checked above
+        Filtrar(d.serie, DataDe(d.data), Iat(d.regra));
         EXPECT_EQ(Cores(janela), Cinco("verde"));
         EXPECT_EQ(TextosCalculados(janela), TextosEcf(janela));
         EXPECT_NE(TextosEcf(janela)[0], "0");
@@ -256,7 +274,14 @@ TEST_F(Demo, CorrigirDeixaODiaDasDiferencasTodoVerde) {
                 mudancas << QString("%1 %2 %3").arg(colunas[c], a[1]).arg(b[2 + c].toDouble() - a[2 + c].toDouble(), 0, 'f', 2);
     }
     mudancas.sort();
-    EXPECT_EQ(mudancas, QStringList({"valAcrecimo N 1.50", "valDesconto N 1.50", "valUn N -0.90", "valUn S -0.35"}));
+    // Each value the generator changed in the database, back to the printer's.
+    QStringList semeadas;
+    for (const AlteracaoNoDemo& a : kDiferencas.alteracoes)
+        semeadas << QString("%1 %2 %3")
+                        .arg(QString::fromStdString(a.coluna), a.cancelado ? "S" : "N",
+                             QString::fromStdString(TextoEmDuasCasas(a.impressora - a.banco, '.')));
+    semeadas.sort();
+    EXPECT_EQ(mudancas, semeadas);
     // The plan makes the day agree: the seed's writes were not offered.
     ASSERT_EQ(caixas.Previas().size(), 1u);
     EXPECT_FALSE(caixas.Previas()[0].forcar);
@@ -270,53 +295,64 @@ TEST_F(Demo, CorrigirDeixaODiaDasDiferencasTodoVerde) {
 // own; only "Corrigir mesmo assim", shown once more with its warning, writes the seed's price.
 TEST_F(Demo, CuponsPerdidosSoPorEscolhaExplicita) {
     CarregarDemo();
-    Filtrar(BE, QDate(2017, 1, 13), 1);
+    const DiaDoDemo& d = M.DoCaso("cupons_faltando");
+    const FiltrarNoDemo& f = d.NaRegra();
+    Filtrar(d.serie, DataDe(d.data), Iat(d.regra));
     const auto antes = Valores();
     Corrigir();
     ASSERT_EQ(caixas.Previas().size(), 1u);
     const PreviaDaCorrecao& previa = caixas.Previas()[0];
     EXPECT_FALSE(previa.corrigir);
     EXPECT_TRUE(previa.forcar);
-    EXPECT_EQ(previa.causas,
-              QStringList({QString::fromUtf8("VB: 169,52 são dos cupons CCF 21612 e 21620, que faltam na base; a correção "
-                                             "não recria cupons."),
-                           QString::fromUtf8("Líquido: 169,52 são dos cupons CCF 21612 e 21620, que faltam na base; a "
-                                             "correção não recria cupons.")}));
+    const std::vector<int> ccfs = d.CcfsFaltando();
+    ASSERT_EQ(ccfs.size(), 2u);
+    const auto causa = [&](const char* total, std::int64_t diferenca) {
+        return QString::fromUtf8("%1: %2 são dos cupons CCF %3 e %4, que faltam na base; a correção não recria cupons.")
+            .arg(total, QString::fromStdString(TextoEmDuasCasas(diferenca)))
+            .arg(ccfs[0])
+            .arg(ccfs[1]);
+    };
+    EXPECT_EQ(previa.causas, QStringList({causa("VB", f.diferencas[0]), causa("Líquido", f.diferencas[4])}));
     EXPECT_EQ(previa.tabela.front(), QString::fromUtf8("Nada a gravar."));
     // Asked for a "Corrigir" it does not offer, the preview is cancelled: nothing written.
     EXPECT_EQ(Valores(), antes);
 
+    // The whole difference into the first row that qualifies, item 538 at 29,90.
+    const std::int64_t novo = 2990 + f.diferencas[0];
     caixas.ResponderMesmoAssim();
     Corrigir();
     ASSERT_EQ(caixas.Previas().size(), 2u);
     EXPECT_TRUE(caixas.Previas()[1].avisos.join('\n').contains(QString::fromUtf8("\"Corrigir mesmo assim\" grava")));
     EXPECT_FALSE(caixas.Previas()[1].forcar);
-    EXPECT_TRUE(caixas.Previas()[1].tabela.join('\n').contains(QString::fromUtf8("29,9 → 199,42")));
-    EXPECT_EQ(banco.Valor("SELECT valUn FROM itens WHERE idItem = 538"), "199.4200");
+    EXPECT_TRUE(caixas.Previas()[1].tabela.join('\n').contains(
+        QString::fromUtf8("29,9 → %1").arg(QString::fromStdString(TextoDaJanela(novo)))));
+    EXPECT_EQ(banco.Valor("SELECT valUn FROM itens WHERE idItem = 538"), TextoEmDuasCasas(novo, '.') + "00");
 }
 
 // The day the reduction was made by truncation, checked by rounding: nothing is written, the preview
 // says that the other rule agrees, and its button filters by it.
 TEST_F(Demo, OutraRegraConfereMudaOIATEFiltra) {
     CarregarDemo();
-    Filtrar(DR, QDate(2017, 1, 24), 0);
+    const DiaDoDemo& d = M.DoCaso("reducao_na_outra_regra");
+    const QString outra = QString::fromStdString(d.regraDaReducao);
+    Filtrar(d.serie, DataDe(d.data), Iat(d.regra));
     const auto antes = Valores();
     caixas.ResponderMudarRegra();
     Corrigir();
     ASSERT_EQ(caixas.Previas().size(), 1u);
     const PreviaDaCorrecao& previa = caixas.Previas()[0];
     EXPECT_EQ(previa.avisos.value(0),
-              QString::fromUtf8("Nada a gravar: com Truncamento os totais conferem: mude o IAT e filtre de novo."));
+              QString::fromUtf8("Nada a gravar: com %1 os totais conferem: mude o IAT e filtre de novo.").arg(outra));
     EXPECT_FALSE(previa.corrigir);
     EXPECT_TRUE(previa.forcar);
-    EXPECT_EQ(previa.mudarRegra, QString::fromUtf8("Mudar o IAT para Truncamento e filtrar"));
+    EXPECT_EQ(previa.mudarRegra, QString::fromUtf8("Mudar o IAT para %1 e filtrar").arg(outra));
     EXPECT_EQ(previa.tabela.front(), QString::fromUtf8("Nada a gravar."));
-    EXPECT_EQ(janela.rgIAT->ItemIndex(), 1);
+    EXPECT_EQ(janela.rgIAT->ItemIndex(), Iat(d.regraDaReducao));
     EXPECT_EQ(Cores(janela), Cinco("verde"));
     EXPECT_EQ(Valores(), antes);
 
     // On purpose, the seed's write, its preview saying first what it leaves differing.
-    Filtrar(DR, QDate(2017, 1, 24), 0);
+    Filtrar(d.serie, DataDe(d.data), Iat(d.regra));
     caixas.ResponderMesmoAssim();
     Corrigir();
     ASSERT_EQ(caixas.Previas().size(), 2u);
@@ -331,14 +367,17 @@ TEST_F(Demo, OutraRegraConfereMudaOIATEFiltra) {
 // less, and the preview says so, with nothing to choose but Cancelar.
 TEST_F(Demo, NenhumItemPodeReceberADiferenca) {
     CarregarDemo();
-    Filtrar(BE, QDate(2017, 1, 28), 1);
+    const DiaDoDemo& d = M.QueCobre(M.DoCaso("reducao_perdida").data);
+    Filtrar(d.serie, DataDe(d.data), Iat(d.regra));
     const auto antes = Valores();
     Corrigir();
     ASSERT_EQ(caixas.Previas().size(), 1u);
     const PreviaDaCorrecao& previa = caixas.Previas()[0];
-    EXPECT_EQ(previa.avisos, QStringList({QString::fromUtf8("Nada a gravar: nenhum item do dia pode receber a diferença de "
-                                                            "Cancelamentos (-105,7): o valor de cada um ficaria zero ou "
-                                                            "negativo.")}));
+    EXPECT_EQ(previa.avisos,
+              QStringList({QString::fromUtf8("Nada a gravar: nenhum item do dia pode receber a diferença de "
+                                             "Cancelamentos (%1): o valor de cada um ficaria zero ou "
+                                             "negativo.")
+                               .arg(QString::fromStdString(TextoDaJanela(d.NaRegra().diferencas[1])))}));
     EXPECT_FALSE(previa.corrigir);
     EXPECT_FALSE(previa.forcar);
     EXPECT_TRUE(previa.mudarRegra.isEmpty());
@@ -399,23 +438,57 @@ WHERE m.tpNota = 'CF' AND (r.idReducao IS NULL OR m.numNF NOT BETWEEN COALESCE(p
               std::vector<std::string>{});
 }
 
-// README.md's table of seeded days states, for each row of kDias, the five verdicts and the five
-// differences in the same words and texts, and the messages of the missing coupons; so does its list
-// of the rest of the month's faults for each of kDiasDoMes.
-TEST(DemoLeiaMe, TabelaDosDiasSemeadosBateComOPrograma) {
-    const QStringList linhas = QString::fromStdString(Arquivo("README.md")).split('\n');
+// The facts of a seeded day that the prose of its row or item in README.md tells, as texts: the
+// coupons lost, the amounts and prices the database changed, the COO ranges and the CRZ of a lost
+// reduction, the cancellations of the day of the cancelled coupon.
+QStringList FatosDoTexto(const DiaDoDemo& d) {
+    QStringList f;
+    for (const CupomPerdidoNoDemo& c : d.cuponsPerdidos) f << QString("oupon %1 is lost with its items").arg(c.ccf);
+    for (const ItemPerdidoNoDemo& i : d.itensPerdidos) f << QString("oupon %1 has lost its items").arg(i.ccf);
+    for (const AlteracaoNoDemo& a : d.alteracoes) {
+        f << QString::fromStdString(TextoEmDuasCasas(std::abs(a.impressora - a.banco)));
+        if (a.coluna == "valUn") f << QString::fromStdString(TextoEmDuasCasas(a.impressora));
+    }
+    if (d.caso == "primeira_reducao" || !d.cobre.empty())
+        f << QString("COO %1 to %2").arg(d.cooInicial).arg(d.cooFinal);
+    for (const std::string& coberto : d.cobre)
+        f << QDate::fromString(QString::fromStdString(coberto), Qt::ISODate).toString("dd/MM");
+    // The lost day's coupons, after the reading that opens the day.
+    if (!d.reducaoNoBanco)
+        f << QString("CRZ %1").arg(d.crz)
+          << QString("COO %1 to %2").arg(d.cooInicialNoArquivo + 1).arg(d.cooFinalNoArquivo);
+    if (d.caso == "cupom_cancelado") f << QString::fromStdString(TextoDaJanela(d.NaRegra().ecf[1]));
+    return f;
+}
+
+// The section on the demo database, in whichever file holds it: each row of its table and item of
+// its list that names a printer-day is one of kDias and kDiasDoMes, in the same words and texts: the
+// five verdicts, the five differences, the messages of the missing coupons and the seeded facts; and
+// its closed days are the manifest's.
+void ConferirSecaoDoDemo(const std::string& arquivo) {
+    SCOPED_TRACE(arquivo);
+    QStringList linhas;
+    for (const std::string& l : LinhasDaSecao(arquivo, "The demo database")) linhas << QString::fromStdString(l);
+    ASSERT_FALSE(linhas.isEmpty());
     const QMap<QString, QString> cor = {{"verde", "green"}, {"amarelo", "yellow"}, {"vermelho", "red"}, {"cinza", "grey"}};
-    struct Secao {
+    int linhasDeDias = 0;
+    for (const QString& l : linhas)
+        for (const auto& i : M.impressoras)
+            if ((l.startsWith("|") || l.startsWith("- ")) &&
+                l.contains(QString("`%1`").arg(QString::fromStdString(i.serie))))
+                ++linhasDeDias;
+    EXPECT_EQ(linhasDeDias, static_cast<int>(kDias.size() + kDiasDoMes.size()));
+    struct Parte {
         const char* inicio;
         std::span<const Dia> dias;
     };
-    for (const auto& [inicio, dias] : {Secao{"|", kDias}, Secao{"- ", kDiasDoMes}}) {
+    for (const auto& [inicio, dias] : {Parte{"|", kDias}, Parte{"- ", kDiasDoMes}}) {
         for (const Dia& d : dias) {
             SCOPED_TRACE(d.caso);
             const QString modo = d.iat == 0 ? "Arredondamento" : "Truncamento";
             QStringList achadas;
             for (const QString& l : linhas)
-                if (l.startsWith(inicio) && l.contains(QString("`%1`").arg(d.serie)) &&
+                if (l.startsWith(inicio) && l.contains(QString("`%1`").arg(QString::fromStdString(d.serie))) &&
                     l.contains(d.data.toString("dd/MM/yyyy")) && l.contains(modo))
                     achadas << l;
             ASSERT_EQ(achadas.size(), 1);
@@ -423,13 +496,27 @@ TEST(DemoLeiaMe, TabelaDosDiasSemeadosBateComOPrograma) {
             for (const QString& c : d.cores) cores << cor.value(c);
             EXPECT_TRUE(achadas[0].contains("`" + cores.join(' ') + "`")) << achadas[0].toStdString();
             EXPECT_TRUE(achadas[0].contains("`" + d.diferencas.join(' ') + "`")) << achadas[0].toStdString();
-            // README.md tells the demo's full load: what a day without a reduction says there.
+            // The text tells the demo's full load: what a day without a reduction says there.
             for (const QString& m : d.mensagens)
                 if (!EsquemaMinimo() || !m.startsWith(QString::fromUtf8("Nenhuma Redução Z"))) {
                     EXPECT_TRUE(achadas[0].contains(m)) << m.toStdString();
                 }
+            // The seeded facts, on the day's row in the printer's own rule.
+            const DiaDoDemo& dia = M.Dia(d.serie, d.data.toString(Qt::ISODate).toStdString());
+            if (d.iat != Iat(dia.regra)) continue;
+            for (const QString& f : FatosDoTexto(dia))
+                EXPECT_TRUE(achadas[0].contains(f)) << f.toStdString() << "\n" << achadas[0].toStdString();
         }
     }
+    QStringList fechados;
+    for (const std::string& f : M.fechados) fechados << DataDe(f).toString("dd/MM");
+    EXPECT_TRUE(linhas.join('\n').contains("(" + fechados.join(", ") + ")")) << fechados.join(", ").toStdString();
+}
+
+TEST(DemoLeiaMe, TabelaDosDiasSemeadosBateComOPrograma) {
+    const std::string arquivo = ArquivoComASecao("The demo database");
+    ASSERT_FALSE(arquivo.empty()) << "no Markdown file of the project has the section \"The demo database\"";
+    ConferirSecaoDoDemo(arquivo);
 }
 
 }  // namespace

@@ -96,10 +96,18 @@ std::string EscritaEmEspera::Terminar() {
     return erro_;
 }
 
-ServidorProprio::ServidorProprio() {
+namespace {
+
+std::string PastaTemporaria() {
     char modelo[] = "/tmp/verificaecf-falhas.XXXXXX";
     if (!mkdtemp(modelo)) throw std::runtime_error("no temporary folder for a server of its own");
-    pasta_ = modelo;
+    return modelo;
+}
+
+}  // namespace
+
+ServidorProprio::ServidorProprio(std::vector<std::string> opcoes)
+    : pasta_(PastaTemporaria()), opcoes_(std::move(opcoes)) {
     // The port was free a moment ago; another server may take it first, so try a few.
     for (int tentativa = 0; !ligado_; ++tentativa) {
         porta_ = std::stoi(Saida("bash -c " + Palavra(". \"$0\"/scripts/mariadb-private.sh && mariadb_free_port") + " " +
@@ -130,7 +138,9 @@ void ServidorProprio::Script(const std::string& comandos) const {
 }
 
 void ServidorProprio::Iniciar() {
-    Script("mariadb_start \"$1\" \"$2\"");
+    std::string opcoes;
+    for (const std::string& o : opcoes_) opcoes += " " + Palavra(o);
+    Script("mariadb_start \"$1\" \"$2\"" + opcoes);
     ligado_ = true;
 }
 
@@ -154,6 +164,26 @@ void ServidorProprio::CriarBanco(const std::string& nome) {
         const std::vector<std::string> linha = modelo.Linhas(std::string("SHOW CREATE TABLE ") + tabela);
         destino.Executar(linha.at(0).substr(linha.at(0).find('|') + 1));
     }
+}
+
+CertificadosDeTeste::CertificadosDeTeste() : pasta_(PastaTemporaria()) {
+    Saida("bash " + Palavra(std::string(VERIFICAECF_SOURCE_DIR) + "/tests/falhas/certificados.sh") + " " +
+          Palavra(pasta_) + " 2>&1");
+}
+
+CertificadosDeTeste::~CertificadosDeTeste() {
+    std::error_code ignorado;
+    std::filesystem::remove_all(pasta_, ignorado);
+}
+
+std::vector<std::string> CertificadosDeTeste::DoServidor() const {
+    return {"--ssl-ca=" + Ca(), "--ssl-cert=" + pasta_ + "/servidor.pem", "--ssl-key=" + pasta_ + "/servidor.key"};
+}
+
+void ServidorProprio::CopiarBanco(const BancoDeTeste& origem, const std::string& nome) {
+    Raiz().Executar("CREATE DATABASE `" + nome + "`");
+    Saida("mariadb-dump --no-defaults -S " + Palavra(Servidor().socket) + " -uroot " + Palavra(origem.Nome()) +
+          " | mariadb --no-defaults -S " + Palavra(pasta_ + "/mysqld.sock") + " -uroot " + Palavra(nome));
 }
 
 void ConectarProprio(TForm1& j, const ServidorProprio& s, const std::string& banco) {

@@ -12,6 +12,7 @@
 #include "FonteDeVendas.h"
 #include "Mysql.h"
 
+class BancoDeTeste;
 class TForm1;
 
 // A client session of its own, beside the window's connection: to break, lock, kill or read back.
@@ -164,11 +165,12 @@ private:
 };
 
 // A MariaDB server of the test's own, in a temporary folder and on a free port, for faults that
-// would disturb the shared test server (stopping it, changing its global SQL mode). It has the
-// same test user as the shared server.
+// would disturb the shared test server (stopping it, changing its global SQL mode) and for
+// settings it lacks (TLS). It has the same test user as the shared server; `opcoes` are the
+// server's own options, given at every start.
 class ServidorProprio {
 public:
-    ServidorProprio();
+    explicit ServidorProprio(std::vector<std::string> opcoes = {});
     ~ServidorProprio();
     ServidorProprio(const ServidorProprio&) = delete;
     ServidorProprio& operator=(const ServidorProprio&) = delete;
@@ -181,13 +183,35 @@ public:
     Sessao Raiz(const std::string& banco = {}) const;
     // Creates a database with the four point-of-sale tables, as the shared server's tests have them.
     void CriarBanco(const std::string& nome);
+    // Creates database `nome` as a copy of a database of the shared server, its rows included.
+    void CopiarBanco(const BancoDeTeste& origem, const std::string& nome);
 
 private:
     void Script(const std::string& comandos) const;
 
     std::string pasta_;
+    std::vector<std::string> opcoes_;
     int porta_ = 0;
     bool ligado_ = false;
+};
+
+// A certificate authority of the test's own and a certificate it signed for the server at
+// 127.0.0.1, and another authority that signed nothing of it, made by openssl in a temporary folder
+// (tests/falhas/certificados.sh).
+class CertificadosDeTeste {
+public:
+    CertificadosDeTeste();
+    ~CertificadosDeTeste();
+    CertificadosDeTeste(const CertificadosDeTeste&) = delete;
+    CertificadosDeTeste& operator=(const CertificadosDeTeste&) = delete;
+
+    std::string Ca() const { return pasta_ + "/ca.pem"; }
+    std::string OutraCa() const { return pasta_ + "/outra-ca.pem"; }
+    // The options of a server that offers TLS with the certificate.
+    std::vector<std::string> DoServidor() const;
+
+private:
+    std::string pasta_;
 };
 
 // Every row of the four tables in key order, to compare a database before and after an action.

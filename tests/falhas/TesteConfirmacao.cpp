@@ -103,7 +103,7 @@ TEST(Confirmacao, DesfechoDoCommitPerdido) {
         const std::string nome = "pdv" + std::to_string(++n);
         servidor.CriarBanco(nome);
         servidor.Raiz(nome).Executar(kMovimento);
-        FonteConectada real({{"127.0.0.1", servidor.Porta(), nome, Servidor().usuario}, Servidor().senha});
+        FonteConectada real({{"127.0.0.1", servidor.Porta(), nome, Servidor().usuario}, Servidor().senha, {}});
         const unsigned long id = mysql_thread_id(real.conexao.Handle());
         FonteInterceptada fonte(real.fonte);
         fonte.confirmar = [&] { c.confirmar(real.fonte, servidor, id); };
@@ -139,7 +139,7 @@ TEST(Confirmacao, DesfechoDoCommitPerdido) {
         if (c.estado == EstadoDoRegistro::NaoAplicada) continue;
 
         // "desfazer" of the record reads the rows, whatever the record could say.
-        FonteConectada outra({{"127.0.0.1", servidor.Porta(), nome, Servidor().usuario}, Servidor().senha});
+        FonteConectada outra({{"127.0.0.1", servidor.Porta(), nome, Servidor().usuario}, Servidor().senha, {}});
         RegistroDeCorrecao lido = LerRegistro(PastaDeCorrecoes(), registro.id);
         const Desfazimento d = Desfazer(outra.fonte, PastaDeCorrecoes(), destino, lido);
         EXPECT_EQ(d.feito, c.desfeita);
@@ -263,7 +263,7 @@ TEST(Confirmacao, DesfechoDoDesfazerPerdido) {
         const std::string nome = "desfazer" + std::to_string(++n);
         servidor.CriarBanco(nome);
         servidor.Raiz(nome).Executar(kMovimento);
-        const DadosDeConexao dados{{"127.0.0.1", servidor.Porta(), nome, Servidor().usuario}, Servidor().senha};
+        const DadosDeConexao dados{{"127.0.0.1", servidor.Porta(), nome, Servidor().usuario}, Servidor().senha, {}};
         const Destino& destino = dados.destino;
         RegistroDeCorrecao registro;
         {

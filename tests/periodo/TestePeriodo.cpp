@@ -28,6 +28,7 @@
 #include "FonteMariaDB.h"
 #include "JanelaDeTeste.h"
 #include "JanelaPeriodo.h"
+#include "ManifestoDoDemo.h"
 #include "Relatorio.h"
 #include "Separador.h"
 #include "TZConnection.h"
@@ -41,6 +42,33 @@ namespace {
 
 const char* const DR = "DR0911BR000000275349";  // rounds
 const char* const BE = "BE091310100011207412";  // truncates
+
+// What the demo's generator seeded: the day of differences in all five totals, the day of the
+// missing coupons, the lost reduction.
+const ManifestoDoDemo& M = Manifesto();
+const DiaDoDemo& kDr13 = M.DoCaso("diferencas_em_tudo");
+const DiaDoDemo& kBe13 = M.DoCaso("cupons_faltando");
+const DiaDoDemo& kPerdida = M.DoCaso("reducao_perdida");
+
+QString Q(const std::string& t) { return QString::fromStdString(t); }
+QStringList Textos(const std::vector<std::string>& t) {
+    QStringList l;
+    for (const std::string& x : t) l << Q(x);
+    return l;
+}
+QString Ccfs(const DiaDoDemo& d) {
+    QStringList l;
+    for (int c : d.CcfsFaltando()) l << QString::number(c);
+    return l.join(' ');
+}
+// The five differences as the calendar's tooltip writes them.
+QString DiferencasDaDica(const DiaDoDemo& d) {
+    const QStringList v = Textos(TextosEmDuasCasas(d.NaRegra().diferencas));
+    return QString::fromUtf8("VB %1 · Canc. %2 · Desc. %3 · Acrés. %4 · Líquido %5").arg(v[0], v[1], v[2], v[3], v[4]);
+}
+// Cents as the workbook's number.
+double Reais(std::int64_t centavos) { return static_cast<double>(centavos) / 100.0; }
+QString ReducaoFaltando() { return QString::fromUtf8("redução faltando: CRZ %1 não está na base").arg(kPerdida.crz); }
 
 std::string Arquivo(const std::string& caminho) {
     std::ifstream f(caminho, std::ios::binary);
@@ -248,21 +276,24 @@ TEST_F(Periodo, CalendarioETabelaSaoOsDiasDoNucleo) {
     }
     // The largest difference decides: on 13/01 the lost discount and surcharge (1,50) outweigh the rest.
     const QString dica = c.index(1, 12).data(Qt::ToolTipRole).toString();
-    EXPECT_TRUE(dica.contains(QString::fromUtf8("VB 0,25 · Canc. -0,35 · Desc. 1,50 · Acrés. 1,50 · Líquido -0,90")))
-        << dica.toStdString();
+    EXPECT_TRUE(dica.contains(DiferencasDaDica(kDr13))) << dica.toStdString();
     // The tooltip names the rule shown.
     EXPECT_TRUE(dica.contains(QString::fromUtf8("Regra: Arredondamento (auto: nenhuma; regra provável)"))) << dica.toStdString();
     const QString be13 = c.index(0, 12).data(Qt::ToolTipRole).toString();
-    EXPECT_TRUE(be13.contains("CCF faltando: 21612 21620"));
+    EXPECT_TRUE(be13.contains("CCF faltando: " + Ccfs(kBe13)));
     EXPECT_TRUE(be13.contains(QString::fromUtf8("Regra: Truncamento (auto: nenhuma; regra provável)"))) << be13.toStdString();
-    EXPECT_TRUE(be13.contains(QString::fromUtf8("VB 169,52 · Canc. 0,00"))) << be13.toStdString();
+    EXPECT_TRUE(be13.contains(DiferencasDaDica(kBe13))) << be13.toStdString();
     EXPECT_TRUE(c.index(0, 14).data(Qt::ToolTipRole).toString().contains(EsquemaMinimo() ? "Sem redução (fechado?)" : "Fechado"));
     // BE's 27/01 says how many coupons it has where the database dates them; the days before a
     // printer's first reduction say so.
-    EXPECT_TRUE(c.index(0, 26).data(Qt::ToolTipRole).toString().contains(QString::fromUtf8(
-        EsquemaMinimo() ? "Sem redução (fechado?)" : "Sem redução: há 20 cupons deste ECF neste dia e nenhuma Redução Z")));
-    EXPECT_TRUE(c.index(0, 27).data(Qt::ToolTipRole).toString().contains(
-        QString::fromUtf8("redução faltando: CRZ 427 não está na base")));
+    EXPECT_TRUE(c.index(0, 26)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(EsquemaMinimo() ? QString::fromUtf8("Sem redução (fechado?)")
+                                              : QString::fromUtf8(
+                                                    "Sem redução: há %1 cupons deste ECF neste dia e nenhuma Redução Z")
+                                                    .arg(kPerdida.cupons)));
+    EXPECT_TRUE(c.index(0, 27).data(Qt::ToolTipRole).toString().contains(ReducaoFaltando()));
     EXPECT_EQ(c.index(0, 0).data(Qt::ToolTipRole).toString(),
               QString::fromUtf8("Antes da primeira ou depois da última Redução Z do ECF no período"));
     EXPECT_TRUE(c.index(1, 23).data(Qt::ToolTipRole).toString().contains("Truncamento (auto: Truncamento)"));
@@ -278,20 +309,19 @@ TEST_F(Periodo, CalendarioETabelaSaoOsDiasDoNucleo) {
         const QColor cor = i.data(Qt::BackgroundRole).value<QColor>();
         cores << (cor == clGreen ? "verde" : cor == clRed ? "vermelho" : cor == clYellow ? "amarelo" : cor.name());
     }
-    EXPECT_EQ(difs, QStringList({"0,25", "-0,35", "1,50", "1,50", "-0,90"}));
-    EXPECT_EQ(cores, QStringList({"vermelho", "amarelo", "vermelho", "vermelho", "amarelo"}));
-    EXPECT_EQ(m.index(dr13, cCooInicial).data().toString(), "106");
-    EXPECT_EQ(m.index(dr13, cCooFinal).data().toString(), "125");
-    EXPECT_EQ(m.index(LinhaDaTabela(BE, QDate(2017, 1, 13)), cCcfFaltando).data().toString(), "21612 21620");
+    EXPECT_EQ(difs, Textos(TextosEmDuasCasas(kDr13.NaRegra().diferencas)));
+    EXPECT_EQ(cores, Textos(kDr13.NaRegra().cores));
+    EXPECT_EQ(m.index(dr13, cCooInicial).data().toString(), QString::number(kDr13.cooInicial));
+    EXPECT_EQ(m.index(dr13, cCooFinal).data().toString(), QString::number(kDr13.cooFinal));
+    EXPECT_EQ(m.index(LinhaDaTabela(BE, QDate(2017, 1, 13)), cCcfFaltando).data().toString(), Ccfs(kBe13));
     EXPECT_EQ(m.index(LinhaDaTabela(BE, QDate(2017, 1, 27)), cSituacao).data().toString(),
               QString::fromUtf8(EsquemaMinimo() ? "sem redução (fechado?)" : "sem redução"));
     EXPECT_EQ(m.index(LinhaDaTabela(BE, QDate(2017, 1, 15)), cSituacao).data().toString(),
               QString::fromUtf8(EsquemaMinimo() ? "sem redução (fechado?)" : "fechado"));
-    EXPECT_EQ(m.index(LinhaDaTabela(BE, QDate(2017, 1, 28)), cErro).data().toString(),
-              QString::fromUtf8("redução faltando: CRZ 427 não está na base"));
+    EXPECT_EQ(m.index(LinhaDaTabela(BE, QDate(2017, 1, 28)), cErro).data().toString(), ReducaoFaltando());
     const int linhaBe13 = LinhaDaTabela(BE, QDate(2017, 1, 13));
     EXPECT_EQ(m.index(linhaBe13, cRegra).data().toString(), QString::fromUtf8("Truncamento (auto: nenhuma; regra provável)"));
-    EXPECT_EQ(m.index(linhaBe13, cDiferenca).data().toString(), "169,52");
+    EXPECT_EQ(m.index(linhaBe13, cDiferenca).data().toString(), Q(TextoEmDuasCasas(kBe13.NaRegra().diferencas[0])));
 
     EXPECT_TRUE(janela->lblResumo->text().startsWith(QString::fromUtf8(
         EsquemaMinimo() ? "Verificados: 45 · conferem: 33 · divergem: 5 · sem redução: 0 · fechados: 0 · com cupons "
@@ -364,7 +394,7 @@ TEST_F(Periodo, SoDivergenciasEOrdemPorValor) {
     QStringList divergentes{"BE 13/01/2017", "BE 20/01/2017", "BE 27/01/2017", "BE 28/01/2017", "DR 13/01/2017", "DR 17/01/2017"};
     if (EsquemaMinimo()) divergentes.removeAll("BE 27/01/2017");
     EXPECT_EQ(dias(), divergentes);
-    // Money sorts as numbers: 169,52 above 7,08; a day without totals last.
+    // Money sorts as numbers: BE's 13/01 above DR's 17/01, its missing coupons worth more; a day without totals last.
     janela->tblDias->sortByColumn(cDiferenca, Qt::DescendingOrder);
     QStringList porValor{"BE 13/01/2017", "DR 17/01/2017", "DR 13/01/2017", "BE 20/01/2017", "BE 28/01/2017", "BE 27/01/2017"};
     if (EsquemaMinimo()) porValor.removeAll("BE 27/01/2017");
@@ -476,17 +506,27 @@ TEST_F(Periodo, DatasForaDeOrdem) {
 }
 
 // The window's error line holds each error once, in the words of the main window's error box.
+// An error that ends every printer-day alike is said once; a missing privilege with the number of
+// printer-days it left unchecked.
 TEST_F(Periodo, ErroApareceUmaVezNaJanela) {
+    const ContaLimitada semTotais(banco, {{"SELECT", "reducoes"}, {"SELECT", "movimentacao"}, {"SELECT", "itens"}});
     const struct {
         const char* caso;
         std::function<void(TForm1&, BancoDeTeste&)> preparar;
         int dias;  // printer-days shown
+        bool contados;  // the printer-days it ended counted under the text
     } casos[] = {
-        {"connection refused", [](TForm1& j, BancoDeTeste&) { j.lbledtiPorta->setText("1"); }, 0},
+        {"connection refused", [](TForm1& j, BancoDeTeste&) { j.lbledtiPorta->setText("1"); }, 0, false},
+        // Only the days with a reduction read the totals; the closed ones and those without a reduction do not.
+        {"missing privilege", [&](TForm1& j, BancoDeTeste& b) {
+             Conectar(j, b);
+             j.edtUsuarioDestino->setText(QString::fromStdString(semTotais.Usuario()));
+             j.edtSenhaDestino->setText(ContaLimitada::kSenha);
+         }, 45, true},
         {"missing table", [](TForm1& j, BancoDeTeste& b) {
              Conectar(j, b);
              b.Executar("DROP TABLE itens");
-         }, 45},
+         }, 45, false},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.caso);
@@ -499,7 +539,14 @@ TEST_F(Periodo, ErroApareceUmaVezNaJanela) {
         caixas.Limpar();
 
         Verificar();
-        EXPECT_EQ(janela->lblErro->text(), texto);
+        const auto& dias = janela->Modelo().Dias();
+        const auto comErro = std::count_if(dias.begin(), dias.end(), [](const DiaDoPeriodo& d) { return d.erro.has_value(); });
+        if (caso.contados) {
+            EXPECT_GT(comErro, 1);
+        }
+        EXPECT_EQ(janela->lblErro->text(),
+                  texto + (caso.contados ? QString::fromUtf8("\n%1 impressora-dias não foram verificados por isso.").arg(comErro)
+                                         : QString()));
         EXPECT_TRUE(caixas.Textos().isEmpty());
         EXPECT_EQ(janela->Modelo().rowCount(), caso.dias);
         if (caso.dias) {
@@ -565,17 +612,21 @@ TEST_F(Relatorios, CsvTemAsColunasDaLinhaDeComando) {
         ASSERT_EQ(campos.size(), cabecalho.size()) << l.toStdString();
         if (campos[0] != DR || campos[1] != "2017-01-13") continue;
         auto campo = [&](const char* nome) { return campos[cabecalho.indexOf(nome)]; };
-        EXPECT_EQ(campo("vb_dif"), "0,25");
-        EXPECT_EQ(campo("canc_dif"), "-0,35");
+        EXPECT_EQ(campo("vb_dif"), Q(TextoEmDuasCasas(kDr13.NaRegra().diferencas[0])));
+        EXPECT_EQ(campo("canc_dif"), Q(TextoEmDuasCasas(kDr13.NaRegra().diferencas[1])));
         EXPECT_EQ(campo("liquido_veredito"), "maior");
         EXPECT_EQ(campo("situacao"), "diverge");
         EXPECT_EQ(campo("regra"), "Arredondamento (auto: nenhuma; regra provável)");
     }
     // The truncating printer's day that agrees by neither rule, by Truncamento.
-    EXPECT_NE(Arquivo(caminho.toStdString())
-                  .find(std::string(BE) + ";2017-01-13;415;23939;23958;\"Truncamento (auto: nenhuma; regra provável)\";"
-                                           "996,17;28,45;1,67;0,10;966,05;826,65;28,45;1,67;0,10;796,53;169,52;"),
-              std::string::npos);
+    std::string be13 = kBe13.serie + ";" + kBe13.data + ";" + std::to_string(kBe13.crz) + ";" +
+                       std::to_string(kBe13.cooInicial) + ";" + std::to_string(kBe13.cooFinal) +
+                       ";\"Truncamento (auto: nenhuma; regra provável)\";";
+    for (const CincoTotais* t : {&kBe13.NaRegra().ecf, &kBe13.NaRegra().itens})
+        for (const std::string& v : TextosEmDuasCasas(*t)) be13 += v + ";";
+    EXPECT_NE(Arquivo(caminho.toStdString()).find(be13 + TextoEmDuasCasas(kBe13.NaRegra().diferencas[0]) + ";"),
+              std::string::npos)
+        << be13;
 }
 
 // The text of a PDF as lines, ligatures undone and blanks squeezed; pages end in a form feed.
@@ -630,8 +681,9 @@ TEST_F(Relatorios, PdfTemOResumoECadaDia) {
     const auto be13 = std::find_if(linhas.begin(), linhas.end(),
                                    [](const QString& l) { return l.startsWith(QString(BE) + " 13/01/2017"); });
     ASSERT_NE(be13, linhas.end());
-    EXPECT_TRUE(be13->contains(QString::fromUtf8("Truncamento (auto: nenhuma; regra provável) 169,52 0,00 0,00 0,00 "
-                                                 "169,52 diverge 21612 21620")))
+    EXPECT_TRUE(be13->contains(QString::fromUtf8("Truncamento (auto: nenhuma; regra provável) ") +
+                               Textos(TextosEmDuasCasas(kBe13.NaRegra().diferencas)).join(' ') + " diverge " +
+                               Ccfs(kBe13)))
         << be13->toStdString();
 }
 
@@ -781,14 +833,22 @@ TEST_F(Relatorios, XlsxTemNumerosDatasEPreenchimentos) {
     EXPECT_EQ(celula("B").valor.toDouble(), 42748);
     EXPECT_EQ(p.Formato(celula("B")), "dd/mm/yyyy");
     EXPECT_EQ(celula("C").valor, QString::number(nucleo[static_cast<std::size_t>(dr13)].resultado.reducao->crz));
-    EXPECT_EQ(celula("D").valor, "106");
+    EXPECT_EQ(celula("D").valor, QString::number(kDr13.cooInicial));
+    // The differences filled red where the items add up to less, the window's dark yellow where to more.
+    const FiltrarNoDemo& f = kDr13.NaRegra();
+    const auto fundo = [](std::int64_t d) { return d > 0 ? "FFC00000" : d < 0 ? "FF8A6D00" : "FF008000"; };
     const struct {
         const char* coluna;
         double valor;
         const char* preenchimento;
     } totais[] = {
-        {"G", 522.44, ""},           {"L", 522.19, ""},           {"Q", 0.25, "FFC00000"}, {"R", -0.35, "FF8A6D00"},
-        {"S", 1.5, "FFC00000"},      {"T", 1.5, "FFC00000"},      {"U", -0.9, "FF8A6D00"},
+        {"G", Reais(f.ecf[0]), ""},
+        {"L", Reais(f.itens[0]), ""},
+        {"Q", Reais(f.diferencas[0]), fundo(f.diferencas[0])},
+        {"R", Reais(f.diferencas[1]), fundo(f.diferencas[1])},
+        {"S", Reais(f.diferencas[2]), fundo(f.diferencas[2])},
+        {"T", Reais(f.diferencas[3]), fundo(f.diferencas[3])},
+        {"U", Reais(f.diferencas[4]), fundo(f.diferencas[4])},
     };
     for (const auto& t : totais) {
         SCOPED_TRACE(t.coluna);
@@ -801,8 +861,8 @@ TEST_F(Relatorios, XlsxTemNumerosDatasEPreenchimentos) {
     // The truncating printer's day that agrees by neither rule, by Truncamento.
     const QString be13 = QString::number(LinhaDaTabela(BE, QDate(2017, 1, 13)) + 2);
     EXPECT_EQ(p.celulas.at("F" + be13).valor, QString::fromUtf8("Truncamento (auto: nenhuma; regra provável)"));
-    EXPECT_EQ(p.celulas.at("Q" + be13).valor.toDouble(), 169.52);
-    EXPECT_EQ(p.celulas.at("L" + be13).valor.toDouble(), 826.65);
+    EXPECT_EQ(p.celulas.at("Q" + be13).valor.toDouble(), Reais(kBe13.NaRegra().diferencas[0]));
+    EXPECT_EQ(p.celulas.at("L" + be13).valor.toDouble(), Reais(kBe13.NaRegra().itens[0]));
     EXPECT_EQ(p.celulas.at("W" + QString::number(LinhaDaTabela(BE, QDate(2017, 1, 15)) + 2)).valor,
               QString::fromUtf8(EsquemaMinimo() ? "sem redução (fechado?)" : "fechado"));
     // An agreeing day's differences are zero on green.

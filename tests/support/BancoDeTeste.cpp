@@ -184,6 +184,15 @@ ContaLimitada::ContaLimitada(BancoDeTeste& banco, int conexoes) : banco_(banco),
                     banco_.Nome() + "`.* TO '" + usuario_ + "'@'%'");
 }
 
+ContaLimitada::ContaLimitada(BancoDeTeste& banco, const std::vector<std::pair<std::string, std::string>>& privilegios)
+    : banco_(banco), usuario_(NomeDaConta(banco, 0)) {
+    // At any host, as an administrator makes them: the server's texts then name the client's address.
+    std::string sql = "CREATE OR REPLACE USER '" + usuario_ + "'@'%' IDENTIFIED BY '" + kSenha + "'";
+    for (const auto& [privilegio, tabela] : privilegios)
+        sql += "; GRANT " + privilegio + " ON `" + banco_.Nome() + "`.`" + tabela + "` TO '" + usuario_ + "'@'%'";
+    banco_.Executar(sql);
+}
+
 ContaLimitada::~ContaLimitada() {
     try {
         banco_.Executar("DROP USER IF EXISTS '" + usuario_ + "'@'%'");
@@ -194,7 +203,7 @@ ContaLimitada::~ContaLimitada() {
 
 DadosDeConexao ContaLimitada::Dados() const {
     const ServidorDeTeste& s = Servidor();
-    return {{s.host, s.porta, banco_.Nome(), usuario_}, kSenha};
+    return {{s.host, s.porta, banco_.Nome(), usuario_}, kSenha, {}};
 }
 
 int ContaLimitada::Abertas(int esperadas) {

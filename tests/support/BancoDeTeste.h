@@ -17,7 +17,7 @@ struct ServidorDeTeste {
     std::string senha;
     std::string socket;
     // The settings that reach database `banco` on it.
-    DadosDeConexao Dados(const std::string& banco) const { return {{host, porta, banco, usuario}, senha}; }
+    DadosDeConexao Dados(const std::string& banco) const { return {{host, porta, banco, usuario}, senha, {}}; }
 };
 const ServidorDeTeste& Servidor();
 
@@ -71,15 +71,19 @@ private:
 };
 
 // An account of the test server that may have at most `conexoes` connections at once, as a store's
-// reporting account often may, with every privilege on one test database; dropped at the end.
+// reporting account often may, with every privilege on one test database, or one with only the
+// privileges given on its tables (each as {"SELECT", "itens"}); dropped at the end.
 class ContaLimitada {
 public:
     ContaLimitada(BancoDeTeste& banco, int conexoes);
+    ContaLimitada(BancoDeTeste& banco, const std::vector<std::pair<std::string, std::string>>& privilegios);
     ~ContaLimitada();
     ContaLimitada(const ContaLimitada&) = delete;
     ContaLimitada& operator=(const ContaLimitada&) = delete;
 
     const std::string& Usuario() const { return usuario_; }
+    // The account as the server names it in a GRANT: 'user'@'%'.
+    std::string Conta() const { return "'" + usuario_ + "'@'%'"; }
     static constexpr const char* kSenha = "limitada";
     DadosDeConexao Dados() const;
     // How many connections the account has open on the server, once it has `esperadas`, or

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <future>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "DiaDeCorrecao.h"
 #include "Erro.h"
 #include "FonteMariaDB.h"
+#include "ManifestoDoDemo.h"
 #include "Relatorio.h"
 #include "TabelasNoBanco.h"
 
@@ -25,6 +27,15 @@ namespace {
 using namespace std::chrono;
 
 constexpr year_month_day kDia = kDiaDaCorrecao;
+
+// The demo's day of the two wrong prices and the lost surcharge and discount, and its seeded changes.
+const DiaDoDemo& DiaDasDiferencas() { return Manifesto().DoCaso("diferencas_em_tudo"); }
+const AlteracaoNoDemo& Alterado(const std::string& coluna, bool cancelado = false) {
+    for (const AlteracaoNoDemo& a : DiaDasDiferencas().alteracoes)
+        if (a.coluna == coluna && a.cancelado == cancelado) return a;
+    throw std::runtime_error("the demo changed no " + coluna);
+}
+std::string Dinheiro(std::int64_t centavos) { return TextoEmDuasCasas(centavos); }
 
 class Correcao : public ::testing::Test {
 protected:
@@ -63,7 +74,8 @@ TEST_F(Correcao, DemonstracaoPrecosAltosVoltamAoHabitual) {
     BancoDeTeste demo;
     demo.CarregarDemo();
     FonteConectada f(Servidor().Dados(demo.Nome()));
-    const DiaDeEcf dia{"DR0911BR000000275349", kDia};
+    const DiaDoDemo& semeado = DiaDasDiferencas();
+    const DiaDeEcf dia{semeado.serie, semeado.DataCivil()};
     PlanoDeCorrecao plano;
     {
         const TravaDoDia trava(f.fonte, dia);
@@ -72,9 +84,16 @@ TEST_F(Correcao, DemonstracaoPrecosAltosVoltamAoHabitual) {
     std::vector<std::string> precos;
     for (const Alteracao& a : plano.alteracoes)
         if (a.coluna == ColunaItem::valUn) precos.push_back(a.idItem.ToString());
-    ASSERT_EQ(precos.size(), 2u) << Juntas(LinhasDaPrevisao(plano, PreverCorrecao(f.fonte, plano)));
-    EXPECT_NE(std::find(precos.begin(), precos.end(), "480"), precos.end());
-    EXPECT_EQ(std::find(precos.begin(), precos.end(), "478"), precos.end());
+    // Exactly the prices the generator raised; the surcharge's row of the same product, at its
+    // usual price, is left alone.
+    std::vector<std::string> precosSemeados;
+    for (const AlteracaoNoDemo& a : semeado.alteracoes)
+        if (a.coluna == "valUn") precosSemeados.push_back(std::to_string(a.idItem));
+    std::sort(precos.begin(), precos.end());
+    std::sort(precosSemeados.begin(), precosSemeados.end());
+    ASSERT_EQ(precos, precosSemeados) << Juntas(LinhasDaPrevisao(plano, PreverCorrecao(f.fonte, plano)));
+    const AlteracaoNoDemo &acrescimo = Alterado("valAcrecimo"), &preco = Alterado("valUn");
+    ASSERT_EQ(acrescimo.idProduto, preco.idProduto);
     for (const Alteracao& a : plano.alteracoes) EXPECT_FALSE(a.coluna == ColunaItem::valUn && a.motivo.empty());
     // The plan makes the day agree: the seed's writes, which would lower the right price of item
     // 478, are not offered.
@@ -83,8 +102,9 @@ TEST_F(Correcao, DemonstracaoPrecosAltosVoltamAoHabitual) {
     EXPECT_FALSE(TemEscolhaForcada(plano));
     AplicarCorrecao(f.fonte, plano);
     EXPECT_TRUE(::Verificar(f.fonte, Pedido{dia, Regra::Arredondamento}).TodosIguais());
-    EXPECT_EQ(demo.Valor("SELECT valUn FROM itens WHERE idItem = 478"), "3.7900");
-    EXPECT_EQ(demo.Valor("SELECT valUn FROM itens WHERE idItem = 480"), "3.7900");
+    for (const int id : {acrescimo.idItem, preco.idItem})
+        EXPECT_EQ(demo.Valor("SELECT valUn FROM itens WHERE idItem = " + std::to_string(id)),
+                  TextoEmDuasCasas(preco.impressora, '.') + "00");
 }
 
 // A product with too few rows on the day takes its usual price from the printer's days before: the
@@ -115,28 +135,53 @@ TEST_F(Correcao, DetalhesNomeiamPrecosForaDoPadrao) {
     BancoDeTeste demo;
     demo.CarregarDemo();
     FonteConectada f(Servidor().Dados(demo.Nome()));
-    const Detalhes d = ExplicarDia(f.fonte, ::Verificar(f.fonte, Pedido{{"DR0911BR000000275349", kDia}, Regra::Arredondamento}));
+    const DiaDoDemo& semeado = DiaDasDiferencas();
+    const Detalhes d =
+        ExplicarDia(f.fonte, ::Verificar(f.fonte, Pedido{{semeado.serie, semeado.DataCivil()}, Regra::Arredondamento}));
+    // The generator's two prices: a sold item's and a cancelled one's, both of one product.
+    const AlteracaoNoDemo &vendido = Alterado("valUn"), &cancelado = Alterado("valUn", true);
+    const auto preco = [](const AlteracaoNoDemo& a) {
+        return "item " + std::to_string(a.idItem) + ", CCF " + std::to_string(a.ccf) + ", COO " +
+               std::to_string(a.coo) + (a.cancelado ? " (cancelado)" : "") + ", produto " +
+               std::to_string(a.idProduto) + ": " + TextoDaJanela(a.banco) + ", habitual " +
+               TextoDaJanela(a.impressora) + " (8 outros itens do dia)";
+    };
     ASSERT_EQ(d.precos.size(), 2u);
-    EXPECT_EQ(TextoDoPreco(d.precos[0]), "item 480, CCF 98, COO 108, produto 1005: 4,69, habitual 3,79 (8 outros itens do dia)");
-    EXPECT_EQ(TextoDoPreco(d.precos[1]),
-              "item 516, CCF 113, COO 123 (cancelado), produto 1005: 4,14, habitual 3,79 (8 outros itens do dia)");
+    EXPECT_EQ(TextoDoPreco(d.precos[0]), preco(vendido));
+    EXPECT_EQ(TextoDoPreco(d.precos[1]), preco(cancelado));
     // Each total's difference read as the two prices and the lost surcharge and discount, with
     // amounts that add up to it; which rows lost those two, only the printer's file tells.
-    const std::string p480 = "o item 480 do cupom CCF 98 pelo preço habitual do produto 1005 (3,79 em vez de 4,69)";
-    const std::string p516 = "o item 516 do cupom CCF 113 pelo preço habitual do produto 1005 (3,79 em vez de 4,14)";
-    EXPECT_EQ(d.leituras,
-              (std::vector<std::string>{
-                  "VB: faltam 0,25 nos itens. O" + p480.substr(1) + " soma -0,90, " + p516 +
-                      " soma -0,35 e um acréscimo de 1,50 que falta nos itens soma 1,50: juntos somam 0,25, e com eles VB confere.",
-                  "Cancelamentos: sobram 0,35 nos itens. O" + p516.substr(1) + " soma -0,35: com ele, Cancelamentos confere.",
-                  "Descontos: faltam 1,50 nos itens. Um desconto de 1,50 que falta nos itens soma 1,50: com ele, Descontos confere.",
-                  "Acréscimos: faltam 1,50 nos itens. Um acréscimo de 1,50 que falta nos itens soma 1,50: com ele, Acréscimos "
-                  "confere.",
-                  "Líquido: sobram 0,90 nos itens. O" + p480.substr(1) +
-                      " soma -0,90, um acréscimo de 1,50 que falta nos itens soma 1,50 e um desconto de 1,50 que falta nos "
-                      "itens soma -1,50: juntos somam -0,90, e com eles Líquido confere.",
-                  "De que itens são o desconto e o acréscimo acima, os dados não dizem: confronte com o arquivo da impressora."}));
-    EXPECT_NE(DetalhesEmTexto(d).find("Preços fora do padrão\n  item 480"), std::string::npos);
+    const auto pelo = [](const AlteracaoNoDemo& a) {
+        return "o item " + std::to_string(a.idItem) + " do cupom CCF " + std::to_string(a.ccf) +
+               " pelo preço habitual do produto " + std::to_string(a.idProduto) + " (" + Dinheiro(a.impressora) +
+               " em vez de " + Dinheiro(a.banco) + ")";
+    };
+    const std::string pv = pelo(vendido), pc = pelo(cancelado);
+    const std::string sv = Dinheiro(vendido.impressora - vendido.banco),
+                      sc = Dinheiro(cancelado.impressora - cancelado.banco);
+    const std::int64_t acrescimo = Alterado("valAcrecimo").impressora - Alterado("valAcrecimo").banco,
+                       desconto = Alterado("valDesconto").impressora - Alterado("valDesconto").banco;
+    const std::string a = Dinheiro(acrescimo), de = Dinheiro(desconto);
+    const CincoTotais& dif = semeado.NaRegra().diferencas;
+    EXPECT_EQ(
+        d.leituras,
+        (std::vector<std::string>{
+            "VB: faltam " + Dinheiro(dif[0]) + " nos itens. O" + pv.substr(1) + " soma " + sv + ", " + pc + " soma " +
+                sc + " e um acréscimo de " + a + " que falta nos itens soma " + a + ": juntos somam " +
+                Dinheiro(dif[0]) + ", e com eles VB confere.",
+            "Cancelamentos: sobram " + Dinheiro(-dif[1]) + " nos itens. O" + pc.substr(1) + " soma " + sc +
+                ": com ele, Cancelamentos confere.",
+            "Descontos: faltam " + Dinheiro(dif[2]) + " nos itens. Um desconto de " + de +
+                " que falta nos itens soma " + de + ": com ele, Descontos confere.",
+            "Acréscimos: faltam " + Dinheiro(dif[3]) + " nos itens. Um acréscimo de " + a +
+                " que falta nos itens soma " + a + ": com ele, Acréscimos confere.",
+            "Líquido: sobram " + Dinheiro(-dif[4]) + " nos itens. O" + pv.substr(1) + " soma " + sv +
+                ", um acréscimo de " + a + " que falta nos itens soma " + a + " e um desconto de " + de +
+                " que falta nos itens soma " + Dinheiro(-desconto) + ": juntos somam " + Dinheiro(dif[4]) +
+                ", e com eles Líquido confere.",
+            "De que itens são o desconto e o acréscimo acima, os dados não dizem: confronte com o arquivo da impressora."}));
+    EXPECT_NE(DetalhesEmTexto(d).find("Preços fora do padrão\n  item " + std::to_string(vendido.idItem)),
+              std::string::npos);
 }
 
 // The demo's day of two lost coupons: no price takes their sales; on purpose, the seed's write.
@@ -144,15 +189,22 @@ TEST_F(Correcao, DemonstracaoCuponsPerdidosNaoViramPreco) {
     BancoDeTeste demo;
     demo.CarregarDemo();
     FonteConectada f(Servidor().Dados(demo.Nome()));
-    const DiaDeEcf dia{"BE091310100011207412", kDia};
+    const DiaDoDemo& semeado = Manifesto().DoCaso("cupons_faltando");
+    const DiaDeEcf dia{semeado.serie, semeado.DataCivil()};
     const TravaDoDia trava(f.fonte, dia);
     const PlanoDeCorrecao plano = PlanejarCorrecao(f.fonte, ::Verificar(f.fonte, Pedido{dia, Regra::Truncamento}));
     EXPECT_TRUE(plano.alteracoes.empty());
     const std::string texto = Juntas(plano.causas);
-    EXPECT_NE(texto.find("VB: 169,52 são dos cupons CCF 21612 e 21620, que faltam na base; a correção não recria cupons."),
+    const std::vector<int> ccfs = semeado.CcfsFaltando();
+    ASSERT_EQ(ccfs.size(), 2u);
+    const std::int64_t vb = semeado.NaRegra().diferencas[0];
+    EXPECT_NE(texto.find("VB: " + Dinheiro(vb) + " são dos cupons CCF " + std::to_string(ccfs[0]) + " e " +
+                         std::to_string(ccfs[1]) + ", que faltam na base; a correção não recria cupons."),
               std::string::npos)
         << texto;
-    EXPECT_EQ(Escritas(Forcado(plano).alteracoes), std::vector<std::string>{"538:valUn:29.90->199.42"});
+    // Forced, the whole of VB goes into the first row that qualifies, item 538 at 29,90.
+    EXPECT_EQ(Escritas(Forcado(plano).alteracoes),
+              std::vector<std::string>{"538:valUn:29.90->" + TextoEmDuasCasas(2990 + vb, '.')});
 }
 
 // The decimals of the columns a plan writes are the database's own: 0,01 over 0,4 kg is 0,025 a
@@ -180,7 +232,8 @@ TEST_F(Correcao, CasasDaColunaDoBanco) {
         EXPECT_EQ(Fonte().fonte.CasasDaColuna(ColunaItem::valDesconto), 2);
         const PlanoDeCorrecao plano = Planejar();
         EXPECT_EQ(Escritas(plano.alteracoes), c.escritas);
-        EXPECT_EQ(plano.recusa, c.escritas.empty() ? RecusaDoPlano::PrecoInexato : RecusaDoPlano::Nenhuma) << plano.motivo;
+        EXPECT_EQ(plano.recusa, c.escritas.empty() ? RecusaDoPlano::PrecoInexato : RecusaDoPlano::Nenhuma)
+            << plano.motivo;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "BancoDeTeste.h"
 #include "Erro.h"
 #include "FonteMariaDB.h"
+#include "ManifestoDoDemo.h"
 #include "Periodo.h"
 #include "Registro.h"
 #include "Relatorio.h"
@@ -35,6 +36,8 @@ Currency Dinheiro(const char* texto) {
     return NumeroParaMoeda(TextoParaNumero(texto));
 }
 
+Regra RegraDe(const std::string& nome) { return nome == "Arredondamento" ? Regra::Arredondamento : Regra::Truncamento; }
+
 class Nucleo : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,50 +50,56 @@ protected:
     TZConnection& conexao = servidor.conexao;
 };
 
+// A seeded day of the demo checked by one rule, with or without "Cupons Faltando".
 struct CasoDoDia {
     const char* caso;
-    const char* serie;
-    unsigned dia;
-    Regra regra;
+    const DiaDoDemo& dia;
+    std::string regra;
     bool cupons;
-    std::vector<const char*> diferencas;  // reduction − items, as the window writes them
-    std::vector<std::int64_t> faltandoItens, faltandoCupons;
 };
 
-// Every verdict follows from the sign of its difference; the core's numbers are the window's.
+// Every verdict follows from the sign of its difference; the core's numbers are the window's, and
+// the generator's.
 TEST_F(Nucleo, DiasDaDemonstracaoPorRegra) {
+    const ManifestoDoDemo& m = Manifesto();
+    const DiaDoDemo &confere = m.DoCaso("confere_tudo"), &diferencas = m.DoCaso("diferencas_em_tudo"),
+                    &arredondado = m.DoCaso("so_arredondamento"), &faltando = m.DoCaso("cupons_faltando");
     const CasoDoDia casos[] = {
-        {"agrees", DR, 10, Regra::Arredondamento, true, {"0", "0", "0", "0", "0"}, {}, {}},
-        {"lost surcharge and discount, prices too high", DR, 13, Regra::Arredondamento, false,
-         {"0,25", "-0,35", "1,5", "1,5", "-0,9"}, {}, {}},
-        {"the rounding printer's day cut", DR, 11, Regra::Truncamento, false, {"0,13", "0,01", "0", "0", "0,12"}, {}, {}},
-        {"missing coupons", BE, 13, Regra::Truncamento, true, {"169,52", "0", "0", "0", "169,52"}, {21612, 21620}, {21612}},
-        {"missing coupons not asked for", BE, 13, Regra::Truncamento, false, {"169,52", "0", "0", "0", "169,52"}, {}, {}},
+        {"agrees", confere, confere.regra, true},
+        {"lost surcharge and discount, prices too high", diferencas, diferencas.regra, false},
+        {"the rounding printer's day cut", arredondado, arredondado.regrasVistas.at(1), false},
+        {"missing coupons", faltando, faltando.regra, true},
+        {"missing coupons not asked for", faltando, faltando.regra, false},
     };
     for (const CasoDoDia& c : casos) {
         SCOPED_TRACE(c.caso);
-        Pedido p{{c.serie, Janeiro(c.dia)}, c.regra, c.cupons};
+        Pedido p{{c.dia.serie, c.dia.DataCivil()}, RegraDe(c.regra), c.cupons};
         const Resultado r = Verificar(fonte, p);
         ASSERT_TRUE(r.reducao);
         EXPECT_TRUE(r.itensCompletos);
         for (int k = 0; k < kTotais; ++k) {
             const Total t = static_cast<Total>(k);
-            const Currency d = Dinheiro(c.diferencas[static_cast<std::size_t>(k)]);
+            const Currency d =
+                Dinheiro(TextoDaJanela(c.dia.Por(c.regra).diferencas[static_cast<std::size_t>(k)]).c_str());
             EXPECT_EQ(r.Diferenca(t), d) << k;
             EXPECT_EQ(r.VereditoDe(t), d == Currency() ? Veredito::Igual : d > Currency() ? Veredito::Menor : Veredito::Maior);
         }
-        EXPECT_EQ(r.faltandoItens, c.faltandoItens);
-        EXPECT_EQ(r.faltandoCupons, c.faltandoCupons);
+        const auto numeros = [&](const std::vector<int>& ccfs) {
+            return c.cupons ? std::vector<std::int64_t>(ccfs.begin(), ccfs.end()) : std::vector<std::int64_t>{};
+        };
+        EXPECT_EQ(r.faltandoItens, numeros(c.dia.faltandoItens));
+        EXPECT_EQ(r.faltandoCupons, numeros(c.dia.faltandoCupons));
     }
 }
 
 TEST_F(Nucleo, OutraRegraSomadaDasMesmasLinhas) {
     // The rounding printer's 24/01 was reduced by truncation: only the other rule agrees.
-    Pedido p{{DR, Janeiro(24)}, Regra::Arredondamento, false, true};
+    const DiaDoDemo& dia = Manifesto().DoCaso("reducao_na_outra_regra");
+    Pedido p{{dia.serie, dia.DataCivil()}, RegraDe(dia.regra), false, true};
     const Resultado r = Verificar(fonte, p);
     EXPECT_FALSE(r.TodosIguais());
     EXPECT_TRUE(r.TodosIguaisNaOutraRegra());
-    p.regra = Regra::Truncamento;
+    p.regra = RegraDe(dia.regraDaReducao);
     p.outraRegra = false;
     const Resultado t = Verificar(fonte, p);
     EXPECT_TRUE(t.TodosIguais());
@@ -114,15 +123,18 @@ TEST_F(Nucleo, SemReducaoGuardaOsTotaisDaVerificacaoAnterior) {
 // found before it was told, not the gap in front of the bad row (a row's values are added before
 // its CCF is read), and the result says the items are not complete.
 TEST_F(Nucleo, ErroNoMeioDaSomaDeixaOQueFoiAlcancado) {
+    const DiaDoDemo& dia = Manifesto().DoCaso("cupons_faltando");
+    ASSERT_EQ(dia.faltandoItens.size(), 2u);
     banco.Executar("ALTER TABLE itens MODIFY valUn DOUBLE; UPDATE itens i JOIN movimentacao m USING (idMovimentacao) "
-                   "SET i.valUn = 1e300 WHERE " + DoDia("m", BE, "2017-01-13") + " AND m.CCF > 21620");
+                   "SET i.valUn = 1e300 WHERE " +
+                   DoDia("m", dia.serie, dia.data) + " AND m.CCF > " + std::to_string(dia.faltandoItens.back()));
     struct Vigia : Observador {
         std::vector<std::int64_t> faltando;
         void CupomFaltando(PassoFaltando, std::int64_t ccf) override { faltando.push_back(ccf); }
     } vigia;
     Resultado r;
     try {
-        Verificar(fonte, {{BE, Janeiro(13)}, Regra::Arredondamento, true}, r, vigia);
+        Verificar(fonte, {{dia.serie, dia.DataCivil()}, Regra::Arredondamento, true}, r, vigia);
         FAIL() << "no error";
     } catch (const Erro& e) {
         EXPECT_EQ(e.Texto(), "TCalculo.Arredondamento: \rInvalid floating point operation");
@@ -130,7 +142,7 @@ TEST_F(Nucleo, ErroNoMeioDaSomaDeixaOQueFoiAlcancado) {
     }
     EXPECT_TRUE(r.reducao);
     EXPECT_FALSE(r.itensCompletos);
-    EXPECT_EQ(vigia.faltando, (std::vector<std::int64_t>{21612}));
+    EXPECT_EQ(vigia.faltando, (std::vector<std::int64_t>{dia.faltandoItens.front()}));
     EXPECT_EQ(r.faltandoItens, vigia.faltando);
 }
 

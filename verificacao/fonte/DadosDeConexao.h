@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,11 +15,44 @@ struct Destino {
     std::string usuario = "root";
 };
 
+// Whether the connection is encrypted (TLS) and the server's certificate checked.
+enum class ModoTls {
+    // TLS or no connection: the certificate verified against the CA file (else against the
+    // system's authorities) and its name against the host.
+    Exigir,
+    // TLS when the server offers it; the certificate checked against the CA file only when one is given.
+    SeHouver,
+    // Never TLS.
+    Nao,
+};
+
+// The window's names of the modes, and the command line's.
+inline const char* NomeDoModoTls(ModoTls m) {
+    return m == ModoTls::Exigir ? "Exigir" : m == ModoTls::SeHouver ? "Se houver" : "Não";
+}
+inline const char* OpcaoDoModoTls(ModoTls m) {
+    return m == ModoTls::Exigir ? "exigir" : m == ModoTls::SeHouver ? "se-houver" : "nao";
+}
+// The mode of a command line's (or a kept setting's) name; nothing for any other text.
+inline std::optional<ModoTls> ModoTlsDaOpcao(std::string_view nome) {
+    for (ModoTls m : {ModoTls::Exigir, ModoTls::SeHouver, ModoTls::Nao})
+        if (nome == OpcaoDoModoTls(m)) return m;
+    return std::nullopt;
+}
+
+struct SegurancaDaConexao {
+    ModoTls modo = ModoTls::SeHouver;
+    // The file of the certificate authority (PEM) that signed the server's certificate; "" for none.
+    std::string arquivoCa;
+    bool operator==(const SegurancaDaConexao&) const = default;
+};
+
 // The settings a connection is made with. The password is never logged, shown nor written down:
 // messages, reports and records take the Destino alone.
 struct DadosDeConexao {
     Destino destino;
     std::string senha;
+    SegurancaDaConexao seguranca;
 };
 
 // The port typed in the window as a 32-bit integer (LerInteiro32); any other text, and 0, give the
