@@ -7,7 +7,7 @@
 #include "VerificarPeriodo.h"
 
 QString TextoDaExcecao(const DadosDeConexao& conexao) {
-    return TextoDoErro(MensagemDaExcecao(std::current_exception(), conexao.destino.host, conexao.destino.porta));
+    return TextoDoErro(MensagemDaExcecao(std::current_exception(), conexao.destino.host, conexao.destino.porta, kCamposDaConexao));
 }
 
 QString TextoDoErro(const MensagemDeErro& m) {

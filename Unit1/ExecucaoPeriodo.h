@@ -16,7 +16,7 @@
 #include <QTimer>
 
 #include "DadosDeConexao.h"
-#include "Dicas.h"
+#include "CamposDaConexao.h"
 #include "ModeloPeriodo.h"
 #include "Periodo.h"
 

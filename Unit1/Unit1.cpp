@@ -32,13 +32,13 @@
 #include <QToolButton>
 
 #include "Caixas.h"
+#include "CamposDaConexao.h"
 #include "Confronto.h"
 #include "Cores.h"
 #include "CorrigirDia.h"
 #include "Cursor.h"
 #include "Correcao.h"
 #include "DesfazerCorrecao.h"
-#include "Dicas.h"
 #include "JanelaCorrecoes.h"
 #include "JanelaDetalhes.h"
 #include "Registro.h"
@@ -280,11 +280,12 @@ TForm1::TForm1(QWidget* parent)
     Panel2->setObjectName("Panel2");
     Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel2->setGeometry(0, 0, 750, 51);
-    edtHostNameDestino = CampoRotulado(Panel2, "edtHostNameDestino", "Host Name", 3, 21, 156, false);
-    edtUsuarioDestino = CampoRotulado(Panel2, "edtUsuarioDestino", QString::fromUtf8("Usuário"), 163, 21, 106, false);
-    edtSenhaDestino = CampoRotulado(Panel2, "edtSenhaDestino", "Senha", 275, 21, 159, false);
-    edtDBDestino = CampoRotulado(Panel2, "edtDBDestino", "Data Base", 437, 21, 196, false);
-    lbledtiPorta = CampoRotulado(Panel2, "lbledtiPorta", "Porta", 639, 21, 106, false);
+    const auto rotulo = [](const std::string& nome) { return QString::fromStdString(nome); };
+    edtHostNameDestino = CampoRotulado(Panel2, "edtHostNameDestino", rotulo(kCamposDaConexao.host), 3, 21, 156, false);
+    edtUsuarioDestino = CampoRotulado(Panel2, "edtUsuarioDestino", rotulo(kCamposDaConexao.usuario), 163, 21, 106, false);
+    edtSenhaDestino = CampoRotulado(Panel2, "edtSenhaDestino", rotulo(kCamposDaConexao.senha), 275, 21, 159, false);
+    edtDBDestino = CampoRotulado(Panel2, "edtDBDestino", rotulo(kCamposDaConexao.banco), 437, 21, 196, false);
+    lbledtiPorta = CampoRotulado(Panel2, "lbledtiPorta", rotulo(kCamposDaConexao.porta), 639, 21, 106, false);
     const Destino padrao;
     edtHostNameDestino->setText(QString::fromStdString(padrao.host));
     edtUsuarioDestino->setText(QString::fromStdString(padrao.usuario));
@@ -519,7 +520,7 @@ bool TForm1::Executar(const std::function<void()>& acao) {
         acao();
     } catch (const std::exception&) {
         const MensagemDeErro m = MensagemDaExcecao(std::current_exception(), edtHostNameDestino->text().toStdString(),
-                                                   PortaDoTexto(lbledtiPorta->text().toStdString()));
+                                                   PortaDoTexto(lbledtiPorta->text().toStdString()), kCamposDaConexao);
         // The error is the last thing that happened to what the window shows.
         Informar(QString::fromUtf8("Erro: %1").arg(QString::fromStdString(m.texto).simplified()));
         MostrarErro(QString::fromStdString(m.texto), QString::fromStdString(m.dica));

@@ -28,6 +28,9 @@ namespace {
 // kNadaGravado: corrigir wrote nothing though the totals differ, and said why.
 constexpr int kConfere = 0, kDiverge = 1, kErro = 2, kRegistro = 3, kNadaGravado = 4, kUso = 64;
 
+// The connection settings as the hints name them: the window's captions, which the technician knows.
+const NomesDosCampos kCampos{"Host Name", "Porta", "Usuário", "Senha", "Data Base"};
+
 // "N/M dias, X s" on the error output, rewritten in place, only when it is a terminal.
 class Progresso {
 public:
@@ -77,7 +80,7 @@ public:
 
     // An error as the window shows it: its text, and on a line under it what to check.
     void DizerOErro(std::exception_ptr e) {
-        const MensagemDeErro m = MensagemDaExcecao(e, o_.conexao.host, o_.conexao.porta);
+        const MensagemDeErro m = MensagemDaExcecao(e, o_.conexao.host, o_.conexao.porta, kCampos);
         err_ << m.texto << '\n';
         if (!m.dica.empty()) err_ << m.dica << '\n';
     }
@@ -86,7 +89,7 @@ private:
     int StatusDoDia(const DiaDoPeriodo& d) {
         if (d.erro) {
             err_ << d.dia.serie << " " << TextoIso(d.dia.dia) << ": " << d.erro->Texto() << '\n';
-            if (const std::string dica = DicaDoErro(*d.erro, o_.conexao.host, o_.conexao.porta); !dica.empty())
+            if (const std::string dica = DicaDoErro(*d.erro, o_.conexao.host, o_.conexao.porta, kCampos); !dica.empty())
                 err_ << dica << '\n';
             return kErro;
         }

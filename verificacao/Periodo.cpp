@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Dicas.h"
 #include "Erro.h"
 #include "FilaOrdenada.h"
 
@@ -240,7 +239,7 @@ std::map<std::string, std::optional<Regra>> ResumoDoPeriodo::RegrasProvaveis() c
 }
 
 bool FaltasDePermissao::Contar(const DiaDoPeriodo& d) {
-    if (!d.erro || !FaltaDePermissao(d.erro->Codigo())) return false;
+    if (!d.erro || !d.erro->FaltaDePermissao()) return false;
     // The text names the account, the privilege and the table: the same text, the same grant.
     const auto mesma =
         std::find_if(faltas_.begin(), faltas_.end(), [&](const Falta& f) { return f.erro.Texto() == d.erro->Texto(); });

@@ -723,7 +723,7 @@ std::string AplicarComRegistro(const std::vector<FonteDeVendas*>& fontes, const 
             if (!transacional) throw;
             const std::string falha = TentarMarcar(pasta, registro, EstadoDoRegistro::NaoAplicada);
             if (falha.empty()) throw;
-            throw Erro(e.Texto() + "\nNada foi gravado na base, mas " + falha + ".", e.Tipo(), e.Codigo(), e.Dica());
+            throw Erro(e.Texto() + "\nNada foi gravado na base, mas " + falha + ".", e.Tipo(), e.Codigo(), e.Dica(), e.Causa());
         }
         const std::optional<EstadoDoRegistro> desfecho = DesfechoNaBase(fonte, registro.plano);
         if (desfecho == EstadoDoRegistro::NaoAplicada) {
@@ -731,7 +731,7 @@ std::string AplicarComRegistro(const std::vector<FonteDeVendas*>& fontes, const 
             throw Erro("A conexão falhou na confirmação da correção (" + e.Texto() +
                            "). Consultada de novo, a base não tem nenhum valor da correção: nada foi gravado" +
                            (falha.empty() ? "" : "; " + falha) + ".",
-                       TipoErro::Conexao, e.Codigo());
+                       TipoErro::Conexao, e.Codigo(), {}, e.Causa());
         }
         if (desfecho != EstadoDoRegistro::Aplicada) {
             const std::string falha = TentarMarcar(pasta, registro, EstadoDoRegistro::Incerta);
@@ -739,7 +739,7 @@ std::string AplicarComRegistro(const std::vector<FonteDeVendas*>& fontes, const 
                            ") e a base não pôde ser consultada depois. O registro " + registro.id + " (" +
                            Caminho(pasta, registro.id) + ") está \"" + NomeDoEstado(registro.estado) + "\"" +
                            (falha.empty() ? "" : "; " + falha) + ".\n" + ComoSaber(registro),
-                       TipoErro::Incerto, e.Codigo());
+                       TipoErro::Incerto, e.Codigo(), {}, e.Causa());
         }
     } catch (...) {
         if (transacional) TentarMarcar(pasta, registro, EstadoDoRegistro::NaoAplicada);
@@ -849,14 +849,14 @@ Desfazimento Desfazer(FonteDeVendas& fonte, const std::string& pasta, const Dest
             throw Erro("A conexão falhou na confirmação do desfazer (" + e.Texto() +
                            "). Consultada de novo, a base ainda tem os valores da correção: nada foi desfeito" +
                            (falha.empty() ? "" : "; " + falha) + ".",
-                       TipoErro::Conexao, e.Codigo());
+                       TipoErro::Conexao, e.Codigo(), {}, e.Causa());
         }
         if (desfecho != EstadoDoRegistro::Aplicada)
             throw Erro("Não se sabe se a correção " + r.id + " foi desfeita: a conexão falhou na confirmação (" +
                            e.Texto() + ") e a base não pôde ser consultada depois. O registro está \"" +
                            NomeDoEstado(r.estado) + "\"; \"verificaecf-cli desfazer " + r.id +
                            "\" confere as linhas de novo.",
-                       TipoErro::Incerto, e.Codigo());
+                       TipoErro::Incerto, e.Codigo(), {}, e.Causa());
     } catch (...) {
         voltar();
         throw;
