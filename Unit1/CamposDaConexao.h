@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Dicas.h"
+#include "TextosDosErros.h"
 
 // The captions of the main window's connection fields: its labels, and the names its error hints
 // tell the user to check.

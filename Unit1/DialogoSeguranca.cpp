@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Caixas.h"
+#include "TextosDaFonte.h"
 
 namespace {
 

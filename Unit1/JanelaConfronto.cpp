@@ -19,6 +19,7 @@
 #include "CaixaDeConexoes.h"
 #include "Caixas.h"
 #include "DescricaoDaBase.h"
+#include "TextosDaDescricao.h"
 #include "Erro.h"
 #include "JanelaPeriodo.h"
 #include "Relatorio.h"
@@ -78,7 +79,7 @@ QString Resumo(const Confronto& c) {
         if (!d.naoSoma.empty())
             naoSomam << QString::fromUtf8("CRZ %1 (%2): os achados não somam a diferença de \"Filtrar\": %3.")
                             .arg(d.crz)
-                            .arg(Q(TextoBrasileiro(d.dia)), Q(d.naoSoma));
+                            .arg(Q(TextoBrasileiro(d.dia)), Q(TextoDeNaoSomar(d)));
     }
     QString t = Q(ResumoDoConfronto(c));
     if (c.TotaisGuardados()) t += QString::fromUtf8(", em cinza nos cupons (não movem os cinco totais)");

@@ -15,6 +15,8 @@
 
 #include "Relatorio.h"
 #include "Textos.h"
+#include "TextosDosRegistros.h"
+#include "TextosDaCorrecao.h"
 
 namespace {
 
@@ -114,7 +116,7 @@ void TJanelaCorrecoes::MostrarSelecionado() {
     btnDesfazer->setEnabled(registro && PodeSerDesfeito(pasta_.registros[static_cast<std::size_t>(i)]));
     if (i >= registros && i < tabela->rowCount()) {
         const ArquivoRecusado& a = pasta_.recusados[static_cast<std::size_t>(i - registros)];
-        alteracoes->setPlainText(QString::fromStdString(a.arquivo + ": " + a.motivo));
+        alteracoes->setPlainText(QString::fromStdString(a.arquivo + ": " + TextoDoDefeito(a.defeito)));
         return;
     }
     if (!registro) {

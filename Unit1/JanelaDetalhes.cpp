@@ -18,6 +18,8 @@
 #include "Caixas.h"
 #include "Relatorio.h"
 #include "Separador.h"
+#include "TextosDosDetalhes.h"
+#include "TextosDaCorrecao.h"
 
 namespace {
 
@@ -200,7 +202,7 @@ void JanelaDetalhes::Mostrar(Detalhes d) {
                               .arg(D.faixa.cooFinal));
 
     lstLeituras->clear();
-    for (const std::string& l : D.leituras) lstLeituras->addItem(Utf8(l));
+    for (const std::string& l : LeiturasEmTexto(D)) lstLeituras->addItem(Utf8(l));
 
     modelo_->Definir(D.cupons);
     tblCupons->resizeColumnsToContents();
@@ -209,7 +211,7 @@ void JanelaDetalhes::Mostrar(Detalhes d) {
     for (const DocumentoFora& f : D.fora)
         Linha(tblFora,
               QStringList{QString::number(f.coo), f.ccf ? QString::number(f.ccf) : QString(), Utf8(f.tpNota),
-                          f.estado ? Utf8(*f.estado) : QString::fromUtf8("(nulo)"), Utf8(f.motivo),
+                          f.estado ? Utf8(*f.estado) : QString::fromUtf8("(nulo)"), Utf8(MotivoDeFora(f)),
                           QString::number(f.itens)} +
                   Cinco(f.soma) + QStringList{ListaDeTotais(f.conferiria)},
               5);
@@ -219,9 +221,10 @@ void JanelaDetalhes::Mostrar(Detalhes d) {
 
     tblFaltando->setRowCount(0);
     for (const CupomFaltando& f : D.faltando) {
-        QString situacao = f.situacao == CupomFaltando::Situacao::SemItens      ? QString::fromUtf8("sem itens")
-                           : f.situacao == CupomFaltando::Situacao::ForaDaBase ? QString::fromUtf8("não está na base")
-                                                                                : QString::fromUtf8("fora da seleção (%1)").arg(Utf8(f.motivo));
+        QString situacao = f.situacao == CupomFaltando::Situacao::SemItens ? QString::fromUtf8("sem itens")
+                           : f.situacao == CupomFaltando::Situacao::ForaDaBase
+                               ? QString::fromUtf8("não está na base")
+                               : QString::fromUtf8("fora da seleção (%1)").arg(Utf8(MotivoDeFora(*f.documento)));
         Linha(tblFaltando, {QString::number(f.ccf), f.passoItens ? "sim" : "", f.passoCupons ? "sim" : "", situacao}, 4);
     }
     tblFaltando->resizeColumnsToContents();
@@ -263,7 +266,7 @@ void JanelaDetalhes::Mostrar(Detalhes d) {
 
 void JanelaDetalhes::Copiar() {
     QStringList linhas;
-    for (const std::string& l : detalhes_.leituras) linhas << Utf8(l);
+    for (const std::string& l : LeiturasEmTexto(detalhes_)) linhas << Utf8(l);
     QGuiApplication::clipboard()->setText(linhas.join('\n') + '\n');
 }
 

@@ -113,7 +113,7 @@ QVariant ModeloReducoesConfrontadas::data(const QModelIndex& i, int papel) const
                 case rRegra: return d->noArquivo ? QString::fromUtf8(NomeDaRegra(d->regra)) : QString();
                 case rAchados: return static_cast<qulonglong>(d->achados.size());
                 case rNaReducao: return NaReducao(*d);
-                case rNaoSoma: return Q(d->naoSoma);
+                case rNaoSoma: return Q(TextoDeNaoSomar(*d));
             }
             return d->noBanco ? Dinheiro(d->DiferencaDoFiltrar()[c - rDiferenca]) : QString();
         case Qt::TextAlignmentRole:
@@ -126,7 +126,8 @@ QVariant ModeloReducoesConfrontadas::data(const QModelIndex& i, int papel) const
             return c == rNaoSoma ? QVariant(QColor(0xC0, 0x00, 0x00)) : QVariant();
         case Qt::ToolTipRole:
             return c == rNaoSoma && !d->naoSoma.empty() ? QString::fromUtf8("Os achados não somam a diferença de "
-                                                                             "\"Filtrar\": ") + Q(d->naoSoma)
+                                                                            "\"Filtrar\": ") +
+                                                              Q(TextoDeNaoSomar(*d))
                                                         : QVariant();
         case kPapelOrdemDoConfronto:
             if (c == rCrz) return d->crz;

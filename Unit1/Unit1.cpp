@@ -34,6 +34,8 @@
 #include "Caixas.h"
 #include "CamposDaConexao.h"
 #include "Confronto.h"
+#include "DescricaoDaBase.h"
+#include "TextosDaDescricao.h"
 #include "Cores.h"
 #include "CorrigirDia.h"
 #include "Cursor.h"
@@ -52,8 +54,9 @@
 #include "Separador.h"
 #include "TCalculo.h"
 #include "Textos.h"
+#include "TextosDaCorrecao.h"
+#include "TextosDosRegistros.h"
 #include "VerificarDia.h"
-
 
 namespace {
 
@@ -900,8 +903,8 @@ PreviaDaCorrecao TForm1::Previa(const casos::PreviaAConfirmar& previa) const {
     PreviaDaCorrecao p;
     p.titulo = QString::fromStdString(TituloDaPrevisao(plano));
     if (const QString aviso = AvisoDeCampos(plano.dia, plano.regra); !aviso.isEmpty()) p.avisos << aviso;
-    for (const std::string& a : previa.previsao.avisos) p.avisos << QString::fromStdString(a);
-    for (const std::string& c : plano.causas) p.causas << QString::fromStdString(c);
+    for (const std::string& a : AvisosDaPrevisao(plano, previa.previsao)) p.avisos << QString::fromStdString(a);
+    for (const std::string& c : CausasEmTexto(plano)) p.causas << QString::fromStdString(c);
     for (const std::string& l : TabelaDaPrevisao(plano, previa.previsao)) p.tabela << QString::fromStdString(l);
     p.corrigir = previa.corrigir;
     p.forcar = previa.forcar;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "DescricaoDaBase.h"
+#include "TextosDaDescricao.h"
 #include "Relatorio.h"
 #include "Saida.h"
 #include "Textos.h"
@@ -47,7 +48,7 @@ void Texto(const std::string& arquivo, const Confronto& c, std::ostream& out) {
         for (const Achado& a : d.achados) out << linha(a) << totais(a.efeito) << '\n';
         out << "  " << Alinhar("Soma dos achados", 77) << totais(d.SomaDosAchados()) << '\n';
         if (d.noBanco) out << "  " << Alinhar("Diferença de \"Filtrar\" (redução - itens)", 77) << totais(d.DiferencaDoFiltrar()) << '\n';
-        if (!d.naoSoma.empty()) out << "  Não somam: " << d.naoSoma << ".\n";
+        if (!d.naoSoma.empty()) out << "  Não somam: " << TextoDeNaoSomar(d) << ".\n";
         if (d.totaisGuardados.empty()) continue;
         out << "  Totais guardados dos cupons (valTotal), à parte: não movem os cinco totais e nenhuma correção os grava\n";
         for (const Achado& a : d.totaisGuardados) out << linha(a) << '\n';
@@ -86,7 +87,7 @@ void Json(const std::string& arquivo, const Confronto& c, std::ostream& out) {
         dia["itens_banco"] = d.noBanco ? Totais5(d.itensBanco) : J();
         dia["diferenca_filtrar"] = d.noBanco ? Totais5(d.DiferencaDoFiltrar()) : J();
         dia["soma_dos_achados"] = Totais5(d.SomaDosAchados());
-        dia["nao_somam"] = d.naoSoma.empty() ? J() : J(d.naoSoma);
+        dia["nao_somam"] = d.naoSoma.empty() ? J() : J(TextoDeNaoSomar(d));
         const auto json = [](const Achado& a) {
             J x;
             x["nivel"] = NomeDoNivel(NivelDe(a.tipo));

@@ -5,6 +5,8 @@
 #include "Relatorio.h"
 #include "Saida.h"
 #include "Textos.h"
+#include "TextosDosRegistros.h"
+#include "TextosDaCorrecao.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ std::string Mensagem(SituacaoDaCorrecao s, const PlanoDeCorrecao& plano) {
         case SituacaoDaCorrecao::NadaAGravar:
             if (!plano.arquivoEcf.empty())
                 return "Nenhum valor de item do banco difere do arquivo da impressora: nada a gravar.";
-            return "Nada a gravar: " + plano.motivo;
+            return "Nada a gravar: " + TextoDaRecusa(plano);
         case SituacaoDaCorrecao::ForcarDispensado: return kForcarDispensado;
         case SituacaoDaCorrecao::ACorrigir:
         case SituacaoDaCorrecao::Aplicada: break;
@@ -85,7 +87,7 @@ J JsonDaCorrecao(SituacaoDaCorrecao s, const PlanoDeCorrecao& plano, const Previ
                               {"antigo", ValorExato(a.coluna, a.antigo, '.')},
                               {"novo", ValorExato(a.coluna, a.novo, '.')},
                               {"total", ChaveDoTotal(a.total)},
-                              {"motivo", a.motivo}});
+                              {"motivo", TextoDoMotivo(a)}});
     j["alteracoes"] = alteracoes;
     const bool reducao = s != SituacaoDaCorrecao::SemReducao;
     j["ecf"] = reducao ? JsonDosTotais(plano.reducao) : J();
@@ -100,10 +102,11 @@ J JsonDaCorrecao(SituacaoDaCorrecao s, const PlanoDeCorrecao& plano, const Previ
     j["continuam_diferentes"] = continua;
     j["outra_regra_confere"] = comPlano ? J(previsao->outraRegraConfere) : J();
     j["transacional"] = comPlano ? J(previsao->transacional) : J();
-    j["avisos"] = previsao ? J(previsao->avisos) : J::array();
-    j["causas"] = plano.causas;
+    j["avisos"] = previsao ? J(AvisosDaPrevisao(plano, *previsao)) : J::array();
+    j["causas"] = CausasEmTexto(plano);
     j["recusa"] = plano.recusa == RecusaDoPlano::Nenhuma ? J() : J(NomeDaRecusa(plano.recusa));
-    j["motivo"] = plano.motivo.empty() ? J() : J(plano.motivo);
+    const std::string recusa = TextoDaRecusa(plano);
+    j["motivo"] = recusa.empty() ? J() : J(recusa);
     j["forcada"] = plano.forcado;
     J suspeitas = J::array();
     for (const Alteracao& a : plano.suspeitas)
@@ -140,9 +143,9 @@ void EscreverCorrecao(Formato formato, SituacaoDaCorrecao s, const PlanoDeCorrec
         (s == SituacaoDaCorrecao::NadaAGravar && plano.recusa == RecusaDoPlano::Nenhuma)) {
         out << Mensagem(s, plano) << '\n';
         if (previsao) {
-            for (const std::string& a : previsao->avisos) out << a << '\n';
+            for (const std::string& a : AvisosDaPrevisao(plano, *previsao)) out << a << '\n';
             if (!plano.causas.empty()) out << "Por que difere\n";
-            for (const std::string& c : plano.causas) out << "  " << c << '\n';
+            for (const std::string& c : CausasEmTexto(plano)) out << "  " << c << '\n';
         }
         return;
     }
@@ -168,8 +171,9 @@ void EscreverRegistros(Formato formato, const ConteudoDaPasta& pasta, std::ostre
     // The seal as listed: its name, and why where it is not this installation's.
     const auto selo = [](const RegistroDeCorrecao& r) {
         const std::string nome = NomeDoSelo(r.selo);
-        return r.selo == SeloDoRegistro::Confere || r.selo == SeloDoRegistro::SemSelo ? nome
-                                                                                       : nome + " (" + r.motivoDoSelo + ")";
+        return r.selo == SeloDoRegistro::Confere || r.selo == SeloDoRegistro::SemSelo
+                   ? nome
+                   : nome + " (" + TextoDoMotivoDoSelo(r) + ")";
     };
     if (formato == Formato::Json) {
         J lista = J::array();
@@ -186,10 +190,12 @@ void EscreverRegistros(Formato formato, const ConteudoDaPasta& pasta, std::ostre
                              {"alteracoes", r.plano.alteracoes.size()},
                              {"estado", NomeDoEstado(r.estado)},
                              {"selo", NomeDoSelo(r.selo)},
-                             {"motivo_do_selo", r.motivoDoSelo},
+                             {"motivo_do_selo", TextoDoMotivoDoSelo(r)},
                              {"selado", r.selo == SeloDoRegistro::Confere}});
         for (const ArquivoRecusado& a : pasta.recusados)
-            lista.push_back({{"arquivo", a.arquivo}, {"estado", NomeDaRecusa(a)}, {"motivo", a.motivo}});
+            lista.push_back({{"arquivo", a.arquivo},
+                             {"estado", NomeDaRecusa(a)},
+                             {"motivo", TextoDoDefeito(a.defeito)}});
         out << TextoJson(lista) << '\n';
         return;
     }
@@ -222,5 +228,6 @@ void EscreverRegistros(Formato formato, const ConteudoDaPasta& pasta, std::ostre
               TextoBrasileiro(r.plano.dia.dia), NomeDaRegra(r.plano.regra), std::to_string(r.plano.alteracoes.size()),
               NomeDoEstado(r.estado), selo(r));
     for (const ArquivoRecusado& a : pasta.recusados)
-        linha(a.arquivo, "", "", "", "", "", "", "", "", std::string(NomeDaRecusa(a)) + " (" + a.motivo + ")", "");
+        linha(a.arquivo, "", "", "", "", "", "", "", "",
+              std::string(NomeDaRecusa(a)) + " (" + TextoDoDefeito(a.defeito) + ")", "");
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DescricaoDaBase.h"
+#include "TextosDaDescricao.h"
 #include "Relatorio.h"
 #include "Textos.h"
 

@@ -14,6 +14,7 @@
 #include "Erro.h"
 #include "Hexadecimal.h"
 #include "PastaSegura.h"
+#include "TextosDosRegistros.h"
 
 namespace {
 
@@ -49,11 +50,11 @@ Leitura LerArquivo(int pasta, std::size_t tamanho, Apagados& bytes, std::string&
         return Leitura::Danificada;
     }
     if (!S_ISREG(s.st_mode)) {
-        motivo = "não é um arquivo comum";
+        motivo = TextoDoDefeitoDaChave(DefeitoDaChave::NaoComum, tamanho);
         return Leitura::Danificada;
     }
     if (static_cast<std::size_t>(s.st_size) != tamanho) {
-        motivo = "não tem " + std::to_string(tamanho) + " bytes";
+        motivo = TextoDoDefeitoDaChave(DefeitoDaChave::Tamanho, tamanho);
         return Leitura::Danificada;
     }
     bytes.bytes.assign(tamanho, '\0');
@@ -62,7 +63,7 @@ Leitura LerArquivo(int pasta, std::size_t tamanho, Apagados& bytes, std::string&
         const ssize_t n = ::read(fd.get(), bytes.bytes.data() + lidos, tamanho - lidos);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            motivo = n < 0 ? std::strerror(errno) : "terminou antes da hora";
+            motivo = n < 0 ? std::strerror(errno) : TextoDoDefeitoDaChave(DefeitoDaChave::Curta, tamanho);
             return Leitura::Danificada;
         }
         lidos += static_cast<std::size_t>(n);
@@ -70,9 +71,7 @@ Leitura LerArquivo(int pasta, std::size_t tamanho, Apagados& bytes, std::string&
     return Leitura::Lida;
 }
 
-std::string SemChave(const std::string& pasta) {
-    return "esta instalação não tem chave: " + ArquivoDaChave(pasta) + " não existe";
-}
+std::string SemChave(const std::string& pasta) { return TextoDeChaveAusente(ArquivoDaChave(pasta)); }
 
 }  // namespace
 
@@ -94,14 +93,13 @@ ChaveDoSelo ChaveDoSelo::DaInstalacao(const std::string& pasta) {
         std::string motivo;
         switch (LerArquivo(dados.get(), kBytes, bytes, motivo)) {
             case Leitura::Lida: return ChaveDoSelo(bytes.bytes);
-            case Leitura::Danificada:
-                throw Erro("a chave dos registros " + ArquivoDaChave(pasta) + " não pode ser usada (" + motivo + ")");
+            case Leitura::Danificada: throw Erro(TextoDeChaveInutil(ArquivoDaChave(pasta), motivo));
             case Leitura::Ausente: break;
         }
         Apagados nova{BytesAleatorios(kBytes)};
         if (dados.Criar(kArquivo, nova.bytes)) return ChaveDoSelo(nova.bytes);
     }
-    throw Erro("a chave dos registros " + ArquivoDaChave(pasta) + " não pôde ser criada");
+    throw Erro(TextoDeChaveNaoCriada(ArquivoDaChave(pasta)));
 }
 
 std::optional<ChaveDoSelo> ChaveDoSelo::Existente(const std::string& pasta, std::string& motivo) {
@@ -115,7 +113,7 @@ std::optional<ChaveDoSelo> ChaveDoSelo::Existente(const std::string& pasta, std:
     switch (LerArquivo(dados.get(), kBytes, bytes, porque)) {
         case Leitura::Lida: return ChaveDoSelo(bytes.bytes);
         case Leitura::Ausente: motivo = SemChave(pasta); break;
-        case Leitura::Danificada: motivo = "a chave " + ArquivoDaChave(pasta) + " não pode ser lida: " + porque; break;
+        case Leitura::Danificada: motivo = TextoDeChaveIlegivel(ArquivoDaChave(pasta), porque); break;
     }
     return std::nullopt;
 }
@@ -126,7 +124,7 @@ std::array<unsigned char, ChaveDoSelo::kBytes> ChaveDoSelo::Mac(std::string_view
     if (!HMAC(EVP_sha256(), bytes_.data(), static_cast<int>(kBytes),
               reinterpret_cast<const unsigned char*>(texto.data()), texto.size(), mac.data(), &n) ||
         n != kBytes)
-        throw Erro("não foi possível calcular o selo do registro");
+        throw Erro(kSeloIncalculavel);
     return mac;
 }
 

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+// Why the key's file cannot be used: it is not a regular file, it is not of the key's size, it
+// ended before its size.
+enum class DefeitoDaChave { NaoComum, Tamanho, Curta };
+
 // This installation's secret key, under which every record it writes carries an HMAC-SHA256 seal:
 // 32 bytes from the system's random source in a file of mode 0600, made on first use beside the
 // records' folder. The key never leaves its file: it is never shown, logged nor written in a record.

@@ -113,8 +113,6 @@ struct DocumentoDoBanco {
 
 bool Dentro(std::int64_t coo, FaixaCoo f) { return coo >= f.cooInicial && coo <= f.cooFinal; }
 
-std::string TextoFaixa(FaixaCoo f) { return std::to_string(f.cooInicial) + " a " + std::to_string(f.cooFinal); }
-
 // The comparison of one reduction present in the file.
 class DiaAConfrontar {
 public:
@@ -472,20 +470,14 @@ private:
     void Conferir() {
         const Totais diferenca = r_.DiferencaDoFiltrar(), soma = r_.SomaDosAchados();
         if (diferenca == soma) return;
-        std::vector<std::string> motivos;
-        if (!r_.noBanco) motivos.push_back("o banco não tem esta redução: \"Filtrar\" não mostra o dia");
-        if (r_.noBanco && r_.itensBanco != itensNaFaixaDoArquivo_)
-            motivos.push_back("a faixa de COO do banco (" + TextoFaixa(r_.faixaBanco) + ") não é a do arquivo (" +
-                              TextoFaixa(r_.faixaArquivo) + "): \"Filtrar\" soma os documentos de outra faixa");
+        if (!r_.noBanco) r_.naoSoma.push_back(MotivoDeNaoSomar::SemReducaoNoBanco);
+        if (r_.noBanco && r_.itensBanco != itensNaFaixaDoArquivo_) r_.naoSoma.push_back(MotivoDeNaoSomar::OutraFaixa);
         // The file's items are the database's where nothing differs, plus what differs.
         Totais itensDoArquivo = itensNaFaixaDoArquivo_;
         for (const Achado& a : r_.achados)
             if (NivelDe(a.tipo) != NivelDoAchado::Reducao) Somar(itensDoArquivo, a.efeito);
-        if (itensDoArquivo != r_.totaisArquivo)
-            motivos.push_back(std::string("os itens do arquivo, cada valor levado a centavos por ") + NomeDaRegra(r_.regra) +
-                              ", não somam os totais da redução do arquivo");
-        for (const std::string& m : motivos) r_.naoSoma += (r_.naoSoma.empty() ? "" : "; ") + m;
-        if (r_.naoSoma.empty()) r_.naoSoma = "os achados não somam a diferença de \"Filtrar\"";
+        if (itensDoArquivo != r_.totaisArquivo) r_.naoSoma.push_back(MotivoDeNaoSomar::ItensDoArquivo);
+        if (r_.naoSoma.empty()) r_.naoSoma.push_back(MotivoDeNaoSomar::Outro);
     }
 
     FonteDeVendas& fonte_;
@@ -521,32 +513,6 @@ NivelDoAchado NivelDe(TipoDeAchado t) {
         case TipoDeAchado::ItensDoCupom: return NivelDoAchado::Cupom;
         default: return NivelDoAchado::Item;
     }
-}
-
-const char* NomeDoAchado(TipoDeAchado t) {
-    switch (t) {
-        case TipoDeAchado::ReducaoFaltaNoBanco: return "redução falta no banco";
-        case TipoDeAchado::ReducaoFaltaNoArquivo: return "redução falta no arquivo";
-        case TipoDeAchado::TotalDaReducao: return "total da redução";
-        case TipoDeAchado::CooDaReducao: return "COO da redução";
-        case TipoDeAchado::InicioDaFaixa: return "início da faixa de COO";
-        case TipoDeAchado::CupomFaltaNoBanco: return "cupom falta no banco";
-        case TipoDeAchado::CupomFaltaNoArquivo: return "cupom falta no arquivo";
-        case TipoDeAchado::CcfDoCupom: return "CCF do cupom";
-        case TipoDeAchado::CancelamentoDoCupom: return "cancelamento do cupom";
-        case TipoDeAchado::DescontoNoSubtotal: return "desconto no subtotal";
-        case TipoDeAchado::AcrescimoNoSubtotal: return "acréscimo no subtotal";
-        case TipoDeAchado::TotalDoCupom: return "total guardado do cupom";
-        case TipoDeAchado::ItensDoCupom: return "número de itens";
-        case TipoDeAchado::ItemFaltaNoBanco: return "item falta no banco";
-        case TipoDeAchado::ItemFaltaNoArquivo: return "item falta no arquivo";
-        case TipoDeAchado::Quantidade: return "quantidade";
-        case TipoDeAchado::ValorUnitario: return "valor unitário";
-        case TipoDeAchado::Desconto: return "desconto";
-        case TipoDeAchado::Acrescimo: return "acréscimo";
-        case TipoDeAchado::CancelamentoDoItem: return "cancelamento do item";
-    }
-    return "";
 }
 
 std::vector<Currency> PartesDoSubtotal(Currency valor, const std::vector<Currency>& valores) {
@@ -648,7 +614,7 @@ void ConfrontarReducao(FonteDeVendas& fonte, const std::string& serie, const Red
         a.tipo = TipoDeAchado::ReducaoFaltaNoArquivo;
         a.crz = dia.crz;
         dia.achados.push_back(a);
-        dia.naoSoma = "o arquivo não tem esta redução";
+        dia.naoSoma = {MotivoDeNaoSomar::SemReducaoNoArquivo};
         return;
     }
     const DiaEcf& d = *noArquivo->second;
@@ -705,57 +671,19 @@ std::string Sha256DoArquivo(const std::filesystem::path& caminho) {
     const Descritor arquivo = AbrirArquivoComum(caminho, caminho.string());
     const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
-        throw Erro(caminho.string() + ": não foi possível ler o arquivo");
+        throw Erro(TextoDoArquivoIlegivel(caminho.string()));
     std::vector<char> bloco(1 << 16);
     for (;;) {
         const std::ptrdiff_t lidos = arquivo.Ler(bloco.data(), bloco.size());
         if (lidos == 0) break;
         if (lidos < 0 || EVP_DigestUpdate(ctx.get(), bloco.data(), static_cast<std::size_t>(lidos)) != 1)
-            throw Erro(caminho.string() + ": não foi possível ler o arquivo");
+            throw Erro(TextoDoArquivoIlegivel(caminho.string()));
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), digest, &n) != 1)
-        throw Erro(caminho.string() + ": não foi possível ler o arquivo");
+    if (EVP_DigestFinal_ex(ctx.get(), digest, &n) != 1) throw Erro(TextoDoArquivoIlegivel(caminho.string()));
     return EmHexadecimal(digest, n);
 }
-
-namespace {
-
-// Where a finding is, as the preview says it.
-std::string Onde(const Achado& a) {
-    if (NivelDe(a.tipo) == NivelDoAchado::Reducao) return "a redução CRZ " + std::to_string(a.crz);
-    const std::string cupom = "o cupom COO " + std::to_string(a.coo) + " (CCF " + std::to_string(a.ccf) + ")";
-    if (NivelDe(a.tipo) == NivelDoAchado::Cupom) return cupom;
-    return "o item " + std::to_string(a.numItem) + " d" + cupom;
-}
-
-std::string ValorDoAviso(const std::optional<Currency>& v) { return v ? MoedaParaTexto(*v) : "nada"; }
-
-// Why a finding is not one of the plan's writes, as a sentence of the preview.
-std::string NaoGravado(const Achado& a) {
-    switch (a.tipo) {
-        case TipoDeAchado::CupomFaltaNoBanco:
-        case TipoDeAchado::ItemFaltaNoBanco: return "Falta no banco " + Onde(a) + ": não é criado.";
-        case TipoDeAchado::CupomFaltaNoArquivo:
-        case TipoDeAchado::ItemFaltaNoArquivo: return "Não está no arquivo " + Onde(a) + " do banco: não é apagado.";
-        case TipoDeAchado::ReducaoFaltaNoBanco:
-        case TipoDeAchado::ReducaoFaltaNoArquivo: return std::string(NomeDoAchado(a.tipo)) + ": nada é gravado.";
-        case TipoDeAchado::ItensDoCupom:
-            return "O número de itens d" + Onde(a) + " difere (arquivo " + ValorDoAviso(a.arquivo) + ", banco " +
-                   ValorDoAviso(a.banco) + ") e a base não numera os itens: nada é gravado nos itens deste cupom.";
-        default: break;
-    }
-    std::string t = std::string(NomeDoAchado(a.tipo)) + " d" + Onde(a) + " difere (arquivo " + ValorDoAviso(a.arquivo) +
-                    ", banco " + ValorDoAviso(a.banco) + "): ";
-    if (a.tipo == TipoDeAchado::DescontoNoSubtotal || a.tipo == TipoDeAchado::AcrescimoNoSubtotal)
-        return t + "o banco não tem item vendido do cupom que o receba.";
-    if (NivelDe(a.tipo) != NivelDoAchado::Item) return t + "a correção pelo arquivo grava só valores de itens.";
-    if (!a.banco) return t + "o banco não tem um valor a trocar.";
-    return t + "a correção pelo arquivo grava só quantidade, valor unitário, desconto, acréscimo e cancelamento.";
-}
-
-}  // namespace
 
 PlanoDeCorrecao PlanejarPeloArquivo(FonteDeVendas& fonte, const std::string& serie, const DiaConfrontado& dia,
                                     const std::string& arquivo, const std::string& sha256) {
@@ -797,24 +725,29 @@ PlanoDeCorrecao PlanejarPeloArquivo(FonteDeVendas& fonte, const std::string& ser
         }
         if (coluna && a.idItem && a.arquivo && a.banco) {
             p.alteracoes.push_back({Variant(a.idItem), a.ccf, a.coo, *coluna, *a.banco, *a.arquivo, total,
-                                    "o valor do arquivo da impressora"});
+                                    MotivoDaAlteracao::ValorDoArquivo});
             continue;
         }
         if (!a.partes.empty()) {
             const bool desconto = a.tipo == TipoDeAchado::DescontoNoSubtotal;
             for (const ParteDoAjuste& parte : a.partes)
-                p.alteracoes.push_back({Variant(parte.idItem), a.ccf, a.coo, desconto ? ColunaItem::valDesconto : ColunaItem::valAcrecimo,
-                                        parte.antigo, parte.novo, desconto ? kDesc : kAcres,
-                                        std::string("a parte do item no ") + NomeDoAchado(a.tipo) + " do arquivo"});
-            p.causas.push_back(FraseDoAchado(a) + ": os itens do cupom passam a somar o do arquivo, a diferença repartida "
-                               "pelo valor de cada item, a centavos, os centavos que sobram aos maiores itens primeiro.");
+                p.alteracoes.push_back({Variant(parte.idItem), a.ccf, a.coo,
+                                        desconto ? ColunaItem::valDesconto : ColunaItem::valAcrecimo, parte.antigo,
+                                        parte.novo, desconto ? kDesc : kAcres, MotivoDaAlteracao::ParteDoSubtotal});
+            CausaDoPlano ajuste{CausaDoPlano::Tipo::AjusteDoSubtotal, desconto ? kDesc : kAcres};
+            ajuste.achado = a;
+            p.causas.push_back(std::move(ajuste));
             continue;
         }
-        p.avisos.push_back(NaoGravado(a));
+        AvisoDoPlano aviso{AvisoDoPlano::Tipo::AchadoNaoGravado};
+        aviso.achado = a;
+        p.avisos.push_back(std::move(aviso));
     }
-    for (const Achado& a : dia.totaisGuardados)
-        p.avisos.push_back("Continua diferente depois da correção: " + FraseDoAchado(a) +
-                           " (a correção pelo arquivo não grava totais guardados dos cupons, que não movem os cinco totais).");
+    for (const Achado& a : dia.totaisGuardados) {
+        AvisoDoPlano aviso{AvisoDoPlano::Tipo::ContinuaDiferente};
+        aviso.achado = a;
+        p.avisos.push_back(std::move(aviso));
+    }
     // No write without a cause here: the file is the cause of each.
     p.semCausas = p.alteracoes;
     return p;

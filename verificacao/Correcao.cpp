@@ -12,31 +12,10 @@
 #include "EmPartes.h"
 #include "Erro.h"
 #include "Textos.h"
+#include "TextosDaCorrecao.h"
 
-const char* NomeDoTotal(Total t) {
-    switch (t) {
-        case kVB: return "VB";
-        case kCanc: return "Cancelamentos";
-        case kDesc: return "Descontos";
-        case kAcres: return "Acréscimos";
-        case kLiquido: return "Líquido";
-    }
-    return "";
-}
-
-const char* PalavraDaColuna(ColunaItem c) {
-    switch (c) {
-        case ColunaItem::valUn: return "preço unitário";
-        case ColunaItem::valDesconto: return "desconto";
-        case ColunaItem::valAcrecimo: return "acréscimo";
-        case ColunaItem::qtde: return "quantidade";
-        case ColunaItem::cancelado: return "cancelado";
-    }
-    return "";
-}
-
-std::string TextoDoValor(ColunaItem c, Currency v) {
-    return c == ColunaItem::cancelado ? TextoDoCancelado(v) : MoedaParaTexto(v);
+ColunaItem ColunaDaCorrecao(Total t) {
+    return t == kDesc ? ColunaItem::valDesconto : t == kAcres ? ColunaItem::valAcrecimo : ColunaItem::valUn;
 }
 
 std::string ValorExato(ColunaItem c, Currency v, char separador) {
@@ -97,15 +76,6 @@ bool MesmoValor(const Variant& a, const Variant& b) {
 
 Currency Modulo(Currency c) { return c < Currency() ? Currency() - c : c; }
 
-std::string Valor(Currency c) { return MoedaParaTexto(c); }
-
-// "1", "1 e 2", "1, 2 e 3".
-std::string Enumerar(const std::vector<std::string>& v) {
-    std::string t;
-    for (std::size_t i = 0; i < v.size(); ++i) t += (i == 0 ? "" : i + 1 == v.size() ? " e " : ", ") + v[i];
-    return t;
-}
-
 // Each difference in `diferenca` whose flag is set goes whole into the first row, in the order of
 // `linhas`, that qualifies for it and whose new value is above zero; a column planned before reads
 // as planned. The status of the coupon looked up last stands for the rows that do not look it up
@@ -142,7 +112,7 @@ void RegraDosPrimeiros(const std::vector<const LinhaDoDia*>& linhas, const Curre
             if (!atual) Variant().ToCurrency();
             const Currency novo = *atual + diferenca[k];
             if (novo > Currency()) {
-                plano.push_back({idItem, l->ccf, l->coo, coluna, *atual, novo, kCorrecoes[k].total, {}});
+                plano.push_back({idItem, l->ccf, l->coo, coluna, *atual, novo, kCorrecoes[k].total});
                 pendente[k] = false;
             }
         }
@@ -220,7 +190,7 @@ std::optional<std::size_t> PrimeiraExata(FonteDeVendas& fonte, const std::vector
 
 struct Recusada {
     RecusaDoPlano recusa;
-    std::string motivo;
+    MotivoDaRecusa motivo;
 };
 
 // The normal plan's writes for the differences `dif` (the reduction less the totals with `plano`'s
@@ -235,10 +205,7 @@ std::optional<Recusada> PrimeirosQueConferem(FonteDeVendas& fonte, const std::ve
     Currency vb;
     for (int k = 0; k < 4; ++k)
         if (kMovimento[k][kVB]) vb += quantia[k];
-    if (vb != dif[kVB])
-        return Recusada{RecusaDoPlano::VB, "VB difere em " + Valor(dif[kVB]) + ", mas acertar os outros quatro totais o "
-                                           "mudaria em " + Valor(vb) +
-                                           ": nenhuma gravação de preço unitário, desconto ou acréscimo faz os cinco conferirem."};
+    if (vb != dif[kVB]) return Recusada{RecusaDoPlano::VB, {MotivoDaRecusa::Passo::VB, kVB, dif[kVB], vb}};
     for (int k = 0; k < 4; ++k) {
         if (quantia[k] == Currency()) continue;
         const ColunaItem coluna = kCorrecoes[k].coluna;
@@ -283,30 +250,18 @@ std::optional<Recusada> PrimeirosQueConferem(FonteDeVendas& fonte, const std::ve
             positivo = true;
             if (!passo || !Cabe(*passo, decimais)) continue;
             cabe = true;
-            escritas.push_back({idItem, linha.ccf, linha.coo, coluna, *atual, *atual + *passo, kCorrecoes[k].total, {}});
+            escritas.push_back({idItem, linha.ccf, linha.coo, coluna, *atual, *atual + *passo, kCorrecoes[k].total});
             if (escritas.size() == kPorLeitura) tentar();
         }
         if (!feita) tentar();
         if (feita) continue;
-        const std::string diferenca = "a diferença de " + std::string(NomeDoTotal(kCorrecoes[k].total)) + " (" +
-                                      Valor(quantia[k]) + ")";
-        const char* quais = k == 0 ? "cancelado " : k == 1 ? "vendido com desconto " : k == 2 ? "vendido com acréscimo " : "vendido ";
-        if (!qualifica)
-            return Recusada{RecusaDoPlano::NenhumItem, std::string("nenhum item ") + quais + "do dia pode receber " + diferenca + "."};
-        if (!positivo)
-            return Recusada{RecusaDoPlano::NenhumItem, "nenhum item do dia pode receber " + diferenca +
-                                                           ": o valor de cada um ficaria zero ou negativo."};
-        const std::string emCasas = std::to_string(decimais.value_or(4)) + " casas decimais";
-        if (!cabe)
-            return Recusada{RecusaDoPlano::PrecoInexato,
-                            coluna == ColunaItem::valUn
-                                ? diferenca + " não cabe exatamente no preço unitário de nenhum item: dividida pela "
-                                              "quantidade de cada um, não dá um preço de " + emCasas + "."
-                                : diferenca + " não cabe no " + PalavraDaColuna(coluna) + " de nenhum item, de " +
-                                      emCasas + "."};
-        return Recusada{RecusaDoPlano::PrecoInexato, diferenca + " não move nenhum item em exatamente " + Valor(quantia[k]) +
-                                                         " no " + NomeDaRegra(regra) +
-                                                         ": a regra leva o valor de cada um a outro centavo."};
+        MotivoDaRecusa motivo{MotivoDaRecusa::Passo::NaoMoveExato, kCorrecoes[k].total, quantia[k]};
+        motivo.casas = decimais;
+        if (!qualifica) motivo.passo = MotivoDaRecusa::Passo::NenhumQualifica;
+        else if (!positivo) motivo.passo = MotivoDaRecusa::Passo::ValorNaoPositivo;
+        else if (!cabe) motivo.passo = MotivoDaRecusa::Passo::NaoCabe;
+        const bool semItem = !qualifica || !positivo;
+        return Recusada{semItem ? RecusaDoPlano::NenhumItem : RecusaDoPlano::PrecoInexato, motivo};
     }
     return std::nullopt;
 }
@@ -340,11 +295,6 @@ bool Iguais(const Totais& a, const Totais& b) {
     for (int k = 0; k < kTotais; ++k)
         if (Comparar(a[k], b[k]) != Veredito::Igual) return false;
     return true;
-}
-
-std::string MotivoDoPreco(const PrecoForaDoPadrao& p) {
-    return "o preço habitual do produto " + std::to_string(p.idProduto) + " (" + std::to_string(p.habitual.linhas) +
-           (p.habitual.doDia ? " outros itens do dia)" : " itens dos " + std::to_string(kDiasDePrecos) + " dias anteriores)");
 }
 
 // Rows off their product's usual price are tried together, the smallest sets first.
@@ -381,7 +331,8 @@ std::optional<std::vector<Alteracao>> PlanoPelosPrecos(FonteDeVendas& fonte, con
                 const PrecoForaDoPadrao& p = *candidatos[i];
                 for (int k = 0; k < kTotais; ++k) totais[k] += p.efeito[k];
                 plano.push_back({Variant(p.idItem), p.ccf, p.coo, ColunaItem::valUn, p.valUn, p.habitual.valUn,
-                                 cancelamento[i] ? kCanc : kLiquido, MotivoDoPreco(p)});
+                                 cancelamento[i] ? kCanc : kLiquido, MotivoDaAlteracao::PrecoHabitual, p.idProduto,
+                                 p.habitual.linhas, p.habitual.doDia});
             }
             Totais dif;
             for (int k = 0; k < kTotais; ++k) dif[k] = alvo[k] - totais[k];
@@ -472,44 +423,41 @@ PlanoDeCorrecao PlanejarCorrecao(const std::vector<FonteDeVendas*>& fontes, cons
     // The parts of each difference that documents left out of the selection, then missing coupons,
     // account for: no item row takes them.
     Totais explicado{};
-    std::vector<std::string> faltam;
+    std::vector<std::int64_t> faltam;
     for (const CupomFaltando& f : d.faltando)
-        if (f.situacao != CupomFaltando::Situacao::ForaDaSelecao) faltam.push_back(std::to_string(f.ccf));
+        if (f.situacao != CupomFaltando::Situacao::ForaDaSelecao) faltam.push_back(f.ccf);
     for (int k = 0; k < kTotais; ++k) {
         const Total t = static_cast<Total>(k);
         const Currency dif = plano.reducao[k] - plano.antes[k];
         if (dif == Currency()) continue;
-        std::vector<std::string> documentos;
+        CausaDoPlano fora{CausaDoPlano::Tipo::DocumentosFora, t};
         for (const DocumentoFora& f : d.fora) {
             const Currency v = f.soma[k];
             if (v == Currency() || (v > Currency()) != (dif > Currency()) || Modulo(explicado[k] + v) > Modulo(dif)) continue;
             explicado[k] += v;
-            documentos.push_back("COO " + std::to_string(f.coo) + " (" + f.motivo + ")");
+            fora.documentos.push_back(f);
         }
-        if (!documentos.empty())
-            plano.causas.push_back(std::string(NomeDoTotal(t)) + ": " + Valor(explicado[k]) +
-                                   (documentos.size() > 1 ? " são dos documentos " : " são do documento ") +
-                                   Enumerar(documentos) + ", fora da seleção; a correção não os conta.");
+        if (!fora.documentos.empty()) {
+            fora.valor = explicado[k];
+            plano.causas.push_back(std::move(fora));
+        }
         const Currency resto = dif - explicado[k];
         if (resto > Currency() && !faltam.empty()) {
             explicado[k] += resto;
-            plano.causas.push_back(std::string(NomeDoTotal(t)) + ": " + Valor(resto) +
-                                   (faltam.size() > 1 ? " são dos cupons CCF " : " são do cupom CCF ") + Enumerar(faltam) +
-                                   (faltam.size() > 1 ? ", que faltam na base" : ", que falta na base") +
-                                   "; a correção não recria cupons.");
+            CausaDoPlano cupons{CausaDoPlano::Tipo::CuponsFaltando, t, resto};
+            cupons.ccfs = faltam;
+            plano.causas.push_back(std::move(cupons));
         }
     }
-    const auto recusar = [&](RecusaDoPlano recusa, std::string motivo) {
+    const auto recusar = [&](RecusaDoPlano recusa, MotivoDaRecusa motivo = {}) {
         plano.alteracoes.clear();
         plano.recusa = recusa;
-        plano.motivo = std::move(motivo);
+        plano.motivo = motivo;
     };
     if (outra) {
-        recusar(RecusaDoPlano::OutraRegra, std::string("com ") + NomeDaRegra(OutraRegra(plano.regra)) +
-                                        " os totais conferem: mude o IAT e filtre de novo.");
+        recusar(RecusaDoPlano::OutraRegra);
     } else if (explicado != Totais{}) {
-        recusar(RecusaDoPlano::Faltam, "parte da diferença é de cupons que faltam na base ou de documentos fora da seleção "
-                                "(veja \"Por que difere\"), e sem eles os totais não conferem.");
+        recusar(RecusaDoPlano::Faltam);
     } else {
         // Rows of quantity 1 first: a unit price there moves its row by the difference itself.
         std::vector<const LinhaDoDia*> ordem;
@@ -521,33 +469,31 @@ PlanoDeCorrecao PlanejarCorrecao(const std::vector<FonteDeVendas*>& fontes, cons
         if (auto precos = PlanoPelosPrecos(fonte, d, ordem, plano.antes, plano.reducao, plano.regra, casas)) {
             plano.alteracoes = std::move(*precos);
             for (const Alteracao& a : plano.alteracoes)
-                if (!a.motivo.empty())
-                    plano.causas.push_back("Item " + a.idItem.ToString() + ": " + Valor(a.antigo) + " → " + Valor(a.novo) +
-                                           ", " + a.motivo + ".");
+                if (a.motivo != MotivoDaAlteracao::Nenhum) {
+                    CausaDoPlano preco{CausaDoPlano::Tipo::PrecoHabitual, a.total};
+                    preco.alteracao = a;
+                    plano.causas.push_back(std::move(preco));
+                }
         } else {
             Totais dif;
             for (int k = 0; k < kTotais; ++k) dif[k] = plano.reducao[k] - plano.antes[k];
-            if (const std::optional<Recusada> nao = PrimeirosQueConferem(fonte, ordem, dif, plano.regra, casas, plano.alteracoes)) {
-                // NULL columns are what most often leaves a day that no write brings back.
-                const auto nulos = std::count_if(d.linhas.begin(), d.linhas.end(), [](const LinhaDoDia& l) {
+            if (std::optional<Recusada> nao =
+                    PrimeirosQueConferem(fonte, ordem, dif, plano.regra, casas, plano.alteracoes)) {
+                nao->motivo.itensNulos = std::count_if(d.linhas.begin(), d.linhas.end(), [](const LinhaDoDia& l) {
                     return !l.qtde || !l.colunas[0] || !l.colunas[1] || !l.colunas[2];
                 });
-                recusar(nao->recusa, nao->motivo + (nulos == 0 ? std::string()
-                                                               : " O dia tem " + std::to_string(nulos) +
-                                                                     (nulos == 1 ? " item" : " itens") +
-                                                                     " com quantidade, preço unitário, desconto ou acréscimo nulo: "
-                                                                     "\"Filtrar\" conta como zero os valores que dependem deles."));
+                recusar(nao->recusa, nao->motivo);
             }
         }
         // The writes as the next "Filtrar" adds them, all five totals against the reduction.
         if (!plano.alteracoes.empty() &&
             !Iguais(TotaisComAlteracoes(fonte, plano.antes, plano.alteracoes, plano.regra), plano.reducao))
-            recusar(RecusaDoPlano::NenhumItem, "as gravações possíveis não fazem os cinco totais conferirem.");
+            recusar(RecusaDoPlano::NenhumItem);
     }
 
     // A unit price far from the product's usual one is never written silently.
     const auto suspeita = [&](const Alteracao& a) {
-        if (a.coluna != ColunaItem::valUn || !a.motivo.empty()) return false;
+        if (a.coluna != ColunaItem::valUn || a.motivo != MotivoDaAlteracao::Nenhum) return false;
         if (a.novo < Currency()) return true;
         for (const LinhaDoDia* l : linhas) {
             if (Variant(l->idItem).ToString() != a.idItem.ToString()) continue;
@@ -560,14 +506,8 @@ PlanoDeCorrecao PlanejarCorrecao(const std::vector<FonteDeVendas*>& fontes, cons
         return false;
     };
     std::copy_if(plano.alteracoes.begin(), plano.alteracoes.end(), std::back_inserter(plano.suspeitas), suspeita);
-    for (const Alteracao& a : plano.suspeitas)
-        plano.avisos.push_back("Suspeita: item " + a.idItem.ToString() + ", " + PalavraDaColuna(a.coluna) + " " +
-                               Valor(a.antigo) + " → " + Valor(a.novo) +
-                               ", longe do preço habitual do produto (mais de dez vezes ou menos de um décimo); "
-                               "só com \"Corrigir mesmo assim\".");
-    if (!plano.suspeitas.empty())
-        recusar(RecusaDoPlano::Suspeita, "o preço unitário que faria os totais conferirem está longe do preço habitual do "
-                                  "produto (veja \"Suspeita\").");
+    for (const Alteracao& a : plano.suspeitas) plano.avisos.push_back({AvisoDoPlano::Tipo::Suspeita, a});
+    if (!plano.suspeitas.empty()) recusar(RecusaDoPlano::Suspeita);
 
     // A table without a key may hold the row to write more than once.
     std::vector<std::string> vistos;
@@ -579,11 +519,10 @@ PlanoDeCorrecao PlanejarCorrecao(const std::vector<FonteDeVendas*>& fontes, cons
             const LinhasDoItem l = fonte.ContarLinhasDoItem(a.idItem);
             if (l.linhas <= 1) continue;
             if (l.iguais) {
-                plano.avisos.push_back("O item " + id + " tem " + std::to_string(l.linhas) +
-                                       " linhas iguais na tabela itens, que não tem chave primária: só uma delas será gravada.");
+                plano.avisos.push_back({AvisoDoPlano::Tipo::LinhasIguais, a, l.linhas});
             } else {
                 plano.naoUnicos.push_back(a.idItem);
-                plano.avisos.push_back("O item " + id + " não é único na tabela itens, que não tem chave primária: nada será gravado.");
+                plano.avisos.push_back({AvisoDoPlano::Tipo::ItemNaoUnico, a});
             }
         }
     return plano;
@@ -606,27 +545,6 @@ PrevisaoDeCorrecao PreverCorrecao(FonteDeVendas& fonte, const PlanoDeCorrecao& p
         }
     }
     p.transacional = fonte.ItensTransacionais();
-    if (plano.forcado) {
-        std::vector<std::string> continuam;
-        for (int k = 0; k < kTotais; ++k)
-            if (Comparar(plano.reducao[k], p.depois[k]) != Veredito::Igual)
-                continuam.push_back(std::string(NomeDoTotal(static_cast<Total>(k))) + " em " +
-                                    MoedaParaTexto(plano.reducao[k] - p.depois[k]));
-        if (!continuam.empty())
-            p.avisos.push_back("Depois desta correção continuam diferentes: " + Enumerar(continuam) + ".");
-        p.avisos.push_back("Atenção: \"Corrigir mesmo assim\" grava cada diferença inteira no primeiro item que se "
-                           "qualifica, sem considerar as causas encontradas abaixo.");
-    } else if (plano.recusa != RecusaDoPlano::Nenhuma) {
-        p.avisos.push_back("Nada a gravar: " + plano.motivo);
-    }
-    // Where the refusal says so already, not twice.
-    if (p.outraRegraConfere && (plano.forcado || plano.recusa != RecusaDoPlano::OutraRegra))
-        p.avisos.push_back(std::string("Em ") + NomeDaRegra(OutraRegra(plano.regra)) +
-                           " os totais conferem: confira o IAT antes de corrigir.");
-    if (!p.transacional)
-        p.avisos.push_back("Atenção: a tabela itens não tem transações; uma falha no meio da gravação não pode ser "
-                           "desfeita pelo servidor. O registro da correção guarda os valores antigos.");
-    p.avisos.insert(p.avisos.end(), plano.avisos.begin(), plano.avisos.end());
     return p;
 }
 
@@ -683,10 +601,7 @@ void AplicarCorrecao(const std::vector<FonteDeVendas*>& fontes, const PlanoDeCor
     if (plano.alteracoes.empty()) return;
     for (const Alteracao& a : plano.alteracoes)
         for (const Variant& id : plano.naoUnicos)
-            if (MesmoValor(id, a.idItem))
-                throw Erro("O item " + a.idItem.ToString() +
-                               " não é único na tabela itens, que não tem chave primária: nada foi gravado",
-                           TipoErro::Dados);
+            if (MesmoValor(id, a.idItem)) throw Erro(TextoDoItemNaoUnico(a.idItem), TipoErro::Dados);
     // Asked before the transaction, whose snapshot starts at its first plain read.
     const std::vector<std::vector<FaixaCoo>> partes =
         fontes.size() > 1 && fonte.TravaEmPartes() ? PartesDaTrava(plano.faixa, fontes.size(), plano.alteracoes)
@@ -706,56 +621,6 @@ void AplicarCorrecao(const std::vector<FonteDeVendas*>& fontes, const PlanoDeCor
         throw Erro(kDadosMudaram, TipoErro::Dados);
     for (const Alteracao& a : plano.alteracoes)
         if (fonte.Gravar(a.idItem, a.coluna, a.antigo, a.novo) != 1)
-            throw Erro("O item " + a.idItem.ToString() + " mudou ou não existe mais desde a leitura: nada foi gravado",
-                       TipoErro::Dados);
+            throw Erro(TextoDoItemMudou(a.idItem), TipoErro::Dados);
     gravacao.Confirmar();
-}
-
-std::string TituloDaPrevisao(const PlanoDeCorrecao& plano) {
-    char dia[16];
-    std::snprintf(dia, sizeof dia, "%02u/%02u/%04d", static_cast<unsigned>(plano.dia.dia.day()),
-                  static_cast<unsigned>(plano.dia.dia.month()), static_cast<int>(plano.dia.dia.year()));
-    return "Correção do ECF " + plano.dia.serie + " em " + dia + " (" + NomeDaRegra(plano.regra) + ")" +
-           (plano.arquivoEcf.empty() ? "" : " pelo arquivo " + plano.arquivoEcf);
-}
-
-std::vector<std::string> TabelaDaPrevisao(const PlanoDeCorrecao& plano, const PrevisaoDeCorrecao& previsao) {
-    std::vector<std::string> l;
-    if (plano.alteracoes.empty()) {
-        l.push_back("Nada a gravar.");
-    } else {
-        l.push_back(Alinhar("Item", 10, false) + Alinhar("CCF", 8, true) + Alinhar("COO", 8, true) + "  " +
-                    Alinhar("Coluna", 16, false) + Alinhar("Antes", 12, true) + " → " + Alinhar("Depois", 12, false) + "Total");
-        for (const Alteracao& a : plano.alteracoes)
-            l.push_back(Alinhar(a.idItem.ToString(), 10, false) + Alinhar(std::to_string(a.ccf), 8, true) +
-                        Alinhar(std::to_string(a.coo), 8, true) + "  " + Alinhar(PalavraDaColuna(a.coluna), 16, false) +
-                        Alinhar(TextoDoValor(a.coluna, a.antigo), 12, true) + " → " + Alinhar(TextoDoValor(a.coluna, a.novo), 12, false) +
-                        NomeDoTotal(a.total));
-    }
-    l.push_back("");
-    l.push_back(Alinhar("Total", 16, false) + Alinhar("ECF", 14, true) + Alinhar("Antes", 14, true) +
-                Alinhar("Depois", 14, true));
-    for (int k = 0; k < kTotais; ++k)
-        l.push_back(Alinhar(NomeDoTotal(static_cast<Total>(k)), 16, false) + Alinhar(MoedaParaTexto(plano.reducao[k]), 14, true) +
-                    Alinhar(MoedaParaTexto(plano.antes[k]), 14, true) + Alinhar(MoedaParaTexto(previsao.depois[k]), 14, true));
-    for (int k = 0; k < kTotais && !plano.alteracoes.empty(); ++k) {
-        if (Comparar(plano.reducao[k], previsao.depois[k]) == Veredito::Igual) continue;
-        l.push_back(std::string(NomeDoTotal(static_cast<Total>(k))) + " continua diferente em " +
-                    MoedaParaTexto(plano.reducao[k] - previsao.depois[k]) + " depois da correção.");
-    }
-    return l;
-}
-
-std::vector<std::string> LinhasDaPrevisao(const PlanoDeCorrecao& plano, const PrevisaoDeCorrecao& previsao) {
-    std::vector<std::string> l{TituloDaPrevisao(plano)};
-    l.insert(l.end(), previsao.avisos.begin(), previsao.avisos.end());
-    l.push_back("");
-    if (!plano.causas.empty()) {
-        l.push_back("Por que difere");
-        for (const std::string& c : plano.causas) l.push_back("  " + c);
-        l.push_back("");
-    }
-    const std::vector<std::string> tabela = TabelaDaPrevisao(plano, previsao);
-    l.insert(l.end(), tabela.begin(), tabela.end());
-    return l;
 }

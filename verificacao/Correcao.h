@@ -3,7 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "Achado.h"
+#include "Detalhes.h"
 #include "Verificacao.h"
+
+// Why a write takes its row and value, where the data shows it.
+enum class MotivoDaAlteracao {
+    Nenhum,           // the first row that qualifies
+    PrecoHabitual,    // the product's usual price (Alteracao::idProduto, linhasDoHabitual, habitualDoDia)
+    ValorDoArquivo,   // the printer's file's value
+    ParteDoSubtotal,  // the item's share of the file's subtotal discount (valDesconto) or surcharge
+};
 
 // One column of one item row to write; the cancel flag as 1 (cancelled) or 0 (ValorDoCancelado).
 struct Alteracao {
@@ -14,8 +24,12 @@ struct Alteracao {
     Currency antigo;
     Currency novo;
     Total total = kLiquido;  // the total the write moves
-    // Why this row and value, where the data shows it; empty for the first row that qualifies.
-    std::string motivo;
+    MotivoDaAlteracao motivo = MotivoDaAlteracao::Nenhum;
+    // For a usual price: the product, how many rows hold it, and whether they are of the day or of
+    // the days before.
+    std::int64_t idProduto = 0;
+    std::int64_t linhasDoHabitual = 0;
+    bool habitualDoDia = true;
 };
 
 // Why a plan writes nothing though the totals differ.
@@ -29,6 +43,58 @@ enum class RecusaDoPlano {
     VB,            // no write of these columns makes gross sales agree with the other four
 };
 
+// What a refusal for no row (NenhumItem, PrecoInexato, VB) found, beyond its kind.
+struct MotivoDaRecusa {
+    enum class Passo {
+        NaoConferem,       // the writes found do not make all five agree
+        NenhumQualifica,   // no row of the kind `total`'s correction writes
+        ValorNaoPositivo,  // each qualifying row's value would become zero or below
+        NaoCabe,           // the amount fits no qualifying row's column of `casas` decimals
+        NaoMoveExato,      // no qualifying row moves by exactly the amount under the day's rule
+        VB,                // VB differs by `valor`; the other four's writes would move it by `vb`
+    };
+    Passo passo = Passo::NaoConferem;
+    Total total = kLiquido;  // the correction's total
+    Currency valor{};        // its amount
+    Currency vb{};
+    std::optional<int> casas{};  // none: four
+    // The day's item rows with a NULL quantity, unit price, discount or surcharge, which "Filtrar"
+    // counts as zero: what most often leaves a day that no write brings back.
+    std::int64_t itensNulos = 0;
+};
+
+// One line of "Por que difere": what the data says of a part of the differences.
+struct CausaDoPlano {
+    enum class Tipo {
+        DocumentosFora,    // `valor` of `total` is of `documentos`, left out of the selection
+        CuponsFaltando,    // `valor` of `total` is of the coupons `ccfs`, missing in the database
+        PrecoHabitual,     // `alteracao` puts a row back to its product's usual price
+        AjusteDoSubtotal,  // `achado`, a subtotal adjustment of the file, shared among its coupon's items
+    };
+    Tipo tipo = Tipo::DocumentosFora;
+    Total total = kLiquido;
+    Currency valor{};
+    std::vector<DocumentoFora> documentos{};
+    std::vector<std::int64_t> ccfs{};
+    Alteracao alteracao{};
+    Achado achado{};
+};
+
+// A warning known from the plan's own reads.
+struct AvisoDoPlano {
+    enum class Tipo {
+        Suspeita,           // `alteracao` is far from its product's usual price
+        LinhasIguais,       // `alteracao`'s item has `linhas` equal rows in a table without a key
+        ItemNaoUnico,       // `alteracao`'s item is not one row in a table without a key
+        AchadoNaoGravado,   // `achado`, of the printer's file, is none of the plan's writes
+        ContinuaDiferente,  // `achado`, a coupon's stored total, still differs after the correction
+    };
+    Tipo tipo = Tipo::Suspeita;
+    Alteracao alteracao{};
+    std::int64_t linhas = 0;
+    Achado achado{};
+};
+
 // A correction of one printer-day, computed without writing anything.
 struct PlanoDeCorrecao {
     DiaDeEcf dia;
@@ -38,10 +104,9 @@ struct PlanoDeCorrecao {
     bool dadosOk = false;
     // Written only when all five totals agree after them, as the next "Filtrar" computes them.
     std::vector<Alteracao> alteracoes;
-    // Why `alteracoes` is empty where the totals differ, and that in the technician's words
-    // (a sentence that starts in lower case, after "Nada a gravar: ").
+    // Why `alteracoes` is empty where the totals differ.
     RecusaDoPlano recusa = RecusaDoPlano::Nenhuma;
-    std::string motivo;
+    MotivoDaRecusa motivo;
     // Each difference whole into the first row (by quantity) that qualifies, the causes found
     // ignored: written only when the user chooses it on purpose, where the plan writes nothing.
     std::vector<Alteracao> semCausas;
@@ -49,13 +114,13 @@ struct PlanoDeCorrecao {
     std::string falhaSemCausas;
     // This plan is that choice.
     bool forcado = false;
-    // What the data says of the differences, one line each, for the preview's "Por que difere".
-    std::vector<std::string> causas;
+    // What the data says of the differences, for the preview's "Por que difere".
+    std::vector<CausaDoPlano> causas;
     // Writes the plan would make that are far from the product's usual price: never written
     // without the choice on purpose.
     std::vector<Alteracao> suspeitas;
     // Warnings known from the plan's own reads.
-    std::vector<std::string> avisos;
+    std::vector<AvisoDoPlano> avisos;
     // Items the plan writes that are not one row, nor equal rows, in a table without a key.
     std::vector<Variant> naoUnicos;
     Totais reducao{};
@@ -73,11 +138,6 @@ struct PlanoDeCorrecao {
 bool TemEscolhaForcada(const PlanoDeCorrecao& plano);
 PlanoDeCorrecao Forcado(const PlanoDeCorrecao& plano);
 
-// What a corrector says when the printer-day is being corrected elsewhere, and when the data
-// changed between the plan's read and its writes.
-inline constexpr const char* kOutraCorrecao = "Outra correção deste ECF neste dia está em andamento; tente de novo.";
-inline constexpr const char* kDadosMudaram =
-    "Os dados do dia mudaram desde a leitura; nada foi gravado. Filtre de novo.";
 inline constexpr int kEsperaPelaTrava = 10;  // seconds
 
 // The server's named lock of one printer-day, held from before a plan's first read to after its
@@ -136,8 +196,6 @@ struct PrevisaoDeCorrecao {
     bool outraRegraConfere = false;
     // The item rows' table can roll back a failure midway.
     bool transacional = true;
-    // Every warning of the plan and of the preview, each a sentence.
-    std::vector<std::string> avisos;
 };
 PrevisaoDeCorrecao PreverCorrecao(FonteDeVendas& fonte, const PlanoDeCorrecao& plano);
 
@@ -151,21 +209,9 @@ void AplicarCorrecao(FonteDeVendas& fonte, const PlanoDeCorrecao& plano);
 // indexes for it): the first source writes, and locks its part with every document it writes.
 void AplicarCorrecao(const std::vector<FonteDeVendas*>& fontes, const PlanoDeCorrecao& plano);
 
-// The total's name as the window labels it: "Cancelamentos", "Descontos", "Acréscimos", "Líquido", "VB".
-const char* NomeDoTotal(Total t);
-// What a column of an item holds, in the words of the people who read a plan: "preço unitário",
-// "desconto", "acréscimo", "quantidade", "cancelado". The column's own name (NomeDaColuna) stays
-// where it is data: the record, its undo script, CSV and JSON.
-const char* PalavraDaColuna(ColunaItem c);
-// A value written to column `c`: money as the window writes it, or its exact decimal with
-// `separador`; the cancel flag as the table's text, "S" or "N".
-std::string TextoDoValor(ColunaItem c, Currency v);
+// The column a correction of total `t` writes: a unit price for cancellations and net sales, the
+// discount and surcharge for theirs.
+ColunaItem ColunaDaCorrecao(Total t);
+// A value written to column `c` as its exact decimal with `separador`; the cancel flag as the
+// table's text, "S" or "N".
 std::string ValorExato(ColunaItem c, Currency v, char separador);
-
-// The preview's parts: its title (printer, day, rule); the table of writes (item, CCF, COO,
-// column, old → new, total moved), the five totals before and after, and the totals the plan
-// still leaves differing. Money as the window writes it.
-std::string TituloDaPrevisao(const PlanoDeCorrecao& plano);
-std::vector<std::string> TabelaDaPrevisao(const PlanoDeCorrecao& plano, const PrevisaoDeCorrecao& previsao);
-// The whole preview as text lines: the title, the warnings, "Por que difere" with the causes, the table.
-std::vector<std::string> LinhasDaPrevisao(const PlanoDeCorrecao& plano, const PrevisaoDeCorrecao& previsao);

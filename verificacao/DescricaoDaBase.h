@@ -36,14 +36,11 @@ struct DescricaoDaBase {
     // The primary key of itens, which writes find a row by; empty when the table has none.
     std::vector<std::string> chaveDosItens;
 
+    // The table of the four read that has this name; none when the database lacks it.
+    const TabelaDaBase* Tabela(const std::string& nome) const;
     // 0 when every column the program reads is there, 1 when an optional one is missing, 2 when a
     // promised one is.
     int Situacao() const;
 };
 
 DescricaoDaBase DescreverBase(FonteDeVendas& fonte);
-
-// The description as the command line and the window show it, in Portuguese, ending in a line break.
-std::string TextoDaDescricao(const DescricaoDaBase& d);
-// What a feature does without the optional column: "o confronto não compara o total guardado de cada cupom".
-const char* SemAColuna(ColunaOpcional c);

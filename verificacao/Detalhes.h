@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "Correcao.h"
 #include "Verificacao.h"
 
 // The facts behind the differences of a verified printer-day, read from the same data, and the
@@ -21,8 +18,8 @@ struct DocumentoFora {
     std::int64_t coo = 0;
     std::string tpNota;
     std::optional<std::string> estado;
-    // Why the selection leaves it out: "tipo NF", "estado M", "estado nulo", joined by "; ".
-    std::string motivo;
+    // Why the selection leaves it out: its type (not a fiscal coupon's), its state ("M" or NULL), or both.
+    bool foraPeloTipo = false, foraPeloEstado = false;
     int itens = 0;
     // What its items would add to each total, counted as the verification counts a document of its
     // state, each value brought to two decimals by the verification's rule.
@@ -42,7 +39,8 @@ struct CupomFaltando {
     bool passoItens = false;
     bool passoCupons = false;
     Situacao situacao = Situacao::ForaDaBase;
-    std::string motivo;  // for ForaDaSelecao, the document's
+    // For ForaDaSelecao, the first document read under that number.
+    std::optional<DocumentoFora> documento;
 };
 
 // An item row of a selected coupon whose stored subtotal is not quantity x unit value + surcharge
@@ -117,6 +115,58 @@ struct PrecoForaDoPadrao {
 // too few rows of it.
 inline constexpr int kDiasDePrecos = 31;
 
+// A fact a reading of the differences names, with what it adds to the total read.
+struct CausaLida {
+    enum class Tipo {
+        DocumentoFora,     // Detalhes::fora[indice], counted
+        DocumentosFora,    // all of them together
+        Subtotal,          // Detalhes::subtotais[indice], counted by its stored subtotal
+        Subtotais,         // all of them together
+        Preco,             // Detalhes::precos[indice] at its product's usual price
+        Precos,            // all of them together
+        AcrescimoPerdido,  // a surcharge of `quantia` the item rows lack (above zero) or hold too many of
+        DescontoPerdido,   // a discount of `quantia`, alike
+    };
+    Tipo tipo = Tipo::DocumentoFora;
+    std::size_t indice = 0;
+    Currency valor{};    // what it adds to the total
+    Currency quantia{};  // a lost discount's or surcharge's own amount
+    // A fact that holds all the others of its kind.
+    bool Grupo() const { return tipo == Tipo::DocumentosFora || tipo == Tipo::Subtotais || tipo == Tipo::Precos; }
+};
+
+// One reading of a verified printer-day: what the data says of the differences.
+struct LeituraDoDia {
+    enum class Tipo {
+        DadosMudaram,       // the items changed since the check: the details are of the data now
+        TodosConferem,      // all five agree by the day's rule
+        TodosNaOutraRegra,  // all five agree by the other rule: the printer likely uses that one
+        Total,              // one total that differs
+        DeQueItens,         // the data do not tell whose the discount and surcharge of the readings are
+    };
+    Tipo tipo = Tipo::Total;
+    Total total = kVB;
+    Currency diferenca{};  // the reduction's less the items'
+    // Total: the reading of all five at once, where it takes more than one fact or a lost discount
+    // or surcharge for this total, each part with its amount, adding up to the difference.
+    std::vector<CausaLida> juntas{};
+    // Otherwise the facts of exactly the difference, up to kMaximoDeCausas, and how many more...
+    std::vector<CausaLida> unicas{};
+    std::size_t outrasUnicas = 0;
+    // ...or, with none, pairs of facts that add up to it.
+    std::vector<std::pair<CausaLida, CausaLida>> pares{};
+    bool confereNaOutraRegra = false;
+    // Items are lacking and coupons are missing (Detalhes::faltando): they are named.
+    bool faltando = false;
+    // No cause found in the data: only the printer's file can tell.
+    bool semCausa = false;
+    // DeQueItens: of the discount, of the surcharge.
+    bool desconto = false, acrescimo = false;
+};
+
+// Up to this many facts of a total's exact difference are named; the rest are counted.
+inline constexpr std::size_t kMaximoDeCausas = 3;
+
 struct Detalhes {
     DiaDeEcf dia;
     Regra regra = Regra::Arredondamento;
@@ -129,8 +179,8 @@ struct Detalhes {
     // The items read now do not add up to the totals of the check the details were asked for.
     bool dadosMudaram = false;
 
-    // One line per differing total (or one line when all agree in a rule).
-    std::vector<std::string> leituras;
+    // One per differing total (or one when all agree in a rule).
+    std::vector<LeituraDoDia> leituras;
     std::vector<DocumentoFora> fora;
     // All of them together.
     Totais somaFora{};
@@ -174,15 +224,3 @@ std::size_t FontesUteis(FaixaCoo faixa);
 // The range cut into at most `partes` consecutive parts of about as many COOs each, none of fewer
 // than a thousand COOs but where the range is smaller.
 std::vector<FaixaCoo> PartesDaFaixa(FaixaCoo faixa, std::size_t partes);
-
-// A row off its usual price as the sections name it: "item 480, CCF 12, COO 30, produto 1005: 4,69,
-// habitual 3,79 (37 outros itens do dia)".
-std::string TextoDoPreco(const PrecoForaDoPadrao& p);
-
-// The sections as plain text (one block per section), money as exact decimals, and as one JSON
-// object to nest in a document, money as numbers; texts as they were read (a writer of the
-// document replaces what is not valid UTF-8).
-std::string DetalhesEmTexto(const Detalhes& d);
-nlohmann::ordered_json DetalhesEmJson(const Detalhes& d);
-// The per-coupon table as CSV, as the period reports write it: ';', ',' as the decimal mark, CRLF.
-std::string CuponsEmCsv(const Detalhes& d);

@@ -12,6 +12,7 @@
 
 #include "Erro.h"
 #include "Hexadecimal.h"
+#include "TextosDosRegistros.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr const char* kFimDoTemporario = ".tmp";
 std::string BytesAleatorios(std::size_t n) {
     std::string bytes(n, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(n)) != 1)
-        throw Erro("o gerador de números aleatórios do sistema não respondeu");
+        throw Erro(kGeradorNaoRespondeu);
     return bytes;
 }
 

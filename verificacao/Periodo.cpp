@@ -5,16 +5,6 @@
 #include "Erro.h"
 #include "FilaOrdenada.h"
 
-const char* NomeDaRegraEncontrada(RegraEncontrada r) {
-    switch (r) {
-        case RegraEncontrada::Nenhuma: return "nenhuma";
-        case RegraEncontrada::Arredondamento: return "Arredondamento";
-        case RegraEncontrada::Truncamento: return "Truncamento";
-        case RegraEncontrada::Ambas: return "ambas";
-    }
-    return "";
-}
-
 std::vector<DiaDoPeriodo> DiasDoPeriodo(FonteDeVendas& fonte, const PedidoDePeriodo& pedido) {
     std::vector<DiaDoPeriodo> dias;
     const std::vector<ReducaoDoPeriodo> reducoes = fonte.ReducoesDoPeriodo(pedido.de, pedido.ate);
@@ -238,6 +228,39 @@ std::map<std::string, std::optional<Regra>> ResumoDoPeriodo::RegrasProvaveis() c
     return r;
 }
 
+bool TemTotais(const DiaDoPeriodo& d) { return d.tipo == TipoDoDia::Reducao && !d.erro && d.resultado.reducao; }
+
+Veredito VereditoDoDia(const Resultado& r) {
+    const auto tamanho = [&r](int k) {
+        const std::int64_t n = r.Diferenca(static_cast<Total>(k)).Count();
+        return n < 0 ? -n : n;
+    };
+    int maior = 0;
+    for (int k = 1; k < kTotais; ++k)
+        if (tamanho(k) > tamanho(maior)) maior = k;
+    return r.VereditoDe(static_cast<Total>(maior));
+}
+
+bool Divergente(const DiaDoPeriodo& d) {
+    if (d.tipo == TipoDoDia::NaoVerificado) return false;
+    if (!d.crzFaltando.empty()) return true;
+    if (d.tipo == TipoDoDia::Fechado || d.tipo == TipoDoDia::SemReducaoSemData) return false;
+    return d.erro || d.FaltamCupons() || d.tipo == TipoDoDia::SemReducao || !d.resultado.TodosIguais();
+}
+
+bool SemFalha(const DiaDoPeriodo& d) {
+    if (d.tipo == TipoDoDia::Fechado || d.tipo == TipoDoDia::SemReducaoSemData) return !d.erro && !Divergente(d);
+    return TemTotais(d) && !Divergente(d);
+}
+
+std::vector<std::int64_t> CcfsFaltando(const Resultado& r) {
+    std::vector<std::int64_t> ccfs = r.faltandoItens;
+    ccfs.insert(ccfs.end(), r.faltandoCupons.begin(), r.faltandoCupons.end());
+    std::sort(ccfs.begin(), ccfs.end());
+    ccfs.erase(std::unique(ccfs.begin(), ccfs.end()), ccfs.end());
+    return ccfs;
+}
+
 bool FaltasDePermissao::Contar(const DiaDoPeriodo& d) {
     if (!d.erro || !d.erro->FaltaDePermissao()) return false;
     // The text names the account, the privilege and the table: the same text, the same grant.
@@ -246,9 +269,4 @@ bool FaltasDePermissao::Contar(const DiaDoPeriodo& d) {
     if (mesma == faltas_.end()) faltas_.push_back({*d.erro, 1});
     else ++mesma->dias;
     return true;
-}
-
-std::string TextoDosDiasSemPermissao(int dias) {
-    return dias == 1 ? "1 impressora-dia não foi verificado por isso."
-                     : std::to_string(dias) + " impressora-dias não foram verificados por isso.";
 }

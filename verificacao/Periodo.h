@@ -23,7 +23,6 @@ struct PedidoDePeriodo {
 
 // Under ModoIat::Automatico, which rules make all five totals agree.
 enum class RegraEncontrada { Nenhuma, Arredondamento, Truncamento, Ambas };
-const char* NomeDaRegraEncontrada(RegraEncontrada r);
 
 // What a printer-day of a period is, besides the check of its reduction.
 enum class TipoDoDia {
@@ -119,6 +118,20 @@ private:
     std::map<std::string, std::pair<int, int>> diasPorRegra_;  // Arredondamento only, Truncamento only
 };
 
+// Whether the day has totals to show: a reduction, checked without an error.
+bool TemTotais(const DiaDoPeriodo& d);
+// The day's colour in a calendar: Igual when all five agree, otherwise the verdict of the total
+// with the largest difference (the first of equal ones).
+Veredito VereditoDoDia(const Resultado& r);
+// A day a technician has to look at: it differs, has missing coupons, has coupons but no
+// reduction, follows reductions missing from the printer's CRZ, or ended in an error.
+bool Divergente(const DiaDoPeriodo& d);
+// The day is no fault: it agrees with no coupon missing, or the store was closed, or (in a database
+// that does not date its documents) it has no reduction and no reduction is missing.
+bool SemFalha(const DiaDoPeriodo& d);
+// The missing coupon numbers of both passes, each once, in order: both name a coupon lost with its items.
+std::vector<std::int64_t> CcfsFaltando(const Resultado& r);
+
 // The privileges an account lacks that ended printer-days of a run: the administrator grants each
 // once, so each is said once, with the printer-days it ended, in the order first met.
 class FaltasDePermissao {
@@ -134,5 +147,3 @@ public:
 private:
     std::vector<Falta> faltas_;
 };
-// How many printer-days a missing privilege left unchecked: "3 impressora-dias não foram verificados por isso."
-std::string TextoDosDiasSemPermissao(int dias);

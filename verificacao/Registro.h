@@ -15,7 +15,6 @@ enum class EstadoDoRegistro {
     Desfazendo,   // written before the undo's confirmation; the undo's outcome is not known yet
     Desfeita,     // applied and later undone
 };
-const char* NomeDoEstado(EstadoDoRegistro e);
 
 // What a record's seal says of it.
 enum class SeloDoRegistro {
@@ -25,8 +24,26 @@ enum class SeloDoRegistro {
     SemSeloDestaInstalacao,  // sealed by an earlier version with a digest anyone can recompute
     SemSelo,                 // written before records were sealed: listed, never undone by the program
 };
-// "confere", "alterado", "não verificável", "sem selo desta instalação", "sem selo".
-const char* NomeDoSelo(SeloDoRegistro s);
+
+// Why a record's seal is what it is, when it is not this installation's.
+enum class MotivoDoSelo {
+    Nenhum,            // Confere
+    VersaoSemSelo,     // SemSelo: written by an earlier version, without a seal
+    IdNaoConfere,      // the id written in it is not its file's name
+    SemChave,          // this installation's key cannot be read (RegistroDeCorrecao::motivoDaChave)
+    OutraChave,        // sealed under another key: another installation's, or one of this one that was lost
+    NaoConfere,        // the seal does not match the content
+    SemChaveAntigo,    // sealed by an earlier version without a key: anyone can make that seal again
+    ScriptNaoConfere,  // the undo script is not that of the writes
+};
+
+// What kind of correction a record keeps.
+enum class TipoDoRegistro {
+    Normal,
+    Forcada,        // "Corrigir mesmo assim"
+    PeloArquivo,    // "Corrigir pelo arquivo"
+    NaoRegistrado,  // a record of a version that did not write the kind
+};
 
 // The record of one correction, kept so that it can be undone: one file per correction, sealed
 // whole (its state too) with an HMAC under this installation's key, so that a record changed by
@@ -38,7 +55,8 @@ struct RegistroDeCorrecao {
     PlanoDeCorrecao plano;  // its `forcado` and `arquivoEcf` tell the kind of correction
     EstadoDoRegistro estado = EstadoDoRegistro::Pendente;
     SeloDoRegistro selo = SeloDoRegistro::Confere;
-    std::string motivoDoSelo;  // why the seal is not this installation's, when it is not
+    MotivoDoSelo motivoDoSelo = MotivoDoSelo::Nenhum;
+    std::string motivoDaChave;  // for MotivoDoSelo::SemChave, why, as the key's reading says it
     // False for a record of a version that did not write the kind: a normal or a forced one.
     bool tipoRegistrado = true;
     // A record not sealed by this installation, as read: its state is rewritten into this text,
@@ -46,19 +64,13 @@ struct RegistroDeCorrecao {
     std::string original;
 };
 
-// "normal", "forçada", "pelo arquivo", or "não registrado" for a record that does not say.
-std::string NomeDoTipo(const RegistroDeCorrecao& r);
+TipoDoRegistro TipoDe(const RegistroDeCorrecao& r);
 // Whether undoing the record needs the user's explicit choice after seeing every value it would
 // write: its seal does not prove that this installation wrote it as it is.
 bool PedeAceite(const RegistroDeCorrecao& r);
-// For such a record, what the user is told before that choice ("" for one that needs none).
-std::string AvisoDoSelo(const RegistroDeCorrecao& r);
 // Whether "Desfazer" can be asked for: a record that is applied, or whose last step's outcome is
 // not known, and that has a seal of some kind.
 bool PodeSerDesfeito(const RegistroDeCorrecao& r);
-// What undoing the record writes back: the printer-day, when and where it was corrected, then a
-// line for each item's column, its value now and the value it gets back.
-std::vector<std::string> LinhasDoDesfazer(const RegistroDeCorrecao& r);
 
 // The folder of the records: $XDG_DATA_HOME/verificaecf/correcoes, by default under
 // ~/.local/share, the same folder the window's data location gives.
@@ -83,11 +95,42 @@ void MarcarRegistro(const std::string& pasta, RegistroDeCorrecao& r, EstadoDoReg
 // a malformed id (before any file is opened), or a missing, unreadable or oversized file.
 RegistroDeCorrecao LerRegistro(const std::string& pasta, const std::string& id);
 
+// What makes a file of the folder no record the program can use.
+struct DefeitoDoRegistro {
+    enum class Tipo {
+        NaoERegistro,    // its name is not a record's
+        IdNaoConfere,    // an unsealed record whose id is not its file's name: kept under another name
+        Arquivo,         // the file cannot be read (`detalhe`, as the file's reading says it)
+        NaoJson,         // not valid JSON (`detalhe`, as the parser says it)
+        Excecao,         // anything else that fails on reading it (`detalhe`)
+        NaoObjeto,       // `campo` is looked for in what is not an object
+        FaltaCampo,      // `campo` is missing
+        NaoTexto,        // `campo` is not a text
+        NaoInteiro,      // `campo` is not an integer from `minimo` to `maximo`
+        NaoLista,        // `campo` is not a list
+        SemCincoTotais,  // `campo` does not hold the five totals
+        // `valor` is not one.
+        ValorInvalido,
+        ForaDoAlcance,
+        ColunaInvalida,
+        DiaInvalido,
+        RegraInvalida,
+        EstadoInvalido,
+        TotalInvalido,
+        TipoInvalido,
+        TipoSemArquivo,  // the kind `valor` of a correction from the printer's file, without the file
+        TipoComArquivo,  // another kind `valor`, with the file
+    };
+    Tipo tipo = Tipo::Excecao;
+    std::string campo{}, valor{}, detalhe{};
+    std::int64_t minimo = 0, maximo = 0;
+};
+
 // A file of the folder that is not a record the program can use.
 struct ArquivoRecusado {
     std::string arquivo;    // its name in the folder
     bool alterado = false;  // an unsealed record kept under another file's name; otherwise unreadable
-    std::string motivo;
+    DefeitoDoRegistro defeito;
 };
 // Every file of the folder: the records newest first, the others by name.
 struct ConteudoDaPasta {
@@ -95,8 +138,6 @@ struct ConteudoDaPasta {
     std::vector<ArquivoRecusado> recusados;
 };
 ConteudoDaPasta LerPasta(const std::string& pasta);
-// "alterado" or "ilegível".
-const char* NomeDaRecusa(const ArquivoRecusado& a);
 // The records of the folder that can be read, newest first.
 std::vector<RegistroDeCorrecao> ListarRegistros(const std::string& pasta);
 
@@ -117,8 +158,6 @@ std::vector<RegistroDeCorrecao> ListarRegistros(const std::string& pasta);
 // this installation's and the user has not accepted it (`aceitarSemSelo`). Needs no connection,
 // so it can refuse first.
 void ConferirParaDesfazer(const RegistroDeCorrecao& r, const Destino& atual, bool aceitarSemSelo = false);
-// Why a record that PedeAceite is not undone without that choice.
-std::string TextoDaRecusaDoSelo(const RegistroDeCorrecao& r);
 
 // Puts back the old values of an applied record, in one transaction, where every row still holds
 // the value written; otherwise writes nothing and gives the rows changed since. Before the undo's
@@ -138,13 +177,5 @@ struct Desfazimento {
     // After the undo was committed, what went wrong with the record ("" when nothing did).
     std::string registroNaoAtualizado;
 };
-// What a user is told when undoing found that the correction had not been applied, and when it
-// found that an undo under way had been made.
-std::string TextoDeNaoAplicada(const RegistroDeCorrecao& r);
-std::string TextoDeJaDesfeita(const RegistroDeCorrecao& r);
-// What a user is told when the undo was written; and when it wrote nothing because rows no longer
-// hold the correction's values (a line each).
-std::string TextoDeDesfeita(const RegistroDeCorrecao& r);
-std::string TextoDeNadaDesfeito(const RegistroDeCorrecao& r, const Desfazimento& d);
 Desfazimento Desfazer(FonteDeVendas& fonte, const std::string& pasta, const Destino& atual, RegistroDeCorrecao& r,
                       bool aceitarSemSelo = false);

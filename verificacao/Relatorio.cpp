@@ -1,7 +1,6 @@
 #include "Relatorio.h"
 
 #include <cstdio>
-#include <algorithm>
 
 std::string TextoIso(std::chrono::year_month_day d) {
     char t[16];
@@ -56,6 +55,16 @@ const char* FraseDoVeredito(Veredito v) {
     return "";
 }
 
+const char* NomeDaRegraEncontrada(RegraEncontrada r) {
+    switch (r) {
+        case RegraEncontrada::Nenhuma: return "nenhuma";
+        case RegraEncontrada::Arredondamento: return "Arredondamento";
+        case RegraEncontrada::Truncamento: return "Truncamento";
+        case RegraEncontrada::Ambas: return "ambas";
+    }
+    return "";
+}
+
 const char* SituacaoDoDia(const DiaDoPeriodo& d) {
     if (d.erro) return "erro";
     switch (d.tipo) {
@@ -68,8 +77,6 @@ const char* SituacaoDoDia(const DiaDoPeriodo& d) {
     return d.resultado.TodosIguais() ? "confere" : "diverge";
 }
 
-bool TemTotais(const DiaDoPeriodo& d) { return d.tipo == TipoDoDia::Reducao && !d.erro && d.resultado.reducao; }
-
 std::string TextoDoErroDoDia(const DiaDoPeriodo& d) { return d.erro ? d.erro->Texto() : std::string(); }
 
 std::string TextoDaRegra(const DiaDoPeriodo& d) {
@@ -81,33 +88,10 @@ std::string TextoDaRegra(const DiaDoPeriodo& d) {
     return t;
 }
 
-Veredito VereditoDoDia(const Resultado& r) {
-    const auto tamanho = [&r](int k) {
-        const std::int64_t n = r.Diferenca(static_cast<Total>(k)).Count();
-        return n < 0 ? -n : n;
-    };
-    int maior = 0;
-    for (int k = 1; k < kTotais; ++k)
-        if (tamanho(k) > tamanho(maior)) maior = k;
-    return r.VereditoDe(static_cast<Total>(maior));
-}
-
 std::string TextoCcfsFaltando(const Resultado& r) {
     std::string t;
     for (std::int64_t c : CcfsFaltando(r)) t += (t.empty() ? "" : " ") + std::to_string(c);
     return t;
-}
-
-bool Divergente(const DiaDoPeriodo& d) {
-    if (d.tipo == TipoDoDia::NaoVerificado) return false;
-    if (!d.crzFaltando.empty()) return true;
-    if (d.tipo == TipoDoDia::Fechado || d.tipo == TipoDoDia::SemReducaoSemData) return false;
-    return d.erro || d.FaltamCupons() || d.tipo == TipoDoDia::SemReducao || !d.resultado.TodosIguais();
-}
-
-bool SemFalha(const DiaDoPeriodo& d) {
-    if (d.tipo == TipoDoDia::Fechado || d.tipo == TipoDoDia::SemReducaoSemData) return !d.erro && !Divergente(d);
-    return TemTotais(d) && !Divergente(d);
 }
 
 std::string TextoDasReducoesFaltando(const DiaDoPeriodo& d) {
@@ -120,14 +104,6 @@ std::string TextoDasReducoesFaltando(const DiaDoPeriodo& d) {
     if (quantas == 0) return "";
     return quantas == 1 ? "redução faltando: CRZ " + crzs + " não está na base"
                         : "reduções faltando: CRZ " + crzs + " não estão na base";
-}
-
-std::vector<std::int64_t> CcfsFaltando(const Resultado& r) {
-    std::vector<std::int64_t> ccfs = r.faltandoItens;
-    ccfs.insert(ccfs.end(), r.faltandoCupons.begin(), r.faltandoCupons.end());
-    std::sort(ccfs.begin(), ccfs.end());
-    ccfs.erase(std::unique(ccfs.begin(), ccfs.end()), ccfs.end());
-    return ccfs;
 }
 
 std::string CampoCsv(const std::string& s) {
@@ -221,4 +197,9 @@ nlohmann::ordered_json JsonDoDia(const DiaDoPeriodo& d) {
     for (const auto& [de, ate] : d.crzFaltando) faltando.push_back({{"de", de}, {"ate", ate}});
     j["reducoes_faltando"] = faltando;
     return j;
+}
+
+std::string TextoDosDiasSemPermissao(int dias) {
+    return dias == 1 ? "1 impressora-dia não foi verificado por isso."
+                     : std::to_string(dias) + " impressora-dias não foram verificados por isso.";
 }

@@ -29,21 +29,12 @@ const char* NomeDoVeredito(Veredito v);
 // The verdict as a sentence for people: "igual", "os itens somam mais que a redução" or "os itens
 // somam menos que a redução".
 const char* FraseDoVeredito(Veredito v);
+// "nenhuma", "Arredondamento", "Truncamento", "ambas".
+const char* NomeDaRegraEncontrada(RegraEncontrada r);
 // "confere", "diverge", "sem redução", "fechado", "sem redução (fechado?)", "não verificado" or "erro".
 const char* SituacaoDoDia(const DiaDoPeriodo& d);
-// Whether the day has totals to show: a reduction, checked without an error.
-bool TemTotais(const DiaDoPeriodo& d);
 // The text of the error that ended the day's check; "" without one.
 std::string TextoDoErroDoDia(const DiaDoPeriodo& d);
-// The day's colour in a calendar: Igual when all five agree, otherwise the verdict of the total
-// with the largest difference (the first of equal ones).
-Veredito VereditoDoDia(const Resultado& r);
-// A day a technician has to look at: it differs, has missing coupons, has coupons but no
-// reduction, follows reductions missing from the printer's CRZ, or ended in an error.
-bool Divergente(const DiaDoPeriodo& d);
-// The day is no fault: it agrees with no coupon missing, or the store was closed, or (in a database
-// that does not date its documents) it has no reduction and no reduction is missing.
-bool SemFalha(const DiaDoPeriodo& d);
 // "redução faltando: CRZ 427 não está na base", "reduções faltando: CRZ 421 a 423 não estão na
 // base"; "" when none is missing before the day's reduction.
 std::string TextoDasReducoesFaltando(const DiaDoPeriodo& d);
@@ -60,8 +51,6 @@ const char* ChaveDoTotal(Total k);
 const char* RotuloDoTotal(Total k);
 // One CSV field, quoted (RFC 4180) when it holds ';', '"' or a line break.
 std::string CampoCsv(const std::string& s);
-// The missing coupon numbers of both passes, each once, in order: both name a coupon lost with its items.
-std::vector<std::int64_t> CcfsFaltando(const Resultado& r);
 
 // CSV as Brazilian spreadsheets open it (RFC 4180 quoting, ';' between fields, ',' as the decimal
 // mark), one line each, ending in CRLF.
@@ -73,5 +62,7 @@ std::string LinhaCsv(const DiaDoPeriodo& d);
 nlohmann::ordered_json JsonDoDia(const DiaDoPeriodo& d);
 // The period's counts, as its JSON ends.
 nlohmann::ordered_json JsonDoResumo(const ResumoDoPeriodo& s);
+// How many printer-days a missing privilege left unchecked: "3 impressora-dias não foram verificados por isso."
+std::string TextoDosDiasSemPermissao(int dias);
 // A value's JSON text; bytes that are not UTF-8 (a serial number as the database kept it) become U+FFFD.
 std::string TextoJson(const nlohmann::ordered_json& j);

@@ -6,6 +6,32 @@
 #include "Relatorio.h"
 #include "Textos.h"
 
+const char* NomeDoAchado(TipoDeAchado t) {
+    switch (t) {
+        case TipoDeAchado::ReducaoFaltaNoBanco: return "redução falta no banco";
+        case TipoDeAchado::ReducaoFaltaNoArquivo: return "redução falta no arquivo";
+        case TipoDeAchado::TotalDaReducao: return "total da redução";
+        case TipoDeAchado::CooDaReducao: return "COO da redução";
+        case TipoDeAchado::InicioDaFaixa: return "início da faixa de COO";
+        case TipoDeAchado::CupomFaltaNoBanco: return "cupom falta no banco";
+        case TipoDeAchado::CupomFaltaNoArquivo: return "cupom falta no arquivo";
+        case TipoDeAchado::CcfDoCupom: return "CCF do cupom";
+        case TipoDeAchado::CancelamentoDoCupom: return "cancelamento do cupom";
+        case TipoDeAchado::DescontoNoSubtotal: return "desconto no subtotal";
+        case TipoDeAchado::AcrescimoNoSubtotal: return "acréscimo no subtotal";
+        case TipoDeAchado::TotalDoCupom: return "total guardado do cupom";
+        case TipoDeAchado::ItensDoCupom: return "número de itens";
+        case TipoDeAchado::ItemFaltaNoBanco: return "item falta no banco";
+        case TipoDeAchado::ItemFaltaNoArquivo: return "item falta no arquivo";
+        case TipoDeAchado::Quantidade: return "quantidade";
+        case TipoDeAchado::ValorUnitario: return "valor unitário";
+        case TipoDeAchado::Desconto: return "desconto";
+        case TipoDeAchado::Acrescimo: return "acréscimo";
+        case TipoDeAchado::CancelamentoDoItem: return "cancelamento do item";
+    }
+    return "";
+}
+
 const char* NomeDoNivel(NivelDoAchado n) {
     switch (n) {
         case NivelDoAchado::Reducao: return "redução";
@@ -89,6 +115,33 @@ bool MoveTotais(const Achado& a) {
         if (c != Currency()) return true;
     return false;
 }
+
+std::string TextoDeNaoSomar(const DiaConfrontado& d) {
+    const auto faixa = [](FaixaCoo f) { return std::to_string(f.cooInicial) + " a " + std::to_string(f.cooFinal); };
+    std::string t;
+    for (const MotivoDeNaoSomar m : d.naoSoma) {
+        std::string motivo;
+        switch (m) {
+            case MotivoDeNaoSomar::SemReducaoNoArquivo: motivo = "o arquivo não tem esta redução"; break;
+            case MotivoDeNaoSomar::SemReducaoNoBanco:
+                motivo = "o banco não tem esta redução: \"Filtrar\" não mostra o dia";
+                break;
+            case MotivoDeNaoSomar::OutraFaixa:
+                motivo = "a faixa de COO do banco (" + faixa(d.faixaBanco) + ") não é a do arquivo (" +
+                         faixa(d.faixaArquivo) + "): \"Filtrar\" soma os documentos de outra faixa";
+                break;
+            case MotivoDeNaoSomar::ItensDoArquivo:
+                motivo = std::string("os itens do arquivo, cada valor levado a centavos por ") + NomeDaRegra(d.regra) +
+                         ", não somam os totais da redução do arquivo";
+                break;
+            case MotivoDeNaoSomar::Outro: motivo = "os achados não somam a diferença de \"Filtrar\""; break;
+        }
+        t += (t.empty() ? "" : "; ") + motivo;
+    }
+    return t;
+}
+
+std::string TextoDoArquivoIlegivel(const std::string& caminho) { return caminho + ": não foi possível ler o arquivo"; }
 
 std::string ResumoDoConfronto(const Confronto& c) {
     std::size_t comDiferencas = 0;

@@ -8,6 +8,8 @@
 // Texts of a confrontation's findings shared by every view of it, so that the window's tables and
 // its CSV read as the command line writes them.
 
+// The kind as the user reads it: "cupom falta no banco", "valor unitário"…
+const char* NomeDoAchado(TipoDeAchado t);
 // "redução", "cupom", "item".
 const char* NomeDoNivel(NivelDoAchado n);
 // The finding's kind with the total it is about: "total da redução (VB)".
@@ -24,6 +26,13 @@ std::string FraseDoAchado(const Achado& a);
 std::string ResumoDosAchados(const DiaConfrontado& d);
 // Whether the finding moves any of the five totals: it explains part of "Filtrar"'s difference.
 bool MoveTotais(const Achado& a);
+
+// Why a reduction's findings do not add up to "Filtrar"'s difference, joined by "; ": "o arquivo não
+// tem esta redução"; "" when they do.
+std::string TextoDeNaoSomar(const DiaConfrontado& d);
+
+// What the confrontation says of the printer's file it cannot read: "<caminho>: não foi possível ler o arquivo".
+std::string TextoDoArquivoIlegivel(const std::string& caminho);
 
 // "12 reduções confrontadas: 11 conferem, 1 com diferenças; 3 achados; 2 totais guardados de cupons à
 // parte", without the full stop.

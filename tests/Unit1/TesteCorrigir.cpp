@@ -25,6 +25,7 @@
 #include "RegistrosForjados.h"
 #include "Separador.h"
 #include "TabelasNoBanco.h"
+#include "TextosDaCorrecao.h"
 
 namespace {
 

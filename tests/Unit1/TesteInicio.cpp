@@ -7,6 +7,7 @@
 
 #include "Inicio.h"
 #include "JanelaDeTeste.h"
+#include "PaginaDeManual.h"
 #include "Versao.h"
 
 namespace {
@@ -58,6 +59,19 @@ TEST(Inicio, VersaoEAjudaSemTela) {
             EXPECT_TRUE(saida.contains("--data")) << saida.toStdString();
         }
     }
+}
+
+// The window program's manual page has an item for every option its --help lists, Qt's own among them.
+TEST(Inicio, PaginaDeManualTemCadaOpcao) {
+    const std::set<std::string> itens = ItensDaPagina(VERIFICAECF_MAN_DIR "/verificaecf.1.in");
+    ASSERT_FALSE(itens.empty()) << VERIFICAECF_MAN_DIR "/verificaecf.1.in";
+    QProcess programa;
+    programa.start(VERIFICAECF_APP, {"--help"});
+    ASSERT_TRUE(programa.waitForFinished(30000));
+    ASSERT_EQ(programa.exitCode(), 0) << programa.readAllStandardError().toStdString();
+    const std::vector<std::string> opcoes = OpcoesDaAjuda(programa.readAllStandardOutput().toStdString());
+    EXPECT_GE(opcoes.size(), 5u);
+    for (const std::string& o : opcoes) EXPECT_TRUE(itens.count(o)) << o << " has no item in the page";
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "FonteMariaDB.h"
 #include "ManifestoDoDemo.h"
 #include "MundoGerado.h"
+#include "PaginaDeManual.h"
 #include "Periodo.h"
 #include "Processo.h"
 #include "Registro.h"
@@ -49,6 +50,9 @@
 #include "TZConnection.h"
 #include "TZQuery.h"
 #include "Textos.h"
+#include "TextosDaCorrecao.h"
+#include "TextosDosDetalhes.h"
+#include "TextosDosRegistros.h"
 
 // verificaecf-cli run as a process against the private test server, its output read back and
 // compared with the core's own check of the same database.
@@ -297,6 +301,28 @@ TEST(CliUso, AjudaDeCadaComandoEmPortugues) {
     // The id is the one argument of its command, named once.
     const Execucao desfazer = Rodar({"desfazer", "--help"});
     EXPECT_NE(desfazer.out.find("Argumentos:\n  ID (obrigatória)    "), std::string::npos) << desfazer.out;
+}
+
+// The manual page is the command line's reference: every command the help lists and every option of
+// each command's help has an item of its own in the page, so a new option cannot go undocumented.
+TEST(CliUso, PaginaDeManualTemCadaComandoECadaOpcao) {
+    const std::set<std::string> itens = ItensDaPagina(VERIFICAECF_MAN_DIR "/verificaecf-cli.1.in");
+    ASSERT_FALSE(itens.empty()) << VERIFICAECF_MAN_DIR "/verificaecf-cli.1.in";
+    const Execucao ajuda = Rodar({"--help"});
+    ASSERT_EQ(ajuda.status, 0) << ajuda.err;
+    const std::vector<std::string> comandos = ComandosDaAjuda(ajuda.out);
+    EXPECT_EQ(comandos, (std::vector<std::string>{"verificar", "periodo", "corrigir", "correcoes", "desfazer",
+                                                  "confrontar", "esquema"}));
+    for (const std::string& o : OpcoesDaAjuda(ajuda.out)) EXPECT_TRUE(itens.count(o)) << o;
+    for (const std::string& comando : comandos) {
+        SCOPED_TRACE(comando);
+        EXPECT_TRUE(itens.count(comando)) << "no item for the command";
+        const Execucao e = Rodar({comando, "--help"});
+        ASSERT_EQ(e.status, 0) << e.err;
+        const std::vector<std::string> opcoes = OpcoesDaAjuda(e.out);
+        EXPECT_GE(opcoes.size(), 3u) << e.out;
+        for (const std::string& o : opcoes) EXPECT_TRUE(itens.count(o)) << o << " has no item in the page";
+    }
 }
 
 // Every usage error exits 64 with its message in Portuguese, before anything connects: the port is a closed one.
@@ -1180,16 +1206,16 @@ TEST_F(CliCorrecao, SimularMostraOPlanoDoNucleoENaoGrava) {
             EXPECT_TRUE(j.at("depois").is_null());
         }
         // Nothing written though the totals differ: why, in JSON and as the window's preview.
-        EXPECT_EQ(j.at("motivo").is_null(), plano.motivo.empty());
+        EXPECT_EQ(j.at("motivo").is_null(), TextoDaRecusa(plano).empty());
         if (c.status == 4) {
-            EXPECT_EQ(j.at("motivo"), plano.motivo);
+            EXPECT_EQ(j.at("motivo"), TextoDaRecusa(plano));
             EXPECT_FALSE(j.at("recusa").is_null());
             const Execucao texto = ComRegistros(args);
             EXPECT_EQ(texto.status, 4);
             std::string esperado;
             for (const std::string& l : LinhasDaPrevisao(plano, PreverCorrecao(fonte, plano))) esperado += l + "\n";
             EXPECT_EQ(texto.out.substr(0, esperado.size()), esperado);
-            EXPECT_NE(esperado.find("Nada a gravar: " + plano.motivo), std::string::npos) << esperado;
+            EXPECT_NE(esperado.find("Nada a gravar: " + TextoDaRecusa(plano)), std::string::npos) << esperado;
         }
 
         // CSV: a header and one record per write.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Dicas.h"
+#include "TextosDosErros.h"
 #include "ErroSql.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -612,11 +613,16 @@ int ConferirSaidasDoDemo(const std::string& arquivo) {
     return c.Conferidas();
 }
 
-// README.md's outputs, and those of the file that holds the section on the demo, if another.
+// The outputs of README.md, of the file that holds the section on the demo, if another, and of
+// every page of the technician's manual, which shows the command line's outputs by task.
 TEST(DemoLeiaMe, SaidasMostradasBatemComOManifesto) {
-    int conferidas = ConferirSaidasDoDemo("README.md");
-    const std::string secao = ArquivoComASecao("The demo database");
-    if (!secao.empty() && secao != "README.md") conferidas += ConferirSaidasDoDemo(secao);
+    std::set<std::string> arquivos = {"README.md"};
+    if (const std::string secao = ArquivoComASecao("The demo database"); !secao.empty()) arquivos.insert(secao);
+    for (const auto& e : std::filesystem::directory_iterator(CaminhoNoProjeto("docs/manual")))
+        if (e.is_regular_file() && e.path().extension() == ".md")
+            arquivos.insert(std::filesystem::relative(e.path(), CaminhoNoProjeto("")).string());
+    int conferidas = 0;
+    for (const std::string& a : arquivos) conferidas += ConferirSaidasDoDemo(a);
     EXPECT_GT(conferidas, 0) << "no output of the demo";
 }
 

@@ -17,6 +17,7 @@
 #include "Registro.h"
 #include "Separador.h"
 #include "Verificacao.h"
+#include "TextosDosRegistros.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "Registro.h"
 #include "Separador.h"
 #include "Verificacao.h"
+#include "TextosDaCorrecao.h"
 
 // A writer that does not take the printer-day's named lock (an older version, another tool, the
 // point of sale itself) against "Corrigir": the correction locks the rows its plan depends on and

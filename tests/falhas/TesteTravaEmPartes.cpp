@@ -13,6 +13,7 @@
 #include "Registro.h"
 #include "TabelasNoBanco.h"
 #include "Verificacao.h"
+#include "TextosDaCorrecao.h"
 
 // A large day's correction locks the day's rows in three parts at once, each part in a
 // transaction of its own on a connection of its own, held until the writes are committed; the

@@ -9,6 +9,7 @@
 #include "Erro.h"
 #include "FonteEmMemoria.h"
 #include "Separador.h"
+#include "TextosDaCorrecao.h"
 
 // The correction's use case on small printer-days of the in-memory source: which answers the
 // preview offers, what each answer ends in, and that nothing is written unless the answer is to write.

@@ -12,6 +12,7 @@
 #include "Separador.h"
 #include "Textos.h"
 #include "Verificacao.h"
+#include "TextosDaCorrecao.h"
 
 // "Corrigir" as a plan that knows the causes of a difference, on small printer-days of the
 // in-memory source: which rows it writes, what the preview says of why, and what the writes leave.

@@ -12,6 +12,7 @@
 #include "Erro.h"
 #include "FonteEmMemoria.h"
 #include "Separador.h"
+#include "TextosDosDetalhes.h"
 
 // The details of a printer-day on the in-memory source: small days where one fact is the cause of
 // a difference, and the readings that must name exactly that fact and amount.
@@ -186,7 +187,7 @@ TEST(Detalhar, CadaFatoComoCausaDaDiferenca) {
         if (c.dados) c.dados(dia);
         dia.Reducao(c.bruto, c.canc, c.desc, "0");
         const Detalhes d = dia.Explicar();
-        EXPECT_EQ(d.leituras, c.leituras);
+        EXPECT_EQ(LeiturasEmTexto(d), c.leituras);
         std::vector<std::int64_t> citados;
         for (const CupomDetalhado& cupom : d.cupons)
             if (cupom.citado) citados.push_back(cupom.ccf);
@@ -216,16 +217,16 @@ TEST(Detalhar, DocumentosForaDaSelecaoComMotivoSomaEQueTotalConferiria) {
     ASSERT_EQ(d.fora.size(), 3u);
     const DocumentoFora &m = d.fora[2], &nf = d.fora[0], &vazio = d.fora[1];
     EXPECT_EQ(nf.coo, 15);
-    EXPECT_EQ(nf.motivo, "tipo NF; estado nulo");
+    EXPECT_EQ(MotivoDeFora(nf), "tipo NF; estado nulo");
     EXPECT_EQ(nf.itens, 1);
     EXPECT_EQ(nf.soma, (Totais{Centavos(200), {}, {}, {}, {}}));
     EXPECT_EQ(vazio.coo, 18);
-    EXPECT_EQ(vazio.motivo, "tipo NF");
+    EXPECT_EQ(MotivoDeFora(vazio), "tipo NF");
     EXPECT_EQ(vazio.itens, 0);
     EXPECT_EQ(m.coo, 20);
     EXPECT_EQ(m.ccf, 40);
     EXPECT_EQ(m.estado, std::optional<std::string>("M"));
-    EXPECT_EQ(m.motivo, "estado M");
+    EXPECT_EQ(MotivoDeFora(m), "estado M");
     EXPECT_EQ(m.itens, 2);
     // 7 + 0,50 and a cancelled 1,005 cut to 1,00, both counted as cancellations in a state other than E.
     EXPECT_EQ(m.soma, (Totais{Centavos(850), Centavos(850), {}, {}, {}}));
@@ -236,10 +237,11 @@ TEST(Detalhar, DocumentosForaDaSelecaoComMotivoSomaEQueTotalConferiria) {
     EXPECT_TRUE(nf.conferiria.empty());
     EXPECT_EQ(d.somaFora, (Totais{Centavos(1050), Centavos(850), {}, {}, {}}));
     EXPECT_EQ(d.foraConferiria, (std::vector<Total>{kVB, kCanc}));
-    EXPECT_EQ(d.leituras[0],
+    EXPECT_EQ(LeiturasEmTexto(d)[0],
               "VB: faltam 10,50 nos itens. Os 3 documentos fora da seleção juntos somam 10,50: com eles, VB confere.");
-    EXPECT_EQ(d.leituras[1], "Cancelamentos: faltam 8,50 nos itens. O documento COO 20 (CCF 40), fora da seleção por "
-                             "estado M, soma 8,50: com ele, Cancelamentos confere.");
+    EXPECT_EQ(LeiturasEmTexto(d)[1],
+              "Cancelamentos: faltam 8,50 nos itens. O documento COO 20 (CCF 40), fora da seleção por "
+              "estado M, soma 8,50: com ele, Cancelamentos confere.");
     ConferirComAVerificacao(d, dia.resultado);
 }
 
@@ -272,9 +274,9 @@ TEST(Detalhar, CuponsFaltandoNasDuasPassagensComOQueAFaixaGuarda) {
         EXPECT_EQ(d.faltando[i].passoItens, esperados[i].itens);
         EXPECT_EQ(d.faltando[i].passoCupons, esperados[i].cupons);
         EXPECT_EQ(d.faltando[i].situacao, esperados[i].situacao);
-        EXPECT_EQ(d.faltando[i].motivo, esperados[i].motivo);
+        EXPECT_EQ(d.faltando[i].documento ? MotivoDeFora(*d.faltando[i].documento) : "", esperados[i].motivo);
     }
-    EXPECT_EQ(d.leituras[0],
+    EXPECT_EQ(LeiturasEmTexto(d)[0],
               "VB: faltam 6,00 nos itens. O cupom CCF 2 não tem itens; o cupom CCF 3 não está na base; o cupom CCF 5 "
               "está fora da seleção (estado M); o cupom CCF 7 não está na base.");
     ASSERT_EQ(d.cupons.size(), 5u);
@@ -313,7 +315,7 @@ TEST(Detalhar, TextoEJsonTrazemAsSeisSecoes) {
     EXPECT_EQ(o["serie"], "BE01");
     EXPECT_EQ(o["data"], "2017-01-13");
     EXPECT_EQ(o["leituras"].size(), d.leituras.size());
-    EXPECT_EQ(o["leituras"][0], d.leituras[0]);
+    EXPECT_EQ(o["leituras"][0], LeiturasEmTexto(d)[0]);
     EXPECT_EQ(o["documentos_fora"][0]["motivo"], "estado M");
     EXPECT_EQ(o["documentos_fora"][0]["soma"]["canc"].get<double>(), 7.0);
     EXPECT_EQ(o["faltando_passo_cupons"], nlohmann::json::array({3}));
@@ -374,7 +376,7 @@ TEST(Detalhar, ItensQueMudaramDepoisDaVerificacaoEDiaSemReducao) {
     const Detalhes d = ExplicarDia(dia.fonte, dia.resultado);
     EXPECT_TRUE(d.dadosMudaram);
     ASSERT_FALSE(d.leituras.empty());
-    EXPECT_EQ(d.leituras[0], "Os itens mudaram desde o último Filtrar: estes detalhes são dos dados de agora.");
+    EXPECT_EQ(LeiturasEmTexto(d)[0], "Os itens mudaram desde o último Filtrar: estes detalhes são dos dados de agora.");
     EXPECT_EQ(d.Diferenca(kVB), Centavos(-200));
 
     Resultado semReducao;

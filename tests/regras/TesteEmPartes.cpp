@@ -10,6 +10,7 @@
 #include "Erro.h"
 #include "FonteEmMemoria.h"
 #include "Separador.h"
+#include "TextosDosDetalhes.h"
 
 // A large day read in parts, each through a source of its own on a thread of its own, gives the
 // details and the plan that one read of the whole range gives.
@@ -79,7 +80,8 @@ TEST_F(DiaEmPartes, DetalhesEPlanoIguaisAosDeUmaLeitura) {
     const Detalhes d = ExplicarDia(Todas(), resultado);
     std::vector<std::string> faltando;
     for (const CupomFaltando& f : d.faltando)
-        faltando.push_back(std::to_string(f.ccf) + ":" + std::to_string(static_cast<int>(f.situacao)) + ":" + f.motivo);
+        faltando.push_back(std::to_string(f.ccf) + ":" + std::to_string(static_cast<int>(f.situacao)) + ":" +
+                           (f.documento ? MotivoDeFora(*f.documento) : ""));
     EXPECT_EQ(faltando, (std::vector<std::string>{"491:0:", "1167:0:", "2333:1:", "2334:2:tipo NF", "2991:2:estado M",
                                                   "3091:2:estado nulo", "3391:0:"}));
     std::vector<std::int64_t> fora;

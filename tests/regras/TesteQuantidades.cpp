@@ -10,6 +10,7 @@
 #include "FonteEmMemoria.h"
 #include "Separador.h"
 #include "Verificacao.h"
+#include "TextosDaCorrecao.h"
 
 // "Corrigir" on rows whose quantity is not 1: a unit price changes by the difference over the
 // quantity, where the column holds that and the row then moves by exactly the difference under the
@@ -90,8 +91,9 @@ TEST(CorrigirPorQuantidade, PrecoPelaQuantidadeOuNadaEOPorque) {
             plano = PlanejarCorrecao(fonte, r);
         }
         EXPECT_EQ(Escritas(plano.alteracoes), c.escritas);
-        EXPECT_EQ(plano.recusa, c.recusa) << plano.motivo;
-        EXPECT_NE(plano.motivo.find(c.motivo), std::string::npos) << plano.motivo;
+        const std::string motivo = TextoDaRecusa(plano);
+        EXPECT_EQ(plano.recusa, c.recusa) << motivo;
+        EXPECT_NE(motivo.find(c.motivo), std::string::npos) << motivo;
         AplicarCorrecao(fonte, plano);
         const Resultado depois = Verificar(fonte, pedido);
         EXPECT_EQ(depois.TodosIguais(), !c.escritas.empty());

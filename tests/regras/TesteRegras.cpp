@@ -9,6 +9,7 @@
 #include "Correcao.h"
 #include "FonteEmMemoria.h"
 #include "Periodo.h"
+#include "Relatorio.h"
 #include "Separador.h"
 #include "Verificacao.h"
 

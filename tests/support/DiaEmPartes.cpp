@@ -2,6 +2,8 @@
 
 #include "DiaDeCorrecao.h"
 #include "Textos.h"
+#include "TextosDaCorrecao.h"
+#include "TextosDosDetalhes.h"
 
 namespace {
 
@@ -85,7 +87,7 @@ std::string RetratoDosDetalhes(const Detalhes& d) {
 std::string RetratoDoPlano(const PlanoDeCorrecao& p) {
     std::string t = "marca " + p.marca + (p.dadosOk ? "\nok\n" : "\n") + "escritas\n" + Juntas(Escritas(p.alteracoes)) +
                     "sem causas\n" + Juntas(Escritas(p.semCausas)) + "suspeitas\n" + Juntas(Escritas(p.suspeitas)) +
-                    "causas\n" + Juntas(p.causas) + "avisos\n" + Juntas(p.avisos);
+                    "causas\n" + Juntas(CausasEmTexto(p)) + "avisos\n" + Juntas(AvisosDoPlano(p));
     if (p.outraRegraConfere) t += *p.outraRegraConfere ? "outra regra confere\n" : "outra regra não confere\n";
     return t;
 }

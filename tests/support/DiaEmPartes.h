@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Correcao.h"
 #include "Detalhes.h"
 #include "FonteEmMemoria.h"
 

@@ -20,6 +20,9 @@
 #include "FonteEmMemoria.h"
 #include "Registro.h"
 #include "TabelasNoBanco.h"
+#include "TextosDaCorrecao.h"
+#include "TextosDoConfronto.h"
+#include "TextosDosRegistros.h"
 
 // The confrontation of the database with the printer's file, on small printer-days of the
 // in-memory source: one per kind of finding, each with the amounts it moves in the five totals.
@@ -279,8 +282,9 @@ TEST(Confronto, FaixaMaiorNoBancoPorQueFaltaAReducaoAnterior) {
     EXPECT_EQ(d.faixaBanco.cooInicial, 9);
     EXPECT_EQ(d.faixaArquivo.cooInicial, 11);
     EXPECT_EQ(Texto(d.DiferencaDoFiltrar()), "-3 0 0 0 -3");
-    EXPECT_EQ(d.naoSoma,
-              "a faixa de COO do banco (9 a 19) não é a do arquivo (11 a 19): \"Filtrar\" soma os documentos de outra faixa");
+    EXPECT_EQ(
+        TextoDeNaoSomar(d),
+        "a faixa de COO do banco (9 a 19) não é a do arquivo (11 a 19): \"Filtrar\" soma os documentos de outra faixa");
 }
 
 }  // namespace
@@ -309,10 +313,11 @@ TEST(Confronto, CorrigirPeloArquivoGravaOsValoresDoArquivo) {
                                           std::to_string(c.item11b) + " valDesconto 0 -> 0.5 Descontos"};
     if (!EsquemaMinimo()) esperadas.push_back(std::to_string(c.item12a) + " valUn 4 -> 3.99 Líquido");
     EXPECT_EQ(escritas, esperadas);
-    EXPECT_EQ(plano.avisos,
-              std::vector<std::string>{EsquemaMinimo() ? "O número de itens do cupom COO 12 (CCF 2) difere (arquivo 2, banco 1) "
-                                                         "e a base não numera os itens: nada é gravado nos itens deste cupom."
-                                                       : "Falta no banco o item 2 do cupom COO 12 (CCF 2): não é criado."});
+    EXPECT_EQ(AvisosDoPlano(plano),
+              std::vector<std::string>{EsquemaMinimo()
+                                           ? "O número de itens do cupom COO 12 (CCF 2) difere (arquivo 2, banco 1) "
+                                             "e a base não numera os itens: nada é gravado nos itens deste cupom."
+                                           : "Falta no banco o item 2 do cupom COO 12 (CCF 2): não é criado."});
     EXPECT_FALSE(TemEscolhaForcada(plano));
     EXPECT_EQ(plano.arquivoEcf, "f.txt");
 
@@ -399,7 +404,7 @@ TEST(ConfrontoNoBanco, CorrigirPeloArquivoGravaOCancelamentoDoItem) {
                     escritas.push_back(a.idItem.ToString() + " " + NomeDaColuna(a.coluna) + " " + Texto(a.antigo) +
                                        " -> " + Texto(a.novo) + " " + NomeDoTotal(a.total));
                 EXPECT_EQ(escritas, std::vector<std::string>{caso.escrita(c)});
-                EXPECT_EQ(registro.plano.avisos, std::vector<std::string>{});
+                EXPECT_EQ(AvisosDoPlano(registro.plano), std::vector<std::string>{});
                 const PrevisaoDeCorrecao previsao = PreverCorrecao(*fonte, registro.plano);
                 EXPECT_EQ(Texto(previsao.depois), Texto(registro.plano.reducao));
                 const std::vector<std::string> linhas = LinhasDaPrevisao(registro.plano, previsao);
@@ -506,10 +511,10 @@ struct Mes {
 std::vector<std::string> Linhas(const Confronto& c) {
     std::vector<std::string> l;
     for (const DiaConfrontado& d : c.dias) {
-        l.push_back("CRZ " + std::to_string(d.crz) + " " + std::to_string(d.noArquivo) + std::to_string(d.noBanco) + " " +
-                    std::to_string(d.faixaArquivo.cooInicial) + "-" + std::to_string(d.faixaArquivo.cooFinal) + " " +
-                    std::to_string(d.faixaBanco.cooInicial) + "-" + std::to_string(d.faixaBanco.cooFinal) + " [" +
-                    Texto(d.totaisBanco) + "] [" + Texto(d.itensBanco) + "] " + d.naoSoma);
+        l.push_back("CRZ " + std::to_string(d.crz) + " " + std::to_string(d.noArquivo) + std::to_string(d.noBanco) +
+                    " " + std::to_string(d.faixaArquivo.cooInicial) + "-" + std::to_string(d.faixaArquivo.cooFinal) +
+                    " " + std::to_string(d.faixaBanco.cooInicial) + "-" + std::to_string(d.faixaBanco.cooFinal) + " [" +
+                    Texto(d.totaisBanco) + "] [" + Texto(d.itensBanco) + "] " + TextoDeNaoSomar(d));
         for (const Achado& a : d.achados) l.push_back("  " + Linha(a));
     }
     return l;
@@ -702,14 +707,14 @@ Confrontado ConfrontarECorrigir(FonteDeVendas& fonte, const FonteEmMemoria& linh
         for (const Achado& a : d.achados) r.achados.push_back(Linha(a));
         for (const Achado& a : d.totaisGuardados) r.guardados.push_back(Linha(a));
         // The findings explain "Filtrar"'s difference whole.
-        EXPECT_EQ(d.naoSoma, "");
+        EXPECT_EQ(TextoDeNaoSomar(d), "");
         EXPECT_EQ(Texto(d.SomaDosAchados()), Texto(d.DiferencaDoFiltrar()));
         EXPECT_EQ(r.conferiaAntes, d.achados.empty());
         if (d.achados.empty()) return r;
         const PlanoDeCorrecao plano = PlanejarPeloArquivo(fonte, kSerie, d, caminho.string(), Sha256DoArquivo(caminho));
         r.escritas = Escritas(plano, linhas);
-        r.avisos = plano.avisos;
-        r.causas = plano.causas;
+        r.avisos = AvisosDoPlano(plano);
+        r.causas = CausasEmTexto(plano);
         const PrevisaoDeCorrecao previsao = PreverCorrecao(fonte, plano);
         EXPECT_EQ(Texto(previsao.depois), Texto(plano.reducao));
         AplicarCorrecao(fonte, plano);
@@ -931,7 +936,7 @@ TEST(Confronto, CupomPerdidoLevaODescontoEOAcrescimoDoSubtotal) {
     std::vector<std::string> achados;
     for (const Achado& a : c.dias[0].achados) achados.push_back(Linha(a));
     EXPECT_EQ(achados, std::vector<std::string>{"cupom falta no banco coo 11: 18.9 | - [21 0 2.1 1 18.9]"});
-    EXPECT_EQ(c.dias[0].naoSoma, "");
+    EXPECT_EQ(TextoDeNaoSomar(c.dias[0]), "");
     EXPECT_EQ(Texto(c.dias[0].SomaDosAchados()), Texto(c.dias[0].DiferencaDoFiltrar()));
 }
 

@@ -17,6 +17,8 @@
 #include "ManifestoDoDemo.h"
 #include "Relatorio.h"
 #include "TabelasNoBanco.h"
+#include "TextosDaCorrecao.h"
+#include "TextosDosDetalhes.h"
 
 // "Corrigir" on the server: a usual price from the days before, the demo's two faulty days, two
 // correctors of one printer-day at once, data changed under a plan, and a table without a key.
@@ -94,7 +96,8 @@ TEST_F(Correcao, DemonstracaoPrecosAltosVoltamAoHabitual) {
     ASSERT_EQ(precos, precosSemeados) << Juntas(LinhasDaPrevisao(plano, PreverCorrecao(f.fonte, plano)));
     const AlteracaoNoDemo &acrescimo = Alterado("valAcrecimo"), &preco = Alterado("valUn");
     ASSERT_EQ(acrescimo.idProduto, preco.idProduto);
-    for (const Alteracao& a : plano.alteracoes) EXPECT_FALSE(a.coluna == ColunaItem::valUn && a.motivo.empty());
+    for (const Alteracao& a : plano.alteracoes)
+        EXPECT_FALSE(a.coluna == ColunaItem::valUn && a.motivo == MotivoDaAlteracao::Nenhum);
     // The plan makes the day agree: the seed's writes, which would lower the right price of item
     // 478, are not offered.
     const std::vector<std::string> semCausas = Escritas(plano.semCausas);
@@ -121,7 +124,8 @@ TEST_F(Correcao, PrecoHabitualDosDiasAnteriores) {
     banco.Executar(anteriores + ";" + itens);
     const PlanoDeCorrecao plano = Planejar();
     EXPECT_EQ(Escritas(plano.alteracoes), std::vector<std::string>{"7:valUn:4.40->4.00"});
-    EXPECT_EQ(Juntas(plano.causas), "Item 7: 4,4 → 4, o preço habitual do produto 900 (4 itens dos 31 dias anteriores).\n");
+    EXPECT_EQ(Juntas(CausasEmTexto(plano)),
+              "Item 7: 4,4 → 4, o preço habitual do produto 900 (4 itens dos 31 dias anteriores).\n");
 
     // Older than 31 days, the same rows are no reference: the first qualifying row takes it.
     banco.Executar("UPDATE reducoes SET dtMovimento = '2016-12-01' WHERE idReducao = 1;"
@@ -164,7 +168,7 @@ TEST_F(Correcao, DetalhesNomeiamPrecosForaDoPadrao) {
     const std::string a = Dinheiro(acrescimo), de = Dinheiro(desconto);
     const CincoTotais& dif = semeado.NaRegra().diferencas;
     EXPECT_EQ(
-        d.leituras,
+        LeiturasEmTexto(d),
         (std::vector<std::string>{
             "VB: faltam " + Dinheiro(dif[0]) + " nos itens. O" + pv.substr(1) + " soma " + sv + ", " + pc + " soma " +
                 sc + " e um acréscimo de " + a + " que falta nos itens soma " + a + ": juntos somam " +
@@ -194,7 +198,7 @@ TEST_F(Correcao, DemonstracaoCuponsPerdidosNaoViramPreco) {
     const TravaDoDia trava(f.fonte, dia);
     const PlanoDeCorrecao plano = PlanejarCorrecao(f.fonte, ::Verificar(f.fonte, Pedido{dia, Regra::Truncamento}));
     EXPECT_TRUE(plano.alteracoes.empty());
-    const std::string texto = Juntas(plano.causas);
+    const std::string texto = Juntas(CausasEmTexto(plano));
     const std::vector<int> ccfs = semeado.CcfsFaltando();
     ASSERT_EQ(ccfs.size(), 2u);
     const std::int64_t vb = semeado.NaRegra().diferencas[0];
@@ -233,7 +237,7 @@ TEST_F(Correcao, CasasDaColunaDoBanco) {
         const PlanoDeCorrecao plano = Planejar();
         EXPECT_EQ(Escritas(plano.alteracoes), c.escritas);
         EXPECT_EQ(plano.recusa, c.escritas.empty() ? RecusaDoPlano::PrecoInexato : RecusaDoPlano::Nenhuma)
-            << plano.motivo;
+            << TextoDaRecusa(plano);
     }
 }
 
@@ -323,7 +327,7 @@ TEST_F(Correcao, ItensSemChavePrimaria) {
         const PlanoDeCorrecao plano = PlanejarCorrecao(f.fonte, ::Verificar(f.fonte, Pedido{dia, Regra::Arredondamento}));
         ASSERT_FALSE(plano.alteracoes.empty());
         ASSERT_EQ(plano.alteracoes.front().idItem.ToString(), "1");
-        const std::string avisos = Juntas(PreverCorrecao(f.fonte, plano).avisos);
+        const std::string avisos = Juntas(AvisosDaPrevisao(plano, PreverCorrecao(f.fonte, plano)));
         if (iguais) {
             EXPECT_NE(avisos.find("O item 1 tem 2 linhas iguais na tabela itens"), std::string::npos) << avisos;
             AplicarCorrecao(f.fonte, plano);

@@ -5,6 +5,7 @@
 
 #include "BancoDeTeste.h"
 #include "DescricaoDaBase.h"
+#include "TextosDaDescricao.h"
 #include "FonteMariaDB.h"
 #include "TZConnection.h"
 

@@ -24,6 +24,7 @@
 #include "Relatorio.h"
 #include "Separador.h"
 #include "Verificacao.h"
+#include "TextosDosRegistros.h"
 
 // The correction records as files a user, a crash or another program may have changed: each one
 // is refused with its file named, and none is ever turned into a write the program did not plan.
@@ -145,7 +146,7 @@ TEST_F(ArquivosDeRegistro, ArquivoAdulteradoERecusadoComSeuNome) {
             const RegistroDeCorrecao lido = LerRegistro(pasta, id);
             EXPECT_EQ(lido.id, id);
             EXPECT_EQ(lido.selo, SeloDoRegistro::Alterado);
-            EXPECT_NE(lido.motivoDoSelo.find(c.motivo), std::string::npos) << lido.motivoDoSelo;
+            EXPECT_NE(TextoDoMotivoDoSelo(lido).find(c.motivo), std::string::npos) << TextoDoMotivoDoSelo(lido);
             EXPECT_TRUE(PedeAceite(lido));
             try {
                 ConferirParaDesfazer(lido, lido.destino);
@@ -180,7 +181,8 @@ TEST_F(ArquivosDeRegistro, ArquivoAdulteradoERecusadoComSeuNome) {
         EXPECT_EQ(lido.recusados[0].arquivo, id + ".json");
         EXPECT_FALSE(lido.recusados[0].alterado);
         EXPECT_STREQ(NomeDaRecusa(lido.recusados[0]), "ilegível");
-        EXPECT_NE(lido.recusados[0].motivo.find(c.motivo), std::string::npos) << lido.recusados[0].motivo;
+        EXPECT_NE(TextoDoDefeito(lido.recusados[0].defeito).find(c.motivo), std::string::npos)
+            << TextoDoDefeito(lido.recusados[0].defeito);
     }
     // Nothing was written outside the folder.
     EXPECT_FALSE(fs::exists(raiz + "/fora"));
@@ -285,7 +287,7 @@ TEST_F(ArquivosDeRegistro, SoOSeloDaInstalacaoDispensaOAceite) {
         Escrever(pasta + "/" + c.id + ".json", c.texto(c.id));
         const RegistroDeCorrecao r = LerRegistro(pasta, c.id);
         EXPECT_EQ(r.selo, c.selo) << NomeDoSelo(r.selo);
-        EXPECT_NE(r.motivoDoSelo.find(c.motivo), std::string::npos) << r.motivoDoSelo;
+        EXPECT_NE(TextoDoMotivoDoSelo(r).find(c.motivo), std::string::npos) << TextoDoMotivoDoSelo(r);
         EXPECT_EQ(r.estado, EstadoDoRegistro::Aplicada);
         EXPECT_TRUE(PodeSerDesfeito(r));
         EXPECT_EQ(PedeAceite(r), c.selo != SeloDoRegistro::Confere);
@@ -378,7 +380,7 @@ TEST_F(ArquivosDeRegistro, ChaveDaInstalacao) {
         c.chave();
         const RegistroDeCorrecao lido = LerRegistro(pasta, r.id);
         EXPECT_EQ(lido.selo, SeloDoRegistro::NaoVerificavel);
-        EXPECT_NE(lido.motivoDoSelo.find(c.motivo), std::string::npos) << lido.motivoDoSelo;
+        EXPECT_NE(TextoDoMotivoDoSelo(lido).find(c.motivo), std::string::npos) << TextoDoMotivoDoSelo(lido);
         EXPECT_THROW(ConferirParaDesfazer(lido, lido.destino), Erro);
         if (c.grava) {
             // The lost key is made anew: the records of the old one stay not verifiable.

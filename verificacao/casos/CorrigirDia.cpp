@@ -4,7 +4,7 @@
 
 #include "Detalhes.h"
 #include "Erro.h"
-#include "Relatorio.h"
+#include "TextosDaCorrecao.h"
 
 namespace casos {
 
@@ -124,8 +124,7 @@ void CorrigirPeloArquivo(FabricaDeFontes& fabrica, const PedidoPeloArquivo& pedi
                     temReducao = d.noBanco;
                     return PlanejarPeloArquivo(fonte, pedido.dia.serie, d, pedido.arquivo, sha256);
                 }
-            throw Erro(pedido.nome + ": o arquivo não tem Redução Z do ECF " + pedido.dia.serie + " em " +
-                       TextoBrasileiro(pedido.dia.dia));
+            throw Erro(TextoDoArquivoSemODia(pedido.nome, pedido.dia));
         },
         porta, r);
 }

@@ -26,10 +26,7 @@ enum class ModoTls {
     Nao,
 };
 
-// The window's names of the modes, and the command line's.
-inline const char* NomeDoModoTls(ModoTls m) {
-    return m == ModoTls::Exigir ? "Exigir" : m == ModoTls::SeHouver ? "Se houver" : "Não";
-}
+// The command line's names of the modes (the window's are NomeDoModoTls).
 inline const char* OpcaoDoModoTls(ModoTls m) {
     return m == ModoTls::Exigir ? "exigir" : m == ModoTls::SeHouver ? "se-houver" : "nao";
 }

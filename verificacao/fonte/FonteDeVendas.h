@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Currency.h"
+#include "TextosDaFonte.h"
 #include "Variant.h"
 
 // The five totals of a day, in the order the window shows them.
@@ -262,12 +263,6 @@ struct CuponsDoDia {
     // Its fiscal coupons dated that day; nothing where the database does not date its documents.
     std::optional<std::int64_t> cupons;
 };
-
-// What a source raises when a row of the printer-day stays locked by another transaction past the
-// server's lock wait, or the server ends a deadlock with it, while a correction's writing
-// transaction locks the day's rows: nothing has been written by then.
-inline constexpr const char* kLinhasOcupadas =
-    "Outra sessão está alterando os dados deste dia e não os liberou a tempo; nada foi gravado. Tente de novo.";
 
 // Where the sales data of a printer-day comes from: the core reads and writes the point-of-sale
 // data only through this interface, and the programs hand it an implementation.

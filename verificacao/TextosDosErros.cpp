@@ -1,4 +1,4 @@
-#include "Dicas.h"
+#include "TextosDosErros.h"
 
 namespace {
 
