@@ -3,7 +3,7 @@
 #include <QSettings>
 #include <QSpinBox>
 
-#include "FonteMariaDB.h"
+#include "FabricaDeFontes.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "CorrigirDia.h"
 #include "DadosDeConexao.h"
 
 // Every modal box of the program goes through one replaceable function, so that tests can
@@ -43,7 +44,6 @@ struct PreviaDaCorrecao {
     // The whole preview as plain lines, as tests and the clipboard read it.
     QString Texto() const;
 };
-enum class RespostaDaPrevia { Cancelar, Corrigir, CorrigirMesmoAssim, MudarRegra };
 using Previa = std::function<RespostaDaPrevia(const PreviaDaCorrecao&)>;
 Previa TrocarPrevia(Previa nova);
 

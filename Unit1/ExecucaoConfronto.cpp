@@ -1,58 +1,17 @@
 #include "ExecucaoConfronto.h"
 
-#include <cerrno>
-#include <exception>
-#include <filesystem>
 #include <functional>
-#include <istream>
-#include <system_error>
 #include <utility>
-#include <vector>
 
-#include "ArquivoComum.h"
 #include "Caixas.h"
-#include "Erro.h"
-#include "FonteMariaDB.h"
+#include "ConfrontarArquivo.h"
+#include "Fabrica.h"
 #include "ModeloPeriodo.h"
 
 namespace {
 
 // Set before a run starts, read by its worker.
 AoLerUmBloco gAoLerUmBloco;
-
-// A regular file read block by block, telling how many bytes were read, and ending early once
-// asked to stop.
-class LeituraComProgresso : public std::streambuf {
-public:
-    LeituraComProgresso(const std::filesystem::path& caminho, const std::atomic<bool>& parar,
-                        std::function<void(std::int64_t lidos, std::int64_t total)> aviso)
-        : arquivo_(AbrirArquivoComum(caminho, caminho.filename().string())), parar_(parar), aviso_(std::move(aviso)),
-          bloco_(1 << 16), total_(arquivo_.Tamanho()) {}
-
-protected:
-    int_type underflow() override {
-        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-        if (parar_) return traits_type::eof();
-        const std::ptrdiff_t n = arquivo_.Ler(bloco_.data(), bloco_.size());
-        // The stream that reads it turns this into its bad state, which the reader names at its line.
-        if (n < 0) throw std::system_error(errno, std::generic_category());
-        if (n == 0) return traits_type::eof();
-        lidos_ += n;
-        aviso_(lidos_, total_);
-        setg(bloco_.data(), bloco_.data(), bloco_.data() + n);
-        return traits_type::to_int_type(*gptr());
-    }
-
-private:
-    Descritor arquivo_;
-    const std::atomic<bool>& parar_;
-    std::function<void(std::int64_t, std::int64_t)> aviso_;
-    std::vector<char> bloco_;
-    std::int64_t lidos_ = 0, total_ = 0;
-};
-
-// Thrown from the confrontation's progress to stop it after a reduction.
-struct Cancelamento {};
 
 const char* const kEtapas[] = {"Lendo o arquivo", "Confrontando"};
 
@@ -95,42 +54,54 @@ void ExecucaoDoConfronto::Avisar(int etapa, std::int64_t feitos, std::int64_t to
         this, [this, etapa, f, t] { emit progresso(QString::fromUtf8(kEtapas[etapa]), f, t); }, Qt::QueuedConnection);
 }
 
+namespace {
+
+// The worker's side of the confrontation: the file read block by block, the progress of both steps
+// and the file's printer and days as soon as it is read, the "Cancelar" asked between them.
+class PortaDoConfronto : public casos::PortaDoConfronto {
+public:
+    PortaDoConfronto(std::function<void(int etapa, std::int64_t feitos, std::int64_t total)> avisar,
+                     std::function<void(const ArquivoEcf&)> lido, const std::atomic<bool>& cancelado)
+        : avisar_(std::move(avisar)), lido_(std::move(lido)), cancelado_(cancelado) {}
+    bool AcompanharALeitura() const override { return true; }
+    void Lendo(std::int64_t lidos, std::int64_t total) override {
+        avisar_(0, lidos, total);
+        if (gAoLerUmBloco) gAoLerUmBloco(lidos, total);
+    }
+    void Lido(const ArquivoEcf& arquivo) override { lido_(arquivo); }
+    void Confrontando(int feitos, int total) override { avisar_(1, feitos, total); }
+    bool Cancelado() override { return cancelado_.load(); }
+
+private:
+    std::function<void(int, std::int64_t, std::int64_t)> avisar_;
+    std::function<void(const ArquivoEcf&)> lido_;
+    const std::atomic<bool>& cancelado_;
+};
+
+}  // namespace
+
 void ExecucaoDoConfronto::Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c, std::size_t conexoes) {
     try {
-        ArquivoEcf arquivo;
-        {
-            const std::filesystem::path caminho(c.caminho.toStdString());
-            LeituraComProgresso leitura(caminho, cancelado_, [this](std::int64_t lidos, std::int64_t total) {
-                Avisar(0, lidos, total);
-                if (gAoLerUmBloco) gAoLerUmBloco(lidos, total);
-            });
-            std::istream entrada(&leitura);
-            arquivo = LerArquivoEcf(entrada, caminho.filename().string(), c.filtro);
+        PortaDoConfronto porta([this](int etapa, std::int64_t feitos, std::int64_t total) { Avisar(etapa, feitos, total); },
+                               [this, &c](const ArquivoEcf& arquivo) {
+                                   c.identificacao = arquivo.identificacao;
+                                   for (const DiaEcf& d : arquivo.dias) {
+                                       const QDate dia = ParaQDate(d.reducao.dataMovimento);
+                                       if (!c.primeiro.isValid() || dia < c.primeiro) c.primeiro = dia;
+                                       if (!c.ultimo.isValid() || dia > c.ultimo) c.ultimo = dia;
+                                   }
+                                   QMetaObject::invokeMethod(this, [this, c] { emit arquivoLido(c); }, Qt::QueuedConnection);
+                               },
+                               cancelado_);
+        casos::ArquivoConfrontado feito =
+            casos::ConfrontarArquivo(*NovaFabrica(conexao), c.caminho.toStdString(), c.filtro, conexoes, porta);
+        if (!feito.cancelado) {
+            c.confronto = std::move(feito.confronto);
+            QMetaObject::invokeMethod(this, [this, c = std::move(c)] { emit pronto(c); }, Qt::QueuedConnection);
         }
-        if (cancelado_) throw Cancelamento{};
-        c.identificacao = arquivo.identificacao;
-        for (const DiaEcf& d : arquivo.dias) {
-            const QDate dia = ParaQDate(d.reducao.dataMovimento);
-            if (!c.primeiro.isValid() || dia < c.primeiro) c.primeiro = dia;
-            if (!c.ultimo.isValid() || dia > c.ultimo) c.ultimo = dia;
-        }
-        QMetaObject::invokeMethod(this, [this, c] { emit arquivoLido(c); }, Qt::QueuedConnection);
-        const auto avanco = [this](int feitos, int total) {
-            if (cancelado_) throw Cancelamento{};
-            Avisar(1, feitos, total);
-        };
-        // On several connections, as the period: the server reads some reductions' documents while
-        // another is compared.
-        const FontesConectadas fontes(conexao, conexoes);
-        c.confronto = Confrontar(fontes.Todas(), arquivo, c.filtro, std::nullopt, avanco);
-        if (cancelado_) throw Cancelamento{};
-        QMetaObject::invokeMethod(this, [this, c = std::move(c)] { emit pronto(c); }, Qt::QueuedConnection);
-    } catch (const Cancelamento&) {
     } catch (...) {
-        // A read stopped by "Cancelar" may end in the middle of a line: that is no error of the file.
-        if (!cancelado_)
-            QMetaObject::invokeMethod(
-                this, [this, texto = TextoDaExcecao(conexao)] { emit falhou(texto); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, texto = TextoDaExcecao(conexao)] { emit falhou(texto); }, Qt::QueuedConnection);
     }
     QMetaObject::invokeMethod(
         this,

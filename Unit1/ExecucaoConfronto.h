@@ -42,7 +42,7 @@ public:
     explicit ExecucaoDoConfronto(QObject* pai = nullptr);
     ~ExecucaoDoConfronto() override;
 
-    // On `conexoes` connections at once, as FontesConectadas takes the number.
+    // On `conexoes` connections at once, as FabricaDeFontes::Abrir takes the number.
     void Iniciar(const DadosDeConexao& conexao, const QString& caminho, const FiltroEcf& filtro, std::size_t conexoes);
     void Cancelar();
     bool Rodando() const { return rodando_; }

@@ -3,12 +3,11 @@
 #include <exception>
 
 #include "Caixas.h"
-#include "FonteMariaDB.h"
-#include "TZConnection.h"
-#include "TZQuery.h"
+#include "Fabrica.h"
+#include "VerificarPeriodo.h"
 
 QString TextoDaExcecao(const DadosDeConexao& conexao) {
-    return TextoDoErro(MensagemDaExcecao(std::current_exception(), conexao.destino.host, conexao.destino.porta));
+    return TextoDoErro(MensagemDaExcecao(std::current_exception(), conexao.destino.host, conexao.destino.porta, kCamposDaConexao));
 }
 
 QString TextoDoErro(const MensagemDeErro& m) {
@@ -97,14 +96,28 @@ void ExecucaoDoPeriodo::TomarFila() {
     if (ultimo) emit progresso(ultimo->feitos, ultimo->total);
 }
 
+namespace {
+
+// The worker's side of the period: each day into the queue, the "Cancelar" asked between days.
+class PortaDoPeriodo : public casos::PortaDoPeriodo {
+public:
+    PortaDoPeriodo(std::function<void(const DiaDoPeriodo&, int, int)> dia, const std::atomic<bool>& cancelado)
+        : dia_(std::move(dia)), cancelado_(cancelado) {}
+    void Dia(const DiaDoPeriodo& d, int feitos, int total) override { dia_(d, feitos, total); }
+    bool Cancelado() override { return cancelado_.load(); }
+
+private:
+    std::function<void(const DiaDoPeriodo&, int, int)> dia_;
+    const std::atomic<bool>& cancelado_;
+};
+
+}  // namespace
+
 void ExecucaoDoPeriodo::Trabalhar(DadosDeConexao conexao, PedidoDePeriodo pedido, std::size_t conexoes) {
     try {
-        // Several connections, as the command line uses: the server reads some printer-days while others are added.
-        const FontesConectadas fontes(conexao, conexoes);
-        VerificarPeriodo(
-            fontes.Todas(), pedido,
-            [this](const DiaDoPeriodo& d, int feitos, int total) { Enfileirar(d, feitos, total); },
-            [this] { return cancelado_.load(); });
+        PortaDoPeriodo porta([this](const DiaDoPeriodo& d, int feitos, int total) { Enfileirar(d, feitos, total); },
+                             cancelado_);
+        casos::VerificarPeriodo(*NovaFabrica(conexao), pedido, conexoes, porta);
     } catch (...) {
         // The days checked before the error are shown before it.
         QMetaObject::invokeMethod(
@@ -146,10 +159,8 @@ void ListaDeImpressoras::Ler(const DadosDeConexao& conexao, QDate de, QDate ate)
     QStringList series;
     QString erro;
     try {
-        FonteConectada f(conexao);
-        for (const ReducaoDoPeriodo& r : f.fonte.ReducoesDoPeriodo(ParaDia(de), ParaDia(ate)))
-            if (series.isEmpty() || series.back() != QString::fromStdString(r.dia.serie))
-                series << QString::fromStdString(r.dia.serie);
+        for (const std::string& s : casos::ImpressorasDoPeriodo(*NovaFabrica(conexao), ParaDia(de), ParaDia(ate)))
+            series << QString::fromStdString(s);
     } catch (...) {
         erro = TextoDaExcecao(conexao);
     }

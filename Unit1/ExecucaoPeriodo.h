@@ -16,7 +16,7 @@
 #include <QTimer>
 
 #include "DadosDeConexao.h"
-#include "Dicas.h"
+#include "CamposDaConexao.h"
 #include "ModeloPeriodo.h"
 #include "Periodo.h"
 
@@ -52,7 +52,7 @@ public:
     explicit ExecucaoDoPeriodo(QObject* pai = nullptr);
     ~ExecucaoDoPeriodo() override;
 
-    // On `conexoes` connections at once, as FontesConectadas takes the number.
+    // On `conexoes` connections at once, as FabricaDeFontes::Abrir takes the number.
     void Iniciar(const DadosDeConexao& conexao, const PedidoDePeriodo& pedido, std::size_t conexoes);
     // Asks the worker to stop after the printer-day it is on; what was done stays.
     void Cancelar();

@@ -27,7 +27,7 @@
 #include "Caixas.h"
 #include "Cores.h"
 #include "ModeloConfronto.h"
-#include "Porta.h"
+#include "DadosDeConexao.h"
 #include "Relatorio.h"
 #include "Unit1.h"
 
@@ -350,7 +350,7 @@ void JanelaPeriodo::Mostrar(const DiaDoPeriodo& d, int feitos) {
     if (feitos == 1) tblDias->resizeColumnsToContents();
     // A missing table or privilege ends every printer-day alike: each error text is shown once.
     if (faltas_.Contar(d)) MostrarAvisos();
-    else if (d.erro) Avisar(TextoDoErro(MensagemDoErro(*d.erro, conexao_.destino.host, conexao_.destino.porta)));
+    else if (d.erro) Avisar(TextoDoErro(MensagemDoErro(*d.erro, conexao_.destino.host, conexao_.destino.porta, kCamposDaConexao)));
 }
 
 void JanelaPeriodo::MostrarProgresso(int, int total) {
@@ -384,7 +384,7 @@ void JanelaPeriodo::LimparAvisos() {
 void JanelaPeriodo::MostrarAvisos() {
     QStringList linhas;
     for (const FaltasDePermissao::Falta& f : faltas_.Todas())
-        linhas << TextoDoErro(MensagemDoErro(f.erro, conexao_.destino.host, conexao_.destino.porta)) + '\n' +
+        linhas << TextoDoErro(MensagemDoErro(f.erro, conexao_.destino.host, conexao_.destino.porta, kCamposDaConexao)) + '\n' +
                       QString::fromStdString(TextoDosDiasSemPermissao(f.dias));
     lblErro->setText((linhas + avisos_).join('\n'));
 }
@@ -443,7 +443,7 @@ void JanelaPeriodo::Exportar() {
         else ExportarXlsx(caminho, Relatorio());
         lblArquivo->setText(TextoDoArquivoSalvo(caminho));
     } catch (...) {
-        Avisar(TextoDoErro(MensagemDaExcecao(std::current_exception(), conexao_.destino.host, conexao_.destino.porta)));
+        Avisar(TextoDoErro(MensagemDaExcecao(std::current_exception(), conexao_.destino.host, conexao_.destino.porta, kCamposDaConexao)));
     }
 }
 

@@ -32,13 +32,15 @@
 #include <QToolButton>
 
 #include "Caixas.h"
+#include "CamposDaConexao.h"
 #include "Confronto.h"
 #include "DescricaoDaBase.h"
 #include "TextosDaDescricao.h"
 #include "Cores.h"
+#include "CorrigirDia.h"
 #include "Cursor.h"
 #include "Correcao.h"
-#include "Dicas.h"
+#include "DesfazerCorrecao.h"
 #include "JanelaCorrecoes.h"
 #include "JanelaDetalhes.h"
 #include "Registro.h"
@@ -46,14 +48,15 @@
 #include "JanelaConfronto.h"
 #include "JanelaPeriodo.h"
 #include "JanelaSobreABase.h"
-#include "Porta.h"
+#include "DadosDeConexao.h"
 #include "Relatorio.h"
 #include "SenhaPadrao.h"
 #include "Separador.h"
 #include "TCalculo.h"
 #include "Textos.h"
-#include "TextosDosRegistros.h"
 #include "TextosDaCorrecao.h"
+#include "TextosDosRegistros.h"
+#include "VerificarDia.h"
 
 namespace {
 
@@ -257,7 +260,16 @@ void TDateTimePicker::focusOutEvent(QFocusEvent* e) {
     QDateEdit::focusOutEvent(e);
 }
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent),
+      banco_(NovoBancoDaJanela({Destino(), kSenhaPadrao, SegurancaDaConexao()},
+                               [this](const Destino& destino, const std::function<void()>& ligar) {
+                                   Conectando(destino, ligar);
+                               })),
+      ZConnection1(banco_->Conexao()),
+      ZQuery1(banco_->Consulta(1)),
+      ZQuery2(banco_->Consulta(2)),
+      ZQuery3(banco_->Consulta(3)) {
     setObjectName("Form1");
     setWindowTitle(QString::fromUtf8("Verificação de Movimentação ECF"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -271,11 +283,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     Panel2->setObjectName("Panel2");
     Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel2->setGeometry(0, 0, 750, 51);
-    edtHostNameDestino = CampoRotulado(Panel2, "edtHostNameDestino", "Host Name", 3, 21, 156, false);
-    edtUsuarioDestino = CampoRotulado(Panel2, "edtUsuarioDestino", QString::fromUtf8("Usuário"), 163, 21, 106, false);
-    edtSenhaDestino = CampoRotulado(Panel2, "edtSenhaDestino", "Senha", 275, 21, 159, false);
-    edtDBDestino = CampoRotulado(Panel2, "edtDBDestino", "Data Base", 437, 21, 196, false);
-    lbledtiPorta = CampoRotulado(Panel2, "lbledtiPorta", "Porta", 639, 21, 106, false);
+    const auto rotulo = [](const std::string& nome) { return QString::fromStdString(nome); };
+    edtHostNameDestino = CampoRotulado(Panel2, "edtHostNameDestino", rotulo(kCamposDaConexao.host), 3, 21, 156, false);
+    edtUsuarioDestino = CampoRotulado(Panel2, "edtUsuarioDestino", rotulo(kCamposDaConexao.usuario), 163, 21, 106, false);
+    edtSenhaDestino = CampoRotulado(Panel2, "edtSenhaDestino", rotulo(kCamposDaConexao.senha), 275, 21, 159, false);
+    edtDBDestino = CampoRotulado(Panel2, "edtDBDestino", rotulo(kCamposDaConexao.banco), 437, 21, 196, false);
+    lbledtiPorta = CampoRotulado(Panel2, "lbledtiPorta", rotulo(kCamposDaConexao.porta), 639, 21, 106, false);
     const Destino padrao;
     edtHostNameDestino->setText(QString::fromStdString(padrao.host));
     edtUsuarioDestino->setText(QString::fromStdString(padrao.usuario));
@@ -429,7 +442,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     connect(CheckBox1, &QCheckBox::toggled, this, mudou);
     connect(DateTimePicker1, &TDateTimePicker::recusada, this, &TForm1::Informar);
 
-    ZConnection1.dados = {padrao, kSenhaPadrao, seguranca_};
     DefinirSeguranca(seguranca_);
 
     LerSeparador();
@@ -511,7 +523,7 @@ bool TForm1::Executar(const std::function<void()>& acao) {
         acao();
     } catch (const std::exception&) {
         const MensagemDeErro m = MensagemDaExcecao(std::current_exception(), edtHostNameDestino->text().toStdString(),
-                                                   PortaDoTexto(lbledtiPorta->text().toStdString()));
+                                                   PortaDoTexto(lbledtiPorta->text().toStdString()), kCamposDaConexao);
         // The error is the last thing that happened to what the window shows.
         Informar(QString::fromUtf8("Erro: %1").arg(QString::fromStdString(m.texto).simplified()));
         MostrarErro(QString::fromStdString(m.texto), QString::fromStdString(m.dica));
@@ -520,82 +532,91 @@ bool TForm1::Executar(const std::function<void()>& acao) {
     return true;
 }
 
-namespace {
-
-// The window's side of a check: the rule as the radio group shows it at each row, a message box
-// for each missing coupon as it is found, and the totals as soon as they are complete.
-class ObservadorDaJanela : public Observador {
+// The window's side of a check: the day, rule and coupon setting of its fields, the rule as the
+// radio group shows it at each row, a message box for each missing coupon as it is found, the totals
+// as soon as they are complete, and what a day without a reduction is.
+class TForm1::PortaDoFiltrar : public casos::PortaDaVerificacao {
 public:
-    ObservadorDaJanela(const TRadioGroup& iat, std::function<void(const Resultado&)> mostrar)
-        : iat_(iat), mostrar_(std::move(mostrar)) {}
+    // Whether "Cupons Faltando" is ticked is taken once, before the check connects.
+    explicit PortaDoFiltrar(TForm1& janela) : j_(janela), cupons_(janela.CheckBox1->isChecked()) {}
+
+    Pedido PedidoDoDia() override {
+        entradas_ = j_.EntradasDaJanela();
+        Pedido pedido;
+        pedido.cupons = cupons_;
+        // "Corrigir" then knows from these rows whether the other rule agrees, without reading them again.
+        pedido.outraRegra = pedido.outraRegraOpcional = true;
+        const QDate dia = entradas_.dia;
+        pedido.dia = {entradas_.numero.toStdString(),
+                      std::chrono::year_month_day{std::chrono::year(dia.year()),
+                                                  std::chrono::month(static_cast<unsigned>(dia.month())),
+                                                  std::chrono::day(static_cast<unsigned>(dia.day()))}};
+        pedido.regra = entradas_.regra;
+        return pedido;
+    }
     Regra RegraDaLinha(Regra) override {
-        return iat_.ItemIndex() == 0 ? Regra::Arredondamento : Regra::Truncamento;
+        return j_.rgIAT->ItemIndex() == 0 ? Regra::Arredondamento : Regra::Truncamento;
     }
     void CupomFaltando(PassoFaltando passo, std::int64_t ccf) override {
         MostrarMensagem(QString::fromUtf8(passo == PassoFaltando::Itens ? "Os itens ou o Cupom CCF :%1 Está faltando."
                                                                         : "CCF :%1 Está faltando.")
                             .arg(ccf));
     }
-    void TotaisProntos(const Resultado& r) override { mostrar_(r); }
+    void TotaisProntos(const Resultado& r) override {
+        j_.MostrarTotais(r);
+        j_.entradasDosTotais_ = entradas_;
+        int diferem = 0;
+        for (int k = 0; k < kTotais; ++k) diferem += r.VereditoDe(static_cast<Total>(k)) != Veredito::Igual;
+        j_.descricaoDosTotais_ = QString::fromUtf8("ECF %1 em %2 (%3), CRZ %4, COO %5 a %6: %7.")
+                                     .arg(entradas_.numero, entradas_.dia.toString("dd/MM/yyyy"),
+                                          QString::fromUtf8(NomeDaRegra(entradas_.regra)))
+                                     .arg(r.reducao->crz)
+                                     .arg(r.Faixa().cooInicial)
+                                     .arg(r.Faixa().cooFinal)
+                                     .arg(diferem == 0   ? QString::fromUtf8("os cinco totais conferem")
+                                          : diferem == 1 ? QString::fromUtf8("1 total difere")
+                                                         : QString::fromUtf8("%1 totais diferem").arg(diferem));
+        j_.PintarTotais();
+    }
+    void SemReducao(const Resultado&) override {
+        j_.MostrarZeros();
+        j_.entradasDosTotais_ = entradas_;
+        j_.PintarTotais();
+    }
+    // A mistyped serial number is a usual cause: the suggestions are ready before the message.
+    void NumerosDeFabricacao(const std::vector<std::string>& numeros) override {
+        QStringList lista;
+        for (const std::string& numero : numeros) lista << QString::fromStdString(numero);
+        j_.numerosDeFabricacao_->setStringList(lista);
+    }
+    // Says why the printer has no reduction on the day, so that the zeros are not taken for a check.
+    void Explicado(const DiaDeEcf& dia, const DiaSemReducao& s) override {
+        j_.descricaoDosTotais_ = QString::fromStdString(TextoSemReducao(dia, s));
+        j_.PintarTotais();
+        MostrarMensagem(j_.descricaoDosTotais_);
+        j_.DateTimePicker1->setFocus();
+    }
+    void Verificado(const Resultado& r) override {
+        j_.btnDetalhes->setEnabled(true);
+        j_.MostrarFaltando(r, cupons_);
+        j_.DateTimePicker1->setFocus();
+        j_.LembrarConfiguracoes();
+    }
 
 private:
-    const TRadioGroup& iat_;
-    std::function<void(const Resultado&)> mostrar_;
+    TForm1& j_;
+    const bool cupons_;
+    Entradas entradas_;
 };
-
-}  // namespace
 
 void TForm1::Button1Click() {
     Informar({});
     if (!NumeroInformado()) return;
     btnDetalhes->setEnabled(false);
-    resultado_.reducao.reset();
-    resultado_.itensCompletos = false;
     LimparTotais();
-    Pedido pedido;
-    pedido.cupons = CheckBox1->isChecked();
-    // "Corrigir" then knows from these rows whether the other rule agrees, without reading them again.
-    pedido.outraRegra = pedido.outraRegraOpcional = true;
-
-    Reconectar();
-
-    const Entradas entradas = EntradasDaJanela();
-    const QDate dia = entradas.dia;
-    pedido.dia = {entradas.numero.toStdString(),
-                  std::chrono::year_month_day{std::chrono::year(dia.year()),
-                                              std::chrono::month(static_cast<unsigned>(dia.month())),
-                                              std::chrono::day(static_cast<unsigned>(dia.day()))}};
-    pedido.regra = entradas.regra;
-    ObservadorDaJanela observador(*rgIAT, [this, entradas](const Resultado& r) {
-        MostrarTotais(r);
-        entradasDosTotais_ = entradas;
-        int diferem = 0;
-        for (int k = 0; k < kTotais; ++k) diferem += r.VereditoDe(static_cast<Total>(k)) != Veredito::Igual;
-        descricaoDosTotais_ = QString::fromUtf8("ECF %1 em %2 (%3), CRZ %4, COO %5 a %6: %7.")
-                                  .arg(entradas.numero, entradas.dia.toString("dd/MM/yyyy"),
-                                       QString::fromUtf8(NomeDaRegra(entradas.regra)))
-                                  .arg(r.reducao->crz)
-                                  .arg(r.Faixa().cooInicial)
-                                  .arg(r.Faixa().cooFinal)
-                                  .arg(diferem == 0   ? QString::fromUtf8("os cinco totais conferem")
-                                       : diferem == 1 ? QString::fromUtf8("1 total difere")
-                                                      : QString::fromUtf8("%1 totais diferem").arg(diferem));
-        PintarTotais();
-    });
-    Verificar(fonte_, pedido, resultado_, observador);
-    btnDetalhes->setEnabled(resultado_.reducao.has_value());
-    if (!resultado_.reducao) {
-        MostrarZeros();
-        entradasDosTotais_ = entradas;
-        PintarTotais();
-        AvisarSemReducao(pedido.dia);
-        DateTimePicker1->setFocus();
-        return;
-    }
-    MostrarFaltando(resultado_, pedido.cupons);
-    DateTimePicker1->setFocus();
-    LembrarConfiguracoes();
-    AtualizarNumerosDeFabricacao();
+    PortaDoFiltrar porta(*this);
+    banco_->Configurar(DadosDosCampos());
+    casos::VerificarDia(banco_->Fabrica(), porta, resultado_);
 }
 
 void TForm1::AbrirCorrecoes() {
@@ -614,11 +635,11 @@ void TForm1::AbrirCorrecoes() {
 void TForm1::AbrirSobreABase() {
     // A connection of its own: what the last "Filtrar" left for "Corrigir" stays as it is.
     const DadosDeConexao dados = DadosDosCampos();
-    std::optional<FonteConectada> f;
-    SemTravarAJanela([&] { f.emplace(dados); });
+    DescricaoDaBase descricao;
+    SemTravarAJanela([&] { descricao = casos::DescreverBase(*NovaFabrica(dados)); });
     const Destino& d = dados.destino;
     const QString texto = QString::fromStdString("Base " + d.banco + " em " + d.host + ":" + std::to_string(d.porta) +
-                                                 "\n\n" + TextoDaDescricao(DescreverBase(f->fonte)));
+                                                 "\n\n" + TextoDaDescricao(descricao));
     if (!sobreABase_) sobreABase_ = new JanelaSobreABase(this);
     sobreABase_->Mostrar(texto);
     sobreABase_->show();
@@ -626,17 +647,14 @@ void TForm1::AbrirSobreABase() {
     sobreABase_->activateWindow();
 }
 
-void TForm1::Reconectar() {
-    ZConnection1.Disconnect();
-    ZConnection1.dados = DadosDosCampos();
-    conectando_ =
-        QString::fromUtf8("Conectando a %1:%2…").arg(edtHostNameDestino->text()).arg(ZConnection1.dados.destino.porta);
+void TForm1::Conectando(const Destino& destino, const std::function<void()>& ligar) {
+    conectando_ = QString::fromUtf8("Conectando a %1:%2…").arg(QString::fromStdString(destino.host)).arg(destino.porta);
     AtualizarSituacao();
     const auto fim = qScopeGuard([this] {
         conectando_.clear();
         AtualizarSituacao();
     });
-    SemTravarAJanela([this] { ZConnection1.Connect(); });
+    SemTravarAJanela(ligar);
 }
 
 DadosDeConexao TForm1::DadosDosCampos() const {
@@ -654,8 +672,6 @@ void TForm1::DefinirSeguranca(const SegurancaDaConexao& s) {
     btnSeguranca->setGeometry(633 - btnSeguranca->width(), 1, btnSeguranca->width(), 18);
 }
 
-Destino TForm1::DestinoAtual() const { return ZConnection1.dados.destino; }
-
 bool TForm1::AbrirDia(const QString& serie, QDate dia, Regra regra) {
     edtNumero->setText(serie);
     DateTimePicker1->setDate(dia);
@@ -663,24 +679,36 @@ bool TForm1::AbrirDia(const QString& serie, QDate dia, Regra regra) {
     return Executar(&TForm1::Button1Click);
 }
 
+namespace {
+
+// The confirmation box of undoing, with what it writes back; for a record not sealed by this
+// installation as it is, its own box, whose confirmation is the user's choice.
+class PortaDoDesfazer : public casos::PortaDoDesfazer {
+public:
+    bool Confirmar(const RegistroDeCorrecao& registro, bool semSelo) override {
+        return ConfirmarDesfazer(TextoDoDesfazer(registro), semSelo);
+    }
+};
+
+}  // namespace
+
 void TForm1::DesfazerCorrecao(const std::string& id) {
-    bool feito = false;
-    RegistroDeCorrecao registro;
+    casos::ResultadoDoDesfazer desfeito;
     Executar([&] {
-        registro = LerRegistro(PastaDeCorrecoes(), id);
-        // A record not sealed by this installation as it is: its own confirmation is the user's choice.
-        const bool semSelo = PedeAceite(registro);
-        if (!ConfirmarDesfazer(TextoDoDesfazer(registro), semSelo)) return;
-        Reconectar();
-        const Desfazimento d = Desfazer(fonte_, PastaDeCorrecoes(), DestinoAtual(), registro, semSelo);
-        feito = d.feito;
+        banco_->Configurar(DadosDosCampos());
+        PortaDoDesfazer porta;
+        desfeito = casos::DesfazerCorrecao(banco_->Fabrica(), id, porta);
+        if (!desfeito.confirmado) return;
+        const RegistroDeCorrecao& registro = desfeito.registro;
+        const Desfazimento& d = desfeito.desfazimento;
         if (d.naoAplicada) MostrarMensagem(QString::fromStdString(TextoDeNaoAplicada(registro)));
         if (d.jaDesfeita) MostrarMensagem(QString::fromStdString(TextoDeJaDesfeita(registro)));
         if (!d.registroNaoAtualizado.empty()) throw Erro(d.registroNaoAtualizado);
         if (d.feito || d.naoAplicada || d.jaDesfeita) return;
         throw Erro(TextoDeNadaDesfeito(registro, d));
     });
-    if (!feito) return;
+    if (!desfeito.desfazimento.feito) return;
+    const RegistroDeCorrecao& registro = desfeito.registro;
     const QString desfeita = QString::fromStdString(TextoDeDesfeita(registro));
     MostrarMensagem(desfeita);
     const std::chrono::year_month_day d = registro.plano.dia.dia;
@@ -786,90 +814,64 @@ void TForm1::Informar(const QString& evento) {
     AtualizarSituacao();
 }
 
+// The window's side of a correction: the preview in "Confirmar correção", the printer's file read
+// on a thread of its own.
+class TForm1::PortaDoCorrigir : public casos::PortaDaCorrecao {
+public:
+    explicit PortaDoCorrigir(const TForm1& janela) : j_(janela) {}
+    RespostaDaPrevia Confirmar(const casos::PreviaAConfirmar& previa) override {
+        return ConfirmarCorrecao(j_.Previa(previa));
+    }
+    void Aguardar(const std::function<void()>& passo) override { SemTravarAJanela(passo); }
+
+private:
+    const TForm1& j_;
+};
+
 void TForm1::Button2Click() {
-    std::optional<DiaDeEcf> dia;
-    if (resultado_.reducao) dia = resultado_.dia;
-    bool gravou = false;
-    Corrigir(dia, [this] {
-        const FontesConectadas fontes(fonte_, ZConnection1.dados, FontesUteis(resultado_.Faixa()));
-        return PlanejarCorrecao(fontes.Todas(), resultado_);
-    }, gravou);
+    casos::ResultadoDaCorrecao r;
+    Corrigir([&](casos::PortaDaCorrecao& porta) { casos::CorrigirDia(banco_->Fabrica(), resultado_, porta, r); }, r);
 }
 
 bool TForm1::CorrigirPeloArquivo(const QString& caminho, const DiaDeEcf& dia, Regra regra) {
-    bool gravou = false;
+    casos::ResultadoDaCorrecao r;
     Executar([&] {
         // The window names the day being corrected, and "Filtrar" shows it after.
         edtNumero->setText(QString::fromStdString(dia.serie));
         DateTimePicker1->setDate(QDate(static_cast<int>(dia.dia.year()), static_cast<int>(static_cast<unsigned>(dia.dia.month())),
                                        static_cast<int>(static_cast<unsigned>(dia.dia.day()))));
         rgIAT->SetItemIndex(regra == Regra::Arredondamento ? 0 : 1);
-        Reconectar();
-        const std::filesystem::path arquivo(caminho.toStdString());
-        const FiltroEcf filtro{dia.serie, dia.dia, dia.dia};
-        ArquivoEcf lido;
-        std::string sha256;
-        SemTravarAJanela([&] {
-            lido = LerArquivoEcf(arquivo, filtro);
-            sha256 = Sha256DoArquivo(arquivo);
-        });
-        Corrigir(
-            dia,
-            [&] {
-                // The confrontation and the mark of its rows from one snapshot.
-                const Transacao leitura(fonte_, Transacao::Modo::Leitura);
-                for (const DiaConfrontado& d : Confrontar(fonte_, lido, filtro).dias)
-                    if (d.noArquivo && d.dia == dia.dia)
-                        return PlanejarPeloArquivo(fonte_, dia.serie, d, QDir::toNativeSeparators(caminho).toStdString(), sha256);
-                throw Erro(arquivo.filename().string() + ": o arquivo não tem Redução Z do ECF " + dia.serie + " em " +
-                           TextoBrasileiro(dia.dia));
-            },
-            gravou);
+        banco_->Configurar(DadosDosCampos());
+        const casos::PedidoPeloArquivo pedido{dia, QDir::toNativeSeparators(caminho).toStdString(),
+                                              std::filesystem::path(caminho.toStdString()).filename().string()};
+        Corrigir([&](casos::PortaDaCorrecao& porta) { casos::CorrigirPeloArquivo(banco_->Fabrica(), pedido, porta, r); },
+                 r);
     });
-    return gravou;
+    return r.desfecho == casos::DesfechoDaCorrecao::Aplicada;
 }
 
-void TForm1::Corrigir(const std::optional<DiaDeEcf>& travar, const std::function<PlanoDeCorrecao()>& planejar, bool& gravou) {
+void TForm1::Corrigir(const std::function<void(casos::PortaDaCorrecao&)>& corrigir, casos::ResultadoDaCorrecao& r) {
     std::exception_ptr erro;
     bool incerto = false;
-    std::string registroNaoAtualizado;
-    QString aplicada;
     try {
-        // One corrector per printer-day, from the plan's first read until its writes or a cancelled preview.
-        std::optional<TravaDoDia> trava;
-        if (travar) trava.emplace(fonte_, *travar);
-        PlanoDeCorrecao plano = planejar();
-        if (plano.dadosOk) {
-            MostrarMensagem("Dados Ok");
-        } else if (!plano.alteracoes.empty() || plano.recusa != RecusaDoPlano::Nenhuma) {
-            // A plan to confirm, or why nothing is written and what is left to choose.
-            const PrevisaoDeCorrecao previsao = PreverCorrecao(fonte_, plano);
-            const RespostaDaPrevia resposta = ConfirmarCorrecao(Previa(plano, previsao));
+        PortaDoCorrigir porta(*this);
+        corrigir(porta);
+        switch (r.desfecho) {
+            case casos::DesfechoDaCorrecao::DadosOk: MostrarMensagem("Dados Ok"); break;
             // Cancelled: nothing was written, and the window keeps what it shows.
-            if (resposta == RespostaDaPrevia::Cancelar) return;
-            if (resposta == RespostaDaPrevia::MudarRegra) {
-                // The closing "Filtrar" checks the day by the rule that agrees.
-                rgIAT->SetItemIndex(plano.regra == Regra::Arredondamento ? 1 : 0);
-            } else {
-                if (resposta == RespostaDaPrevia::CorrigirMesmoAssim) {
-                    plano = Forcado(plano);
-                    // The choice on purpose is shown once more, with its own warning, before it writes.
-                    if (ConfirmarCorrecao(Previa(plano, PreverCorrecao(fonte_, plano))) == RespostaDaPrevia::Cancelar)
-                        return;
-                }
-                RegistroDeCorrecao registro;
-                registro.plano = std::move(plano);
-                const FontesConectadas fontes(fonte_, ZConnection1.dados, FontesUteis(registro.plano.faixa));
-                registroNaoAtualizado = AplicarComRegistro(fontes.Todas(), PastaDeCorrecoes(), DestinoAtual(), registro);
-                gravou = true;
-                aplicada = QString::fromUtf8("Correção aplicada; registro %1 (Correções… para desfazê-la).")
-                               .arg(QString::fromStdString(registro.id));
-            }
+            case casos::DesfechoDaCorrecao::Cancelada: return;
+            // The closing "Filtrar" checks the day by the rule that agrees.
+            case casos::DesfechoDaCorrecao::MudarRegra:
+                rgIAT->SetItemIndex(r.registro.plano.regra == Regra::Arredondamento ? 1 : 0);
+                break;
+            default: break;
         }
     } catch (const Erro& e) {
+        if (!r.iniciada) throw;
         incerto = e.Tipo() == TipoErro::Incerto;
         erro = std::current_exception();
     } catch (...) {
+        if (!r.iniciada) throw;
         erro = std::current_exception();
     }
     try {
@@ -877,17 +879,18 @@ void TForm1::Corrigir(const std::optional<DiaDeEcf>& travar, const std::function
     } catch (...) {
         // Whether the correction is in the database, or that its record is stale, must reach the
         // user even when the closing Filtrar fails too (the server being out of reach, as it said).
-        if (!incerto && registroNaoAtualizado.empty()) throw;
+        if (!incerto && r.registroNaoAtualizado.empty()) throw;
     }
     // Said after the "Filtrar" that shows the corrected day, which clears the status line.
-    if (!aplicada.isEmpty()) Informar(aplicada);
+    if (r.desfecho == casos::DesfechoDaCorrecao::Aplicada)
+        Informar(QString::fromUtf8("Correção aplicada; registro %1 (Correções… para desfazê-la).")
+                     .arg(QString::fromStdString(r.registro.id)));
     if (erro) std::rethrow_exception(erro);
-    if (!registroNaoAtualizado.empty()) throw Erro(registroNaoAtualizado);
+    if (!r.registroNaoAtualizado.empty()) throw Erro(r.registroNaoAtualizado);
 }
 
 void TForm1::AbrirDetalhes() {
-    const FontesConectadas fontes(fonte_, ZConnection1.dados, FontesUteis(resultado_.Faixa()));
-    Detalhes d = ExplicarDia(fontes.Todas(), resultado_);
+    Detalhes d = casos::DetalharDia(banco_->Fabrica(), resultado_);
     if (!janelaDetalhes_) janelaDetalhes_ = new JanelaDetalhes(this);
     janelaDetalhes_->Mostrar(std::move(d));
     janelaDetalhes_->show();
@@ -895,16 +898,17 @@ void TForm1::AbrirDetalhes() {
     janelaDetalhes_->activateWindow();
 }
 
-PreviaDaCorrecao TForm1::Previa(const PlanoDeCorrecao& plano, const PrevisaoDeCorrecao& previsao) const {
+PreviaDaCorrecao TForm1::Previa(const casos::PreviaAConfirmar& previa) const {
+    const PlanoDeCorrecao& plano = previa.plano;
     PreviaDaCorrecao p;
     p.titulo = QString::fromStdString(TituloDaPrevisao(plano));
     if (const QString aviso = AvisoDeCampos(plano.dia, plano.regra); !aviso.isEmpty()) p.avisos << aviso;
-    for (const std::string& a : AvisosDaPrevisao(plano, previsao)) p.avisos << QString::fromStdString(a);
+    for (const std::string& a : AvisosDaPrevisao(plano, previa.previsao)) p.avisos << QString::fromStdString(a);
     for (const std::string& c : CausasEmTexto(plano)) p.causas << QString::fromStdString(c);
-    for (const std::string& l : TabelaDaPrevisao(plano, previsao)) p.tabela << QString::fromStdString(l);
-    p.corrigir = !plano.alteracoes.empty();
-    p.forcar = !plano.forcado && TemEscolhaForcada(plano);
-    if (!plano.forcado && plano.recusa == RecusaDoPlano::OutraRegra)
+    for (const std::string& l : TabelaDaPrevisao(plano, previa.previsao)) p.tabela << QString::fromStdString(l);
+    p.corrigir = previa.corrigir;
+    p.forcar = previa.forcar;
+    if (previa.mudarRegra)
         p.mudarRegra = QString::fromUtf8("Mudar o IAT para %1 e filtrar").arg(QString::fromUtf8(NomeDaRegra(OutraRegra(plano.regra))));
     return p;
 }

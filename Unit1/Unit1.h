@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,11 +11,10 @@
 #include <QDateEdit>
 #include <QWidget>
 
-#include "Currency.h"
-#include "FonteMariaDB.h"
-#include "TZConnection.h"
-#include "TZQuery.h"
 #include "Caixas.h"
+#include "CorrigirDia.h"
+#include "Currency.h"
+#include "Fabrica.h"
 #include "Registro.h"
 #include "Verificacao.h"
 
@@ -98,14 +98,19 @@ public:
     // shows (an error among them), else why its totals are grey, else what the totals are.
     QLabel* lblSituacao;
 
+private:
+    // Owns the connection and the queries below, and makes the sources of the window's actions.
+    std::unique_ptr<BancoDaJanela> banco_;
+
+public:
     // The one connection to the point-of-sale database, with the settings of the fields.
-    TZConnection ZConnection1;
+    TZConnection& ZConnection1;
     // The item rows and the documents, read forward-only as the server sends them.
-    TZQuery ZQuery1{"ZQuery1", ZConnection1};
+    TZQuery& ZQuery1;
     // The reduction's query: open on its row from one "Filtrar" to the next.
-    TZQuery ZQuery2{"ZQuery2", ZConnection1};
+    TZQuery& ZQuery2;
     // The coupon list and every other read or write.
-    TZQuery ZQuery3{"ZQuery3", ZConnection1};
+    TZQuery& ZQuery3;
 
     // "Filtrar": the reduction, the item totals, the comparison and the missing coupons.
     void Button1Click();
@@ -135,8 +140,6 @@ public:
     void LembrarConfiguracoes() const;
     // Puts the kept settings into the fields; false, and nothing changed, when none were kept.
     bool AplicarConfiguracoesLembradas();
-    // Fills the serial number field's suggestions with the serial numbers of the reductions.
-    void AtualizarNumerosDeFabricacao();
     // The connection settings as the fields hold them now (the port as PortaDoTexto reads it), with
     // the TLS settings of "Conexão segura".
     DadosDeConexao DadosDosCampos() const;
@@ -189,28 +192,28 @@ private:
     // A warning line where the fields no longer name the printer-day and rule being corrected.
     QString AvisoDeCampos(const DiaDeEcf& dia, Regra regra) const;
     // The preview of a plan as "Confirmar correção" shows it, the window's own warning first.
-    PreviaDaCorrecao Previa(const PlanoDeCorrecao& plano, const PrevisaoDeCorrecao& previsao) const;
-    // "Corrigir"'s path for any plan: the printer-day's lock (when there is a day) from the plan's
-    // first read, "Dados Ok" or the preview, the writes with their record, then "Filtrar"; `gravou`
-    // tells whether it wrote. Errors are raised after "Filtrar".
-    void Corrigir(const std::optional<DiaDeEcf>& travar, const std::function<PlanoDeCorrecao()>& planejar, bool& gravou);
+    PreviaDaCorrecao Previa(const casos::PreviaAConfirmar& previa) const;
+    // The window's side of its use cases: its fields, boxes and status line.
+    class PortaDoFiltrar;
+    class PortaDoCorrigir;
+    // "Corrigir"'s ending for any of its use cases, which `corrigir` runs with the window's port on
+    // `r`: "Dados Ok", the other rule put in the window, then "Filtrar" on every path but a
+    // cancelled preview and an error before the correction began; the error is raised after it.
+    void Corrigir(const std::function<void(casos::PortaDaCorrecao&)>& corrigir, casos::ResultadoDaCorrecao& r);
     // Runs an action and shows the error that leaves it, also on the status line; the window stays
     // usable. False when it ended in an error, or did not run because another one runs.
     bool Executar(void (TForm1::*acao)());
     bool Executar(const std::function<void()>& acao);
-    // Connects with the fields on a thread of its own, so that the window goes on painting.
-    void Reconectar();
-    Destino DestinoAtual() const;
+    // Says that it connects to `destino` while `ligar` connects on a thread of its own, so that
+    // the window goes on painting.
+    void Conectando(const Destino& destino, const std::function<void()>& ligar);
     // False, with a message, when no serial number is typed: nothing can be checked without it.
     bool NumeroInformado();
-    // Says why the printer has no reduction on the day, so that the zeros are not taken for a check.
-    void AvisarSemReducao(const DiaDeEcf& dia);
     void LerSeparador();
 
     // What "Corrigir" works on: the printer-day, range and item totals of the last "Filtrar", and
     // whether it finished adding the items of the reduction it found.
     Resultado resultado_;
-    FonteMariaDB fonte_{ZQuery2, ZQuery1, ZQuery3};
     bool ativadaUmaVez_ = false;
     TJanelaCorrecoes* correcoes_ = nullptr;
     QStringListModel* numerosDeFabricacao_;

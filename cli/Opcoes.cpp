@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iostream>
+#include <ostream>
 
 #include <CLI/CLI.hpp>
 
@@ -310,7 +310,7 @@ ModoIat Modo(const std::string& t) {
 
 }  // namespace
 
-std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
+std::variant<Opcoes, int> LerOpcoes(int argc, char** argv, std::ostream& out, std::ostream& err) {
     Opcoes o;
     Campos f;
     bool cupons = false, simular = false;
@@ -485,13 +485,13 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv) {
         if (std::chrono::sys_days(o.pedido.de) > std::chrono::sys_days(o.pedido.ate))
             throw ErroDeUso("--de (" + f.de + ") é depois de --ate (" + f.ate + ")");
     } catch (const CLI::Success& e) {
-        return app.exit(e);
+        return app.exit(e, out, err);
     } catch (const CLI::ParseError& e) {
-        std::cerr << "verificaecf-cli: " << ErroEmPortugues(e, {&app, verificar, periodo, corrigir, correcoes, desfazer, confrontar, esquema})
+        err << "verificaecf-cli: " << ErroEmPortugues(e, {&app, verificar, periodo, corrigir, correcoes, desfazer, confrontar, esquema})
                   << "\nUse --help para ver as opções.\n";
         return 64;
     } catch (const ErroDeUso& e) {
-        std::cerr << "verificaecf-cli: " << e.what() << "\nUse --help para ver as opções.\n";
+        err << "verificaecf-cli: " << e.what() << "\nUse --help para ver as opções.\n";
         return 64;
     }
     return o;

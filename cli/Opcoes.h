@@ -2,13 +2,14 @@
 
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "DadosDeConexao.h"
-#include "FonteMariaDB.h"
+#include "FabricaDeFontes.h"
 #include "LeitorEcf.h"
 #include "Periodo.h"
 
@@ -47,8 +48,8 @@ struct Opcoes {
 };
 
 // Reads the command line. Returns the options to run, or the exit status when there is nothing
-// to run (help, version: 0; a usage error, its message on stderr: 64).
-std::variant<Opcoes, int> LerOpcoes(int argc, char** argv);
+// to run (help, version on `out`: 0; a usage error, its message on `err`: 64).
+std::variant<Opcoes, int> LerOpcoes(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 // "AAAA-MM-DD" as a valid calendar day.
 std::optional<std::chrono::year_month_day> DataIso(const std::string& texto);

@@ -2,9 +2,37 @@
 
 #include <regex>
 
-#include "Dicas.h"
-
 namespace {
+
+CausaDoErro CausaDoCodigo(unsigned codigo) {
+    switch (codigo) {
+        case 2002:  // no socket or server at the address
+        case 2003:  // nothing answers on the port, or the connect timeout ran out
+            return CausaDoErro::SemResposta;
+        case 2005: return CausaDoErro::HostDesconhecido;
+        case 1045: return CausaDoErro::Credenciais;
+        case 1044: return CausaDoErro::SemAcessoAoBanco;
+        case 1049: return CausaDoErro::BancoInexistente;
+        case 1142:  // on a table
+        case 1143:  // on a column
+        case 1227:  // on the server: a global privilege
+            return CausaDoErro::SemPrivilegio;
+        case 1040:  // too many connections on the server
+        case 1203:  // the account's connections at once
+        case 1226:  // one of the account's own limits
+            return CausaDoErro::LimiteDeConexoes;
+        case 1053:  // server shutting down
+        case 1927:  // connection killed
+        case 2006:  // server gone away
+        case 2013:  // connection lost during a query
+        case 4031:  // disconnected for inactivity
+            return CausaDoErro::ConexaoPerdida;
+        case 1146:  // no such table
+        case 1054:  // no such column
+            return CausaDoErro::EsquemaDiferente;
+        default: return CausaDoErro::Nenhuma;
+    }
+}
 
 TipoErro TipoDoCodigo(unsigned codigo) {
     switch (codigo) {
@@ -54,8 +82,13 @@ const char* const kPeca = "Peça ao administrador do banco de dados: ";
 
 }  // namespace
 
+bool FaltaDePermissao(unsigned codigo) {
+    const CausaDoErro c = CausaDoCodigo(codigo);
+    return c == CausaDoErro::SemAcessoAoBanco || c == CausaDoErro::SemPrivilegio;
+}
+
 void FalhaSql(unsigned codigo, const std::string& texto) {
-    throw Erro(kSqlError + texto, TipoDoCodigo(codigo), codigo);
+    throw Erro(kSqlError + texto, TipoDoCodigo(codigo), codigo, {}, CausaDoCodigo(codigo));
 }
 
 void FalhaSql(TipoErro tipo, const std::string& texto) { throw Erro(kSqlError + texto, tipo); }
@@ -69,6 +102,7 @@ void FalhaDePermissao(unsigned codigo, const std::string& texto, const std::stri
     static const std::regex kGlobal(
         R"(^Access denied; you need \(at least one of\) the (.+) privilege\(s\) for this operation$)");
     const TipoErro tipo = TipoDoCodigo(codigo);
+    const CausaDoErro causa = CausaDoCodigo(codigo);
     const std::string& banco = destino.banco;
     // The account named by the server's text is the user and the client's address; a GRANT is for
     // the account the server matched, which CURRENT_USER() names.
@@ -82,7 +116,8 @@ void FalhaDePermissao(unsigned codigo, const std::string& texto, const std::stri
         throw Erro("Sem permissão: o usuário " + quem(m[2]) + " não tem o privilégio " + privilegio +
                        ParaQue(privilegio) + " na tabela " + tabela + " do banco " + noBanco,
                    tipo, codigo,
-                   kPeca + ("GRANT " + privilegio + " ON " + Nome(noBanco) + "." + Nome(tabela) + " TO " + quem(m[2])));
+                   kPeca + ("GRANT " + privilegio + " ON " + Nome(noBanco) + "." + Nome(tabela) + " TO " + quem(m[2])),
+                   causa);
     }
     if (std::regex_match(texto, m, kColuna)) {
         const std::string privilegio = m[1], coluna = SemAspas(m[3]), tabela = SemAspas(m[4]);
@@ -90,7 +125,8 @@ void FalhaDePermissao(unsigned codigo, const std::string& texto, const std::stri
                        ParaQue(privilegio) + " na coluna " + coluna + " da tabela " + tabela + " do banco " + banco,
                    tipo, codigo,
                    kPeca + ("GRANT " + privilegio + " (" + Nome(coluna) + ") ON " + Nome(banco) + "." + Nome(tabela) +
-                            " TO " + quem(m[2])));
+                            " TO " + quem(m[2])),
+                   causa);
     }
     if (std::regex_match(texto, m, kBanco)) {
         // At sign-in the server names the account it matched.
@@ -98,7 +134,8 @@ void FalhaDePermissao(unsigned codigo, const std::string& texto, const std::stri
         throw Erro("Sem permissão: o usuário " + contaDoTexto + " não tem acesso ao banco " + outro, tipo, codigo,
                    "Confira Data Base. Se o banco é esse, peça ao administrador do banco de dados: GRANT SELECT ON " +
                        Nome(outro) + ".* TO " + contaDoTexto + " (e, para corrigir, GRANT UPDATE ON " + Nome(outro) +
-                       ".`itens` TO " + contaDoTexto + ")");
+                       ".`itens` TO " + contaDoTexto + ")",
+                   causa);
     }
     const std::string usuario = quem(destino.usuario);
     if (std::regex_match(texto, m, kGlobal)) {
@@ -109,11 +146,12 @@ void FalhaDePermissao(unsigned codigo, const std::string& texto, const std::stri
                        std::regex_replace(lista, std::regex(", "), " ou ") + " que esta operação pede",
                    tipo, codigo,
                    kPeca + ("GRANT " + primeiro + " ON *.* TO " + usuario +
-                            (varios ? " (basta um destes: " + lista + ")" : "")));
+                            (varios ? " (basta um destes: " + lista + ")" : "")),
+                   causa);
     }
     throw Erro("Sem permissão: o usuário " + usuario +
                    " não tem um privilégio que esta operação pede (o servidor disse: " + texto + ")",
-               tipo, codigo, "Peça ao administrador do banco de dados o privilégio que o servidor diz faltar.");
+               tipo, codigo, "Peça ao administrador do banco de dados o privilégio que o servidor diz faltar.", causa);
 }
 
 void FalhaDeTls(unsigned codigo, const std::string& texto, const Destino& destino,

@@ -8,7 +8,11 @@
 // The one prefix of every error that the database layer raises in the server's or library's words.
 inline constexpr const char* kSqlError = "SQL Error: ";
 
-// "SQL Error: " and the text, of the kind that the server's or library's error number tells.
+// Whether the server's error number is its refusal of a privilege that the account lacks (on a
+// database, a table, a column or the server).
+bool FaltaDePermissao(unsigned codigo);
+
+// "SQL Error: " and the text, of the kind and cause that the server's or library's error number tells.
 [[noreturn]] void FalhaSql(unsigned codigo, const std::string& texto);
 // An error of the layer itself, with no number: a closed connection counts as a connection error.
 [[noreturn]] void FalhaSql(TipoErro tipo, const std::string& texto);

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "FabricaDeFontes.h"
 #include "FonteDeVendas.h"
 #include "TZConnection.h"
 #include "TZQuery.h"
@@ -256,13 +257,6 @@ struct FonteConectada {
 // all connections, less those already open; at least 1, at most `ate`. The limits a server keeps
 // elsewhere (an account's connections an hour) show only when a connection is refused.
 std::size_t ConexoesPermitidas(TZConnection& conexao, std::size_t ate);
-
-// How many connections a read of several sources is done on: kConexoesAutomaticas asks for as many
-// as ConexoesPermitidas lets it have, at most kMaximoAutomatico; a number asked for (from 1 to
-// kMaximoDeConexoes) is tried as it is.
-inline constexpr std::size_t kConexoesAutomaticas = 0;
-inline constexpr std::size_t kMaximoAutomatico = 8;
-inline constexpr std::size_t kMaximoDeConexoes = 64;
 
 // The sources a read is done with at once, each on a connection of its own with the same settings
 // (the first may be the caller's own): as many as asked for, fewer where the server refuses one

@@ -6,7 +6,6 @@
 
 #include <errmsg.h>
 
-#include "Dicas.h"
 #include "ErroSql.h"
 #include "TZQuery.h"
 

@@ -8,7 +8,7 @@
 #include "Erro.h"
 #include "ErroSql.h"
 #include "Parametros.h"
-#include "Porta.h"
+#include "Textos.h"
 #include "Textos.h"
 #include "TZConnection.h"
 

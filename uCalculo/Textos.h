@@ -23,6 +23,9 @@ std::string Alinhar(const std::string& s, std::size_t largura, bool direita = fa
 std::string Contado(std::size_t n, const char* singular, const char* plural);
 // Raises "'%s' is not a valid floating point value" for a text outside the number grammar.
 long double TextoParaNumero(std::string_view t);
+// A whole 32-bit number: leading blanks and a sign, then decimal digits, or hexadecimal after "$"
+// or "0x" (the 32-bit pattern: "$FFFFFFFF" is -1); false when the text is not one.
+bool LerInteiro32(std::string_view texto, int& valor);
 
 // The text without the blanks (spaces, tabs, line breaks) at either end: a serial number typed or
 // pasted with them names the same printer.

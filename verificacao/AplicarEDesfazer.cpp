@@ -146,17 +146,17 @@ std::string AplicarComRegistro(const std::vector<FonteDeVendas*>& fontes, const 
             if (!transacional) throw;
             const std::string falha = TentarMarcar(pasta, registro, EstadoDoRegistro::NaoAplicada);
             if (falha.empty()) throw;
-            throw Erro(TextoDeNadaGravadoMas(e.Texto(), falha), e.Tipo(), e.Codigo(), e.Dica());
+            throw Erro(TextoDeNadaGravadoMas(e.Texto(), falha), e.Tipo(), e.Codigo(), e.Dica(), e.Causa());
         }
         const std::optional<EstadoDoRegistro> desfecho = DesfechoNaBase(fonte, registro.plano);
         if (desfecho == EstadoDoRegistro::NaoAplicada) {
             const std::string falha = TentarMarcar(pasta, registro, EstadoDoRegistro::NaoAplicada);
-            throw Erro(TextoDeConfirmacaoSemCorrecao(e.Texto(), falha), TipoErro::Conexao, e.Codigo());
+            throw Erro(TextoDeConfirmacaoSemCorrecao(e.Texto(), falha), TipoErro::Conexao, e.Codigo(), {}, e.Causa());
         }
         if (desfecho != EstadoDoRegistro::Aplicada) {
             const std::string falha = TentarMarcar(pasta, registro, EstadoDoRegistro::Incerta);
             throw Erro(TextoDeCorrecaoIncerta(registro, registro::Caminho(pasta, registro.id), e.Texto(), falha),
-                       TipoErro::Incerto, e.Codigo());
+                       TipoErro::Incerto, e.Codigo(), {}, e.Causa());
         }
     } catch (...) {
         if (transacional) TentarMarcar(pasta, registro, EstadoDoRegistro::NaoAplicada);
@@ -224,10 +224,10 @@ Desfazimento Desfazer(FonteDeVendas& fonte, const std::string& pasta, const Dest
         const std::optional<EstadoDoRegistro> desfecho = DesfechoNaBase(fonte, Inverso(r.plano));
         if (desfecho == EstadoDoRegistro::NaoAplicada) {
             const std::string falha = TentarMarcar(pasta, r, EstadoDoRegistro::Aplicada);
-            throw Erro(TextoDeConfirmacaoSemDesfazer(e.Texto(), falha), TipoErro::Conexao, e.Codigo());
+            throw Erro(TextoDeConfirmacaoSemDesfazer(e.Texto(), falha), TipoErro::Conexao, e.Codigo(), {}, e.Causa());
         }
         if (desfecho != EstadoDoRegistro::Aplicada)
-            throw Erro(TextoDeDesfazerIncerto(r, e.Texto()), TipoErro::Incerto, e.Codigo());
+            throw Erro(TextoDeDesfazerIncerto(r, e.Texto()), TipoErro::Incerto, e.Codigo(), {}, e.Causa());
     } catch (...) {
         voltar();
         throw;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Dicas.h"
 #include "Erro.h"
 #include "FilaOrdenada.h"
 
@@ -263,7 +262,7 @@ std::vector<std::int64_t> CcfsFaltando(const Resultado& r) {
 }
 
 bool FaltasDePermissao::Contar(const DiaDoPeriodo& d) {
-    if (!d.erro || !FaltaDePermissao(d.erro->Codigo())) return false;
+    if (!d.erro || !d.erro->FaltaDePermissao()) return false;
     // The text names the account, the privilege and the table: the same text, the same grant.
     const auto mesma =
         std::find_if(faltas_.begin(), faltas_.end(), [&](const Falta& f) { return f.erro.Texto() == d.erro->Texto(); });

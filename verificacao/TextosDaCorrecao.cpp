@@ -264,6 +264,10 @@ std::string TextoDoItemMudou(IdItem idItem) {
     return "O item " + TextoDoId(idItem) + " mudou ou não existe mais desde a leitura: nada foi gravado";
 }
 
+std::string TextoDoArquivoSemODia(const std::string& nome, const DiaDeEcf& dia) {
+    return nome + ": o arquivo não tem Redução Z do ECF " + dia.serie + " em " + TextoBrasileiro(dia.dia);
+}
+
 std::string TituloDaPrevisao(const PlanoDeCorrecao& plano) {
     char dia[16];
     std::snprintf(dia, sizeof dia, "%02u/%02u/%04d", static_cast<unsigned>(plano.dia.dia.day()),

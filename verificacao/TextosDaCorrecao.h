@@ -44,6 +44,8 @@ std::vector<std::string> AvisosDaPrevisao(const PlanoDeCorrecao& plano, const Pr
 // an item that changed after the plan's read.
 std::string TextoDoItemNaoUnico(IdItem idItem);
 std::string TextoDoItemMudou(IdItem idItem);
+// A correction from the printer's file `nome` of a printer-day the file has no reduction of.
+std::string TextoDoArquivoSemODia(const std::string& nome, const DiaDeEcf& dia);
 
 // The preview's parts: its title (printer, day, rule); the table of writes (item, CCF, COO,
 // column, old → new, total moved), the five totals before and after, and the totals the plan

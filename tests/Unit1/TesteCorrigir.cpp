@@ -552,6 +552,9 @@ TEST_F(CorrecaoSegura, DesfazerRecusaLinhaMudadaOuOutroBanco) {
     j.DesfazerCorrecao(id);
     ASSERT_EQ(caixas.Erros().size(), 1);
     EXPECT_TRUE(caixas.Erros()[0].contains(QString::fromStdString("/" + banco.Nome() + ", não em "))) << caixas.Erros()[0].toStdString();
+    // Refused before it asks, and before it connects to the other database.
+    EXPECT_TRUE(caixas.Confirmacoes().empty()) << caixas.Confirmacoes().join("|").toStdString();
+    EXPECT_EQ(j.ZConnection1.dados.destino.banco, banco.Nome());
     EXPECT_EQ(Linhas(), esperado);
 }
 

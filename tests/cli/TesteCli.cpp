@@ -29,6 +29,7 @@
 
 #include "BancoDeTeste.h"
 #include "ChaveDoSelo.h"
+#include "Cli.h"
 #include "Confronto.h"
 #include "Correcao.h"
 #include "Detalhes.h"
@@ -2427,4 +2428,108 @@ TEST_F(CliCorrecao, DiasGeradosConferemDepoisOuDizemPorque) {
     EXPECT_GE(diferem, 80);
     EXPECT_GE(gravados, 30);
     EXPECT_GE(diferem - gravados, 20);
+}
+
+// ---- The commands in-process: ExecutarCli, as the program's main calls it ----
+
+struct NoProcesso {
+    int status = -1;
+    std::string out, err;
+    int senhas = 0;  // how many times the password was asked for
+};
+
+// ExecutarCli with `args` and the test server's password, on string streams; `terminal`: the
+// error output taken for a terminal.
+NoProcesso ExecutarNoProcesso(const std::vector<std::string>& args, bool terminal = false) {
+    std::vector<std::string> argumentos = {"verificaecf-cli"};
+    argumentos.insert(argumentos.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argumentos) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    NoProcesso r;
+    std::ostringstream out, err;
+    const Terminal t{[&r](const std::optional<std::string>&) {
+                         ++r.senhas;
+                         return Servidor().senha;
+                     },
+                     terminal};
+    r.status = ExecutarCli(static_cast<int>(argumentos.size()), argv.data(), out, err, t);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+// The library is the program: each command writes in-process what the process writes, byte for
+// byte, with the same status, and asks for the password once, only where it connects.
+TEST_F(CliCorrecao, NoProcessoEscreveOQueOProgramaEscreve) {
+    const std::string arquivo = CaminhoNoProjeto(std::string("demo/") + DR + "_201701.txt");
+    const std::vector<std::string> dia = {"--serie", DR, "--data", "2017-01-13"};
+    const auto com = [](std::vector<std::string> a, const std::vector<std::string>& mais) {
+        a.insert(a.end(), mais.begin(), mais.end());
+        return a;
+    };
+    const struct {
+        const char* caso;
+        std::vector<std::string> args;
+        int senhas;
+    } casos[] = {
+        {"verificar", com({"verificar"}, dia), 1},
+        {"verificar --detalhes as JSON", com({"verificar", "--detalhes", "--formato", "json"}, dia), 1},
+        {"verificar a day without a reduction", {"verificar", "--serie", DR, "--data", "2017-02-20"}, 1},
+        {"periodo as CSV", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--formato", "csv", "--conexoes", "2"}, 1},
+        {"periodo of one printer", {"periodo", "--de", "2017-01-10", "--ate", "2017-01-16", "--serie", BE}, 1},
+        {"corrigir --simular", com({"corrigir", "--simular"}, dia), 1},
+        {"corrigir --simular as JSON", com({"corrigir", "--simular", "--formato", "json"}, dia), 1},
+        {"corrigir --forcar --simular", com({"corrigir", "--forcar", "--simular", "--iat", "truncamento"}, dia), 1},
+        {"corrigir --pelo-arquivo --simular", com({"corrigir", "--simular", "--pelo-arquivo", arquivo}, dia), 1},
+        {"confrontar", {"confrontar", "--arquivo", arquivo, "--de", "2017-01-12", "--ate", "2017-01-14"}, 1},
+        {"esquema", {"esquema"}, 1},
+        {"correcoes, with no connection", {"correcoes"}, 0},
+        {"desfazer of no record", {"desfazer", "20170113-000000"}, 0},
+        {"confrontar of no file", {"confrontar", "--arquivo", "/nao/existe.txt"}, 0},
+        {"a usage error", {"verificar", "--serie", DR}, 0},
+        {"help", {"corrigir", "--help"}, 0},
+    };
+    const char* antes = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> dados = antes ? std::optional<std::string>(antes) : std::nullopt;
+    setenv("XDG_DATA_HOME", pasta.c_str(), 1);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const bool conecta = c.senhas > 0;
+        std::vector<std::string> args = c.args;
+        if (conecta) args = com(args, Conexao());
+        const Execucao processo = conecta ? ComRegistros(c.args) : Rodar(c.args, {{"XDG_DATA_HOME", pasta}});
+        const NoProcesso e = ExecutarNoProcesso(args);
+        EXPECT_EQ(e.status, processo.status) << e.err;
+        EXPECT_EQ(e.out, processo.out);
+        EXPECT_EQ(e.err, processo.err);
+        EXPECT_EQ(e.senhas, c.senhas);
+        EXPECT_FALSE(e.out.empty() && e.err.empty());
+    }
+    dados ? setenv("XDG_DATA_HOME", dados->c_str(), 1) : unsetenv("XDG_DATA_HOME");
+    EXPECT_FALSE(std::filesystem::exists(Pasta())) << "a simulation wrote a record";
+}
+
+// On a terminal the period and the confrontation rewrite one progress line on the error output,
+// and clear it before each row and at the end; elsewhere the error output stays empty.
+TEST_F(Cli, NoProcessoProgressoSoNoTerminal) {
+    const std::string arquivo = CaminhoNoProjeto(std::string("demo/") + DR + "_201701.txt");
+    for (const std::vector<std::string>& comando :
+         {std::vector<std::string>{"periodo", "--de", "2017-01-01", "--ate", "2017-01-31"},
+          std::vector<std::string>{"confrontar", "--arquivo", arquivo}}) {
+        SCOPED_TRACE(comando[0]);
+        std::vector<std::string> args = comando;
+        const auto c = Conexao();
+        args.insert(args.end(), c.begin(), c.end());
+        const NoProcesso sem = ExecutarNoProcesso(args, false);
+        const NoProcesso com = ExecutarNoProcesso(args, true);
+        EXPECT_EQ(sem.err, "");
+        EXPECT_EQ(com.out, sem.out);
+        EXPECT_EQ(com.status, sem.status);
+        ASSERT_NE(com.err.find(" dias, "), std::string::npos) << com.err;
+        EXPECT_EQ(com.err.rfind("\r", 0), 0u) << com.err;
+        // The last thing written is the line cleared.
+        ASSERT_GE(com.err.size(), 4u);
+        EXPECT_EQ(com.err.substr(com.err.size() - 4), "\r\x1b[K");
+    }
 }

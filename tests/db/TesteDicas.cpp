@@ -1,12 +1,27 @@
 #include <gtest/gtest.h>
 
-#include "Dicas.h"
+#include "TextosDosErros.h"
 #include "ErroSql.h"
 
 namespace {
 
-// The line under each error a technician meets, from the error's kind and number alone: the
-// texts here are the server's and library's own, so a hint never depends on their wording.
+const NomesDosCampos kCampos{"Host Name", "Porta", "Usuário", "Senha", "Data Base"};
+
+// The error the database layer raises for the server's or library's number `codigo`, or for its
+// own error of kind `tipo` when the number is 0.
+Erro DaCamada(unsigned codigo, TipoErro tipo = TipoErro::Conexao) {
+    try {
+        if (codigo) FalhaSql(codigo, "texto do servidor");
+        FalhaSql(tipo, "texto da camada");
+    } catch (const Erro& e) {
+        return e;
+    }
+    return Erro("nothing raised");
+}
+
+// The line under each error a technician meets, from the error's kind and the cause the database
+// layer found in its number: the texts here are the server's and library's own, so a hint never
+// depends on their wording. The settings are named as the program passes their names.
 TEST(DicaDoErro, CadaFalhaComumDizOQueConferir) {
     const std::string conectar =
         "Não foi possível conectar a servidor.loja:3307. Confira Host Name e Porta e se o servidor está ligado.";
@@ -20,45 +35,57 @@ TEST(DicaDoErro, CadaFalhaComumDizOQueConferir) {
         "O servidor servidor.loja:3307 não aceita agora mais conexões ou consultas deste usuário: a conta ou o "
         "servidor chegou ao seu limite (a mensagem diz qual). Feche outros programas e janelas conectados com o "
         "mesmo usuário, ou peça ao administrador do banco um limite maior.";
+    const Erro perdidaNaConfirmacao = DaCamada(2013);
     const struct {
-        TipoErro tipo;
-        unsigned codigo;
+        const char* caso;
+        Erro erro;
         int porta;
         std::string dica;
     } casos[] = {
-        {TipoErro::Conexao, 2002, 3307, conectar},
-        {TipoErro::Conexao, 2003, 3307, conectar},
-        {TipoErro::Conexao, 2005, 3307, "O computador \"servidor.loja\" não foi encontrado na rede. Confira Host Name."},
-        {TipoErro::Conexao, 1045, 3307, "O servidor recusou o usuário ou a senha. Confira Usuário e Senha."},
-        {TipoErro::Conexao, 1044, 3307, "O usuário não tem permissão neste banco de dados. Confira Usuário e Data Base."},
-        {TipoErro::Conexao, 1049, 3307, "Esse banco de dados não existe no servidor servidor.loja:3307. Confira Data Base."},
-        {TipoErro::Conexao, 2006, 3307, perdida},
-        {TipoErro::Conexao, 2013, 3307, perdida},
-        {TipoErro::Conexao, 1927, 3307, perdida},
-        {TipoErro::Conexao, 1053, 3307, perdida},
-        {TipoErro::Conexao, 4031, 3307, perdida},
-        {TipoErro::Conexao, 1040, 3307, limite},
-        {TipoErro::Conexao, 1203, 3307, limite},
-        {TipoErro::Conexao, 1226, 3307, limite},
+        {"2002", DaCamada(2002), 3307, conectar},
+        {"2003", DaCamada(2003), 3307, conectar},
+        {"2005", DaCamada(2005), 3307, "O computador \"servidor.loja\" não foi encontrado na rede. Confira Host Name."},
+        {"1045", DaCamada(1045), 3307, "O servidor recusou o usuário ou a senha. Confira Usuário e Senha."},
+        {"1044", DaCamada(1044), 3307, "O usuário não tem permissão neste banco de dados. Confira Usuário e Data Base."},
+        {"1049", DaCamada(1049), 3307, "Esse banco de dados não existe no servidor servidor.loja:3307. Confira Data Base."},
+        {"2006", DaCamada(2006), 3307, perdida},
+        {"2013", DaCamada(2013), 3307, perdida},
+        {"1927", DaCamada(1927), 3307, perdida},
+        {"1053", DaCamada(1053), 3307, perdida},
+        {"4031", DaCamada(4031), 3307, perdida},
+        {"1040", DaCamada(1040), 3307, limite},
+        {"1203", DaCamada(1203), 3307, limite},
+        {"1226", DaCamada(1226), 3307, limite},
         // A confirmation whose outcome is not known lost its connection alike.
-        {TipoErro::Incerto, 2013, 3307, perdida},
-        {TipoErro::Conexao, 0, 70000, "A Porta 70000 não existe: informe um número de 1 a 65535."},
-        {TipoErro::Conexao, 0, -1, "A Porta -1 não existe: informe um número de 1 a 65535."},
-        {TipoErro::Sql, 1146, 3307, esquema},
-        {TipoErro::Sql, 1054, 3307, esquema},
+        {"2013 confirming", Erro(perdidaNaConfirmacao.Texto(), TipoErro::Incerto, perdidaNaConfirmacao.Codigo(), {},
+                                 perdidaNaConfirmacao.Causa()),
+         3307, perdida},
+        {"port 70000", DaCamada(0), 70000, "A Porta 70000 não existe: informe um número de 1 a 65535."},
+        {"port -1", DaCamada(0), -1, "A Porta -1 não existe: informe um número de 1 a 65535."},
+        {"1146", DaCamada(1146), 3307, esquema},
+        {"1054", DaCamada(1054), 3307, esquema},
         // Nothing the user can mend in the settings: no line.
-        {TipoErro::Conexao, 0, 3307, ""},     // "not connected", "out of memory"
-        {TipoErro::Conexao, 0, 65535, ""},
-        {TipoErro::Conexao, 2026, 3307, ""},  // TLS
-        {TipoErro::Sql, 1064, 3307, ""},      // syntax
-        {TipoErro::Sql, 1213, 3307, ""},      // deadlock
-        {TipoErro::Dados, 0, 70000, ""},
-        {TipoErro::Dados, 1146, 3307, ""},
+        {"not connected", DaCamada(0), 3307, ""},
+        {"not connected, last port", DaCamada(0), 65535, ""},
+        {"TLS", DaCamada(2026), 3307, ""},
+        {"syntax", DaCamada(1064), 3307, ""},
+        {"deadlock", DaCamada(1213), 3307, ""},
+        {"the program's own, port 70000", Erro("x"), 70000, ""},
+        {"the program's own, with a number", Erro("x", TipoErro::Dados, 1146), 3307, ""},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(std::to_string(c.codigo) + " porta " + std::to_string(c.porta));
-        EXPECT_EQ(DicaDoErro(Erro("SQL Error: x", c.tipo, c.codigo), "servidor.loja", c.porta), c.dica);
+        SCOPED_TRACE(c.caso);
+        EXPECT_EQ(DicaDoErro(c.erro, "servidor.loja", c.porta, kCampos), c.dica);
     }
+    // The names are the program's: another program's captions in the same lines.
+    const NomesDosCampos outros{"--host", "--porta", "--usuario", "--senha-arquivo", "--banco"};
+    EXPECT_EQ(DicaDoErro(DaCamada(2003), "h", 1, outros),
+              "Não foi possível conectar a h:1. Confira --host e --porta e se o servidor está ligado.");
+    EXPECT_EQ(DicaDoErro(DaCamada(1045), "h", 1, outros),
+              "O servidor recusou o usuário ou a senha. Confira --usuario e --senha-arquivo.");
+    const std::string esquemaComOutros = DicaDoErro(DaCamada(1146), "h", 1, outros);
+    ASSERT_GT(esquemaComOutros.size(), 16u);
+    EXPECT_EQ(esquemaComOutros.substr(esquemaComOutros.size() - 16), "Confira --banco.");
 }
 
 // The kind that the database layer gives each number leads to the same line.
@@ -67,7 +94,7 @@ TEST(DicaDoErro, PelosErrosDaCamadaDeBanco) {
         try {
             FalhaSql(codigo, "texto do servidor");
         } catch (const Erro& e) {
-            return DicaDoErro(e, "h", 1);
+            return DicaDoErro(e, "h", 1, kCampos);
         }
         return std::string("nothing raised");
     };
@@ -139,7 +166,8 @@ TEST(FalhaDePermissao, DizAContaOPrivilegioEOndeEOQuePedir) {
         } catch (const Erro& e) {
             EXPECT_EQ(e.Texto(), c.texto);
             EXPECT_EQ(e.Dica(), c.dica);
-            EXPECT_EQ(DicaDoErro(e, "h", 1), c.dica);
+            EXPECT_EQ(DicaDoErro(e, "h", 1, kCampos), c.dica);
+            EXPECT_TRUE(e.FaltaDePermissao());
             EXPECT_EQ(e.Codigo(), c.codigo);
             EXPECT_EQ(e.Tipo(), c.tipo);
         }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Parametros.h"
-#include "Porta.h"
+#include "DadosDeConexao.h"
 
 TEST(Porta, TextoDoCampoViraPorta) {
     const struct {

@@ -9,7 +9,7 @@
 
 #include "Falhas.h"
 #include "JanelaDeTeste.h"
-#include "Porta.h"
+#include "DadosDeConexao.h"
 #include "Separador.h"
 
 namespace {

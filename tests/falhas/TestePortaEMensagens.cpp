@@ -5,7 +5,7 @@
 
 #include "Falhas.h"
 #include "JanelaDeTeste.h"
-#include "Porta.h"
+#include "DadosDeConexao.h"
 #include "Separador.h"
 
 using namespace std::string_literals;

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "Textos.h"
+
 // Where the point-of-sale database is and who signs in, without the password: what a record of a
 // correction keeps of where it was written. The defaults are those of the point of sale's own server.
 struct Destino {
@@ -49,3 +51,10 @@ struct DadosDeConexao {
     std::string senha;
     SegurancaDaConexao seguranca;
 };
+
+// The port typed in the window as a 32-bit integer (LerInteiro32); any other text, and 0, give the
+// default port.
+inline int PortaDoTexto(std::string_view texto) {
+    int porta = 0;
+    return LerInteiro32(texto, porta) && porta != 0 ? porta : Destino().porta;
+}
