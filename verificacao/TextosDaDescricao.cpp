@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Textos.h"
+
 namespace {
 
 const char* ParaQue(UsoDoIndice u) {
@@ -32,13 +34,6 @@ std::string Juntas(const std::vector<std::string>& partes, const char* entre) {
     return t;
 }
 
-std::string Alinhado(std::string t, std::size_t largura) {
-    std::size_t letras = 0;
-    for (unsigned char c : t) letras += (c & 0xC0) != 0x80;
-    if (letras < largura) t.append(largura - letras, ' ');
-    return t;
-}
-
 }  // namespace
 
 const char* SemAColuna(ColunaOpcional c) {
@@ -58,7 +53,7 @@ std::string TextoDaDescricao(const DescricaoDaBase& d) {
     std::string t = "Tabelas e colunas\n";
     for (const char* nome : kTabelasDeVendas) {
         const TabelaDaBase* tabela = d.Tabela(nome);
-        t += "  " + Alinhado(nome, 14) + (tabela ? Juntas(tabela->colunas, " ") : std::string("(não existe)")) + "\n";
+        t += "  " + Alinhar(nome, 14) + (tabela ? Juntas(tabela->colunas, " ") : std::string("(não existe)")) + "\n";
     }
     t += "\nColunas de que o programa depende: ";
     if (d.prometidasFaltando.empty()) {
@@ -74,7 +69,7 @@ std::string TextoDaDescricao(const DescricaoDaBase& d) {
         const NomeDeColuna n = NomeDaColunaOpcional(c);
         const bool tem =
             std::find(d.opcionaisPresentes.begin(), d.opcionaisPresentes.end(), c) != d.opcionaisPresentes.end();
-        t += "  " + Alinhado(std::string(n.tabela) + "." + n.coluna, 26) + (tem ? "presente: " : "ausente: ") +
+        t += "  " + Alinhar(std::string(n.tabela) + "." + n.coluna, 26) + (tem ? "presente: " : "ausente: ") +
              (tem ? ComAColuna(c) : SemAColuna(c)) + "\n";
     }
     if (!d.outras.empty()) t += "  Outras colunas, que o programa não lê: " + Juntas(d.outras, ", ") + "\n";
@@ -82,7 +77,7 @@ std::string TextoDaDescricao(const DescricaoDaBase& d) {
     for (const IndiceEsperado& e : d.indices) {
         std::vector<std::string> colunas(e.colunas.begin(), e.colunas.end());
         t +=
-            "  " + Alinhado(std::string(e.tabela) + " (" + Juntas(colunas, ", ") + ")", 40) +
+            "  " + Alinhar(std::string(e.tabela) + " (" + Juntas(colunas, ", ") + ")", 40) +
             (!d.Tabela(e.tabela) ? std::string("a tabela não existe")
              : e.nome.empty() ? std::string("falta: para ") + ParaQue(e.uso) + " o servidor lê a tabela inteira (lento)"
                               : "presente (" + e.nome + "): " + ParaQue(e.uso)) +
