@@ -152,7 +152,7 @@ std::optional<Currency> PorQuantidade(Currency valor, Currency qtde) {
     return Currency::FromCount(vezes / qtde.Count());
 }
 
-// The columns of an item with the plan's writes to it, and then with `coluna` set to `novo`.
+// The columns of an item with the plan's writes to it.
 std::vector<std::pair<ColunaItem, Currency>> Trocas(const std::vector<Alteracao>& plano, IdItem idItem) {
     std::vector<std::pair<ColunaItem, Currency>> t;
     for (const Alteracao& a : plano)
@@ -273,11 +273,8 @@ Totais TotaisComAlteracoes(ValoresDeItens& fonte, const Totais& antes, const std
         if (std::any_of(vistos.begin(), vistos.end(), [&](const Alteracao* v) { return v->idItem == a.idItem; }))
             continue;
         vistos.push_back(&a);
-        std::vector<std::pair<ColunaItem, Currency>> trocas;
-        for (const Alteracao& b : alteracoes)
-            if (b.idItem == a.idItem) trocas.emplace_back(b.coluna, b.novo);
         itens.push_back({a.idItem, {}});
-        itens.push_back({a.idItem, std::move(trocas)});
+        itens.push_back({a.idItem, Trocas(alteracoes, a.idItem)});
     }
     Totais depois = antes;
     if (itens.empty()) return depois;
