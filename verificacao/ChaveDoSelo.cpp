@@ -134,16 +134,8 @@ std::string ChaveDoSelo::Selar(std::string_view texto) const {
 }
 
 bool ChaveDoSelo::Confere(std::string_view texto, std::string_view selo) const {
-    std::array<unsigned char, kBytes> escrito{};
     if (selo.size() != 2 * kBytes) return false;
-    const auto digito = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-    };
-    for (std::size_t i = 0; i < kBytes; ++i) {
-        const int alto = digito(selo[2 * i]), baixo = digito(selo[2 * i + 1]);
-        if (alto < 0 || baixo < 0) return false;
-        escrito[i] = static_cast<unsigned char>(alto << 4 | baixo);
-    }
-    const auto mac = Mac(texto);
-    return CRYPTO_memcmp(mac.data(), escrito.data(), kBytes) == 0;
+    // The seal as Selar writes it, compared in constant time: any other text, uppercase hex too, differs.
+    const std::string esperado = Selar(texto);
+    return CRYPTO_memcmp(esperado.data(), selo.data(), esperado.size()) == 0;
 }
