@@ -97,10 +97,6 @@ struct ItemDoBanco {
     bool visto = false;
 };
 
-void Somar(Totais& a, const Totais& b, int sinal = 1) {
-    for (int k = 0; k < kTotais; ++k) a[k] = sinal > 0 ? a[k] + b[k] : a[k] - b[k];
-}
-
 struct DocumentoDoBanco {
     std::int64_t ccf = 0, coo = 0;
     bool selecionado = false;

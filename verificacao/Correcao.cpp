@@ -323,7 +323,7 @@ std::optional<std::vector<Alteracao>> PlanoPelosPrecos(ValoresDeItens& fonte, co
             for (std::size_t i = 0; i < n; ++i) {
                 if (!escolha[i]) continue;
                 const PrecoForaDoPadrao& p = *candidatos[i];
-                for (int k = 0; k < kTotais; ++k) totais[k] += p.efeito[k];
+                Somar(totais, p.efeito);
                 plano.push_back({IdItem{p.idItem}, p.ccf, p.coo, ColunaItem::valUn, p.valUn, p.habitual.valUn,
                                  cancelamento[i] ? kCanc : kLiquido, MotivoDaAlteracao::PrecoHabitual, p.idProduto,
                                  p.habitual.linhas, p.habitual.doDia});

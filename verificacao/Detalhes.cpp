@@ -366,8 +366,8 @@ Detalhes ExplicarDia(const std::vector<FonteDeVendas*>& fontes, const Resultado&
     }
 
     for (const CupomDetalhado& c : d.cupons) {
-        d.totaisItens = detalhes::Somar(d.totaisItens, c.totais);
-        d.totaisOutraRegra = detalhes::Somar(d.totaisOutraRegra, c.totaisOutraRegra);
+        Somar(d.totaisItens, c.totais);
+        Somar(d.totaisOutraRegra, c.totaisOutraRegra);
     }
     d.dadosMudaram = r.itensCompletos && d.totaisItens != r.totaisItens;
 
@@ -375,7 +375,7 @@ Detalhes ExplicarDia(const std::vector<FonteDeVendas*>& fontes, const Resultado&
         return a.coo != b.coo ? a.coo < b.coo : a.idMovimentacao < b.idMovimentacao;
     });
     for (DocumentoFora& f : d.fora) {
-        d.somaFora = detalhes::Somar(d.somaFora, f.soma);
+        Somar(d.somaFora, f.soma);
         f.conferiria = Conferiria(d, f.soma);
     }
     d.foraConferiria = Conferiria(d, d.somaFora);

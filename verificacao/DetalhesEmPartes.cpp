@@ -121,7 +121,7 @@ Parte LerParte(Cursor& docs, Regra regra) {
         if (!selecionado) {
             DocumentoFora& f = p.fora.back();
             ++f.itens;
-            f.soma = Somar(f.soma, valores);
+            Somar(f.soma, valores);
             continue;
         }
         // The document's columns as its first row gave them to its coupon.
@@ -140,8 +140,8 @@ Parte LerParte(Cursor& docs, Regra regra) {
         linha.emitido = emitido;
         p.linhas.push_back(std::move(linha));
         ++c.itens;
-        c.totais = Somar(c.totais, valores);
-        c.totaisOutraRegra = Somar(c.totaisOutraRegra, valoresOutra);
+        Somar(c.totais, valores);
+        Somar(c.totaisOutraRegra, valoresOutra);
         if constexpr (!doPlano) {
             const std::optional<Currency> subTotal = docs.SubTotal();
             const std::optional<double> valorDoItem = docs.ValorDoItem();

@@ -8,12 +8,6 @@
 // analysis of the details (Detalhes.cpp) starts from.
 namespace detalhes {
 
-inline Totais Somar(const Totais& a, const Totais& b) {
-    Totais s;
-    for (int k = 0; k < kTotais; ++k) s[k] = a[k] + b[k];
-    return s;
-}
-
 // Prices seen, sorted by product and price, each pair once with its rows.
 std::vector<PrecoVisto> Agrupados(std::vector<PrecoVisto> vistos);
 

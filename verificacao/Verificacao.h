@@ -89,6 +89,11 @@ struct Resultado {
     bool FaltamCupons() const { return !faltandoItens.empty() || !faltandoCupons.empty(); }
 };
 
+// `b` added to `a` total by total, or taken from it with `sinal` -1.
+inline void Somar(Totais& a, const Totais& b, int sinal = 1) {
+    for (int k = 0; k < kTotais; ++k) a[k] = sinal > 0 ? a[k] + b[k] : a[k] - b[k];
+}
+
 // A value of an item brought to two decimals by the rule, as money.
 Currency DuasCasas(double valor, Regra regra);
 
