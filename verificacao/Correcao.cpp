@@ -71,8 +71,6 @@ constexpr Correcao kCorrecoes[] = {{kCanc, ColunaItem::valUn},
                                    {kAcres, ColunaItem::valAcrecimo},
                                    {kLiquido, ColunaItem::valUn}};
 
-Currency Modulo(Currency c) { return c < Currency() ? Currency() - c : c; }
-
 // Each difference in `diferenca` whose flag is set goes whole into the first row, in the order of
 // `linhas`, that qualifies for it and whose new value is above zero; a column planned before reads
 // as planned. The status of the coupon looked up last stands for the rows that do not look it up

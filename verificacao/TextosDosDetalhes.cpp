@@ -9,8 +9,6 @@ namespace {
 
 std::string Valor(Currency c) { return DecimalExato(c, ','); }
 
-Currency Modulo(Currency c) { return c < Currency() ? Currency() - c : c; }
-
 std::string Maiuscula(std::string s) {
     if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
     return s;

@@ -21,6 +21,8 @@ enum class Veredito {
     Menor,  // the items add up to less
 };
 Veredito Comparar(Currency reducao, Currency itens);
+// A difference without its sign.
+inline Currency Modulo(Currency c) { return c < Currency() ? Currency() - c : c; }
 
 // The two passes that look for missing coupon numbers.
 enum class PassoFaltando {
