@@ -231,10 +231,7 @@ std::map<std::string, std::optional<Regra>> ResumoDoPeriodo::RegrasProvaveis() c
 bool TemTotais(const DiaDoPeriodo& d) { return d.tipo == TipoDoDia::Reducao && !d.erro && d.resultado.reducao; }
 
 Veredito VereditoDoDia(const Resultado& r) {
-    const auto tamanho = [&r](int k) {
-        const std::int64_t n = r.Diferenca(static_cast<Total>(k)).Count();
-        return n < 0 ? -n : n;
-    };
+    const auto tamanho = [&r](int k) { return Modulo(r.Diferenca(static_cast<Total>(k))); };
     int maior = 0;
     for (int k = 1; k < kTotais; ++k)
         if (tamanho(k) > tamanho(maior)) maior = k;
