@@ -20,7 +20,7 @@ std::string FraseSemReducao(const DiaSemReducao& s) {
     switch (s.caso) {
         case DiaSemReducao::Caso::EcfDesconhecido: return "não há ECF com este número de fabricação na base: confira";
         case DiaSemReducao::Caso::CuponsSemReducao:
-            return "há " + std::to_string(s.cupons) + (s.cupons == 1 ? " cupom" : " cupons") +
+            return "há " + Contado(static_cast<std::size_t>(s.cupons), "cupom", "cupons") +
                    " deste ECF neste dia e nenhuma Redução Z: a redução pode ter se perdido; confronte com o arquivo "
                    "da impressora";
         case DiaSemReducao::Caso::Fechado: return "nenhum cupom e nenhuma redução neste dia: loja fechada?";
@@ -200,6 +200,7 @@ nlohmann::ordered_json JsonDoDia(const DiaDoPeriodo& d) {
 }
 
 std::string TextoDosDiasSemPermissao(int dias) {
-    return dias == 1 ? "1 impressora-dia não foi verificado por isso."
-                     : std::to_string(dias) + " impressora-dias não foram verificados por isso.";
+    return Contado(static_cast<std::size_t>(dias), "impressora-dia não foi verificado",
+                   "impressora-dias não foram verificados") +
+           " por isso.";
 }

@@ -122,7 +122,7 @@ std::string TextoDaRecusa(const PlanoDeCorrecao& plano) {
     return TextoDoPasso(plano.motivo, plano.regra) +
            (nulos == 0
                 ? std::string()
-                : " O dia tem " + std::to_string(nulos) + (nulos == 1 ? " item" : " itens") +
+                : " O dia tem " + Contado(static_cast<std::size_t>(nulos), "item", "itens") +
                       " com quantidade, preço unitário, desconto ou acréscimo nulo: \"Filtrar\" conta como zero os "
                       "valores que dependem deles.");
 }

@@ -105,7 +105,7 @@ std::string ResumoDosAchados(const DiaConfrontado& d) {
     std::string t;
     for (const auto& [tipo, n] : contagem) {
         const auto& [um, varios] = nomes.at(tipo);
-        t += (t.empty() ? "" : ", ") + std::to_string(n) + " " + (n == 1 ? um : varios);
+        t += (t.empty() ? "" : ", ") + Contado(static_cast<std::size_t>(n), um, varios);
     }
     return t;
 }
