@@ -37,13 +37,6 @@ FonteConectada::FonteConectada(const DadosDeConexao& dados) {
     conexao.Connect();
 }
 
-namespace {
-
-// 1040, 1203, 1226: the server's or the account's limit of connections.
-bool LimiteDeConexoes(const Erro& e) { return e.Codigo() == 1040 || e.Codigo() == 1203 || e.Codigo() == 1226; }
-
-}  // namespace
-
 std::size_t ConexoesPermitidas(TZConnection& conexao, std::size_t ate) {
     TZQuery q("ConexoesLivres", conexao);
     CarregarConsultaConexoesLivres(q);
@@ -88,7 +81,7 @@ void FontesConectadas::Acrescentar(const DadosDeConexao& dados, std::size_t quan
                 try {
                     novas[i] = std::make_unique<FonteConectada>(dados);
                 } catch (const Erro& e) {
-                    if (!LimiteDeConexoes(e)) erros[i] = std::current_exception();
+                    if (e.Causa() != CausaDoErro::LimiteDeConexoes) erros[i] = std::current_exception();
                 } catch (...) {
                     erros[i] = std::current_exception();
                 }
