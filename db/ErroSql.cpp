@@ -44,9 +44,18 @@ TipoErro TipoDoCodigo(unsigned codigo) {
     return codigo >= 2000 && codigo < 3000 ? TipoErro::Conexao : TipoErro::Sql;
 }
 
+// `s` between two `aspa`s, each one inside it doubled.
+std::string Citado(const std::string& s, char aspa) {
+    std::string r(1, aspa);
+    for (char c : s) {
+        if (c == aspa) r += aspa;
+        r += c;
+    }
+    return r + aspa;
+}
 // A name as a quoted SQL string, and as a quoted identifier.
-std::string Texto(const std::string& s) { return "'" + std::regex_replace(s, std::regex("'"), "''") + "'"; }
-std::string Nome(const std::string& s) { return "`" + std::regex_replace(s, std::regex("`"), "``") + "`"; }
+std::string Texto(const std::string& s) { return Citado(s, '\''); }
+std::string Nome(const std::string& s) { return Citado(s, '`'); }
 
 // 'user'@'host' from CURRENT_USER()'s user@host, split at its last "@".
 std::string ContaDoServidor(const std::string& usuarioArroba) {
