@@ -1,8 +1,8 @@
 #include "CaixaDeConexoes.h"
 
-#include <QSettings>
 #include <QSpinBox>
 
+#include "Configuracoes.h"
 #include "FabricaDeFontes.h"
 
 namespace {
@@ -21,11 +21,11 @@ QSpinBox* NovaCaixaDeConexoes(QWidget* pai) {
                                         "lê com as que deu, até uma, e o resultado é o mesmo.")
                           .arg(kMaximoAutomatico));
     // A file edited by hand may hold any value: only one the box takes is kept.
-    const QSettings configuracoes(QSettings::UserScope, "verificaecf", "verificaecf");
+    const Configuracoes configuracoes;
     const int lembrada = configuracoes.value(kChave, 0).toInt();
     caixa->setValue(lembrada >= caixa->minimum() && lembrada <= caixa->maximum() ? lembrada : 0);
     QObject::connect(caixa, &QSpinBox::valueChanged, caixa, [](int n) {
-        QSettings(QSettings::UserScope, "verificaecf", "verificaecf").setValue(kChave, n);
+        Configuracoes().setValue(kChave, n);
     });
     return caixa;
 }

@@ -14,9 +14,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
-#include <QSettings>
 #include <QStandardPaths>
 
+#include "Configuracoes.h"
 #include "Cursor.h"
 #include "DialogoSeguranca.h"
 
@@ -181,7 +181,7 @@ EscolhaDeArquivoParaAbrir TrocarEscolhaDeArquivoParaAbrir(EscolhaDeArquivoParaAb
 }
 
 QString EscolherArquivoParaAbrir(const QString& titulo, const QString& filtro) {
-    QSettings configuracoes(QSettings::UserScope, "verificaecf", "verificaecf");
+    Configuracoes configuracoes;
     const QString caminho = AberturaAtual()(titulo, PastaLembrada(configuracoes, kUltimaPastaAberta), filtro);
     if (!caminho.isEmpty()) configuracoes.setValue(kUltimaPastaAberta, QFileInfo(caminho).absolutePath());
     return caminho;
@@ -202,7 +202,7 @@ EscolhaDeArquivo TrocarEscolhaDeArquivo(EscolhaDeArquivo nova) {
 }
 
 QString EscolherArquivoParaSalvar(const QString& titulo, const QString& sugestao, const QString& filtro) {
-    QSettings configuracoes(QSettings::UserScope, "verificaecf", "verificaecf");
+    Configuracoes configuracoes;
     const QString pasta = PastaLembrada(configuracoes, kUltimaPasta);
     const QString caminho = EscolhaAtual()(titulo, QDir(pasta).filePath(sugestao), filtro);
     if (!caminho.isEmpty()) configuracoes.setValue(kUltimaPasta, QFileInfo(caminho).absolutePath());

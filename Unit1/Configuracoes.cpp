@@ -1,16 +1,12 @@
-// The settings kept per user between starts (Qt's settings: ~/.config/verificaecf/verificaecf.conf).
+// The main window's fields kept between starts.
+#include "Configuracoes.h"
+
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QSettings>
 
 #include "Unit1.h"
 
 namespace {
-
-// The same file whatever the program's file is called.
-struct Configuracoes : QSettings {
-    Configuracoes() : QSettings(QSettings::UserScope, "verificaecf", "verificaecf") {}
-};
 
 // The fields kept as typed, by key. The password is never kept.
 struct CampoLembrado {

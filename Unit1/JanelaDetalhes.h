@@ -41,7 +41,6 @@ class JanelaDetalhes : public QWidget {
 public:
     explicit JanelaDetalhes(QWidget* pai = nullptr);
     void Mostrar(Detalhes d);
-    const Detalhes& Atuais() const { return detalhes_; }
 
     // The readings, one line each, onto the clipboard as text.
     void Copiar();

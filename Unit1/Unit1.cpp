@@ -48,6 +48,7 @@
 #include "JanelaConfronto.h"
 #include "JanelaPeriodo.h"
 #include "JanelaSobreABase.h"
+#include "ModeloPeriodo.h"
 #include "DadosDeConexao.h"
 #include "Relatorio.h"
 #include "SenhaPadrao.h"
@@ -546,11 +547,7 @@ public:
         pedido.cupons = cupons_;
         // "Corrigir" then knows from these rows whether the other rule agrees, without reading them again.
         pedido.outraRegra = pedido.outraRegraOpcional = true;
-        const QDate dia = entradas_.dia;
-        pedido.dia = {entradas_.numero.toStdString(),
-                      std::chrono::year_month_day{std::chrono::year(dia.year()),
-                                                  std::chrono::month(static_cast<unsigned>(dia.month())),
-                                                  std::chrono::day(static_cast<unsigned>(dia.day()))}};
+        pedido.dia = {entradas_.numero.toStdString(), ParaDia(entradas_.dia)};
         pedido.regra = entradas_.regra;
         return pedido;
     }
@@ -711,12 +708,8 @@ void TForm1::DesfazerCorrecao(const std::string& id) {
     const RegistroDeCorrecao& registro = desfeito.registro;
     const QString desfeita = QString::fromStdString(TextoDeDesfeita(registro));
     MostrarMensagem(desfeita);
-    const std::chrono::year_month_day d = registro.plano.dia.dia;
     // The undoing, then the day it shows, is the last action; an error of that "Filtrar" replaces it.
-    if (AbrirDia(QString::fromStdString(registro.plano.dia.serie),
-                 QDate(static_cast<int>(d.year()), static_cast<int>(static_cast<unsigned>(d.month())),
-                       static_cast<int>(static_cast<unsigned>(d.day()))),
-                 registro.plano.regra))
+    if (AbrirDia(QString::fromStdString(registro.plano.dia.serie), ParaQDate(registro.plano.dia.dia), registro.plano.regra))
         Informar(desfeita);
 }
 
@@ -838,8 +831,7 @@ bool TForm1::CorrigirPeloArquivo(const QString& caminho, const DiaDeEcf& dia, Re
     Executar([&] {
         // The window names the day being corrected, and "Filtrar" shows it after.
         edtNumero->setText(QString::fromStdString(dia.serie));
-        DateTimePicker1->setDate(QDate(static_cast<int>(dia.dia.year()), static_cast<int>(static_cast<unsigned>(dia.dia.month())),
-                                       static_cast<int>(static_cast<unsigned>(dia.dia.day()))));
+        DateTimePicker1->setDate(ParaQDate(dia.dia));
         rgIAT->SetItemIndex(regra == Regra::Arredondamento ? 0 : 1);
         banco_->Configurar(DadosDosCampos());
         const casos::PedidoPeloArquivo pedido{dia, QDir::toNativeSeparators(caminho).toStdString(),
@@ -914,10 +906,7 @@ PreviaDaCorrecao TForm1::Previa(const casos::PreviaAConfirmar& previa) const {
 }
 
 QString TForm1::AvisoDeCampos(const DiaDeEcf& dia, Regra regra) const {
-    const QDate naData = DateTimePicker1->date();
-    const bool mesmoDia = naData.year() == static_cast<int>(dia.dia.year()) &&
-                          naData.month() == static_cast<int>(static_cast<unsigned>(dia.dia.month())) &&
-                          naData.day() == static_cast<int>(static_cast<unsigned>(dia.dia.day()));
+    const bool mesmoDia = DateTimePicker1->date() == ParaQDate(dia.dia);
     const Regra naJanela = rgIAT->ItemIndex() == 0 ? Regra::Arredondamento : Regra::Truncamento;
     if (NumeroDigitado().toStdString() == dia.serie && mesmoDia && naJanela == regra) return {};
     return QString::fromUtf8("Atenção: o número de fabricação, a data ou o IAT da janela mudaram desde o último "

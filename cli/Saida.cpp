@@ -82,12 +82,12 @@ public:
              << Contado(s.fechados, "fechado", "fechados") << ", " << s.erros << " com erro; " << s.comFaltas
              << " com cupons faltando.\n";
         if (s.reducoesFaltando)
-            out_ << s.reducoesFaltando << (s.reducoesFaltando == 1 ? " redução falta" : " reduções faltam")
+            out_ << Contado(s.reducoesFaltando, "redução falta", "reduções faltam")
                  << " na sequência de CRZ das impressoras.\n";
         // Said once, where a day needed it: what the period cannot tell without the documents' dates.
         if (s.semReducaoSemData) {
             const NomeDeColuna c = NomeDaColunaOpcional(ColunaOpcional::DataDoDocumento);
-            out_ << s.semReducaoSemData << (s.semReducaoSemData == 1 ? " dia" : " dias") << " sem redução (fechado?): sem "
+            out_ << Contado(s.semReducaoSemData, "dia", "dias") << " sem redução (fechado?): sem "
                  << c.tabela << "." << c.coluna << ", " << SemAColuna(ColunaOpcional::DataDoDocumento) << ".\n";
         }
         if (!regras) return;

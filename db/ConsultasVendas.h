@@ -35,22 +35,24 @@ void CarregarConsultaColunas(TZQuery& q);
 void CarregarConsultaIndices(TZQuery& q);
 // Every item row of the selected coupons with its five values, by coupon number.
 void CarregarConsultaItens(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal);
-// Every document of the printer inside the COO range, selected or not, with its item rows (a
-// document without items is one row with NULL item columns): per document whether the selection
-// keeps it and which of its conditions it meets; per item the five values, the stored subtotal,
-// quantity x unit value + surcharge - discount, the item's own columns, and how the verification counts it ('C' a
-// cancellation, 'V' a sale, '' neither), and its checksum in the mark of the data ("marca"). By
-// CCF and document; a document's items in no promised order.
-// With `soTipoSelecionado`, the documents of the selected type alone, found by the printer's index,
-// without the subtotal, the product, quantity x unit value + surcharge - discount, how it counts and
-// the checksum, and with the document's total and the item's number where `opcionais` says the
-// tables have them.
-struct OpcionaisDoConfronto {
-    bool numItem = false, valTotal = false;
-};
 // The three reads of the documents (FonteDeVendas::AbrirDocumentos, AbrirDocumentosDoPlano,
 // AbrirCuponsFiscais), each with the columns its cursor has.
 enum class QuaisDocumentos { Todos, DoPlano, CuponsFiscais };
+// The optional columns the fiscal coupons' read gives, those the tables have.
+struct OpcionaisDoConfronto {
+    bool numItem = false, valTotal = false;
+};
+// Every document of the printer inside the COO range, selected or not, with its item rows (a
+// document without items is one row with NULL item columns): per document whether the selection
+// keeps it, per item the five values and the item's own columns. By CCF and document; a
+// document's items in no promised order. Besides, as `quais` asks:
+// - Todos: the document's type, which of the selection's conditions it meets, the item's product,
+//   its stored subtotal, quantity x unit value + surcharge - discount ("valorDoItem") and how the
+//   verification counts it ('C' a cancellation, 'V' a sale, '' neither: "contaComo");
+// - DoPlano: the type, the conditions and the product, and the row's checksum in the mark of the
+//   data ("marca");
+// - CuponsFiscais: the documents of the selected type alone, found by the printer's index, with the
+//   document's total and the item's number where `opcionais` says the tables have them.
 void CarregarConsultaDocumentosDaFaixa(TZQuery& q, const std::string& numFabricacao, int cooInicial, int cooFinal,
                                        QuaisDocumentos quais, OpcionaisDoConfronto opcionais = {});
 // The coupon numbers of the selected coupons, items or not.

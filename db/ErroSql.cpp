@@ -34,27 +34,28 @@ CausaDoErro CausaDoCodigo(unsigned codigo) {
     }
 }
 
+// A privilege refused and a missing table or column are the server's answers to a query; every
+// other cause ends the connection or keeps it from being made.
 TipoErro TipoDoCodigo(unsigned codigo) {
-    switch (codigo) {
-        case 1044:  // access denied to the database
-        case 1045:  // access denied for the user
-        case 1049:  // unknown database
-        case 1040:  // too many connections on the server
-        case 1203:  // the account has as many connections as max_user_connections lets it
-        case 1226:  // the account reached one of its own limits: connections at once, or an hour
-        case 1053:  // server shutdown in progress
-        case 1927:  // connection killed
-        case 4031:  // disconnected by the server for inactivity
-            return TipoErro::Conexao;
-        default:
-            // The client library's own numbers (2000 to 2999) are all about reaching the server.
-            return codigo >= 2000 && codigo < 3000 ? TipoErro::Conexao : TipoErro::Sql;
-    }
+    const CausaDoErro causa = CausaDoCodigo(codigo);
+    if (causa != CausaDoErro::Nenhuma && causa != CausaDoErro::SemPrivilegio && causa != CausaDoErro::EsquemaDiferente)
+        return TipoErro::Conexao;
+    // The client library's own numbers (2000 to 2999) are all about reaching the server.
+    return codigo >= 2000 && codigo < 3000 ? TipoErro::Conexao : TipoErro::Sql;
 }
 
+// `s` between two `aspa`s, each one inside it doubled.
+std::string Citado(const std::string& s, char aspa) {
+    std::string r(1, aspa);
+    for (char c : s) {
+        if (c == aspa) r += aspa;
+        r += c;
+    }
+    return r + aspa;
+}
 // A name as a quoted SQL string, and as a quoted identifier.
-std::string Texto(const std::string& s) { return "'" + std::regex_replace(s, std::regex("'"), "''") + "'"; }
-std::string Nome(const std::string& s) { return "`" + std::regex_replace(s, std::regex("`"), "``") + "`"; }
+std::string Texto(const std::string& s) { return Citado(s, '\''); }
+std::string Nome(const std::string& s) { return Citado(s, '`'); }
 
 // 'user'@'host' from CURRENT_USER()'s user@host, split at its last "@".
 std::string ContaDoServidor(const std::string& usuarioArroba) {

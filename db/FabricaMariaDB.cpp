@@ -2,20 +2,6 @@
 
 #include <utility>
 
-namespace {
-
-class Conectadas : public FontesAbertas {
-public:
-    template <class... Args>
-    explicit Conectadas(Args&&... args) : fontes_(std::forward<Args>(args)...) {}
-    const std::vector<FonteDeVendas*>& Todas() const override { return fontes_.Todas(); }
-
-private:
-    FontesConectadas fontes_;
-};
-
-}  // namespace
-
 FabricaMariaDB::FabricaMariaDB(const DadosDeConexao& dados, std::function<std::string()> senha, ComoLigar comoLigar)
     : dados_(dados), pedirSenha_(std::move(senha)), comoLigar_(std::move(comoLigar)) {
     ZConnection1.dados = dados_;
@@ -46,9 +32,9 @@ FonteDeVendas& FabricaMariaDB::Conectar() {
 }
 
 std::unique_ptr<FontesAbertas> FabricaMariaDB::ComAPrincipal(std::size_t quantas) {
-    return std::make_unique<Conectadas>(fonte_, ZConnection1.dados, quantas);
+    return std::make_unique<FontesConectadas>(fonte_, ZConnection1.dados, quantas);
 }
 
 std::unique_ptr<FontesAbertas> FabricaMariaDB::Abrir(std::size_t quantas) {
-    return std::make_unique<Conectadas>(Dados(), quantas);
+    return std::make_unique<FontesConectadas>(Dados(), quantas);
 }

@@ -37,13 +37,6 @@ FonteConectada::FonteConectada(const DadosDeConexao& dados) {
     conexao.Connect();
 }
 
-namespace {
-
-// 1040, 1203, 1226: the server's or the account's limit of connections.
-bool LimiteDeConexoes(const Erro& e) { return e.Codigo() == 1040 || e.Codigo() == 1203 || e.Codigo() == 1226; }
-
-}  // namespace
-
 std::size_t ConexoesPermitidas(TZConnection& conexao, std::size_t ate) {
     TZQuery q("ConexoesLivres", conexao);
     CarregarConsultaConexoesLivres(q);
@@ -88,7 +81,7 @@ void FontesConectadas::Acrescentar(const DadosDeConexao& dados, std::size_t quan
                 try {
                     novas[i] = std::make_unique<FonteConectada>(dados);
                 } catch (const Erro& e) {
-                    if (!LimiteDeConexoes(e)) erros[i] = std::current_exception();
+                    if (e.Causa() != CausaDoErro::LimiteDeConexoes) erros[i] = std::current_exception();
                 } catch (...) {
                     erros[i] = std::current_exception();
                 }
@@ -145,18 +138,34 @@ std::string Minusculas(std::string s) {
     for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return s;
 }
+
+// A column of the four sales tables, with the decimals its type declares (none for a FLOAT or DOUBLE
+// without them, and for a column that is not numeric).
+struct ColunaLida {
+    std::string tabela, coluna;
+    std::optional<int> casas;
+};
+// The columns of the four sales tables, by table and in their order, read through `q`.
+std::vector<ColunaLida> LerColunas(TZQuery& q) {
+    CarregarConsultaColunas(q);
+    q.Open();
+    TZField& tabela = q.FieldByName("tabela");
+    TZField& coluna = q.FieldByName("coluna");
+    TZField& casas = q.FieldByName("casas");
+    std::vector<ColunaLida> colunas;
+    for (q.First(); !q.Eof(); q.Next())
+        colunas.push_back({tabela.Text(), coluna.Text(),
+                           casas.AsVariant().IsNull() ? std::nullopt : std::optional<int>(casas.AsInteger())});
+    q.Close();
+    return colunas;
+}
 }  // namespace
 
 const FonteMariaDB::ColunasDaBase& FonteMariaDB::Colunas(TZQuery& q) {
     const unsigned sessao = q.Connection().Sessao();
     if (colunas_ && sessaoDasColunas_ == sessao) return *colunas_;
-    CarregarConsultaColunas(q);
-    q.Open();
     ColunasDaBase colunas;
-    TZField& tabela = q.FieldByName("tabela");
-    TZField& coluna = q.FieldByName("coluna");
-    for (q.First(); !q.Eof(); q.Next()) colunas[tabela.Text()].insert(Minusculas(coluna.Text()));
-    q.Close();
+    for (const ColunaLida& c : LerColunas(q)) colunas[c.tabela].insert(Minusculas(c.coluna));
     colunas_ = std::move(colunas);
     sessaoDasColunas_ = sessao;
     return *colunas_;
@@ -177,13 +186,7 @@ bool FonteMariaDB::Tem(ColunaOpcional c, TZQuery& q) {
 std::vector<TabelaDaBase> FonteMariaDB::Esquema() {
     vagas_.OutraLeitura();
     std::map<std::string, TabelaDaBase> porNome;
-    CarregarConsultaColunas(cuponsQ_);
-    cuponsQ_.Open();
-    for (cuponsQ_.First(); !cuponsQ_.Eof(); cuponsQ_.Next()) {
-        TabelaDaBase& t = porNome[cuponsQ_.FieldByName("tabela").Text()];
-        t.colunas.push_back(cuponsQ_.FieldByName("coluna").Text());
-    }
-    cuponsQ_.Close();
+    for (ColunaLida& c : LerColunas(cuponsQ_)) porNome[c.tabela].colunas.push_back(std::move(c.coluna));
     CarregarConsultaIndices(cuponsQ_);
     cuponsQ_.Open();
     for (cuponsQ_.First(); !cuponsQ_.Eof(); cuponsQ_.Next()) {
@@ -509,18 +512,9 @@ bool FonteMariaDB::ItensTransacionais() {
 std::optional<int> FonteMariaDB::CasasDaColuna(ColunaItem coluna) {
     vagas_.OutraLeitura();
     const std::string nome = Minusculas(NomeDaColuna(coluna));
-    CarregarConsultaColunas(cuponsQ_);
-    cuponsQ_.Open();
-    std::optional<std::optional<int>> achada;
-    TZField& tabela = cuponsQ_.FieldByName("tabela");
-    TZField& nomeDaColuna = cuponsQ_.FieldByName("coluna");
-    TZField& casas = cuponsQ_.FieldByName("casas");
-    for (cuponsQ_.First(); !cuponsQ_.Eof() && !achada; cuponsQ_.Next())
-        if (tabela.Text() == "itens" && Minusculas(nomeDaColuna.Text()) == nome)
-            achada = casas.AsVariant().IsNull() ? std::nullopt : std::optional<int>(casas.AsInteger());
-    cuponsQ_.Close();
-    if (!achada) throw Erro("A tabela itens não tem a coluna " + nome, TipoErro::Sql);
-    return *achada;
+    for (const ColunaLida& c : LerColunas(cuponsQ_))
+        if (c.tabela == "itens" && Minusculas(c.coluna) == nome) return c.casas;
+    throw Erro("A tabela itens não tem a coluna " + nome, TipoErro::Sql);
 }
 
 std::vector<PrecoVisto> FonteMariaDB::PrecosAnteriores(const std::string& serie, std::chrono::year_month_day dia,

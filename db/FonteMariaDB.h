@@ -262,7 +262,7 @@ std::size_t ConexoesPermitidas(TZConnection& conexao, std::size_t ate);
 // (the first may be the caller's own): as many as asked for, fewer where the server refuses one
 // for its or the account's limit of connections, down to one. Any other error of a connection
 // raises. The further connections are made at once, each on a thread of its own.
-class FontesConectadas {
+class FontesConectadas : public FontesAbertas {
 public:
     // `principal` and up to `quantas` - 1 more.
     FontesConectadas(FonteDeVendas& principal, const DadosDeConexao& dados, std::size_t quantas);
@@ -271,7 +271,7 @@ public:
     FontesConectadas(const FontesConectadas&) = delete;
     FontesConectadas& operator=(const FontesConectadas&) = delete;
 
-    const std::vector<FonteDeVendas*>& Todas() const { return fontes_; }
+    const std::vector<FonteDeVendas*>& Todas() const override { return fontes_; }
 
 private:
     // Up to `quantas` more: those that the server's limits refuse are left out.

@@ -9,7 +9,6 @@
 #include "ErroSql.h"
 #include "Parametros.h"
 #include "Textos.h"
-#include "Textos.h"
 #include "TZConnection.h"
 
 namespace {

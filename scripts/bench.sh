@@ -47,9 +47,8 @@ cleanup() { mariadb_stop "$dir"; rm -rf "$dir"; }
 trap cleanup EXIT INT TERM
 
 port=$(mariadb_free_port)
-# A bench server: no durability needed, the redo log and the flushing sized for bulk loads, and
-# its temporary tables in its own folder, out of reach of anything that cleans /tmp.
-MARIADB_BUFFER_POOL=${MARIADB_BUFFER_POOL:-4G} mariadb_start "$dir" "$port" --tmpdir="$dir" \
+# A bench server: no durability needed, the redo log and the flushing sized for bulk loads.
+MARIADB_BUFFER_POOL=${MARIADB_BUFFER_POOL:-4G} mariadb_start "$dir" "$port" \
   --innodb-log-file-size=1G --innodb-flush-log-at-trx-commit=2 --innodb-doublewrite=0 \
   --innodb-io-capacity=20000 --innodb-io-capacity-max=40000 --local-infile=1
 mariadb_root -e "CREATE USER 'bench'@'127.0.0.1' IDENTIFIED BY 'bench';

@@ -22,7 +22,7 @@ dir=$(mktemp -d /tmp/verificaecf-carga.XXXXXX)
 cleanup() { mariadb_stop "$dir"; rm -rf "$dir"; }
 trap cleanup EXIT INT TERM
 port=$(mariadb_free_port)
-MARIADB_BUFFER_POOL=${MARIADB_BUFFER_POOL:-2G} mariadb_start "$dir" "$port" --tmpdir="$dir" \
+MARIADB_BUFFER_POOL=${MARIADB_BUFFER_POOL:-2G} mariadb_start "$dir" "$port" \
   --innodb-log-file-size=512M --innodb-flush-log-at-trx-commit=2 --local-infile=1
 mariadb_root -e "CREATE USER 'carga'@'127.0.0.1' IDENTIFIED BY 'carga';
                  GRANT ALL PRIVILEGES ON *.* TO 'carga'@'127.0.0.1';"

@@ -75,9 +75,8 @@ mariadb_root() {
 mariadb_test_server() {
   local dir=$1 port
   port=$(mariadb_free_port)
-  # Several test processes read periods on several connections each at once; the server's temporary
-  # tables in its own folder, out of reach of anything that cleans /tmp while the tests run.
-  mariadb_start "$dir" "$port" --max-connections=1000 --tmpdir="$dir"
+  # Several test processes read periods on several connections each at once.
+  mariadb_start "$dir" "$port" --max-connections=1000
   mariadb_root -e "CREATE USER 'teste'@'127.0.0.1' IDENTIFIED BY 'senha-de-teste';
                    GRANT ALL PRIVILEGES ON *.* TO 'teste'@'127.0.0.1' WITH GRANT OPTION;"
   export VERIFICAECF_TEST_HOST=127.0.0.1 VERIFICAECF_TEST_PORT=$port

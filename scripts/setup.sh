@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   libcli11-dev nlohmann-json3-dev
   dpkg-dev file man-db lintian desktop-file-utils appstream
-  libxlsxwriter-dev poppler-utils unzip libssl-dev zlib1g-dev
+  libxlsxwriter-dev poppler-utils unzip libssl-dev openssl zlib1g-dev
 )
 
 missing=()

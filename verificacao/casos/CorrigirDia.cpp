@@ -74,34 +74,29 @@ void Corrigir(FonteDeVendas& fonte, FabricaDeFontes& fabrica, const std::optiona
     r.desfecho = DesfechoDaCorrecao::Aplicada;
 }
 
+// The plan of a check, read on the principal source as the check left it and further sources for a large day.
+PlanoDeCorrecao PlanejarOVerificado(FabricaDeFontes& fabrica, const Resultado& verificado, bool& temReducao) {
+    temReducao = verificado.reducao.has_value();
+    const auto fontes = fabrica.ComAPrincipal(FontesUteis(verificado.Faixa()));
+    return PlanejarCorrecao(fontes->Todas(), verificado);
+}
+
 }  // namespace
 
 void CorrigirDia(FabricaDeFontes& fabrica, const Resultado& verificado, PortaDaCorrecao& porta,
                  ResultadoDaCorrecao& r) {
     std::optional<DiaDeEcf> travar;
     if (verificado.reducao) travar = verificado.dia;
-    FonteDeVendas& fonte = fabrica.Principal();
-    Corrigir(
-        fonte, fabrica, travar,
-        [&](bool& temReducao) {
-            temReducao = verificado.reducao.has_value();
-            const auto fontes = fabrica.ComAPrincipal(FontesUteis(verificado.Faixa()));
-            return PlanejarCorrecao(fontes->Todas(), verificado);
-        },
-        porta, r);
+    const auto planejar = [&](bool& temReducao) { return PlanejarOVerificado(fabrica, verificado, temReducao); };
+    Corrigir(fabrica.Principal(), fabrica, travar, planejar, porta, r);
 }
 
 void CorrigirDia(FabricaDeFontes& fabrica, const Pedido& pedido, PortaDaCorrecao& porta, ResultadoDaCorrecao& r) {
     FonteDeVendas& fonte = fabrica.Conectar();
-    Corrigir(
-        fonte, fabrica, pedido.dia,
-        [&](bool& temReducao) {
-            const Resultado verificado = ::Verificar(fonte, pedido);
-            temReducao = verificado.reducao.has_value();
-            const auto fontes = fabrica.ComAPrincipal(FontesUteis(verificado.Faixa()));
-            return PlanejarCorrecao(fontes->Todas(), verificado);
-        },
-        porta, r);
+    const auto planejar = [&](bool& temReducao) {
+        return PlanejarOVerificado(fabrica, ::Verificar(fonte, pedido), temReducao);
+    };
+    Corrigir(fonte, fabrica, pedido.dia, planejar, porta, r);
 }
 
 void CorrigirPeloArquivo(FabricaDeFontes& fabrica, const PedidoPeloArquivo& pedido, PortaDaCorrecao& porta,
