@@ -9,6 +9,8 @@
 
 #include "BancoDeTeste.h"
 #include "Caixas.h"
+#include "Fabrica.h"
+#include "FonteEmMemoria.h"
 #include "Unit1.h"
 
 // Readable failure output for Qt texts.
@@ -65,6 +67,32 @@ protected:
     void SetUp() override;
 
     BancoDeTeste banco;
+    TForm1 j;
+    CaixasVistas caixas;
+};
+
+// For as long as it lives, the windows' database is `fonte`: the main window's connection and those
+// of their own read and write it alone, under the name of the fields' database.
+class FonteNasJanelas {
+public:
+    explicit FonteNasJanelas(FonteEmMemoria& fonte);
+    ~FonteNasJanelas();
+    FonteNasJanelas(const FonteNasJanelas&) = delete;
+    FonteNasJanelas& operator=(const FonteNasJanelas&) = delete;
+
+private:
+    Fabricacao anterior_;
+};
+
+// A window on the in-memory tables, printer "BE01" in its serial number field, every box it shows
+// collected, "," as the decimal separator: for what the window does with what the rules give,
+// which needs no server.
+class JanelaEmMemoria : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    FonteEmMemoria fonte;
+    FonteNasJanelas naJanela{fonte};
     TForm1 j;
     CaixasVistas caixas;
 };
