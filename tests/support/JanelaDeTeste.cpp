@@ -162,3 +162,8 @@ void DefinirDiferencas(BancoDeTeste& banco, const TForm1& j, int idReducao, Curr
                    Decimal(c) + "), (" + id + ", 'DT', " + Decimal(d) + "), (" + id + ", 'AT', " + Decimal(a) +
                    "); UPDATE reducoes SET gt = gtInicial + " + Decimal(bruto) + " WHERE idReducao = " + id);
 }
+
+void DefinirDiferencas(FonteEmMemoria& fonte, const TForm1& j, int idReducao, Currency canc, Currency desc,
+                       Currency acres, Currency liquido) {
+    fonte.DefinirTotais(idReducao, j.Canc() + canc, j.Desc() + desc, j.Acres() + acres, j.Liquido() + liquido);
+}

@@ -129,3 +129,5 @@ constexpr Currency Centavos(long long c) { return Currency::FromCount(c * 100); 
 // sales differs from the window's computed totals by the amount given (reduction minus computed).
 void DefinirDiferencas(BancoDeTeste& banco, const TForm1& j, int idReducao, Currency canc, Currency desc,
                        Currency acres, Currency liquido);
+void DefinirDiferencas(FonteEmMemoria& fonte, const TForm1& j, int idReducao, Currency canc, Currency desc,
+                       Currency acres, Currency liquido);
