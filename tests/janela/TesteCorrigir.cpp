@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <fstream>
-#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
@@ -18,58 +20,66 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "DiaEmPartes.h"
+#include "InsercoesEmMemoria.h"
 #include "JanelaCorrecoes.h"
 #include "JanelaDeTeste.h"
 #include "Registro.h"
 #include "RegistrosForjados.h"
-#include "Separador.h"
-#include "TabelasNoBanco.h"
 #include "TextosDaCorrecao.h"
 
 namespace {
 
-// The text of "Correções"'s row `linha` under the column titled `titulo`.
-QString Celula(const QTableWidget* t, int linha, const char* titulo) {
-    for (int c = 0; c < t->columnCount(); ++c)
-        if (t->horizontalHeaderItem(c)->text() == QString::fromUtf8(titulo)) return t->item(linha, c)->text();
-    ADD_FAILURE() << "no column " << titulo;
-    return {};
+// A column's value as the server reads it back: with the column's decimals, or NULL.
+std::string Coluna(const std::optional<Currency>& valor, int casas) {
+    if (!valor) return "NULL";
+    const std::string d = Decimal(*valor);
+    return d.substr(0, d.size() - 4 + casas);
 }
 
 // The printer's first reduction: COO 50, so the day's coupons are those numbered 0 to 49.
-class Corrigir : public JanelaComBanco {
+class Corrigir : public JanelaEmMemoria {
 protected:
     void SetUp() override {
-        JanelaComBanco::SetUp();
-        banco.Executar("INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) "
+        JanelaEmMemoria::SetUp();
+        // The records name the fields' database: one of this test's own, as each has on the server.
+        j.edtDBDestino->setText(QString::fromStdString(banco));
+        Inserir(fonte, "INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) "
                        "VALUES (1, 1, 'BE01', '2017-01-13', 1, 50, 0, 0)");
     }
 
     void Cupom(int id, const std::string& stMov, const std::string& numero = "BE01", int numNF = -1) {
-        banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES (" +
+        Inserir(fonte, "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES (" +
                        std::to_string(id) + ", 'CF', '" + numero + "', " + std::to_string(numNF < 0 ? id : numNF) +
                        ", " + std::to_string(id) + ", " + stMov + ")");
     }
 
     // Items as "(idItem, idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado)".
     void Itens(const std::string& valores) {
-        banco.Executar("INSERT INTO itens (idItem, idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, "
+        Inserir(fonte, "INSERT INTO itens (idItem, idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, "
                        "cancelado) VALUES " + valores);
     }
 
     // Filtrar, then a reduction that differs from what it computed by the amounts given, then Corrigir.
     void CorrigirDiferencas(Currency canc, Currency desc, Currency acres, Currency liquido) {
         j.Button1->click();
-        DefinirDiferencas(banco, j, 1, canc, desc, acres, liquido);
+        DefinirDiferencas(fonte, j, 1, canc, desc, acres, liquido);
         j.Button1->click();
         ASSERT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
         j.Button2->click();
     }
 
-    std::vector<std::string> Linhas() {
-        return banco.Linhas("SELECT idItem, valUn, valAcrecimo, valDesconto, subTotal FROM itens ORDER BY idItem");
+    // "idItem|valUn|valAcrecimo|valDesconto|subTotal" of each item, by idItem.
+    std::vector<std::string> Linhas() const {
+        std::vector<LinhaItem> itens = fonte.itens;
+        std::ranges::sort(itens, {}, &LinhaItem::idItem);
+        std::vector<std::string> r;
+        for (const LinhaItem& i : itens)
+            r.push_back(std::to_string(i.idItem) + "|" + Coluna(i.valUn, 4) + "|" + Coluna(i.valAcrecimo, 2) + "|" +
+                        Coluna(i.valDesconto, 2) + "|" + Coluna(i.subTotal, 2));
+        return r;
     }
+
+    const std::string banco = std::string("correcoes_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
 };
 
 TEST_F(Corrigir, CadaDiferencaNaPrimeiraLinhaQueConfere) {
@@ -161,7 +171,7 @@ TEST_F(Corrigir, ValorUnitarioNuloNaoRecebeADiferenca) {
                                                   "3|1.0500|0.00|0.00|2.00"}));
     EXPECT_EQ(Cores(j), QStringList({"verde", "verde", "verde", "verde", "verde"}));
 
-    banco.Executar("UPDATE itens SET qtde = 3 WHERE idItem = 3");
+    fonte.Item(3).qtde = Moeda("3");
     caixas.Limpar();
     CorrigirDiferencas(Currency(), Currency(), Currency(), Centavos(10));
     ASSERT_EQ(caixas.Previas().size(), 1u);
@@ -176,30 +186,11 @@ TEST_F(Corrigir, ValorUnitarioNuloNaoRecebeADiferenca) {
                                                   "3|1.0500|0.00|0.00|2.00"}));
 }
 
-TEST_F(Corrigir, AntesDeQualquerFiltrar) {
-    Cupom(1, "'E'");
-    Itens("(1, 1, 1, 10, 0, 0, 10, 'S')");
-    j.Button2->click();
-    EXPECT_EQ(caixas.Erros(), QStringList({"ZQuery2: Field 'cancelamentos' not found."}));
-    EXPECT_EQ(j.edtVB->text(), "10");
-    EXPECT_EQ(Linhas(), (std::vector<std::string>{"1|10.0000|0.00|0.00|10.00"}));
-
-    // When the closing Filtrar fails too, its error is the one shown.
-    TForm1 outra;
-    outra.edtNumero->setText("BE01");
-    outra.lbledtiPorta->setText("1");
-    outra.edtHostNameDestino->setText("127.0.0.1");
-    caixas.Limpar();
-    outra.Button2->click();
-    ASSERT_EQ(caixas.Erros().size(), 1);
-    EXPECT_TRUE(caixas.Erros()[0].startsWith("SQL Error: Can't connect")) << caixas.Erros()[0].toStdString();
-}
-
 TEST_F(Corrigir, DadosOkQuandoAsQuatroConcordamMesmoComVendaBrutaDiferente) {
     Cupom(1, "'E'");
     // An item neither valid nor cancelled counts in gross sales only.
     Itens("(1, 1, 1, 3, 0, 0, 3, 'X'), (2, 1, 1, 10, 0, 0, 10, 'N')");
-    banco.Executar("UPDATE reducoes SET gt = 10");
+    fonte.reducoes.at(0).gt = Moeda("10");
     j.Button1->click();
     ASSERT_EQ(Cor(j.edtVB), "amarelo");
     j.Button2->click();
@@ -222,68 +213,12 @@ TEST_F(Corrigir, UsaONumeroDeSerieDoUltimoFiltrar) {
     Cupom(2, "'E'", "BE02", 1);
     Itens("(1, 1, 1, 10, 0, 0, 10, 'S'), (2, 2, 1, 10, 0, 0, 10, 'S')");
     j.Button1->click();
-    DefinirDiferencas(banco, j, 1, Centavos(10), Currency(), Currency(), Currency());
+    DefinirDiferencas(fonte, j, 1, Centavos(10), Currency(), Currency(), Currency());
     j.Button1->click();
     // Typed after the check: the correction still belongs to the printer that was checked.
     j.edtNumero->setText("BE02");
     j.Button2->click();
     EXPECT_EQ(Linhas(), (std::vector<std::string>{"1|10.1000|0.00|0.00|10.00", "2|10.0000|0.00|0.00|10.00"}));
-}
-
-TEST_F(Corrigir, NadaEscritoSemUmaVerificacaoCompleta) {
-    Cupom(1, "'E'");
-    Cupom(2, "'E'", "BE01", 0);
-    Itens("(1, 1, 1, 10, 0, 0, 10, 'S'), (2, 2, 1, 10, 0, 0, 10, 'S'), (3, 2, 2, 10, 1, 1, 20, 'N')");
-    j.Button1->click();
-    DefinirDiferencas(banco, j, 1, Centavos(10), Centavos(10), Centavos(10), Centavos(10));
-    j.Button1->click();
-    const auto antes = Linhas();
-
-    // A day without a reduction: its zeros against the totals of the day before must write nothing.
-    j.DateTimePicker1->setDate(QDate(2017, 1, 14));
-    j.Button1->click();
-    j.Button2->click();
-    EXPECT_EQ(Linhas(), antes);
-    // Each "Filtrar" (the closing one of "Corrigir" too) says that the zeros are no check.
-    const QString semReducao = SemReducaoNemCupom("BE01", "14/01/2017");
-    EXPECT_EQ(caixas.Textos(), QStringList({semReducao, semReducao}));
-    EXPECT_TRUE(caixas.Erros().empty()) << caixas.Textos().join("|").toStdString();
-
-    // A Filtrar that stopped while adding the items leaves half totals: nothing is written either.
-    j.DateTimePicker1->setDate(QDate(2017, 1, 13));
-    banco.Executar("ALTER TABLE itens MODIFY valUn DOUBLE; INSERT INTO movimentacao "
-                   "(idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES "
-                   "(3, 'CF', 'BE01', 3, 3, 'E'); INSERT INTO itens (idItem, idMovimentacao, qtde, valUn, "
-                   "valAcrecimo, valDesconto, subTotal, cancelado) VALUES (4, 3, 1, 1e300, 0, 0, 0, 'N')");
-    j.Button1->click();
-    ASSERT_EQ(caixas.Erros().size(), 1);
-    caixas.Limpar();
-    j.Button2->click();
-    EXPECT_EQ(caixas.Erros(), QStringList({"TCalculo.Arredondamento: \rInvalid floating point operation."}));
-    EXPECT_EQ(banco.Linhas("SELECT idItem, valUn, valAcrecimo, valDesconto FROM itens WHERE idItem < 4 ORDER BY idItem"),
-              (std::vector<std::string>{"1|10|0.00|0.00", "2|10|0.00|0.00", "3|10|1.00|1.00"}));
-}
-
-// A day of more COOs than one part of a read takes: the window plans, locks and writes it in parts,
-// each on a connection of its own, and the final Filtrar shows every total agreeing.
-TEST_F(JanelaComBanco, CorrigirUmDiaEmPartes) {
-    FonteEmMemoria tabelas;
-    CarregarDiaEmPartes(tabelas);
-    CarregarTabelas(banco, tabelas);
-    j.edtNumero->setText(kSerieEmPartes);
-    j.DateTimePicker1->setDate(QDate(2017, 1, 13));
-    j.Button1->click();
-    ASSERT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
-    EXPECT_NE(Cores(j), QStringList({"verde", "verde", "verde", "verde", "verde"}));
-    j.Button2->click();
-    ASSERT_EQ(caixas.Confirmacoes().size(), 1);
-    EXPECT_TRUE(caixas.Confirmacoes()[0].contains(QString::fromUtf8("Item 2978: 2,4 → 1,5")));
-    ASSERT_EQ(caixas.Erros(), QStringList());
-    EXPECT_EQ(banco.Linhas("SELECT valUn FROM itens WHERE idItem = 2978"), (std::vector<std::string>{"1.5000"}));
-    EXPECT_EQ(Cores(j), QStringList({"verde", "verde", "verde", "verde", "verde"}));
-    const std::vector<RegistroDeCorrecao> registros = ListarRegistros(PastaDeCorrecoes());
-    ASSERT_EQ(registros.size(), 1u);
-    EXPECT_EQ(registros.front().estado, EstadoDoRegistro::Aplicada);
 }
 
 // ---- The preview, the record and undoing ----
@@ -301,7 +236,7 @@ protected:
     }
     void Preparar() {
         j.Button1->click();
-        DefinirDiferencas(banco, j, 1, Centavos(10), Centavos(20), Centavos(30), Centavos(40));
+        DefinirDiferencas(fonte, j, 1, Centavos(10), Centavos(20), Centavos(30), Centavos(40));
         j.Button1->click();
         ASSERT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
     }
@@ -346,12 +281,12 @@ TEST_F(CorrecaoSegura, CancelarNaoGravaNemFiltra) {
     EXPECT_EQ(j.edtVB->text(), "marca");
     EXPECT_TRUE(ListarRegistros(PastaDeCorrecoes()).empty() ||
                 ListarRegistros(PastaDeCorrecoes()).front().plano.dia.serie != "BE01" ||
-                ListarRegistros(PastaDeCorrecoes()).front().destino.banco != banco.Nome());
+                ListarRegistros(PastaDeCorrecoes()).front().destino.banco != banco);
 }
 
 TEST_F(CorrecaoSegura, AvisosDaPrevia) {
     // The fields name another day, the table cannot roll back, and the other rule agrees.
-    banco.Executar("ALTER TABLE itens DROP FOREIGN KEY itens_movimentacao; ALTER TABLE itens ENGINE = MyISAM");
+    fonte.transacional = false;
     Preparar();
     j.DateTimePicker1->setDate(QDate(2017, 1, 14));
     caixas.Responder(false);
@@ -363,11 +298,13 @@ TEST_F(CorrecaoSegura, AvisosDaPrevia) {
     EXPECT_FALSE(previa.contains("os totais conferem"));
 
     // A reduction made by truncation of items that only rounding brings to it.
-    banco.Executar("ALTER TABLE itens ENGINE = InnoDB; UPDATE itens SET qtde = 0.336, valUn = 1 WHERE idItem = 1");
+    fonte.transacional = true;
+    fonte.Item(1).qtde = Moeda("0.336");
+    fonte.Item(1).valUn = Moeda("1");
     j.DateTimePicker1->setDate(QDate(2017, 1, 13));
     j.rgIAT->SetItemIndex(1);
     j.Button1->click();
-    DefinirDiferencas(banco, j, 1, Currency(), Currency(), Currency(), Currency());
+    DefinirDiferencas(fonte, j, 1, Currency(), Currency(), Currency(), Currency());
     j.rgIAT->SetItemIndex(0);
     caixas.Limpar();
     j.Button1->click();
@@ -377,45 +314,6 @@ TEST_F(CorrecaoSegura, AvisosDaPrevia) {
               QStringList({QString::fromUtf8("Nada a gravar: com Truncamento os totais conferem: mude o IAT e filtre de novo.")}));
     EXPECT_EQ(caixas.Previas()[0].mudarRegra, QString::fromUtf8("Mudar o IAT para Truncamento e filtrar"));
     EXPECT_FALSE(caixas.Previas()[0].corrigir);
-}
-
-TEST_F(CorrecaoSegura, RegistroGravadoAntesEDesfazerRestauraExatamente) {
-    Preparar();
-    j.Button2->click();
-    ASSERT_EQ(Linhas(), escrito_);
-    std::vector<RegistroDeCorrecao> registros = ListarRegistros(PastaDeCorrecoes());
-    ASSERT_FALSE(registros.empty());
-    const RegistroDeCorrecao& r = registros.front();
-    EXPECT_EQ(r.estado, EstadoDoRegistro::Aplicada);
-    EXPECT_EQ(r.destino.banco, banco.Nome());
-    EXPECT_EQ(r.plano.dia.serie, "BE01");
-    ASSERT_EQ(r.plano.alteracoes.size(), 4u);
-    EXPECT_TRUE(ScriptDeDesfazer(r.plano).find("UPDATE itens SET valUn = 8.00 WHERE idItem = 5 AND valUn = 8.40;") !=
-                std::string::npos);
-
-    j.AbrirCorrecoes();
-    TJanelaCorrecoes* lista = j.JanelaDeCorrecoes();
-    ASSERT_NE(lista, nullptr);
-    EXPECT_EQ(Celula(lista->tabela, 0, "ID"), QString::fromStdString(r.id));
-    EXPECT_EQ(Celula(lista->tabela, 0, "Tipo"), "normal");
-    // The time as the window writes days: "16/12/2026 05:25".
-    EXPECT_EQ(Celula(lista->tabela, 0, "Quando"),
-              QString::fromStdString(r.quando.substr(8, 2) + "/" + r.quando.substr(5, 2) + "/" + r.quando.substr(0, 4) +
-                                     " " + r.quando.substr(11, 5)));
-    EXPECT_EQ(Celula(lista->tabela, 0, "Banco"), QString::fromStdString(banco.Nome()));
-    EXPECT_EQ(Celula(lista->tabela, 0, "Alterações"), "4");
-    EXPECT_EQ(Celula(lista->tabela, 0, "Selo"), "confere");
-    EXPECT_TRUE(lista->alteracoes->toPlainText().contains(QString::fromUtf8("Item 5  CCF 1  COO 1  valUn  8 → 8,4")));
-    caixas.Limpar();
-    lista->btnDesfazer->click();
-    EXPECT_EQ(caixas.Confirmacoes().size(), 1);
-    EXPECT_EQ(caixas.Textos(), QStringList({QString::fromStdString("Correção " + r.id +
-                                                                   " desfeita: 4 valores de volta no ECF BE01 em 13/01/2017.")}));
-    EXPECT_EQ(Linhas(), antes_);
-    EXPECT_EQ(LerRegistro(PastaDeCorrecoes(), r.id).estado, EstadoDoRegistro::Desfeita);
-    EXPECT_FALSE(lista->btnDesfazer->isEnabled());
-    // Filtrar ran for the day of the correction.
-    EXPECT_EQ(j.edtCan->text(), "7");
 }
 
 // "Correções" lists an unreadable file of the folder by name, with why under the table, and offers
@@ -529,40 +427,11 @@ TEST_F(CorrecaoSegura, DesfazerSemSeloPedeSuaPropriaConfirmacao) {
     EXPECT_FALSE(lista->btnDesfazer->isEnabled());
 }
 
-TEST_F(CorrecaoSegura, DesfazerRecusaLinhaMudadaOuOutroBanco) {
-    Preparar();
-    j.Button2->click();
-    const std::string id = ListarRegistros(PastaDeCorrecoes()).front().id;
-    banco.Executar("UPDATE itens SET valDesconto = 5 WHERE idItem = 3");
-    caixas.Limpar();
-    j.DesfazerCorrecao(id);
-    ASSERT_EQ(caixas.Erros().size(), 1);
-    EXPECT_TRUE(caixas.Erros()[0].contains(QString::fromUtf8("Nada foi desfeito")));
-    EXPECT_TRUE(caixas.Erros()[0].contains(QString::fromUtf8("Item 3 (CCF 1, COO 1), desconto: não tem 1,2")));
-    EXPECT_FALSE(caixas.Erros()[0].contains("Item 5"));
-    std::vector<std::string> esperado = escrito_;
-    esperado[2] = "3|10.3000|1.30|5.00|10.00";
-    EXPECT_EQ(Linhas(), esperado);
-    EXPECT_EQ(LerRegistro(PastaDeCorrecoes(), id).estado, EstadoDoRegistro::Aplicada);
-
-    BancoDeTeste outro;
-    outro.CriarTabelas();
-    j.edtDBDestino->setText(QString::fromStdString(outro.Nome()));
-    caixas.Limpar();
-    j.DesfazerCorrecao(id);
-    ASSERT_EQ(caixas.Erros().size(), 1);
-    EXPECT_TRUE(caixas.Erros()[0].contains(QString::fromStdString("/" + banco.Nome() + ", não em "))) << caixas.Erros()[0].toStdString();
-    // Refused before it asks, and before it connects to the other database.
-    EXPECT_TRUE(caixas.Confirmacoes().empty()) << caixas.Confirmacoes().join("|").toStdString();
-    EXPECT_EQ(j.ZConnection1.dados.destino.banco, banco.Nome());
-    EXPECT_EQ(Linhas(), esperado);
-}
-
 TEST_F(CorrecaoSegura, LinhaMudadaDepoisDaPreviaDesfazTudo) {
     Preparar();
     // Another session changes item 3 while the user reads the preview.
     const Previa anterior = TrocarPrevia([&](const PreviaDaCorrecao&) {
-        banco.Executar("UPDATE itens SET valUn = 11 WHERE idItem = 3");
+        fonte.Item(3).valUn = Moeda("11");
         return RespostaDaPrevia::Corrigir;
     });
     j.Button2->click();
@@ -578,7 +447,7 @@ TEST_F(CorrecaoSegura, LinhaApagadaDepoisDaPreviaNaoGravaNada) {
     Preparar();
     QStringList erros;
     const Previa previaAnterior = TrocarPrevia([&](const PreviaDaCorrecao&) {
-        banco.Executar("DELETE FROM itens WHERE idItem = 3");
+        std::erase_if(fonte.itens, [](const LinhaItem& i) { return i.idItem == 3; });
         return RespostaDaPrevia::Corrigir;
     });
     const Caixa anterior = TrocarCaixa([&](TipoCaixa tipo, const QString&, const QString& texto) {
@@ -590,7 +459,9 @@ TEST_F(CorrecaoSegura, LinhaApagadaDepoisDaPreviaNaoGravaNada) {
     TrocarPrevia(previaAnterior);
     // The rows the plan was read from are read again, locked, before the first write.
     EXPECT_EQ(erros, QStringList({QString::fromUtf8(kDadosMudaram)}));
-    EXPECT_EQ(banco.Linhas("SELECT idItem, valUn FROM itens ORDER BY idItem"),
+    std::vector<std::string> precos;
+    for (const std::string& l : Linhas()) precos.push_back(l.substr(0, l.find('|', l.find('|') + 1)));
+    EXPECT_EQ(precos,
               (std::vector<std::string>{"1|1.0000", "2|10.0000", "4|20.0000", "5|8.0000"}));
 }
 
@@ -607,14 +478,6 @@ TEST_F(CorrecaoSegura, PastaDeRegistrosSemEscritaNaoGravaNada) {
     EXPECT_TRUE(caixas.Erros()[0].startsWith(QString::fromUtf8("Não foi possível gravar o registro da correção ")))
         << caixas.Erros()[0].toStdString();
     EXPECT_EQ(Linhas(), antes_);
-}
-
-TEST_F(CorrecaoSegura, TabelaSemChavePrimariaRecebeAsMesmasEscritas) {
-    banco.Executar("ALTER TABLE itens MODIFY idItem INT NOT NULL, DROP PRIMARY KEY");
-    Preparar();
-    j.Button2->click();
-    EXPECT_TRUE(caixas.Erros().empty()) << caixas.Erros().join("|").toStdString();
-    EXPECT_EQ(Linhas(), escrito_);
 }
 
 // After "Corrigir" the status line names the record; "Desfazer" shows what it will write back and
@@ -647,7 +510,7 @@ TEST_F(CorrecaoSegura, DesfazerPerguntaAntesEDizOQueFez) {
     EXPECT_EQ(linhas[0], QString::fromUtf8("Desfazer a correção %1?").arg(id));
     EXPECT_TRUE(linhas[1].startsWith(QString::fromUtf8("ECF BE01 em 13/01/2017 (Arredondamento), corrigido em ")))
         << linhas[1].toStdString();
-    EXPECT_TRUE(linhas[2].endsWith(QString::fromStdString("/" + banco.Nome() + "."))) << linhas[2].toStdString();
+    EXPECT_TRUE(linhas[2].endsWith(QString::fromStdString("/" + banco + "."))) << linhas[2].toStdString();
     // Each row: its value now, then the value it gets back.
     QStringList escritas;
     for (const QString& l : linhas)
@@ -664,55 +527,6 @@ TEST_F(CorrecaoSegura, DesfazerPerguntaAntesEDizOQueFez) {
     EXPECT_EQ(caixas.Mensagens(), QStringList({feito}));
     EXPECT_EQ(j.lblSituacao->text(), feito);
     EXPECT_EQ(Linhas(), antes_);
-}
-
-// The status line says the last action on what the window shows: a correction until the next
-// "Filtrar" or change of a field, an error instead of what came before it, the undoing of the
-// correction until the next "Filtrar"; between them, what the totals on screen are.
-TEST_F(CorrecaoSegura, SituacaoDizSoAUltimaAcao) {
-    Preparar();
-    const QString descricao = j.lblSituacao->text();
-    ASSERT_TRUE(descricao.startsWith(QString::fromUtf8("ECF BE01 em 13/01/2017 (Arredondamento), CRZ 1, COO "))) << descricao.toStdString();
-    ASSERT_TRUE(descricao.endsWith(QString::fromUtf8("5 totais diferem."))) << descricao.toStdString();
-    j.Button2->click();
-    const QString id = QString::fromStdString(ListarRegistros(PastaDeCorrecoes()).front().id);
-    const QString aplicada = QString::fromUtf8("Correção aplicada; registro %1 (Correções… para desfazê-la).").arg(id);
-    const QString corrigido = QString::fromUtf8("ECF BE01 em 13/01/2017 (Arredondamento), CRZ 1, COO 0 a 49: os cinco totais conferem.");
-    const QString semReducao = SemReducaoNemCupom("BE01", "14/01/2017");
-    const QString desfeita = QString::fromUtf8("Correção %1 desfeita: 4 valores de volta no ECF BE01 em 13/01/2017.").arg(id);
-    const struct {
-        const char* passo;
-        std::function<void()> fazer;
-        QString situacao;  // empty: an error's
-    } passos[] = {
-        {"after Corrigir", [] {}, aplicada},
-        {"a field changed", [&] { j.CheckBox1->setChecked(true); }, corrigido},
-        {"Filtrar again", [&] { j.Button1->click(); }, corrigido},
-        {"another day", [&] {
-             j.DateTimePicker1->setDate(QDate(2017, 1, 14));
-             j.Button1->click();
-         }, semReducao},
-        {"a wrong password", [&] {
-             j.DateTimePicker1->setDate(QDate(2017, 1, 13));
-             j.edtSenhaDestino->setText("errada");
-             j.Button1->click();
-         }, {}},
-        {"undone", [&] {
-             Conectar(j, banco);
-             j.DesfazerCorrecao(id.toStdString());
-         }, desfeita},
-        {"Filtrar after it", [&] { j.Button1->click(); }, descricao},
-    };
-    for (const auto& p : passos) {
-        SCOPED_TRACE(p.passo);
-        p.fazer();
-        if (p.situacao.isEmpty()) {
-            EXPECT_TRUE(j.lblSituacao->text().startsWith(QString::fromUtf8("Erro: "))) << j.lblSituacao->text().toStdString();
-            EXPECT_FALSE(j.lblSituacao->text().contains(QString::fromUtf8("Correção"))) << j.lblSituacao->text().toStdString();
-        } else {
-            EXPECT_EQ(j.lblSituacao->text(), p.situacao);
-        }
-    }
 }
 
 // "Correções" shows each column whole, the state included, and closes with Escape or "Fechar".

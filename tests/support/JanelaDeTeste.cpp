@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 #include "FabricaEmMemoria.h"
@@ -142,6 +143,13 @@ QString Cor(const QLineEdit* campo) {
 
 QStringList Cores(const TForm1& j) {
     return {Cor(j.edtVB), Cor(j.edtCan), Cor(j.edtDesc), Cor(j.edtAcres), Cor(j.edtLiquido)};
+}
+
+QString Celula(const QTableWidget* t, int linha, const char* titulo) {
+    for (int c = 0; c < t->columnCount(); ++c)
+        if (t->horizontalHeaderItem(c)->text() == QString::fromUtf8(titulo)) return t->item(linha, c)->text();
+    ADD_FAILURE() << "no column " << titulo;
+    return {};
 }
 
 std::string Decimal(Currency c) {

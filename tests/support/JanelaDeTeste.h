@@ -13,6 +13,8 @@
 #include "FonteEmMemoria.h"
 #include "Unit1.h"
 
+class QTableWidget;
+
 // Readable failure output for Qt texts.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -119,6 +121,8 @@ QStringList TextosDiferencas(const TForm1& j);
 // the window names) or its #rrggbb.
 QString Cor(const QLineEdit* campo);
 QStringList Cores(const TForm1& j);
+// The text of a table's row `linha` under the column titled `titulo` ("Correções"'s list).
+QString Celula(const QTableWidget* t, int linha, const char* titulo);
 
 // A money amount as the server reads a decimal constant: "12.3400".
 std::string Decimal(Currency c);
