@@ -212,8 +212,8 @@ TEST(Janela, SeparadorDecimalSegueOsAjustesRegionais) {
 }
 
 TEST(Janela, TituloDoProgramaVemDoNomeDoArquivo) {
-    // The test binary is test_Unit1: everything from the first "." dropped, then capitalised.
-    EXPECT_EQ(TituloDoPrograma(), "Test_unit1");
+    // The test binary is test_janela: everything from the first "." dropped, then capitalised.
+    EXPECT_EQ(TituloDoPrograma(), "Test_janela");
 }
 
 TEST(Janela, CaixaDeErroAcrescentaPontoFinal) {
