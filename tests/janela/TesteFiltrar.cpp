@@ -32,6 +32,24 @@ protected:
         if (!totalizadores.empty())
             Inserir(fonte, "INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES " + totalizadores);
     }
+
+    // A day of 100,00 with 12,50 cancelled by the printer, and one coupon of 100,05 without
+    // cancellations in the database: three totals differ.
+    void UmCupomQueNaoConfere() {
+        Reducao("100", "(2, 'Can-T', 12.50)");
+        Inserir(fonte, "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) "
+                       "VALUES (1, 'CF', 'BE01', 10, 1, 'E');"
+                       "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES "
+                       "(1, 1, 100.05, 0, 0, 'N')");
+    }
+    // The day of 6,00 in coupons CCF 10, 11 and 14, of one item each: 1, 2 and 3.
+    void TresCupons() {
+        Reducao("6", "");
+        Inserir(fonte, "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES "
+                       "(1, 'CF', 'BE01', 10, 10, 'E'), (2, 'CF', 'BE01', 11, 11, 'E'), (3, 'CF', 'BE01', 12, 14, 'E');"
+                       "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES "
+                       "(1, 1, 1, 0, 0, 'N'), (2, 1, 2, 0, 0, 'N'), (3, 1, 3, 0, 0, 'N')");
+    }
 };
 
 TEST_F(Filtrar, ValoresDosItensPorEstadoDoDocumentoEDoItem) {
@@ -86,11 +104,7 @@ TEST_F(Filtrar, CadaValorVaiADuasCasasNoModoDaImpressora) {
 }
 
 TEST_F(Filtrar, CoresEDiferencasEZerosQueGuardamOsTotais) {
-    Reducao("100", "(2, 'Can-T', 12.50)");
-    Inserir(fonte, "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) "
-                   "VALUES (1, 'CF', 'BE01', 10, 1, 'E');"
-                   "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES "
-                   "(1, 1, 100.05, 0, 0, 'N')");
+    UmCupomQueNaoConfere();
     j.Button1->click();
     EXPECT_EQ(TextosEcf(j), QStringList({"100", "12,5", "0", "0", "87,5"}));
     EXPECT_EQ(TextosCalculados(j), QStringList({"100,05", "0", "0", "0", "100,05"}));
@@ -160,11 +174,7 @@ TEST_F(Filtrar, CuponsFaltandoNasDuasPassagens) {
 }
 
 TEST_F(Filtrar, PrimeiraPassagemAntesDaTelaSegundaDepois) {
-    Reducao("6", "");
-    Inserir(fonte, "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES "
-                   "(1, 'CF', 'BE01', 10, 10, 'E'), (2, 'CF', 'BE01', 11, 11, 'E'), (3, 'CF', 'BE01', 12, 14, 'E');"
-                   "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES "
-                   "(1, 1, 1, 0, 0, 'N'), (2, 1, 2, 0, 0, 'N'), (3, 1, 3, 0, 0, 'N')");
+    TresCupons();
     j.CheckBox1->setChecked(true);
     QStringList vistos;
     Caixa anterior = TrocarCaixa([&](TipoCaixa, const QString&, const QString& texto) {
@@ -180,11 +190,7 @@ TEST_F(Filtrar, PrimeiraPassagemAntesDaTelaSegundaDepois) {
 // names another, every total and difference turns grey until the next "Filtrar", and back to its
 // verdict when the window names the same again.
 TEST_F(Filtrar, TotaisDeOutraEntradaFicamCinza) {
-    Reducao("100", "(2, 'Can-T', 12.50)");
-    Inserir(fonte, "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) "
-                   "VALUES (1, 'CF', 'BE01', 10, 1, 'E');"
-                   "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES "
-                   "(1, 1, 100.05, 0, 0, 'N')");
+    UmCupomQueNaoConfere();
     j.Button1->click();
     const QStringList vereditos({"amarelo", "vermelho", "verde", "verde", "amarelo"});
     ASSERT_EQ(Cores(j), vereditos);
@@ -250,11 +256,7 @@ TEST_F(Filtrar, TotaisDeOutraEntradaFicamCinza) {
 
 // While "Filtrar" reads, and while its messages wait for OK, no total of the run before is on screen.
 TEST_F(Filtrar, TotaisAnterioresSomemAntesDaLeitura) {
-    Reducao("6", "");
-    Inserir(fonte, "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES "
-                   "(1, 'CF', 'BE01', 10, 10, 'E'), (2, 'CF', 'BE01', 11, 11, 'E'), (3, 'CF', 'BE01', 12, 14, 'E');"
-                   "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES "
-                   "(1, 1, 1, 0, 0, 'N'), (2, 1, 2, 0, 0, 'N'), (3, 1, 3, 0, 0, 'N')");
+    TresCupons();
     j.Button1->click();
     ASSERT_EQ(TextosEcf(j), QStringList({"6", "0", "0", "0", "6"}));
     j.CheckBox1->setChecked(true);
