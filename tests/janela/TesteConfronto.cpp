@@ -1,108 +1,73 @@
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QApplication>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QFileInfo>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ConfrontoDeTeste.h"
+#include "Cores.h"
+#include "DemoEmMemoria.h"
 #include "ExecucaoConfronto.h"
 #include "JanelaConfronto.h"
 #include "JanelaCorrecoes.h"
 #include "JanelaDetalhes.h"
-#include "JanelaSobreABase.h"
-#include "JanelaDeTeste.h"
-#include "Unit1.h"
-#include "Cores.h"
 #include "JanelaPeriodo.h"
+#include "JanelaSobreABase.h"
+#include "ModeloConfronto.h"
+#include "ModeloPeriodo.h"
+#include "Unit1.h"
 
 // The window "Confronto com o arquivo da impressora" and the period's column "Arquivo" on the demo
-// database and the demo printers' files, each file chosen through the open dialog's seam.
+// database in memory and the demo printers' files, each file chosen through the open dialog's seam.
+// Every run of the windows' workers reads the one in-memory source, which takes one thread at a
+// time: each test waits for a run to end before the main thread reads the tables or starts another.
 
 namespace {
 
-const char* const DR = "DR0911BR000000275349";
-const char* const BE = "BE091310100011207412";
-
-// Every row of a table as shown (after sorting), its cells joined by " | ".
-QStringList Linhas(const QTableView* t) {
-    QStringList l;
-    const QAbstractItemModel* m = t->model();
-    for (int r = 0; r < m->rowCount(); ++r) {
-        QStringList c;
-        for (int k = 0; k < m->columnCount(); ++k) c << m->index(r, k).data().toString();
-        l << c.join(" | ");
-    }
-    return l;
-}
-
-// The open dialog's answer for as long as it lives.
-class ArquivoEscolhido {
-public:
-    explicit ArquivoEscolhido(const QString& caminho)
-        : anterior_(TrocarEscolhaDeArquivoParaAbrir([this, caminho](const QString& titulo, const QString&, const QString& filtro) {
-              titulos << titulo + " | " + filtro;
-              return caminho;
-          })) {}
-    ~ArquivoEscolhido() { TrocarEscolhaDeArquivoParaAbrir(std::move(anterior_)); }
-    QStringList titulos;
-
-private:
-    EscolhaDeArquivoParaAbrir anterior_;
-};
-
-class Confronto : public JanelaComBanco {
+class Confronto : public ConfrontoDeTeste<JanelaEmMemoria> {
 protected:
-    void SetUp() override {
-        JanelaComBanco::SetUp();
-        ASSERT_TRUE(pasta.isValid());
-        banco.CarregarDemo();
-        j.show();
+    void CarregarODemo() override { CarregarDemo(fonte); }
+
+    // The documents of a printer with this COO, to change a column.
+    std::vector<LinhaMovimentacao*> Documentos(const char* serie, int coo) {
+        std::vector<LinhaMovimentacao*> r;
+        for (LinhaMovimentacao& m : fonte.movimentacao)
+            if (m.numFabricacao == serie && m.numNF == coo) r.push_back(&m);
+        EXPECT_FALSE(r.empty()) << serie << " COO " << coo;
+        return r;
     }
 
-    // The demo printer's file, copied where the test reads it.
-    QString Demo(const char* serie) {
-        const QString caminho = pasta.filePath(QString("%1_201701.txt").arg(serie));
-        const std::string texto = ArquivoDoProjeto(std::string("demo/") + serie + "_201701.txt");
-        std::ofstream(caminho.toStdString(), std::ios::binary) << texto;
-        return caminho;
+    // The period window, opened with the printers' list it reads on a worker of its own read.
+    JanelaPeriodo* AbrirPeriodo() {
+        j.btnPeriodo->click();
+        auto* periodo = j.findChild<JanelaPeriodo*>();
+        EXPECT_NE(periodo, nullptr);
+        if (!periodo) return nullptr;
+        QSignalSpy lista(periodo, &JanelaPeriodo::impressorasAtualizadas);
+        EXPECT_TRUE(lista.wait(60000));
+        return periodo;
     }
-
-    JanelaConfronto* Abrir() {
-        j.btnArquivo->click();
-        auto* janela = j.findChild<JanelaConfronto*>();
-        EXPECT_NE(janela, nullptr);
-        return janela;
-    }
-
-    // Chooses `caminho` with the window's button and waits for its read and confrontation.
-    void Escolher(JanelaConfronto& janela, const QString& caminho) {
-        ArquivoEscolhido escolha(caminho);
-        QSignalSpy fim(&janela, &JanelaConfronto::confrontoTerminado);
-        janela.btnArquivo->click();
-        ASSERT_TRUE(fim.wait(60000));
-        ASSERT_EQ(escolha.titulos, QStringList{QString::fromUtf8("Arquivo da impressora | Arquivo da impressora (*.txt *.TXT);;Todos os arquivos (*)")});
-    }
-
-    QTemporaryDir pasta;
 };
 
 // Clicks a column's header, as a user sorts a table.
@@ -112,29 +77,13 @@ void Ordenar(QTableView* t, int coluna) {
                       QPoint(h->sectionViewportPosition(coluna) + h->sectionSize(coluna) / 2, h->height() / 2));
 }
 
-QStringList Coluna(const QTableView* t, int coluna) {
-    QStringList l;
-    for (int r = 0; r < t->model()->rowCount(); ++r) l << t->model()->index(r, coluna).data().toString();
-    return l;
+// Clicks a row of a table, as a user selects it.
+void Clicar(QTableView* t, int linha) {
+    const QModelIndex i = t->model()->index(linha, 0);
+    ASSERT_TRUE(i.isValid());
+    t->scrollTo(i);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(i).center());
 }
-
-// Whether each row is shown as explaining a difference: bold on the highlight colour.
-QList<bool> EmDestaque(const QTableView* t) {
-    QList<bool> l;
-    for (int r = 0; r < t->model()->rowCount(); ++r) {
-        const QModelIndex i = t->model()->index(r, aAchado);
-        l << (i.data(Qt::FontRole).value<QFont>().bold() && i.data(Qt::BackgroundRole).value<QColor>() == clExplica);
-    }
-    return l;
-}
-
-// The seeded faults of DR on 13/01: the lost surcharge and discount, the two unit prices too high.
-const QStringList kItens13 = {
-    QString::fromUtf8("5 | 13/01/2017 | acréscimo | 107 | 97 | 1 | 2,00 | 0,50 | 1,50 | 0,00 | 0,00 | 1,50 | 1,50"),
-    "5 | 13/01/2017 | desconto | 108 | 98 | 1 | 2,00 | 0,50 | 0,00 | 0,00 | 1,50 | 0,00 | -1,50",
-    QString::fromUtf8("5 | 13/01/2017 | valor unitário | 108 | 98 | 2 | 3,79 | 4,69 | -0,90 | 0,00 | 0,00 | 0,00 | -0,90"),
-    QString::fromUtf8("5 | 13/01/2017 | valor unitário | 123 | 113 | 1 | 3,79 | 4,14 | -0,35 | -0,35 | 0,00 | 0,00 | 0,00"),
-};
 
 // Escape closes every window the main one opens, and never the main window itself.
 TEST_F(Confronto, EscapeFechaCadaJanelaMenosAPrincipal) {
@@ -146,10 +95,8 @@ TEST_F(Confronto, EscapeFechaCadaJanelaMenosAPrincipal) {
         std::function<QWidget*()> abrir;
     } janelas[] = {
         {"Arquivo da impressora", [&]() -> QWidget* { return Abrir(); }},
-        {"Período", [&]() -> QWidget* {
-             j.btnPeriodo->click();
-             return j.findChild<JanelaPeriodo*>();
-         }},
+        // The printers' list read before "Detalhes" and "Sobre a base" read the tables again.
+        {"Período", [&]() -> QWidget* { return AbrirPeriodo(); }},
         {"Correções", [&]() -> QWidget* {
              j.btnCorrecoes->click();
              return j.JanelaDeCorrecoes();
@@ -181,7 +128,7 @@ TEST_F(Confronto, EscapeFechaCadaJanelaMenosAPrincipal) {
 
 TEST_F(Confronto, OArquivoEscolhidoTrazAImpressoraEOPeriodoEOsTresNiveis) {
     // A coupon's CCF changed in the database: a finding that moves no total, never highlighted.
-    banco.Executar(std::string("UPDATE movimentacao SET CCF = 9999 WHERE numFabricacao = '") + DR + "' AND numNF = 110");
+    for (LinhaMovimentacao* m : Documentos(DR, 110)) m->CCF = 9999;
     JanelaConfronto* janela = Abrir();
     ASSERT_NE(janela, nullptr);
     EXPECT_EQ(janela->windowTitle(), "Confronto com o arquivo da impressora");
@@ -247,49 +194,14 @@ TEST_F(Confronto, OArquivoEscolhidoTrazAImpressoraEOPeriodoEOsTresNiveis) {
                                           : "2 reduções confrontadas: 1 confere, 1 com diferenças; 5 achados; 2 ")));
 }
 
-// An account of one connection confronts the file on it, with the same findings as an account of
-// as many as the window asks for.
-TEST_F(Confronto, UmaContaDeUmaConexaoConfrontaOMesmo) {
-    JanelaConfronto* janela = Abrir();
-    ASSERT_NE(janela, nullptr);
-    const QString arquivo = Demo(DR);
-    const auto confrontado = [&] {
-        Escolher(*janela, arquivo);
-        EXPECT_EQ(janela->lblErro->text(), "");
-        return QStringList() << Linhas(janela->tblReducoes) << Linhas(janela->tblCupons) << Linhas(janela->tblItens)
-                             << janela->lblResumo->text();
-    };
-    janela->spnConexoes->setValue(8);
-    const QStringList referencia = confrontado();
-    ASSERT_EQ(Linhas(janela->tblReducoes).size(), 20);
-    ASSERT_FALSE(Linhas(janela->tblItens).isEmpty());
-    ContaLimitada uma(banco, 1);
-    j.edtUsuarioDestino->setText(QString::fromStdString(uma.Usuario()));
-    j.edtSenhaDestino->setText(ContaLimitada::kSenha);
-    for (const int conexoes : {0, 1, 8}) {
-        SCOPED_TRACE(conexoes);
-        janela->spnConexoes->setValue(conexoes);
-        EXPECT_EQ(confrontado(), referencia);
-    }
-    EXPECT_EQ(uma.Abertas(0), 0);
-    janela->spnConexoes->setValue(0);
-}
-
-// Clicks a row of a table, as a user selects it.
-void Clicar(QTableView* t, int linha) {
-    const QModelIndex i = t->model()->index(linha, 0);
-    ASSERT_TRUE(i.isValid());
-    t->scrollTo(i);
-    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(i).center());
-}
-
 // A reduction selected shows its coupons and items alone, a coupon its items alone, in the order
 // a user clicks them; "Mostrar todos" shows every one again with nothing selected.
 TEST_F(Confronto, UmaReducaoOuUmCupomSelecionadoMostraSoOsSeus) {
     // Two coupons of 13/01 with a CCF changed: coupon findings of CRZ 5, one of them with items that
     // differ; among them by COO, the stored totals of 107 and 108.
-    banco.Executar(std::string("UPDATE movimentacao SET CCF = CCF + 9000 WHERE numFabricacao = '") + DR +
-                   "' AND numNF IN (108, 110)");
+    for (const int coo : {108, 110})
+        for (LinhaMovimentacao* m : Documentos(DR, coo))
+            if (m->CCF) *m->CCF += 9000;
     JanelaConfronto* janela = Abrir();
     ASSERT_NE(janela, nullptr);
     Escolher(*janela, Demo(DR));
@@ -388,9 +300,12 @@ TEST_F(Confronto, ExportaOsAchadosEmCsvComoAsOutrasPlanilhas) {
     QFile f(destino + ".csv");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const auto id = [&](int coo, int item) {
-        return *banco.Valor("SELECT i.idItem FROM itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
-                            "WHERE m.numFabricacao = '" + std::string(DR) + "' AND m.numNF = " + std::to_string(coo) +
-                            " ORDER BY i.idItem LIMIT 1 OFFSET " + std::to_string(item - 1));
+        const LinhaMovimentacao* cupom = Documentos(DR, coo).at(0);
+        std::vector<int> ids;
+        for (const LinhaItem& i : fonte.itens)
+            if (i.idMovimentacao == cupom->idMovimentacao) ids.push_back(i.idItem);
+        std::sort(ids.begin(), ids.end());
+        return std::to_string(ids.at(static_cast<std::size_t>(item - 1)));
     };
     const std::string esperado =
         "serie;crz;data;nivel;achado;total;coo;ccf;item;arquivo;banco;vb;canc;desc;acres;liquido;id_item\r\n"
@@ -459,69 +374,6 @@ TEST_F(Confronto, CancelarDuranteALeituraParaDeLerENaoConfrontaNada) {
     EXPECT_EQ(Linhas(janela->tblItens), kItens13);
 }
 
-TEST_F(Confronto, CorrigirPeloArquivoGravaOsValoresDoArquivoPelaPreviaDeCorrigir) {
-    JanelaConfronto* janela = Abrir();
-    ASSERT_NE(janela, nullptr);
-    const QString caminho = Demo(DR);
-    Escolher(*janela, caminho);
-    EXPECT_FALSE(janela->btnCorrigir->isEnabled());
-    janela->tblReducoes->selectRow(4);
-    ASSERT_TRUE(janela->btnCorrigir->isEnabled());
-    const auto valores = [&] { return banco.Linhas("SELECT idItem, valUn, valDesconto, valAcrecimo, cancelado FROM itens ORDER BY idItem"); };
-    const std::vector<std::string> antes = valores();
-
-    // "Cancelar" in the preview writes nothing.
-    caixas.Responder(false);
-    janela->btnCorrigir->click();
-    ASSERT_EQ(caixas.Previas().size(), 1u);
-    EXPECT_EQ(valores(), antes);
-
-    caixas.Limpar();
-    caixas.Responder(true);
-    QSignalSpy fim(janela, &JanelaConfronto::confrontoTerminado);
-    janela->btnCorrigir->click();
-    ASSERT_EQ(caixas.Previas().size(), 1u);
-    const PreviaDaCorrecao& p = caixas.Previas()[0];
-    EXPECT_EQ(p.titulo, QString::fromUtf8("Correção do ECF DR0911BR000000275349 em 13/01/2017 (Arredondamento) pelo arquivo ") +
-                            QDir::toNativeSeparators(caminho));
-    const QString tabela = p.tabela.join('\n');
-    for (const char* escrita : {"478             97     107  acréscimo                0,5 → 2           Acréscimos",
-                                "479             98     108  desconto                 0,5 → 2           Descontos",
-                                "480             98     108  preço unitário          4,69 → 3,79        Líquido",
-                                "516            113     123  preço unitário          4,14 → 3,79        Cancelamentos"})
-        EXPECT_TRUE(tabela.contains(QString::fromUtf8(escrita))) << escrita << "\n" << tabela.toStdString();
-    EXPECT_EQ(caixas.Erros(), QStringList());
-    // Exactly the four values the demo's generator changed, and nothing else.
-    const std::vector<std::string> depois = valores();
-    ASSERT_EQ(depois.size(), antes.size());
-    QStringList mudou;
-    for (std::size_t i = 0; i < antes.size(); ++i)
-        if (antes[i] != depois[i]) mudou << QString::fromStdString(antes[i] + " -> " + depois[i]);
-    EXPECT_EQ(mudou, QStringList({"478|3.7900|0.00|0.50|N -> 478|3.7900|0.00|2.00|N",
-                                  "479|2.9900|0.50|0.00|N -> 479|2.9900|2.00|0.00|N",
-                                  "480|4.6900|0.00|0.00|N -> 480|3.7900|0.00|0.00|N",
-                                  "516|4.1400|0.00|0.00|S -> 516|3.7900|0.00|0.00|S"}));
-    // The main window shows the day, all five totals agreeing, and the correction's record.
-    EXPECT_EQ(j.edtNumero->text(), DR);
-    EXPECT_EQ(j.DateTimePicker1->date(), QDate(2017, 1, 13));
-    EXPECT_EQ(Cores(j), QStringList(5, "verde"));
-    EXPECT_TRUE(j.lblSituacao->text().startsWith(QString::fromUtf8("Correção aplicada; registro "))) << j.lblSituacao->text().toStdString();
-    // Confronted again: no item differs; on 13/01 the two coupons' stored totals remain, which move
-    // no total, and 17/01 keeps its lost coupon, which is not created.
-    ASSERT_TRUE(fim.wait(60000));
-    EXPECT_EQ(Linhas(janela->tblItens), QStringList());
-    // Without the coupons' stored totals only the lost coupon remains.
-    if (EsquemaMinimo()) {
-        EXPECT_EQ(Coluna(janela->tblCupons, aAchado), QStringList({"cupom falta no banco"}));
-        EXPECT_EQ(EmDestaque(janela->tblCupons), QList<bool>({true}));
-        return;
-    }
-    EXPECT_EQ(Coluna(janela->tblCupons, aAchado),
-              QStringList({QString::fromUtf8("total guardado do cupom"), QString::fromUtf8("total guardado do cupom"), "cupom falta no banco"}));
-    EXPECT_EQ(Coluna(janela->tblCupons, aCrz), QStringList({"5", "5", "8"}));
-    EXPECT_EQ(EmDestaque(janela->tblCupons), QList<bool>({false, false, true}));
-}
-
 TEST_F(Confronto, UmArquivoComDefeitoDizOndeENaoMostraNada) {
     // The demo file's identification and first reduction, with a letter in the reduction's CRZ.
     const std::string texto = ArquivoDoProjeto(std::string("demo/") + DR + "_201701.txt");
@@ -566,8 +418,8 @@ TEST_F(Confronto, SoUmArquivoComumELido) {
         EXPECT_EQ(janela->lblErro->text(), QString::fromUtf8(c.mensagem));
         EXPECT_EQ(janela->tblReducoes->model()->rowCount(), 0);
     }
-    j.btnPeriodo->click();
-    auto* periodo = j.findChild<JanelaPeriodo*>();
+    // Its file read only once its printers' list is read.
+    JanelaPeriodo* periodo = AbrirPeriodo();
     ASSERT_NE(periodo, nullptr);
     ArquivoEscolhido escolha(fifo);
     QSignalSpy falhou(periodo, &JanelaPeriodo::arquivoCarregado);
@@ -580,13 +432,19 @@ TEST_F(Confronto, SoUmArquivoComumELido) {
 
 TEST_F(Confronto, AColunaArquivoDoPeriodoMarcaODiaInteiroQueDifere) {
     // BE's reduction of 14/01 lost from the database, and 1,00 more of discount in its reduction of 20/01.
-    const std::string be = std::string("numFabricacao = '") + BE + "'";
-    banco.Executar("DELETE t FROM totalizadores t JOIN reducoes r ON r.idReducao = t.idReducao WHERE r." + be +
-                   " AND r.CRZ = 416; DELETE FROM reducoes WHERE " + be + " AND CRZ = 416;"
-                   "UPDATE totalizadores t JOIN reducoes r ON r.idReducao = t.idReducao SET t.valor = t.valor + 1 "
-                   "WHERE r." + be + " AND r.CRZ = 421 AND t.codTotalizador = 'DT'");
-    j.btnPeriodo->click();
-    auto* periodo = j.findChild<JanelaPeriodo*>();
+    const auto reducao = [&](int crz) {
+        const auto r = std::find_if(fonte.reducoes.begin(), fonte.reducoes.end(),
+                                    [&](const LinhaReducao& l) { return l.numFabricacao == BE && l.CRZ == crz; });
+        if (r == fonte.reducoes.end()) throw std::out_of_range("no reduction CRZ " + std::to_string(crz));
+        return r->idReducao;
+    };
+    const int perdida = reducao(416), doDesconto = reducao(421);
+    std::erase_if(fonte.totalizadores, [&](const LinhaTotalizador& t) { return t.idReducao == perdida; });
+    std::erase_if(fonte.reducoes, [&](const LinhaReducao& r) { return r.idReducao == perdida; });
+    for (LinhaTotalizador& t : fonte.totalizadores)
+        if (t.idReducao == doDesconto && t.codTotalizador == "DT") t.valor = t.valor + Moeda("1");
+    // Verified only once its printers' list is read.
+    JanelaPeriodo* periodo = AbrirPeriodo();
     ASSERT_NE(periodo, nullptr);
     {
         QSignalSpy fim(periodo, &JanelaPeriodo::verificacaoTerminada);

@@ -1,82 +1,52 @@
 // The window as a technician uses it: what it says when there is nothing to check, the keyboard,
-// the suggestions, the busy cursor, the colours and the settings kept between starts.
+// the suggestions, the colours and the settings kept between starts, on the in-memory tables.
+#include <algorithm>
 #include <cmath>
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QCommandLineParser>
 #include <QCompleter>
 #include <QDateEdit>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QToolButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "Erro.h"
-#include "Inicio.h"
+#include "InsercoesEmMemoria.h"
 #include "JanelaDeTeste.h"
-#include "JanelaSobreABase.h"
 #include "Separador.h"
+#include "UsoDaJanela.h"
 
 namespace {
 
-// Two printers; BE01 has the day 13/01/2017 with items that differ from its reduction in every
-// way a verdict can (gross sales above, cancellations below, the rest equal) and coupon CCF 2
-// missing, BE02 only a day.
-constexpr const char* kDados = R"(
-INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial)
- VALUES (1, 1, 'BE01', '2017-01-12', 1, 9, 100, 0), (2, 1, 'BE01', '2017-01-13', 2, 100, 200, 100),
- (3, 2, 'BE02', '2017-01-05', 1, 40, 10, 0);
-INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES (2, 'Can-T', 12.50);
-INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov)
- VALUES (1, 'CF', 'BE01', 10, 1, 'E'), (2, 'CF', 'BE01', 11, 3, 'E');
-INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, cancelado) VALUES (1, 1, 100.05, 0, 0, 'N'))";
-const QStringList kEcf{"100", "12,5", "0", "0", "87,5"};
+const QStringList& kEcf = kEcfDeUso;
 
-// The file where the window keeps its settings, under the run's own configuration folder.
-QString ArquivoDeConfiguracoes() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/verificaecf/verificaecf.conf";
-}
-
-void EsquecerConfiguracoes() {
-    QSettings(QSettings::UserScope, "verificaecf", "verificaecf").clear();
-    QFile::remove(ArquivoDeConfiguracoes());
-}
-
-class Uso : public ::testing::Test {
+class Uso : public JanelaEmMemoria {
 protected:
     void SetUp() override {
-        SetDecimalSeparator(',');
+        JanelaEmMemoria::SetUp();
         EsquecerConfiguracoes();
-        banco.CriarTabelas();
-        banco.Executar(kDados);
-        Conectar(j, banco);
-        j.edtNumero->setText("BE01");
+        Inserir(fonte, kDadosDeUso);
     }
     void TearDown() override { EsquecerConfiguracoes(); }
 
-    void Mostrar() {
-        j.show();
-        QApplication::setActiveWindow(&j);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
-    }
+    void Mostrar() { MostrarAtiva(j); }
 
-    BancoDeTeste banco;
-    TForm1 j;
-    CaixasVistas caixas;
+    // The document of this id, to change a column.
+    LinhaMovimentacao& Documento(int idMovimentacao) {
+        const auto m = std::find_if(fonte.movimentacao.begin(), fonte.movimentacao.end(),
+                                    [&](const LinhaMovimentacao& l) { return l.idMovimentacao == idMovimentacao; });
+        if (m == fonte.movimentacao.end()) throw std::out_of_range("no document " + std::to_string(idMovimentacao));
+        return *m;
+    }
 };
 
 // WCAG 2 relative luminance and contrast ratio.
@@ -164,20 +134,6 @@ TEST_F(Uso, EnterRodaFiltrar) {
     EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
 }
 
-// Without a serial number there is no printer to check: the window asks for one and does not
-// even connect (the port named has no server, so any attempt would show an error).
-TEST_F(Uso, SemNumeroDeFabricacaoPedeUmENadaConsulta) {
-    Mostrar();
-    j.edtNumero->clear();
-    j.lbledtiPorta->setText("1");
-    j.Button1->click();
-    EXPECT_EQ(caixas.Todas().size(), 1u);
-    EXPECT_EQ(caixas.Mensagens(), QStringList({kInformeONumero}));
-    EXPECT_FALSE(j.ZConnection1.Connected());
-    EXPECT_EQ(j.focusWidget(), j.edtNumero);
-    for (QLineEdit* c : {j.edtVBECF, j.edtVB}) EXPECT_EQ(c->text(), "");
-}
-
 // A day without a reduction says so, with the serial number and the day as typed and what the
 // database tells of the day, so that its zeros are never taken for a checked day: coupons of the
 // day without their reduction (a reduction lost), no coupon (a closed store), a serial number the
@@ -228,82 +184,16 @@ TEST_F(Uso, SemReducaoDizQueODiaNaoFoiVerificado) {
     if (!EsquemaMinimo()) {
         // After the reduction of 13/01 (COO 100): two coupons of 14/01, one of 16/01 and one of 17/01 that
         // is an invoice, another printer's coupon of 15/01.
-        banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
+        Inserir(fonte, "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
                        "VALUES (3, 'CF', 'BE01', '2017-01-14', 101, 4, 'E'), (4, 'CF', 'BE01', '2017-01-14', 102, 5, 'C'),"
                        " (5, 'CF', 'BE01', '2017-01-16', 103, 6, 'E'), (6, 'NF', 'BE01', '2017-01-17', 104, NULL, 'E'),"
                        " (7, 'CF', 'BE02', '2017-01-15', 41, 1, 'E')");
         for (const Caso& c : datados) conferir(c);
-        banco.Executar("ALTER TABLE movimentacao DROP COLUMN dtMovimento");
+        // The documents' date dropped: the in-memory tables drop their optional columns together, and
+        // the others (the items' numbers, the coupons' totals) tell nothing of a day without a reduction.
+        fonte.semOpcionais = true;
     }
     for (const Caso& c : semDatas) conferir(c);
-}
-
-// Connecting runs beside the window: while a server keeps the connection waiting, the window goes
-// on with its events under the busy cursor, says where it connects, and a second "Filtrar" or
-// "Corrigir" clicked meanwhile does nothing.
-TEST_F(Uso, ConexaoDemoradaNaoTravaAJanela) {
-    Mostrar();
-    QTcpServer mudo;
-    ASSERT_TRUE(mudo.listen(QHostAddress::LocalHost));
-    j.edtHostNameDestino->setText("127.0.0.1");
-    j.lbledtiPorta->setText(QString::number(mudo.serverPort()));
-    std::vector<QTcpSocket*> conexoes;
-    QObject::connect(&mudo, &QTcpServer::newConnection, &mudo, [&] {
-        while (QTcpSocket* s = mudo.nextPendingConnection()) conexoes.push_back(s);
-    });
-    QStringList durante;
-    QTimer::singleShot(100, &mudo, [&] {
-        durante << j.lblSituacao->text();
-        durante << (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor ? "ocupado"
-                                                                                                               : "livre");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !conexoes.empty(); }, 10000));
-        j.Button1->click();
-        j.Button2->click();
-        QTest::qWait(200);
-        durante << QString::number(conexoes.size());
-        // The server hangs up without a greeting: the connection fails.
-        for (QTcpSocket* s : conexoes) s->abort();
-    });
-    j.Button1->click();
-    EXPECT_EQ(durante, QStringList({QString::fromUtf8("Conectando a 127.0.0.1:%1…").arg(mudo.serverPort()), "ocupado", "1"}));
-    EXPECT_EQ(caixas.Erros().size(), 1u) << caixas.Textos().join("|").toStdString();
-    // The error is the last thing that happened, on the status line too.
-    EXPECT_TRUE(j.lblSituacao->text().startsWith(QString::fromUtf8("Erro: SQL Error: Lost connection"))) << j.lblSituacao->text().toStdString();
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    // Free again: the next "Filtrar" runs.
-    Conectar(j, banco);
-    caixas.Limpar();
-    j.Button1->click();
-    EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
-    EXPECT_EQ(TextosEcf(j), kEcf);
-}
-
-// The wait cursor shows while an action runs (a message box inside "Filtrar" sees it), never
-// over the error box that ends it, and is gone afterwards.
-TEST_F(Uso, CursorOcupadoEnquantoAcaoRoda) {
-    std::vector<int> formas;
-    const auto forma = [&] {
-        formas.push_back(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : -1);
-    };
-    const Caixa anterior = TrocarCaixa([&](TipoCaixa, const QString&, const QString&) {
-        forma();
-        return true;
-    });
-    const Previa previaAnterior = TrocarPrevia([&](const PreviaDaCorrecao&) {
-        forma();
-        return RespostaDaPrevia::Corrigir;
-    });
-    // The missing coupon's message inside "Filtrar", then the confirmation of the correction and the
-    // message inside the closing "Filtrar" of "Corrigir".
-    j.CheckBox1->setChecked(true);
-    j.Button1->click();
-    j.Button2->click();
-    j.lbledtiPorta->setText("1");
-    j.Button1->click();
-    TrocarCaixa(anterior);
-    TrocarPrevia(previaAnterior);
-    EXPECT_EQ(formas, (std::vector<int>{Qt::WaitCursor, Qt::WaitCursor, Qt::WaitCursor, -1}));
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // The serial number field suggests the serial numbers of the database's reductions, from the
@@ -323,7 +213,7 @@ TEST_F(Uso, NumerosDeFabricacaoSugeridos) {
     };
     EXPECT_EQ(lista(), QStringList({"BE01", "BE02"}));
 
-    banco.Executar("INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) "
+    Inserir(fonte, "INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) "
                    "VALUES (4, 3, 'DR0911BR000000275349', '2017-01-13', 1, 5, 0, 0),"
                    " (5, 3, 'DR0911BR000000275349', '2017-01-14', 2, 6, 0, 0), (6, 4, 'AB01', '2017-01-13', 1, 5, 0, 0)");
     j.edtNumero->setText("BE01");
@@ -341,7 +231,7 @@ TEST_F(Uso, NumerosDeFabricacaoSugeridos) {
 // The missing coupons of the last "Filtrar" stay under the buttons once their messages are
 // answered, with "Copiar" to take them; grey with the totals when the fields name another day.
 TEST_F(Uso, CuponsFaltandoFicamNaJanela) {
-    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) "
+    Inserir(fonte, "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) "
                    "VALUES (3, 'CF', 'BE01', 12, 7, 'E')");
     const struct {
         const char* caso;
@@ -378,7 +268,8 @@ TEST_F(Uso, CuponsFaltandoFicamNaJanela) {
     EXPECT_EQ(cor(), normal);
 
     // A day that lacks none says so.
-    banco.Executar("DELETE FROM movimentacao WHERE idMovimentacao = 3; UPDATE movimentacao SET CCF = 2 WHERE idMovimentacao = 2");
+    std::erase_if(fonte.movimentacao, [](const LinhaMovimentacao& m) { return m.idMovimentacao == 3; });
+    Documento(2).CCF = 2;
     caixas.Limpar();
     j.Button1->click();
     EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
@@ -404,22 +295,23 @@ TEST_F(Uso, EnterNaSugestaoFiltraONumeroEscolhido) {
     EXPECT_EQ(caixas.Mensagens(), QStringList({SemReducaoNemCupom("BE02", "13/01/2017")}));
 }
 
-// What the command line asks of the start.
-OpcoesDeInicio Opcoes(const QStringList& argumentos) {
-    QCommandLineParser p;
-    DeclararOpcoesDeInicio(p);
-    if (!p.parse(QStringList{"verificaecf"} + argumentos)) throw Erro(p.errorText().toStdString());
-    return LerOpcoesDeInicio(p);
-}
-
 // After a "Filtrar" that found a reduction the next start begins where this one ended, on the
 // day before today, with the same "Conexão segura"; the password is never kept.
 TEST_F(Uso, ConfiguracoesLembradasNoProximoInicio) {
-    const ServidorDeTeste& s = Servidor();
-    ASSERT_NE(s.senha, "");
+    // A store's connection, none of it the program's first: the in-memory tables answer whatever
+    // the fields name.
+    const struct {
+        std::string host, usuario, senha, banco;
+        int porta;
+    } s{"10.0.0.7", "caixa", "s3nh@-da-loja", "loja_centro", 3307};
+    j.edtHostNameDestino->setText(QString::fromStdString(s.host));
+    j.lbledtiPorta->setText(QString::number(s.porta));
+    j.edtUsuarioDestino->setText(QString::fromStdString(s.usuario));
+    j.edtSenhaDestino->setText(QString::fromStdString(s.senha));
+    j.edtDBDestino->setText(QString::fromStdString(s.banco));
     j.rgIAT->SetItemIndex(1);
     j.CheckBox1->setChecked(true);
-    // The test server has no TLS; the CA file kept for another mode is not read under "Não".
+    // The CA file kept for another mode, kept under "Não" too.
     const SegurancaDaConexao seguranca{ModoTls::Nao, "/srv/certificados/ca-da-loja.pem"};
     j.DefinirSeguranca(seguranca);
     j.Button1->click();
@@ -430,7 +322,7 @@ TEST_F(Uso, ConfiguracoesLembradasNoProximoInicio) {
     EXPECT_EQ(seguinte.edtHostNameDestino->text(), QString::fromStdString(s.host));
     EXPECT_EQ(seguinte.lbledtiPorta->text(), QString::number(s.porta));
     EXPECT_EQ(seguinte.edtUsuarioDestino->text(), QString::fromStdString(s.usuario));
-    EXPECT_EQ(seguinte.edtDBDestino->text(), QString::fromStdString(banco.Nome()));
+    EXPECT_EQ(seguinte.edtDBDestino->text(), QString::fromStdString(s.banco));
     EXPECT_EQ(seguinte.edtNumero->text(), "BE01");
     EXPECT_EQ(seguinte.rgIAT->ItemIndex(), 1);
     EXPECT_TRUE(seguinte.CheckBox1->isChecked());
@@ -444,7 +336,7 @@ TEST_F(Uso, ConfiguracoesLembradasNoProximoInicio) {
     QFile arquivo(ArquivoDeConfiguracoes());
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << ArquivoDeConfiguracoes().toStdString();
     const QByteArray conteudo = arquivo.readAll();
-    EXPECT_TRUE(conteudo.contains(banco.Nome().c_str()));
+    EXPECT_TRUE(conteudo.contains(s.banco.c_str()));
     EXPECT_FALSE(conteudo.contains(s.senha.c_str())) << conteudo.toStdString();
     for (const QString& chave : QSettings(QSettings::UserScope, "verificaecf", "verificaecf").allKeys())
         EXPECT_FALSE(chave.contains("senha", Qt::CaseInsensitive)) << chave.toStdString();
@@ -465,31 +357,6 @@ TEST_F(Uso, ConfiguracoesLembradasNoProximoInicio) {
     EXPECT_FALSE(padrao.CheckBox1->isChecked());
     EXPECT_EQ(padrao.DateTimePicker1->date(), QDate(2017, 1, 13));
     EXPECT_EQ(padrao.Seguranca(), SegurancaDaConexao());
-}
-
-// Only a "Filtrar" that found a reduction is kept: not one without a serial number, without a
-// reduction or without a connection. Until then every start is the program's first.
-TEST_F(Uso, SoUmaVerificacaoFeitaELembrada) {
-    const struct {
-        const char* nome;
-        const char* numero;
-        const char* porta;
-    } casos[] = {{"sem numero", "", nullptr}, {"sem reducao", "BE09", nullptr}, {"sem servidor", "BE01", "1"}};
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nome);
-        Conectar(j, banco);
-        j.edtNumero->setText(c.numero);
-        if (c.porta) j.lbledtiPorta->setText(c.porta);
-        caixas.Limpar();
-        j.Button1->click();
-        EXPECT_EQ(caixas.Todas().size(), 1u);
-        EXPECT_TRUE(QSettings(QSettings::UserScope, "verificaecf", "verificaecf").allKeys().isEmpty());
-        TForm1 seguinte;
-        PrepararJanela(seguinte, Opcoes({}), QDate(2024, 3, 1));
-        EXPECT_EQ(seguinte.edtHostNameDestino->text(), "localhost");
-        EXPECT_EQ(seguinte.edtNumero->text(), "");
-        EXPECT_EQ(seguinte.DateTimePicker1->date(), QDate(2017, 1, 13));
-    }
 }
 
 // A kept IAT rule or TLS mode that the window does not have (a hand-edited file) leaves the rule
@@ -527,28 +394,3 @@ TEST(OpcoesDeInicio, DataAAAAMMDD) {
 }
 
 }  // namespace
-
-// "Sobre a base…" tells what the database of the fields holds, on a connection of its own: what
-// "Filtrar" found stays for "Corrigir"; Escape closes it, "Copiar" copies it all.
-TEST_F(Uso, SobreABaseDizOQueABaseTem) {
-    Mostrar();
-    j.Button1->click();
-    const QString antes = j.edtVB->text();
-    j.btnSobreABase->click();
-    auto* sobre = j.findChild<JanelaSobreABase*>();
-    ASSERT_NE(sobre, nullptr);
-    ASSERT_TRUE(sobre->isVisible());
-    EXPECT_TRUE(caixas.Todas().empty());
-    const QString texto = sobre->texto->toPlainText();
-    EXPECT_TRUE(texto.startsWith(QString::fromStdString("Base " + banco.Nome() + " em "))) << texto.toStdString();
-    EXPECT_TRUE(texto.contains(QString::fromUtf8("Colunas de que o programa depende: todas presentes.")));
-    EXPECT_TRUE(texto.contains(QString::fromUtf8(EsquemaMinimo() ? "movimentacao.dtMovimento  ausente: "
-                                                                 : "movimentacao.dtMovimento  presente: ")))
-        << texto.toStdString();
-    sobre->btnCopiar->click();
-    EXPECT_EQ(QApplication::clipboard()->text(), texto);
-    QTest::keyClick(sobre, Qt::Key_Escape);
-    EXPECT_FALSE(sobre->isVisible());
-    EXPECT_EQ(j.edtVB->text(), antes);
-    EXPECT_TRUE(j.Button2->isEnabled());
-}
