@@ -2,6 +2,8 @@
 // the suggestions, the colours and the settings kept between starts, on the in-memory tables.
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include <QAbstractItemView>
 #include <QApplication>
