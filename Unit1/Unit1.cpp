@@ -302,7 +302,7 @@ TForm1::TForm1(QWidget* parent)
     // In the row of the fields' captions, clear of "Data Base", its right edge on the field's.
     btnSeguranca = new QToolButton(Panel2);
     btnSeguranca->setObjectName("btnSeguranca");
-    btnSeguranca->setAccessibleName(QString::fromUtf8("Conexão segura"));
+    btnSeguranca->setAccessibleName(QString::fromStdString(kCamposDaConexao.seguranca));
     btnSeguranca->setFocusPolicy(Qt::StrongFocus);
 
     DateTimePicker1 = new TDateTimePicker(QDate(2017, 1, 13), this);
