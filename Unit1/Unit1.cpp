@@ -634,9 +634,7 @@ void TForm1::AbrirSobreABase() {
     const DadosDeConexao dados = DadosDosCampos();
     DescricaoDaBase descricao;
     SemTravarAJanela([&] { descricao = casos::DescreverBase(*NovaFabrica(dados)); });
-    const Destino& d = dados.destino;
-    const QString texto = QString::fromStdString("Base " + d.banco + " em " + d.host + ":" + std::to_string(d.porta) +
-                                                 "\n\n" + TextoDaDescricao(descricao));
+    const QString texto = QString::fromStdString(TextoDaDescricao(dados.destino, descricao));
     if (!sobreABase_) sobreABase_ = new JanelaSobreABase(this);
     sobreABase_->Mostrar(texto);
     sobreABase_->show();

@@ -306,8 +306,7 @@ private:
 
     int Esquema() {
         const DescricaoDaBase d = casos::DescreverBase(fabrica_);
-        out_ << "Base " << o_.conexao.banco << " em " << o_.conexao.host << ":" << o_.conexao.porta << "\n\n"
-             << TextoDaDescricao(d);
+        out_ << TextoDaDescricao(o_.conexao, d);
         out_.flush();
         return d.Situacao() == 2 ? kErro : d.Situacao() == 1 ? kDiverge : kConfere;
     }
