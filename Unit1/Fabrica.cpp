@@ -20,12 +20,23 @@ private:
     FabricaMariaDB fabrica_;
 };
 
+Fabricacao& Atual() {
+    static Fabricacao atual{
+        [](const DadosDeConexao& dados, AoConectar aoConectar) -> std::unique_ptr<BancoDaJanela> {
+            return std::make_unique<BancoMariaDB>(dados, std::move(aoConectar));
+        },
+        [](const DadosDeConexao& dados) -> std::shared_ptr<FabricaDeFontes> {
+            return std::make_shared<FabricaMariaDB>(dados);
+        }};
+    return atual;
+}
+
 }  // namespace
 
 std::unique_ptr<BancoDaJanela> NovoBancoDaJanela(const DadosDeConexao& dados, AoConectar aoConectar) {
-    return std::make_unique<BancoMariaDB>(dados, std::move(aoConectar));
+    return Atual().banco(dados, std::move(aoConectar));
 }
 
-std::shared_ptr<FabricaDeFontes> NovaFabrica(const DadosDeConexao& dados) {
-    return std::make_shared<FabricaMariaDB>(dados);
-}
+std::shared_ptr<FabricaDeFontes> NovaFabrica(const DadosDeConexao& dados) { return Atual().fabrica(dados); }
+
+Fabricacao TrocarFabricacao(Fabricacao nova) { return std::exchange(Atual(), std::move(nova)); }

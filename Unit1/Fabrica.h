@@ -29,3 +29,12 @@ std::unique_ptr<BancoDaJanela> NovoBancoDaJanela(const DadosDeConexao& dados, Ao
 
 // Sources of their own with `dados`, for the runs of the other windows and "Sobre a base…".
 std::shared_ptr<FabricaDeFontes> NovaFabrica(const DadosDeConexao& dados);
+
+// How the two functions above make what they give: on MariaDB, unless a test has put a source of
+// its own in their place. Replaceable as the boxes are, so that windows run without a server.
+struct Fabricacao {
+    std::function<std::unique_ptr<BancoDaJanela>(const DadosDeConexao&, AoConectar)> banco;
+    std::function<std::shared_ptr<FabricaDeFontes>(const DadosDeConexao&)> fabrica;
+};
+// Installs another way of making them and gives back the one it replaces.
+Fabricacao TrocarFabricacao(Fabricacao nova);

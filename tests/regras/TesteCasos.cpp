@@ -7,6 +7,7 @@
 #include "CorrigirDia.h"
 #include "DiaDeCorrecao.h"
 #include "Erro.h"
+#include "FabricaEmMemoria.h"
 #include "FonteEmMemoria.h"
 #include "Separador.h"
 #include "TextosDaCorrecao.h"
@@ -15,32 +16,6 @@
 // preview offers, what each answer ends in, and that nothing is written unless the answer is to write.
 
 namespace {
-
-// Every source is the one in memory.
-class FabricaEmMemoria : public FabricaDeFontes {
-public:
-    explicit FabricaEmMemoria(FonteEmMemoria& fonte) : fonte_(fonte) {}
-    Destino Onde() const override { return {}; }
-    FonteDeVendas& Conectar() override {
-        ++conexoes;
-        return fonte_;
-    }
-    FonteDeVendas& Principal() override { return fonte_; }
-    std::unique_ptr<FontesAbertas> ComAPrincipal(std::size_t) override { return std::make_unique<Uma>(fonte_); }
-    std::unique_ptr<FontesAbertas> Abrir(std::size_t) override { return std::make_unique<Uma>(fonte_); }
-    int conexoes = 0;
-
-private:
-    class Uma : public FontesAbertas {
-    public:
-        explicit Uma(FonteDeVendas& f) : fontes_{&f} {}
-        const std::vector<FonteDeVendas*>& Todas() const override { return fontes_; }
-
-    private:
-        std::vector<FonteDeVendas*> fontes_;
-    };
-    FonteEmMemoria& fonte_;
-};
 
 // Answers the previews in turn, and keeps what each offered.
 class Respostas : public casos::PortaDaCorrecao {

@@ -5,13 +5,50 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
-#include "FonteEmMemoria.h"
+#include "FabricaEmMemoria.h"
 #include "Separador.h"
+#include "TZConnection.h"
+#include "TZQuery.h"
 
 void JanelaComBanco::SetUp() {
     SetDecimalSeparator(',');
     banco.CriarTabelas();
     Conectar(j, banco);
+    j.edtNumero->setText("BE01");
+}
+
+namespace {
+
+// The main window's database on the in-memory tables; its connection and queries stay unconnected.
+class BancoEmMemoria : public BancoDaJanela {
+public:
+    BancoEmMemoria(FonteEmMemoria& fonte, const DadosDeConexao& dados) : fabrica_(fonte, dados.destino) {}
+    FabricaDeFontes& Fabrica() override { return fabrica_; }
+    void Configurar(const DadosDeConexao& dados) override { fabrica_.onde = dados.destino; }
+    TZConnection& Conexao() override { return conexao_; }
+    TZQuery& Consulta(int numero) override { return numero == 1 ? q1_ : numero == 2 ? q2_ : q3_; }
+
+private:
+    FabricaEmMemoria fabrica_;
+    TZConnection conexao_;
+    TZQuery q1_{"ZQuery1", conexao_}, q2_{"ZQuery2", conexao_}, q3_{"ZQuery3", conexao_};
+};
+
+}  // namespace
+
+FonteNasJanelas::FonteNasJanelas(FonteEmMemoria& fonte)
+    : anterior_(TrocarFabricacao(
+          {[&fonte](const DadosDeConexao& dados, AoConectar) -> std::unique_ptr<BancoDaJanela> {
+               return std::make_unique<BancoEmMemoria>(fonte, dados);
+           },
+           [&fonte](const DadosDeConexao& dados) -> std::shared_ptr<FabricaDeFontes> {
+               return std::make_shared<FabricaEmMemoria>(fonte, dados.destino);
+           }})) {}
+
+FonteNasJanelas::~FonteNasJanelas() { TrocarFabricacao(std::move(anterior_)); }
+
+void JanelaEmMemoria::SetUp() {
+    SetDecimalSeparator(',');
     j.edtNumero->setText("BE01");
 }
 
@@ -124,4 +161,9 @@ void DefinirDiferencas(BancoDeTeste& banco, const TForm1& j, int idReducao, Curr
                    "; INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES (" + id + ", 'Can-T', " +
                    Decimal(c) + "), (" + id + ", 'DT', " + Decimal(d) + "), (" + id + ", 'AT', " + Decimal(a) +
                    "); UPDATE reducoes SET gt = gtInicial + " + Decimal(bruto) + " WHERE idReducao = " + id);
+}
+
+void DefinirDiferencas(FonteEmMemoria& fonte, const TForm1& j, int idReducao, Currency canc, Currency desc,
+                       Currency acres, Currency liquido) {
+    fonte.DefinirTotais(idReducao, j.Canc() + canc, j.Desc() + desc, j.Acres() + acres, j.Liquido() + liquido);
 }

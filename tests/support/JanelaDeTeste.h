@@ -9,6 +9,8 @@
 
 #include "BancoDeTeste.h"
 #include "Caixas.h"
+#include "Fabrica.h"
+#include "FonteEmMemoria.h"
 #include "Unit1.h"
 
 // Readable failure output for Qt texts.
@@ -69,6 +71,32 @@ protected:
     CaixasVistas caixas;
 };
 
+// For as long as it lives, the windows' database is `fonte`: the main window's connection and those
+// of their own read and write it alone, under the name of the fields' database.
+class FonteNasJanelas {
+public:
+    explicit FonteNasJanelas(FonteEmMemoria& fonte);
+    ~FonteNasJanelas();
+    FonteNasJanelas(const FonteNasJanelas&) = delete;
+    FonteNasJanelas& operator=(const FonteNasJanelas&) = delete;
+
+private:
+    Fabricacao anterior_;
+};
+
+// A window on the in-memory tables, printer "BE01" in its serial number field, every box it shows
+// collected, "," as the decimal separator: for what the window does with what the rules give,
+// which needs no server.
+class JanelaEmMemoria : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    FonteEmMemoria fonte;
+    FonteNasJanelas naJanela{fonte};
+    TForm1 j;
+    CaixasVistas caixas;
+};
+
 // What "Filtrar" says when the serial number field is empty.
 inline const QString kInformeONumero = QString::fromUtf8("Informe o número de fabricação do ECF.");
 
@@ -100,4 +128,6 @@ constexpr Currency Centavos(long long c) { return Currency::FromCount(c * 100); 
 // Rewrites a reduction's totals so that each of cancellations, discounts, surcharges and net
 // sales differs from the window's computed totals by the amount given (reduction minus computed).
 void DefinirDiferencas(BancoDeTeste& banco, const TForm1& j, int idReducao, Currency canc, Currency desc,
+                       Currency acres, Currency liquido);
+void DefinirDiferencas(FonteEmMemoria& fonte, const TForm1& j, int idReducao, Currency canc, Currency desc,
                        Currency acres, Currency liquido);
