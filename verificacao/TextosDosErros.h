@@ -14,7 +14,7 @@ struct NomesDosCampos {
 };
 
 // The line under an error that tells a technician what to check, in Portuguese, from the error's
-// kind and the cause the database layer found, or the error's own hint where it has one; "" when
+// kind and the cause and facts the database layer found, or the error's own hint where it has one; "" when
 // there is nothing to add. host and porta are the connection settings that were used, to name them
 // in the line.
 std::string DicaDoErro(const Erro& erro, const std::string& host, int porta, const NomesDosCampos& campos);
