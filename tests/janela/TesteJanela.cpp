@@ -202,7 +202,7 @@ TEST(Janela, PortaAceitaSoDigitosESenhaMostraAsteriscos) {
 }
 
 TEST(Janela, SeparadorDecimalSegueOsAjustesRegionais) {
-    // The test run fixes LANG to pt_BR, so the system's separator is ",".
+    // The window tests' program fixes LANG to pt_BR, so the system's separator is ",".
     ASSERT_EQ(QLocale::system().decimalPoint(), ",");
     TForm1 j;
     SetDecimalSeparator('.');
