@@ -11,12 +11,13 @@
 #include <QVBoxLayout>
 
 #include "Caixas.h"
+#include "CamposDaConexao.h"
 #include "TextosDaFonte.h"
 
 namespace {
 
-QLabel* Explicacao(const char* texto, QWidget* pai) {
-    auto* l = new QLabel(QString::fromUtf8(texto), pai);
+QLabel* Explicacao(const std::string& texto, QWidget* pai) {
+    auto* l = new QLabel(QString::fromStdString(texto), pai);
     l->setWordWrap(true);
     l->setIndent(22);
     QPalette p = l->palette();
@@ -29,7 +30,7 @@ QLabel* Explicacao(const char* texto, QWidget* pai) {
 
 DialogoSeguranca::DialogoSeguranca(const SegurancaDaConexao& atual, QWidget* pai) : QDialog(pai) {
     setObjectName("DialogoSeguranca");
-    setWindowTitle(QString::fromUtf8("Conexão segura"));
+    setWindowTitle(QString::fromStdString(kCamposDaConexao.seguranca));
     auto* coluna = new QVBoxLayout(this);
     rbExigir = new QRadioButton(NomeDoModoTls(ModoTls::Exigir), this);
     rbExigir->setObjectName("rbExigir");
@@ -39,7 +40,8 @@ DialogoSeguranca::DialogoSeguranca(const SegurancaDaConexao& atual, QWidget* pai
     rbNao->setObjectName("rbNao");
     coluna->addWidget(rbExigir);
     coluna->addWidget(Explicacao("Só conecta com TLS, e só a um servidor cujo certificado é confirmado pela CA do "
-                                 "arquivo abaixo (sem ele, pelas autoridades do sistema) e traz o nome de Host Name.",
+                                 "arquivo abaixo (sem ele, pelas autoridades do sistema) e traz o nome de " +
+                                     kCamposDaConexao.host + ".",
                                  this));
     coluna->addWidget(rbSeHouver);
     coluna->addWidget(Explicacao("Usa TLS quando o servidor oferece, e conecta sem ele quando não oferece. O "

@@ -302,7 +302,7 @@ TForm1::TForm1(QWidget* parent)
     // In the row of the fields' captions, clear of "Data Base", its right edge on the field's.
     btnSeguranca = new QToolButton(Panel2);
     btnSeguranca->setObjectName("btnSeguranca");
-    btnSeguranca->setAccessibleName(QString::fromUtf8("Conexão segura"));
+    btnSeguranca->setAccessibleName(QString::fromStdString(kCamposDaConexao.seguranca));
     btnSeguranca->setFocusPolicy(Qt::StrongFocus);
 
     DateTimePicker1 = new TDateTimePicker(QDate(2017, 1, 13), this);
@@ -634,9 +634,7 @@ void TForm1::AbrirSobreABase() {
     const DadosDeConexao dados = DadosDosCampos();
     DescricaoDaBase descricao;
     SemTravarAJanela([&] { descricao = casos::DescreverBase(*NovaFabrica(dados)); });
-    const Destino& d = dados.destino;
-    const QString texto = QString::fromStdString("Base " + d.banco + " em " + d.host + ":" + std::to_string(d.porta) +
-                                                 "\n\n" + TextoDaDescricao(descricao));
+    const QString texto = QString::fromStdString(TextoDaDescricao(dados.destino, descricao));
     if (!sobreABase_) sobreABase_ = new JanelaSobreABase(this);
     sobreABase_->Mostrar(texto);
     sobreABase_->show();

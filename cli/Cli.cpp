@@ -21,6 +21,7 @@
 #include "Textos.h"
 #include "TextosDaCorrecao.h"
 #include "TextosDaDescricao.h"
+#include "TextosDaFonte.h"
 #include "TextosDosDetalhes.h"
 #include "TextosDosRegistros.h"
 #include "VerificarDia.h"
@@ -33,7 +34,8 @@ namespace {
 constexpr int kConfere = 0, kDiverge = 1, kErro = 2, kRegistro = 3, kNadaGravado = 4, kUso = 64;
 
 // The connection settings as the hints name them: the window's captions, which the technician knows.
-const NomesDosCampos kCampos{"Host Name", "Porta", "Usuário", "Senha", "Data Base"};
+const NomesDosCampos kCampos{"Host Name", "Porta", "Usuário", "Senha", "Data Base", "Conexão segura",
+                             NomeDoModoTls(ModoTls::Exigir), NomeDoModoTls(ModoTls::SeHouver)};
 
 // "N/M dias, X s" on the error output, rewritten in place, only when it is a terminal.
 class Progresso {
@@ -304,8 +306,7 @@ private:
 
     int Esquema() {
         const DescricaoDaBase d = casos::DescreverBase(fabrica_);
-        out_ << "Base " << o_.conexao.banco << " em " << o_.conexao.host << ":" << o_.conexao.porta << "\n\n"
-             << TextoDaDescricao(d);
+        out_ << TextoDaDescricao(o_.conexao, d);
         out_.flush();
         return d.Situacao() == 2 ? kErro : d.Situacao() == 1 ? kDiverge : kConfere;
     }

@@ -79,8 +79,6 @@ std::string ParaQue(const std::string& privilegio) {
     return "";
 }
 
-const char* const kPeca = "Peça ao administrador do banco de dados: ";
-
 }  // namespace
 
 bool FaltaDePermissao(unsigned codigo) {
@@ -116,27 +114,26 @@ void FalhaDePermissao(unsigned codigo, const std::string& texto, const std::stri
         const std::string noBanco = m[3].matched ? SemAspas(m[3]) : banco;
         throw Erro("Sem permissão: o usuário " + quem(m[2]) + " não tem o privilégio " + privilegio +
                        ParaQue(privilegio) + " na tabela " + tabela + " do banco " + noBanco,
-                   tipo, codigo,
-                   kPeca + ("GRANT " + privilegio + " ON " + Nome(noBanco) + "." + Nome(tabela) + " TO " + quem(m[2])),
-                   causa);
+                   tipo, codigo, {}, causa,
+                   {.pedido =
+                        "GRANT " + privilegio + " ON " + Nome(noBanco) + "." + Nome(tabela) + " TO " + quem(m[2])});
     }
     if (std::regex_match(texto, m, kColuna)) {
         const std::string privilegio = m[1], coluna = SemAspas(m[3]), tabela = SemAspas(m[4]);
         throw Erro("Sem permissão: o usuário " + quem(m[2]) + " não tem o privilégio " + privilegio +
                        ParaQue(privilegio) + " na coluna " + coluna + " da tabela " + tabela + " do banco " + banco,
-                   tipo, codigo,
-                   kPeca + ("GRANT " + privilegio + " (" + Nome(coluna) + ") ON " + Nome(banco) + "." + Nome(tabela) +
-                            " TO " + quem(m[2])),
-                   causa);
+                   tipo, codigo, {}, causa,
+                   {.pedido = "GRANT " + privilegio + " (" + Nome(coluna) + ") ON " + Nome(banco) + "." + Nome(tabela) +
+                              " TO " + quem(m[2])});
     }
     if (std::regex_match(texto, m, kBanco)) {
         // At sign-in the server names the account it matched.
         const std::string contaDoTexto = Texto(m[1]) + "@" + Texto(m[2]), outro = SemAspas(m[3]);
-        throw Erro("Sem permissão: o usuário " + contaDoTexto + " não tem acesso ao banco " + outro, tipo, codigo,
-                   "Confira Data Base. Se o banco é esse, peça ao administrador do banco de dados: GRANT SELECT ON " +
-                       Nome(outro) + ".* TO " + contaDoTexto + " (e, para corrigir, GRANT UPDATE ON " + Nome(outro) +
-                       ".`itens` TO " + contaDoTexto + ")",
-                   causa);
+        throw Erro("Sem permissão: o usuário " + contaDoTexto + " não tem acesso ao banco " + outro, tipo, codigo, {},
+                   causa,
+                   {.pedido = "GRANT SELECT ON " + Nome(outro) + ".* TO " + contaDoTexto +
+                              " (e, para corrigir, GRANT UPDATE ON " + Nome(outro) + ".`itens` TO " + contaDoTexto +
+                              ")"});
     }
     const std::string usuario = quem(destino.usuario);
     if (std::regex_match(texto, m, kGlobal)) {
@@ -145,10 +142,9 @@ void FalhaDePermissao(unsigned codigo, const std::string& texto, const std::stri
         const bool varios = lista.find(',') != std::string::npos;
         throw Erro("Sem permissão: o usuário " + usuario + " não tem o privilégio " +
                        std::regex_replace(lista, std::regex(", "), " ou ") + " que esta operação pede",
-                   tipo, codigo,
-                   kPeca + ("GRANT " + primeiro + " ON *.* TO " + usuario +
-                            (varios ? " (basta um destes: " + lista + ")" : "")),
-                   causa);
+                   tipo, codigo, {}, causa,
+                   {.pedido = "GRANT " + primeiro + " ON *.* TO " + usuario +
+                              (varios ? " (basta um destes: " + lista + ")" : "")});
     }
     throw Erro("Sem permissão: o usuário " + usuario +
                    " não tem um privilégio que esta operação pede (o servidor disse: " + texto + ")",
@@ -157,37 +153,23 @@ void FalhaDePermissao(unsigned codigo, const std::string& texto, const std::stri
 
 void FalhaDeTls(unsigned codigo, const std::string& texto, const Destino& destino,
                 const SegurancaDaConexao& seguranca) {
-    const std::string servidor = destino.host + ":" + std::to_string(destino.porta);
     const std::string porque = texto.rfind("TLS/SSL error: ", 0) == 0 ? texto.substr(15) : texto;
-    if (texto.find("SSL is required, but the server does not support it") != std::string::npos)
-        throw Erro("Conexão segura recusada: o servidor " + servidor +
-                       " não oferece TLS, e a Conexão segura está em \"Exigir\"",
-                   TipoErro::Conexao, codigo,
-                   "Peça ao administrador do banco de dados que ative o TLS no servidor (ssl_cert e ssl_key); numa "
-                   "rede de confiança, \"Se houver\" conecta sem ele.");
-    // The library's words when the certificate is good but names another host.
-    if (texto.find("Validation of SSL server certificate failed") != std::string::npos)
-        throw Erro("Conexão segura recusada: o certificado do servidor " + servidor + " não é para o nome \"" +
-                       destino.host + "\" de Host Name",
-                   TipoErro::Conexao, codigo,
-                   "Use em Host Name o nome ou o endereço que o certificado do servidor traz (o administrador do banco "
-                   "de dados sabe qual é).");
-    // OpenSSL's reasons for a certificate it did not verify all name it; any other is the handshake's.
-    if (porque.find("certificate") == std::string::npos)
-        throw Erro(
-            "A conexão segura com o servidor " + servidor + " falhou (" + porque + ")", TipoErro::Conexao, codigo,
-            "Confira com o administrador do banco de dados o TLS do servidor (a versão e as cifras que aceita).");
-    if (seguranca.arquivoCa.empty())
-        throw Erro("Conexão segura recusada: o certificado do servidor " + servidor +
-                       " não foi confirmado por nenhuma autoridade certificadora do sistema (" + porque + ")",
-                   TipoErro::Conexao, codigo,
-                   "Informe em Conexão segura o arquivo da CA que assinou o certificado do servidor; peça-o ao "
-                   "administrador do banco de dados.");
-    throw Erro("Conexão segura recusada: o certificado do servidor " + servidor + " não foi confirmado pela CA de " +
-                   seguranca.arquivoCa + " (" + porque + ")",
-               TipoErro::Conexao, codigo,
-               "Confira com o administrador do banco de dados se esse arquivo é o certificado da CA que assinou o do "
-               "servidor.");
+    const CausaDoErro causa = [&] {
+        if (texto.find("SSL is required, but the server does not support it") != std::string::npos)
+            return CausaDoErro::TlsNaoOferecido;
+        // The library's words when the certificate is good but names another host.
+        if (texto.find("Validation of SSL server certificate failed") != std::string::npos)
+            return CausaDoErro::CertificadoDeOutroNome;
+        // OpenSSL's reasons for a certificate it did not verify all name it; any other is the handshake's.
+        if (porque.find("certificate") == std::string::npos) return CausaDoErro::TlsFalhou;
+        return seguranca.arquivoCa.empty() ? CausaDoErro::CertificadoSemAutoridade : CausaDoErro::CertificadoSemACa;
+    }();
+    throw Erro(kSqlError + texto, TipoErro::Conexao, codigo, {}, causa,
+               {.host = destino.host, .porta = destino.porta, .motivo = porque, .arquivo = seguranca.arquivoCa});
 }
 
-void FalhaDeTls(const std::string& texto, const std::string& dica) { throw Erro(texto, TipoErro::Conexao, 0, dica); }
+void FalhaDeTls(CausaDoErro causa, const std::string& texto, const Destino& destino,
+                const SegurancaDaConexao& seguranca) {
+    throw Erro(kSqlError + texto, TipoErro::Conexao, 0, {}, causa,
+               {.host = destino.host, .porta = destino.porta, .arquivo = seguranca.arquivoCa});
+}

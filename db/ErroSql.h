@@ -18,17 +18,19 @@ bool FaltaDePermissao(unsigned codigo);
 [[noreturn]] void FalhaSql(TipoErro tipo, const std::string& texto);
 
 // The server's refusal `codigo` of a privilege (FaltaDePermissao), with its text, said in Portuguese:
-// the account, the privilege and where it is missing, and as its hint the GRANT to ask the database's
-// administrator for. `conta` is the account the server matched (CURRENT_USER(): user@host), "" when it could
-// not be asked (the user is then taken from the text, else from `destino`, at any host); `destino`
+// the account, the privilege and where it is missing, and as its fact the GRANT to ask the database's
+// administrator for. `conta` is the account the server matched (CURRENT_USER(): user@host), "" when it
+// could not be asked (the user is then taken from the text, else from `destino`, at any host); `destino`
 // names the database that the text leaves unnamed.
 [[noreturn]] void FalhaDePermissao(unsigned codigo, const std::string& texto, const std::string& conta,
                                    const Destino& destino);
 
-// The library's refusal `codigo` of an encrypted connection (its certificate, or a server without
-// TLS under ModoTls::Exigir), said in Portuguese with what to check.
+// The library's refusal `codigo` of an encrypted connection, in its words, of the cause they tell
+// (the certificate, the handshake, or a server without TLS where the settings require it), with the
+// server, the library's reason and the CA file as its facts.
 [[noreturn]] void FalhaDeTls(unsigned codigo, const std::string& texto, const Destino& destino,
                              const SegurancaDaConexao& seguranca);
-// What the settings ask of TLS cannot be had: the CA file is unreadable, or the connection came up
-// unencrypted under ModoTls::Exigir.
-[[noreturn]] void FalhaDeTls(const std::string& texto, const std::string& dica);
+// What the settings ask of TLS cannot be had (CausaDoErro::ArquivoDaCaIlegivel or ConexaoEmClaro):
+// the layer's own text, with the server and the CA file as its facts.
+[[noreturn]] void FalhaDeTls(CausaDoErro causa, const std::string& texto, const Destino& destino,
+                             const SegurancaDaConexao& seguranca);

@@ -666,7 +666,7 @@ void FonteMariaDB::ConfirmarGravacao() {
         cuponsQ_.Connection().Commit();
     } catch (const Erro& e) {
         // Sent or not, answered or not: only the server knows whether it committed.
-        throw Erro(e.Texto(), TipoErro::Incerto, e.Codigo(), e.Dica(), e.Causa());
+        throw Erro(e.Texto(), TipoErro::Incerto, e.Codigo(), e.Dica(), e.Causa(), e.Fatos());
     }
 }
 

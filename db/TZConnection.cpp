@@ -19,7 +19,7 @@ void PedirTls(MYSQL* m, const SegurancaDaConexao& s) {
     if (s.modo == ModoTls::Nao) return;
     const my_bool sim = 1;
     if (!s.arquivoCa.empty()) mysql_optionsv(m, MYSQL_OPT_SSL_CA, s.arquivoCa.c_str());
-    mysql_optionsv(m, s.modo == ModoTls::Exigir ? MYSQL_OPT_SSL_VERIFY_SERVER_CERT : MYSQL_OPT_SSL_ENFORCE, &sim);
+    mysql_optionsv(m, s.TlsObrigatorio() ? MYSQL_OPT_SSL_VERIFY_SERVER_CERT : MYSQL_OPT_SSL_ENFORCE, &sim);
 }
 
 }  // namespace
@@ -37,10 +37,10 @@ void TZConnection::Connect() {
         FalhaSql(TipoErro::Conexao,
                  "Port " + std::to_string(d.porta) + " is outside the range of TCP ports (1 to 65535)");
     const SegurancaDaConexao& seguranca = dados.seguranca;
-    // The library would go on unencrypted under "Se houver" with a server without TLS, the file unread.
+    // With a server without TLS, the library would go on unencrypted where TLS is optional, the file unread.
     if (seguranca.modo != ModoTls::Nao && !seguranca.arquivoCa.empty() && !std::ifstream(seguranca.arquivoCa))
-        FalhaDeTls("O arquivo da CA \"" + seguranca.arquivoCa + "\" não existe ou não pôde ser lido",
-                   "Confira o arquivo da CA em Conexão segura.");
+        FalhaDeTls(CausaDoErro::ArquivoDaCaIlegivel,
+                   "The CA file \"" + seguranca.arquivoCa + "\" does not exist or cannot be read", d, seguranca);
     mysql::Conexao m(mysql_init(nullptr));
     if (!m) FalhaSql(TipoErro::Conexao, "out of memory");
     PedirTls(m.get(), seguranca);
@@ -58,11 +58,10 @@ void TZConnection::Connect() {
         if (codigo == 1044) FalhaDePermissao(codigo, mysql_error(m.get()), "", d);
         FalhaSql(codigo, mysql_error(m.get()));
     }
-    // What "Exigir" promises is the program's to keep, whatever the library makes of its options.
-    if (seguranca.modo == ModoTls::Exigir && !mysql_get_ssl_cipher(m.get()))
-        FalhaDeTls("Conexão segura recusada: a conexão com " + d.host + ":" + std::to_string(d.porta) +
-                       " não é cifrada",
-                   "Peça ao administrador do banco de dados que ative o TLS no servidor.");
+    // What a mode that requires TLS promises is the program's to keep, whatever the library makes of its options.
+    if (seguranca.TlsObrigatorio() && !mysql_get_ssl_cipher(m.get()))
+        FalhaDeTls(CausaDoErro::ConexaoEmClaro,
+                   "The connection to " + d.host + ":" + std::to_string(d.porta) + " is not encrypted", d, seguranca);
     // Every posted change is committed by itself unless a transaction is started. An UPDATE
     // reports the rows it matched (CLIENT_FOUND_ROWS), so a write of an unchanged value counts.
     if (mysql_autocommit(m.get(), 1)) FalhaSql(mysql_errno(m.get()), mysql_error(m.get()));

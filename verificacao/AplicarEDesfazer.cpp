@@ -146,7 +146,7 @@ std::string AplicarComRegistro(const std::vector<FonteDeVendas*>& fontes, const 
             if (!transacional) throw;
             const std::string falha = TentarMarcar(pasta, registro, EstadoDoRegistro::NaoAplicada);
             if (falha.empty()) throw;
-            throw Erro(TextoDeNadaGravadoMas(e.Texto(), falha), e.Tipo(), e.Codigo(), e.Dica(), e.Causa());
+            throw Erro(TextoDeNadaGravadoMas(e.Texto(), falha), e.Tipo(), e.Codigo(), e.Dica(), e.Causa(), e.Fatos());
         }
         const std::optional<EstadoDoRegistro> desfecho = DesfechoNaBase(fonte, registro.plano);
         if (desfecho == EstadoDoRegistro::NaoAplicada) {

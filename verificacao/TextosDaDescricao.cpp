@@ -91,3 +91,8 @@ std::string TextoDaDescricao(const DescricaoDaBase& d) {
          "\n";
     return t;
 }
+
+std::string TextoDaDescricao(const Destino& destino, const DescricaoDaBase& d) {
+    return "Base " + destino.banco + " em " + destino.host + ":" + std::to_string(destino.porta) + "\n\n" +
+           TextoDaDescricao(d);
+}

@@ -1,49 +1,27 @@
-#include <QApplication>
-#include <QClipboard>
+#include <QColor>
 #include <QDateEdit>
-#include <QFile>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTableView>
-#include <QTableWidget>
-#include <QDir>
-#include <QFileInfo>
-#include <QSettings>
-#include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
+#include "DiaDosDetalhes.h"
 #include "JanelaDeTeste.h"
-#include "JanelaDetalhes.h"
-#include "Separador.h"
 
 namespace {
 
+// The details of a day read on the server, and a "Filtrar" the server refuses; the rest of the
+// details window runs on the in-memory tables (tests/janela).
 class Detalhes_ : public JanelaComBanco {
 protected:
     void SetUp() override {
         JanelaComBanco::SetUp();
         j.show();
-        // The range is COO 10 to 99. Coupon CCF 3 is lost; document COO 14 is marked "M"; item 9's
-        // stored subtotal is 3,00.
-        banco.Executar(R"(
-INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial)
- VALUES (1, 1, 'BE01', '2017-01-12', 1, 9, 100, 0), (2, 1, 'BE01', '2017-01-13', 2, 100, 143.5, 100);
-INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES (2, 'Can-T', 0), (2, 'DT', 0.5), (2, 'AT', 0);
-INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES
- (1, 'CF', 'BE01', 10, 1, 'E'), (2, 'CF', 'BE01', 11, 2, 'E'),
- (3, 'CF', 'BE01', 12, 4, 'E'), (4, 'CF', 'BE01', 14, 5, 'M');
-INSERT INTO itens (idItem, idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado) VALUES
- (1, 1, 2, 10, 0, 0, 20, 'N'), (5, 2, 1, 5.5, 0, 0.5, 5, 'N'), (9, 3, 1, 3.4, 0, 0, 3, 'N'), (10, 4, 1, 7, 0, 0, 7, 'N'))");
+        banco.Executar(kDiaDosDetalhes);
     }
 
-    JanelaDetalhes* Abrir() {
-        j.btnDetalhes->click();
-        return j.findChild<JanelaDetalhes*>();
-    }
+    JanelaDetalhes* Abrir() { return AbrirDetalhes(j); }
 };
 
 TEST_F(Detalhes_, BotaoAoLadoDeCorrigirSoDepoisDeUmFiltrarComReducao) {
@@ -67,86 +45,6 @@ TEST_F(Detalhes_, BotaoAoLadoDeCorrigirSoDepoisDeUmFiltrarComReducao) {
     EXPECT_EQ(caixas.Erros().size(), 1);
 }
 
-TEST_F(Detalhes_, SecoesPreenchidasCopiarEExportar) {
-    j.rgIAT->SetItemIndex(1);
-    j.Button1->click();
-    JanelaDetalhes* d = Abrir();
-    ASSERT_NE(d, nullptr);
-    EXPECT_TRUE(d->isVisible());
-    EXPECT_FALSE(d->isModal());
-    EXPECT_EQ(d->windowTitle(), QString::fromUtf8("Detalhes da verificação"));
-    EXPECT_EQ(d->lblCabecalho->text(), QString::fromUtf8("BE01 — 13/01/2017 — Truncamento — CRZ 2 — COO 10 a 99"));
-    EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
-
-    const QStringList leituras = {QString::fromUtf8("VB: faltam 14,60 nos itens. O cupom CCF 3 não está na base."),
-                                  QString::fromUtf8("Líquido: faltam 14,60 nos itens. O cupom CCF 3 não está na base.")};
-    ASSERT_EQ(d->lstLeituras->count(), leituras.size());
-    for (int i = 0; i < leituras.size(); ++i) EXPECT_EQ(d->lstLeituras->item(i)->text(), leituras[i]);
-
-    // Per coupon: CCF 1, 2 and 4, sortable by value.
-    QAbstractItemModel* m = d->tblCupons->model();
-    ASSERT_EQ(m->rowCount(), 3);
-    EXPECT_EQ(m->data(m->index(2, 0)).toString(), "4");
-    EXPECT_EQ(m->data(m->index(2, 4)).toString(), "3,40");
-    d->tblCupons->sortByColumn(4, Qt::AscendingOrder);
-    EXPECT_EQ(m->data(m->index(0, 0)).toString(), "4");
-    EXPECT_EQ(m->data(m->index(2, 0)).toString(), "1");
-    d->tblCupons->sortByColumn(0, Qt::AscendingOrder);
-    EXPECT_FALSE(m->data(m->index(0, 0), Qt::BackgroundRole).isValid());
-
-    ASSERT_EQ(d->tblFora->rowCount(), 1);
-    EXPECT_EQ(d->tblFora->item(0, 0)->text(), "14");
-    EXPECT_EQ(d->tblFora->item(0, 4)->text(), "estado M");
-    EXPECT_EQ(d->tblFora->item(0, 6)->text(), "7,00");
-    ASSERT_EQ(d->tblFaltando->rowCount(), 1);
-    EXPECT_EQ(d->tblFaltando->item(0, 0)->text(), "3");
-    EXPECT_EQ(d->tblFaltando->item(0, 3)->text(), QString::fromUtf8("não está na base"));
-    EXPECT_EQ(d->tblOutraRegra->rowCount(), 5);
-    EXPECT_EQ(d->tblOutraRegra->item(0, 1)->text(), "43,50");
-    EXPECT_EQ(d->tblOutraRegra->item(4, 3)->text(), "confere");
-    ASSERT_EQ(d->tblSubtotais->rowCount(), 1);
-    EXPECT_EQ(d->tblSubtotais->item(0, 0)->text(), "9");
-    EXPECT_EQ(d->tblSubtotais->item(0, 5)->text(), "-0,40");
-    ASSERT_EQ(d->abas->count(), 6);
-    EXPECT_EQ(d->abas->tabText(5), QString::fromUtf8("Preços fora do padrão"));
-    EXPECT_EQ(d->tblPrecos->rowCount(), 0);
-
-    d->btnCopiar->click();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), leituras.join('\n') + '\n');
-
-    QTemporaryDir pasta;
-    ASSERT_TRUE(pasta.isValid());
-    const QString caminho = pasta.filePath("cupons.csv");
-    QString sugerido;
-    const EscolhaDeArquivo anterior = TrocarEscolhaDeArquivo([&](const QString&, const QString& sugestao, const QString&) {
-        sugerido = sugestao;
-        return caminho;
-    });
-    d->btnExportar->click();
-    TrocarEscolhaDeArquivo(anterior);
-    EXPECT_EQ(QFileInfo(sugerido).fileName(), "cupons_BE01_2017-01-13.csv");
-    EXPECT_EQ(d->lblArquivo->text(), QString::fromUtf8("Relatório salvo em ") + caminho);
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QStringList linhas = QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
-    ASSERT_EQ(linhas.size(), 4);
-    EXPECT_EQ(linhas[0], "ccf;coo;estado;itens;vb;canc;desc;acres;liquido;citado");
-    const QStringList cupom2 = linhas[2].split(';');
-    EXPECT_EQ(cupom2, QStringList({"2", "11", "E", "1", "5,50", "0,00", "0,50", "0,00", "5,00", ""}));
-    // The CSV's rows add up to the main window's item totals.
-    long long vb = 0;
-    for (int i = 1; i < linhas.size(); ++i) vb += linhas[i].split(';')[4].remove(',').toLongLong();
-    EXPECT_EQ(vb * 100, j.VB().Count());
-    EXPECT_TRUE(caixas.Todas().empty());
-
-    // The same window again after another "Filtrar": the details follow it.
-    j.rgIAT->SetItemIndex(0);
-    j.Button1->click();
-    EXPECT_EQ(Abrir(), d);
-    EXPECT_EQ(j.findChildren<JanelaDetalhes*>().size(), 1);
-    EXPECT_EQ(d->lblCabecalho->text(), QString::fromUtf8("BE01 — 13/01/2017 — Arredondamento — CRZ 2 — COO 10 a 99"));
-}
-
 TEST_F(Detalhes_, CupomCitadoEmDestaque) {
     banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) "
                    "VALUES (5, 'CF', 'BE01', 13, 3, 'E')");
@@ -159,50 +57,6 @@ TEST_F(Detalhes_, CupomCitadoEmDestaque) {
     EXPECT_EQ(m->data(m->index(2, 0)).toString(), "3");
     EXPECT_EQ(m->data(m->index(2, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 236, 140));
     EXPECT_FALSE(m->data(m->index(1, 0), Qt::BackgroundRole).isValid());
-}
-
-TEST_F(Detalhes_, FechaComEscapeOuFechar) {
-    j.Button1->click();
-    JanelaDetalhes* d = Abrir();
-    ASSERT_NE(d, nullptr);
-    QApplication::setActiveWindow(d);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
-    QTest::keyClick(d->tblCupons, Qt::Key_Escape);
-    EXPECT_FALSE(d->isVisible());
-    EXPECT_EQ(Abrir(), d);
-    EXPECT_TRUE(d->isVisible());
-    d->btnFechar->click();
-    EXPECT_FALSE(d->isVisible());
-}
-
-// A report is saved first in the user's Documents folder, then in the folder of the last one; the
-// window says where it went.
-TEST_F(Detalhes_, ExportarComecaEmDocumentosELembraAPasta) {
-    QSettings(QSettings::UserScope, "verificaecf", "verificaecf").remove("arquivos/ultimaPasta");
-    QTemporaryDir casa, outra;
-    ASSERT_TRUE(casa.isValid() && outra.isValid());
-    const QByteArray home = qgetenv("HOME");
-    qputenv("HOME", casa.path().toLocal8Bit());
-    ASSERT_TRUE(QDir(casa.path()).mkdir("Documents"));
-    j.Button1->click();
-    JanelaDetalhes* d = Abrir();
-    ASSERT_NE(d, nullptr);
-    QStringList sugeridos;
-    const QStringList respostas = {outra.filePath("a.csv"), "", outra.filePath("b.csv")};
-    const EscolhaDeArquivo anterior = TrocarEscolhaDeArquivo([&](const QString&, const QString& sugestao, const QString&) {
-        const QString resposta = respostas.value(sugeridos.size());
-        sugeridos << sugestao;
-        return resposta;
-    });
-    for (int i = 0; i < 3; ++i) d->btnExportar->click();
-    TrocarEscolhaDeArquivo(anterior);
-    qputenv("HOME", home);
-    const QString nome = "/cupons_BE01_2017-01-13.csv";
-    // Cancelled (the second), the dialog keeps the folder of the last file saved.
-    EXPECT_EQ(sugeridos, QStringList({casa.path() + "/Documents" + nome, outra.path() + nome, outra.path() + nome}));
-    EXPECT_EQ(d->lblArquivo->text(), QString::fromUtf8("Relatório salvo em ") + outra.filePath("b.csv"));
-    EXPECT_TRUE(QFile::exists(outra.filePath("b.csv")));
-    EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Caixas.h"
+#include "CamposDaConexao.h"
 #include "DiaEmPartes.h"
 #include "Erro.h"
 #include "Falhas.h"
@@ -55,7 +56,7 @@ void CriarContaCifrada(ServidorProprio& servidor, const std::string& banco) {
 }
 
 // Each mode against each server, straight on the connection: whether it connects, whether it is
-// encrypted by the library's and by the server's account, and the words of each refusal.
+// encrypted by the library's and by the server's account, and the window's words of each refusal.
 TEST(ConexaoSegura, CadaModoContraCadaServidor) {
     const CertificadosDeTeste certificados;
     ServidorProprio comTls(certificados.DoServidor());
@@ -132,8 +133,9 @@ TEST(ConexaoSegura, CadaModoContraCadaServidor) {
             EXPECT_EQ(!conexao.CifraTls().empty(), c.cifrada);
             EXPECT_EQ(CifraNoServidor(conexao), conexao.CifraTls());
         } catch (const Erro& e) {
-            EXPECT_EQ(e.Texto(), c.erro);
-            EXPECT_EQ(e.Dica(), c.dica);
+            const MensagemDeErro m = MensagemDoErro(e, c.host, c.servidor.Porta(), kCamposDaConexao);
+            EXPECT_EQ(m.texto, c.erro);
+            EXPECT_EQ(m.dica, c.dica);
             // A refused connection is the settings' fault: a period ends with it, as with a wrong password.
             EXPECT_EQ(e.Tipo(), TipoErro::Conexao);
             EXPECT_FALSE(conexao.Connected());

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -78,8 +79,13 @@ public:
     }
 
 private:
+    // Blanks, and comments from "--" to the end of their line.
     void Espacos() {
-        while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
+        while (i_ < s_.size()) {
+            if (std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
+            else if (s_.compare(i_, 2, "--") == 0) i_ = std::min(s_.find('\n', i_), s_.size());
+            else break;
+        }
     }
     const std::string& s_;
     std::size_t i_ = 0;
@@ -191,17 +197,21 @@ LinhaMovimentacao SemEstado() {
     return m;
 }
 
-// The rows of one INSERT, each from `inicial`, the table's defaults.
+// The rows of one INSERT, each from `inicial`, the table's defaults; the values of the columns
+// named in `alheias` are read and dropped.
 template <class Linha>
 void Linhas(Leitor& l, const Colunas<Linha>& conhecidas, const Linha& inicial,
-            const std::function<void(Linha)>& adicionar) {
+            const std::function<void(Linha)>& adicionar, const std::vector<std::string>& alheias) {
+    static const std::function<void(Linha&, const Valor&)> descartar = [](Linha&, const Valor&) {};
     std::vector<const std::function<void(Linha&, const Valor&)>*> colunas;
     l.Esperar('(');
     do {
         const std::string nome = l.Palavra();
         const auto c = conhecidas.find(Minusculas(nome));
-        if (c == conhecidas.end()) l.Falhar("a column the in-memory table lacks: " + nome);
-        colunas.push_back(&c->second);
+        if (c != conhecidas.end()) colunas.push_back(&c->second);
+        else if (std::any_of(alheias.begin(), alheias.end(), [&](const std::string& a) { return Minusculas(a) == Minusculas(nome); }))
+            colunas.push_back(&descartar);
+        else l.Falhar("a column the in-memory table lacks: " + nome);
     } while (l.Ver(','));
     l.Esperar(')');
     l.PalavraChave("VALUES");
@@ -219,7 +229,9 @@ void Linhas(Leitor& l, const Colunas<Linha>& conhecidas, const Linha& inicial,
 
 }  // namespace
 
-void Inserir(FonteEmMemoria& fonte, const std::string& sql) {
+void Inserir(FonteEmMemoria& fonte, const std::string& sql) { Inserir(fonte, sql, {}); }
+
+void Inserir(FonteEmMemoria& fonte, const std::string& sql, const std::vector<std::string>& alheias) {
     Leitor l(sql);
     while (!l.Fim()) {
         l.PalavraChave("INSERT");
@@ -232,15 +244,15 @@ void Inserir(FonteEmMemoria& fonte, const std::string& sql) {
                     for (const LinhaReducao& o : fonte.reducoes) r.idReducao = std::max(r.idReducao, o.idReducao + 1);
                 }
                 fonte.reducoes.push_back(std::move(r));
-            });
+            }, alheias);
         else if (tabela == "totalizadores")
             Linhas<LinhaTotalizador>(l, DosTotalizadores(), {},
-                                     [&](LinhaTotalizador t) { fonte.totalizadores.push_back(std::move(t)); });
+                                     [&](LinhaTotalizador t) { fonte.totalizadores.push_back(std::move(t)); }, alheias);
         else if (tabela == "movimentacao")
             Linhas<LinhaMovimentacao>(l, DaMovimentacao(), SemEstado(),
-                                      [&](LinhaMovimentacao m) { fonte.AdicionarDocumento(std::move(m)); });
+                                      [&](LinhaMovimentacao m) { fonte.AdicionarDocumento(std::move(m)); }, alheias);
         else if (tabela == "itens")
-            Linhas<LinhaItem>(l, DosItens(), {}, [&](LinhaItem i) { fonte.AdicionarItem(std::move(i)); });
+            Linhas<LinhaItem>(l, DosItens(), {}, [&](LinhaItem i) { fonte.AdicionarItem(std::move(i)); }, alheias);
         else
             l.Falhar("a table of its own: " + tabela);
         if (!l.Ver(';') && !l.Fim()) l.Falhar("';' expected");

@@ -43,6 +43,9 @@ TEST(DescricaoDaBase, ColunasIndicesEChaveComoAsTabelasOsTem) {
         EXPECT_EQ(d.chaveDosItens, std::vector<std::string>{"idItem"});
         const std::string t = TextoDaDescricao(d);
         EXPECT_NE(t.find("Colunas de que o programa depende: todas presentes.\n"), std::string::npos) << t;
+        // The window and the command line head it with the database it describes.
+        EXPECT_EQ(TextoDaDescricao(Destino{"servidor.loja", 3307, "loja", "caixa"}, d),
+                  "Base loja em servidor.loja:3307\n\n" + t);
         EXPECT_NE(t.find(std::string("movimentacao.valTotal     ") + (EsquemaMinimo() ? "ausente: " : "presente: ")),
                   std::string::npos)
             << t;

@@ -41,6 +41,8 @@ struct SegurancaDaConexao {
     ModoTls modo = ModoTls::SeHouver;
     // The file of the certificate authority (PEM) that signed the server's certificate; "" for none.
     std::string arquivoCa;
+    // TLS or no connection.
+    bool TlsObrigatorio() const { return modo == ModoTls::Exigir; }
     bool operator==(const SegurancaDaConexao&) const = default;
 };
 

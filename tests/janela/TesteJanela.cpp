@@ -202,7 +202,7 @@ TEST(Janela, PortaAceitaSoDigitosESenhaMostraAsteriscos) {
 }
 
 TEST(Janela, SeparadorDecimalSegueOsAjustesRegionais) {
-    // The test run fixes LANG to pt_BR, so the system's separator is ",".
+    // The window tests' program fixes LANG to pt_BR, so the system's separator is ",".
     ASSERT_EQ(QLocale::system().decimalPoint(), ",");
     TForm1 j;
     SetDecimalSeparator('.');
@@ -212,8 +212,8 @@ TEST(Janela, SeparadorDecimalSegueOsAjustesRegionais) {
 }
 
 TEST(Janela, TituloDoProgramaVemDoNomeDoArquivo) {
-    // The test binary is test_Unit1: everything from the first "." dropped, then capitalised.
-    EXPECT_EQ(TituloDoPrograma(), "Test_unit1");
+    // The test binary is test_janela: everything from the first "." dropped, then capitalised.
+    EXPECT_EQ(TituloDoPrograma(), "Test_janela");
 }
 
 TEST(Janela, CaixaDeErroAcrescentaPontoFinal) {
