@@ -24,9 +24,7 @@ QSpinBox* NovaCaixaDeConexoes(QWidget* pai) {
     const Configuracoes configuracoes;
     const int lembrada = configuracoes.value(kChave, 0).toInt();
     caixa->setValue(lembrada >= caixa->minimum() && lembrada <= caixa->maximum() ? lembrada : 0);
-    QObject::connect(caixa, &QSpinBox::valueChanged, caixa, [](int n) {
-        Configuracoes().setValue(kChave, n);
-    });
+    QObject::connect(caixa, &QSpinBox::valueChanged, caixa, [](int n) { Configuracoes().setValue(kChave, n); });
     return caixa;
 }
 

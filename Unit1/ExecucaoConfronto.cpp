@@ -82,7 +82,8 @@ private:
 
 void ExecucaoDoConfronto::Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c, std::size_t conexoes) {
     try {
-        PortaDoConfronto porta([this](int etapa, std::int64_t feitos, std::int64_t total) { Avisar(etapa, feitos, total); },
+        PortaDoConfronto porta([this](int etapa, std::int64_t feitos,
+                                      std::int64_t total) { Avisar(etapa, feitos, total); },
                                [this, &c](const ArquivoEcf& arquivo) {
                                    c.identificacao = arquivo.identificacao;
                                    for (const DiaEcf& d : arquivo.dias) {
@@ -90,14 +91,16 @@ void ExecucaoDoConfronto::Trabalhar(DadosDeConexao conexao, ConfrontoDoArquivo c
                                        if (!c.primeiro.isValid() || dia < c.primeiro) c.primeiro = dia;
                                        if (!c.ultimo.isValid() || dia > c.ultimo) c.ultimo = dia;
                                    }
-                                   QMetaObject::invokeMethod(this, [this, c] { emit arquivoLido(c); }, Qt::QueuedConnection);
+                                   QMetaObject::invokeMethod(
+                                       this, [this, c] { emit arquivoLido(c); }, Qt::QueuedConnection);
                                },
                                cancelado_);
         casos::ArquivoConfrontado feito =
             casos::ConfrontarArquivo(*NovaFabrica(conexao), c.caminho.toStdString(), c.filtro, conexoes, porta);
         if (!feito.cancelado) {
             c.confronto = std::move(feito.confronto);
-            QMetaObject::invokeMethod(this, [this, c = std::move(c)] { emit pronto(c); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, c = std::move(c)] { emit pronto(c); }, Qt::QueuedConnection);
         }
     } catch (...) {
         QMetaObject::invokeMethod(

@@ -7,7 +7,8 @@
 #include "VerificarPeriodo.h"
 
 QString TextoDaExcecao(const DadosDeConexao& conexao) {
-    return TextoDoErro(MensagemDaExcecao(std::current_exception(), conexao.destino.host, conexao.destino.porta, kCamposDaConexao));
+    return TextoDoErro(MensagemDaExcecao(std::current_exception(), conexao.destino.host, conexao.destino.porta,
+                                         kCamposDaConexao));
 }
 
 QString TextoDoErro(const MensagemDeErro& m) {
@@ -61,7 +62,8 @@ void ExecucaoDoPeriodo::Enfileirar(const DiaDoPeriodo& d, int feitos, int total)
     if (avisado_) return;
     avisado_ = true;
     l.unlock();
-    QMetaObject::invokeMethod(this, [this] { Entregar(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Entregar(); }, Qt::QueuedConnection);
 }
 
 void ExecucaoDoPeriodo::Entregar() {

@@ -35,12 +35,15 @@ QString TextoDoPeriodo(const RelatorioDoPeriodo& r) {
              r.cupons ? QString("sim") : QString::fromUtf8("não"));
 }
 
-QString TextoDaConexao(const RelatorioDoPeriodo& r) { return QString("Servidor: %1 · Banco: %2").arg(r.servidor, r.banco); }
+QString TextoDaConexao(const RelatorioDoPeriodo& r) {
+    return QString("Servidor: %1 · Banco: %2").arg(r.servidor, r.banco);
+}
 
 // The printer-day of each calendar cell: (serial, Julian day) -> row.
 std::map<std::pair<QString, qint64>, const DiaDoPeriodo*> Celulas(std::span<const DiaDoPeriodo> dias) {
     std::map<std::pair<QString, qint64>, const DiaDoPeriodo*> c;
-    for (const DiaDoPeriodo& d : dias) c[{QString::fromStdString(d.dia.serie), ParaQDate(d.dia.dia).toJulianDay()}] = &d;
+    for (const DiaDoPeriodo& d : dias)
+        c[{QString::fromStdString(d.dia.serie), ParaQDate(d.dia.dia).toJulianDay()}] = &d;
     return c;
 }
 
@@ -201,14 +204,16 @@ private:
         const int porBloco = std::max(1, std::min(dias, static_cast<int>((area_.width() - rotulo) / minima)));
         const double largura = std::min((area_.width() - rotulo) / porBloco, minima * 1.4);
         const double altura = Linha(texto_) * 1.3;
-        const auto celulas = std::make_shared<const std::map<std::pair<QString, qint64>, const DiaDoPeriodo*>>(Celulas(r_.dias));
+        const auto celulas =
+            std::make_shared<const std::map<std::pair<QString, qint64>, const DiaDoPeriodo*>>(Celulas(r_.dias));
         for (int inicio = 0; inicio < dias; inicio += porBloco) {
             const int fim = std::min(dias, inicio + porBloco);
             faixas_.push_back({altura, [=, this](double y) {
                                    p_.setFont(texto_);
                                    p_.setPen(Qt::black);
                                    for (int c = inicio; c < fim; ++c)
-                                       p_.drawText(QRectF(rotulo + (c - inicio) * largura, y, largura, altura), Qt::AlignCenter,
+                                       p_.drawText(QRectF(rotulo + (c - inicio) * largura, y, largura, altura),
+                                                   Qt::AlignCenter,
                                                    QString("%1").arg(r_.de.addDays(c).day(), 2, 10, QChar('0')));
                                }});
             for (const QString& s : r_.series) {
@@ -263,7 +268,8 @@ private:
                 const QString t = TextoDaLinha(n, c);
                 inteira[i] = std::max(inteira[i], m.horizontalAdvance(t));
                 // Errors wrap anywhere: a long word of the server's text never widens its column.
-                if (c != cErro) minima[i] = std::max(minima[i], Quebra(c) ? maiorPalavra(m, t) : m.horizontalAdvance(t));
+                if (c != cErro)
+                    minima[i] = std::max(minima[i], Quebra(c) ? maiorPalavra(m, t) : m.horizontalAdvance(t));
             }
             inteira[i] += margem_;
             minima[i] += margem_;
@@ -318,13 +324,15 @@ private:
             const double largura = larguras_[i] - margem_;
             QString t = texto(c);
             if (Quebra(c) || fonte.bold())
-                altura = std::max(altura, m.boundingRect(QRectF(0, 0, largura, 1e6), Alinhamento(c) | Qt::TextWordWrap, t).height());
-            else
-                t = m.elidedText(t, Qt::ElideRight, largura);
+                altura =
+                    std::max(altura,
+                             m.boundingRect(QRectF(0, 0, largura, 1e6), Alinhamento(c) | Qt::TextWordWrap, t).height());
+            else t = m.elidedText(t, Qt::ElideRight, largura);
             textos.push_back(t);
         }
         altura += m.height() * 0.3;
-        return {altura, [=, this](double y) {
+        return {altura,
+                [=, this](double y) {
                     p_.setFont(fonte);
                     double x = 0;
                     for (std::size_t i = 0; i < colunas.size(); ++i) {
@@ -342,8 +350,8 @@ private:
     }
 
     void Tabela() {
-        cabecalho_ = LinhaDaTabela(cabecalhoDaTabela_, [](int c) { return TituloDaColuna(c); },
-                           [](int) { return QColor(220, 220, 220); });
+        cabecalho_ = LinhaDaTabela(
+            cabecalhoDaTabela_, [](int c) { return TituloDaColuna(c); }, [](int) { return QColor(220, 220, 220); });
         // Where the table starts, its header stays with its first row.
         Faixa primeiro = cabecalho_;
         primeiro.daTabela = false;
@@ -465,8 +473,7 @@ void ExportarXlsx(const QString& caminho, const RelatorioDoPeriodo& r) {
     Formatos formatos(pasta.get());
     lxw_worksheet* dias = workbook_add_worksheet(pasta.get(), "Dias");
     const int colunas = r.arquivo.isEmpty() ? kColunasDoPeriodo : cArquivo + 1;
-    for (int c = 0; c < colunas; ++c)
-        Texto(dias, 0, static_cast<lxw_col_t>(c), TituloDaColuna(c), formatos.cabecalho);
+    for (int c = 0; c < colunas; ++c) Texto(dias, 0, static_cast<lxw_col_t>(c), TituloDaColuna(c), formatos.cabecalho);
     worksheet_freeze_panes(dias, 1, 0);
     worksheet_set_column(dias, cSerie, cSerie, 24, nullptr);
     worksheet_set_column(dias, cData, cData, 11, nullptr);
@@ -495,7 +502,8 @@ void ExportarXlsx(const QString& caminho, const RelatorioDoPeriodo& r) {
                                        formatos.dinheiro);
                 worksheet_write_number(dias, l, static_cast<lxw_col_t>(cItens + k), MoedaParaNumero(res.totaisItens[t]),
                                        formatos.dinheiro);
-                worksheet_write_number(dias, l, static_cast<lxw_col_t>(cDiferenca + k), MoedaParaNumero(res.Diferenca(t)),
+                worksheet_write_number(dias, l, static_cast<lxw_col_t>(cDiferenca + k),
+                                       MoedaParaNumero(res.Diferenca(t)),
                                        formatos.Dinheiro(CorDoVeredito(res.VereditoDe(t))));
             }
         }
@@ -509,7 +517,8 @@ void ExportarXlsx(const QString& caminho, const RelatorioDoPeriodo& r) {
     worksheet_set_column(resumo, 0, 0, 110, nullptr);
     lxw_row_t n = 0;
     Texto(resumo, n++, 0, Titulo(), formatos.cabecalho);
-    for (const QString& t : {TextoDaConexao(r), TextoDoPeriodo(r), r.resumo, TextoDaLegenda()}) Texto(resumo, n++, 0, t);
+    for (const QString& t : {TextoDaConexao(r), TextoDoPeriodo(r), r.resumo, TextoDaLegenda()})
+        Texto(resumo, n++, 0, t);
 
     if (const lxw_error e = workbook_close(pasta.release()); e != LXW_NO_ERROR)
         FalhaAoGravar(caminho, QString::fromUtf8(lxw_strerror(e)));

@@ -21,13 +21,12 @@ private:
 };
 
 Fabricacao& Atual() {
-    static Fabricacao atual{
-        [](const DadosDeConexao& dados, AoConectar aoConectar) -> std::unique_ptr<BancoDaJanela> {
-            return std::make_unique<BancoMariaDB>(dados, std::move(aoConectar));
-        },
-        [](const DadosDeConexao& dados) -> std::shared_ptr<FabricaDeFontes> {
-            return std::make_shared<FabricaMariaDB>(dados);
-        }};
+    static Fabricacao atual{[](const DadosDeConexao& dados, AoConectar aoConectar) -> std::unique_ptr<BancoDaJanela> {
+                                return std::make_unique<BancoMariaDB>(dados, std::move(aoConectar));
+                            },
+                            [](const DadosDeConexao& dados) -> std::shared_ptr<FabricaDeFontes> {
+                                return std::make_shared<FabricaMariaDB>(dados);
+                            }};
     return atual;
 }
 

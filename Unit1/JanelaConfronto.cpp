@@ -67,8 +67,9 @@ QWidget* ComTitulo(QWidget* pai, QLabel* rotulo, QTableView* tabela, QPushButton
 // The findings whose place ("CRZ/COO") starts with `lugar`: the whole place of a coupon, or a
 // reduction's "CRZ/"; every one when empty.
 void FiltrarPorLugar(QSortFilterProxyModel& ordem, const QString& lugar) {
-    ordem.setFilterRegularExpression(lugar.isEmpty() ? QString()
-                                                     : "^" + QRegularExpression::escape(lugar) + (lugar.endsWith('/') ? "" : "$"));
+    ordem.setFilterRegularExpression(lugar.isEmpty()
+                                         ? QString()
+                                         : "^" + QRegularExpression::escape(lugar) + (lugar.endsWith('/') ? "" : "$"));
 }
 
 // "3 reduções confrontadas: 2 conferem, 1 com diferenças; 9 achados.", then each reduction whose
@@ -87,8 +88,8 @@ QString Resumo(const Confronto& c) {
     if (!naoSomam.isEmpty()) t += '\n' + naoSomam.join('\n');
     for (ColunaOpcional o : c.semColunas)
         t += QString::fromUtf8("\nSem %1.%2: %3.")
-                 .arg(QString::fromUtf8(NomeDaColunaOpcional(o).tabela), QString::fromUtf8(NomeDaColunaOpcional(o).coluna),
-                      QString::fromUtf8(SemAColuna(o)));
+                 .arg(QString::fromUtf8(NomeDaColunaOpcional(o).tabela),
+                      QString::fromUtf8(NomeDaColunaOpcional(o).coluna), QString::fromUtf8(SemAColuna(o)));
     return t;
 }
 
@@ -129,9 +130,10 @@ JanelaConfronto::JanelaConfronto(TForm1& principal) : QWidget(&principal, Qt::Wi
     btnExportar->setObjectName("btnExportar");
     btnCorrigir = new QPushButton("Co&rrigir pelo arquivo", this);
     btnCorrigir->setObjectName("btnCorrigir");
-    btnCorrigir->setToolTip(QString::fromUtf8("Grava os valores do arquivo (quantidade, valor unitário, desconto, acréscimo, "
-                                              "cancelamento) nos itens da redução selecionada que diferem, com a prévia de "
-                                              "\"Corrigir\""));
+    btnCorrigir->setToolTip(
+        QString::fromUtf8("Grava os valores do arquivo (quantidade, valor unitário, desconto, acréscimo, "
+                          "cancelamento) nos itens da redução selecionada que diferem, com a prévia de "
+                          "\"Corrigir\""));
     btnTodos = new QPushButton(QString::fromUtf8("Mostrar &todos"), this);
     btnTodos->setObjectName("btnTodos");
     btnTodos->setToolTip(QString::fromUtf8("Mostra os cupons e itens de todas as reduções"));
@@ -204,8 +206,10 @@ JanelaConfronto::JanelaConfronto(TForm1& principal) : QWidget(&principal, Qt::Wi
     connect(btnExportar, &QPushButton::clicked, this, &JanelaConfronto::Exportar);
     connect(btnCorrigir, &QPushButton::clicked, this, &JanelaConfronto::CorrigirPeloArquivo);
     connect(btnTodos, &QPushButton::clicked, this, &JanelaConfronto::MostrarTodos);
-    connect(tblReducoes->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &JanelaConfronto::AjustarBotoes);
-    connect(tblReducoes->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &JanelaConfronto::FiltrarCupons);
+    connect(tblReducoes->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &JanelaConfronto::AjustarBotoes);
+    connect(tblReducoes->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &JanelaConfronto::FiltrarCupons);
     connect(tblCupons->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &JanelaConfronto::FiltrarItens);
     connect(edtDe, &QDateEdit::dateChanged, this, &JanelaConfronto::AjustarBotoes);
     connect(edtAte, &QDateEdit::dateChanged, this, &JanelaConfronto::AjustarBotoes);
@@ -360,7 +364,8 @@ const DiaConfrontado* JanelaConfronto::Selecionado() const {
 void JanelaConfronto::CorrigirPeloArquivo() {
     const DiaConfrontado* d = Selecionado();
     if (execucao_.Rodando() || !d || !d->noArquivo || !d->noBanco) return;
-    if (principal_.CorrigirPeloArquivo(resultado_->caminho, {resultado_->confronto.serie, d->dia}, d->regra)) Confrontar();
+    if (principal_.CorrigirPeloArquivo(resultado_->caminho, {resultado_->confronto.serie, d->dia}, d->regra))
+        Confrontar();
 }
 
 void JanelaConfronto::Exportar() {
@@ -368,9 +373,10 @@ void JanelaConfronto::Exportar() {
     const FiltroEcf& f = resultado_->filtro;
     const QString de = f.de ? ParaQDate(*f.de).toString(Qt::ISODate) : resultado_->primeiro.toString(Qt::ISODate);
     const QString ate = f.ate ? ParaQDate(*f.ate).toString(Qt::ISODate) : resultado_->ultimo.toString(Qt::ISODate);
-    QString caminho = EscolherArquivoParaSalvar(
-        QString::fromUtf8("Exportar CSV"), QString("confronto_%1_%2_%3.csv").arg(Q(resultado_->confronto.serie), de, ate),
-        "CSV (*.csv)");
+    QString caminho =
+        EscolherArquivoParaSalvar(QString::fromUtf8("Exportar CSV"),
+                                  QString("confronto_%1_%2_%3.csv").arg(Q(resultado_->confronto.serie), de, ate),
+                                  "CSV (*.csv)");
     if (caminho.isEmpty()) return;
     if (!caminho.endsWith(".csv", Qt::CaseInsensitive)) caminho += ".csv";
     lblErro->clear();

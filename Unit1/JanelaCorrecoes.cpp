@@ -95,7 +95,8 @@ void TJanelaCorrecoes::Atualizar() {
             celulas[kId] = a.arquivo;
             celulas[kEstado] = NomeDaRecusa(a);
         }
-        for (int c = 0; c < kColunas; ++c) tabela->setItem(i, c, new QTableWidgetItem(QString::fromStdString(celulas[c])));
+        for (int c = 0; c < kColunas; ++c)
+            tabela->setItem(i, c, new QTableWidgetItem(QString::fromStdString(celulas[c])));
     }
     // Every column as wide as its widest text, none stretched or cut ("ap…" reads as nothing), and
     // the window wide enough for the whole table, up to the screen's width.
@@ -126,7 +127,8 @@ void TJanelaCorrecoes::MostrarSelecionado() {
     const RegistroDeCorrecao& r = pasta_.registros[static_cast<std::size_t>(i)];
     QStringList linhas;
     if (r.selo == SeloDoRegistro::SemSelo)
-        linhas << QString::fromUtf8("Registro de uma versão anterior, sem selo: não pode ser conferido nem desfeito aqui.");
+        linhas << QString::fromUtf8(
+            "Registro de uma versão anterior, sem selo: não pode ser conferido nem desfeito aqui.");
     if (PedeAceite(r)) linhas << QString::fromStdString(AvisoDoSelo(r));
     for (const Alteracao& a : r.plano.alteracoes)
         linhas << QString::fromStdString("Item " + TextoDoId(a.idItem) + "  CCF " + std::to_string(a.ccf) + "  COO " +

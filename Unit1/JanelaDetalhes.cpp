@@ -77,7 +77,9 @@ void ModeloCupons::Definir(std::vector<CupomDetalhado> cupons) {
     endResetModel();
 }
 
-int ModeloCupons::rowCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : static_cast<int>(cupons_.size()); }
+int ModeloCupons::rowCount(const QModelIndex& pai) const {
+    return pai.isValid() ? 0 : static_cast<int>(cupons_.size());
+}
 
 int ModeloCupons::columnCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : 4 + kTotais; }
 
@@ -143,11 +145,13 @@ JanelaDetalhes::JanelaDetalhes(QWidget* pai) : QWidget(pai, Qt::Window) {
                          QStringList{"Contado, conferiria"},
                      abas);
     tblFora->setObjectName("tblFora");
-    tblFaltando = Tabela({"CCF", "Passagem dos itens", "Passagem dos cupons", QString::fromUtf8("Na faixa de COO")}, abas);
+    tblFaltando =
+        Tabela({"CCF", "Passagem dos itens", "Passagem dos cupons", QString::fromUtf8("Na faixa de COO")}, abas);
     tblFaltando->setObjectName("tblFaltando");
     tblOutraRegra = Tabela(QStringList{""} + NomesDosTotais(), abas);
     tblOutraRegra->setObjectName("tblOutraRegra");
-    tblSubtotais = Tabela({"Item", "CCF", "COO", "Subtotal gravado", "Calculado", QString::fromUtf8("Diferença")}, abas);
+    tblSubtotais =
+        Tabela({"Item", "CCF", "COO", "Subtotal gravado", "Calculado", QString::fromUtf8("Diferença")}, abas);
     tblSubtotais->setObjectName("tblSubtotais");
     abas->addTab(tblCupons, "Por cupom");
     abas->addTab(tblFora, QString::fromUtf8("Fora da verificação"));
@@ -216,7 +220,10 @@ void JanelaDetalhes::Mostrar(Detalhes d) {
                   Cinco(f.soma) + QStringList{ListaDeTotais(f.conferiria)},
               5);
     if (D.fora.size() > 1)
-        Linha(tblFora, QStringList{"Todos", "", "", "", "", ""} + Cinco(D.somaFora) + QStringList{ListaDeTotais(D.foraConferiria)}, 5);
+        Linha(tblFora,
+              QStringList{"Todos", "", "", "", "", ""} + Cinco(D.somaFora) +
+                  QStringList{ListaDeTotais(D.foraConferiria)},
+              5);
     tblFora->resizeColumnsToContents();
 
     tblFaltando->setRowCount(0);
@@ -225,7 +232,8 @@ void JanelaDetalhes::Mostrar(Detalhes d) {
                            : f.situacao == CupomFaltando::Situacao::ForaDaBase
                                ? QString::fromUtf8("não está na base")
                                : QString::fromUtf8("fora da seleção (%1)").arg(Utf8(MotivoDeFora(*f.documento)));
-        Linha(tblFaltando, {QString::number(f.ccf), f.passoItens ? "sim" : "", f.passoCupons ? "sim" : "", situacao}, 4);
+        Linha(tblFaltando, {QString::number(f.ccf), f.passoItens ? "sim" : "", f.passoCupons ? "sim" : "", situacao},
+              4);
     }
     tblFaltando->resizeColumnsToContents();
 
@@ -238,7 +246,10 @@ void JanelaDetalhes::Mostrar(Detalhes d) {
     }
     const QString outra = QString::fromUtf8(NomeDaRegra(OutraRegra(D.regra)));
     Linha(tblOutraRegra, QStringList{QString::fromUtf8("Redução")} + Cinco(D.totaisReducao), 1);
-    Linha(tblOutraRegra, QStringList{QString::fromUtf8("Itens em %1").arg(QString::fromUtf8(NomeDaRegra(D.regra)))} + Cinco(D.totaisItens), 1);
+    Linha(tblOutraRegra,
+          QStringList{QString::fromUtf8("Itens em %1").arg(QString::fromUtf8(NomeDaRegra(D.regra)))} +
+              Cinco(D.totaisItens),
+          1);
     Linha(tblOutraRegra, QStringList{QString::fromUtf8("Diferença")} + Cinco(diferencas), 1);
     Linha(tblOutraRegra, QStringList{QString::fromUtf8("Itens em %1").arg(outra)} + Cinco(D.totaisOutraRegra), 1);
     Linha(tblOutraRegra, QStringList{QString::fromUtf8("Em %1").arg(outra)} + conferem, 1);
@@ -246,21 +257,23 @@ void JanelaDetalhes::Mostrar(Detalhes d) {
 
     tblSubtotais->setRowCount(0);
     for (const SubtotalDivergente& s : D.subtotais)
-        Linha(tblSubtotais, {QString::number(s.idItem), QString::number(s.ccf), QString::number(s.coo), Dinheiro(s.subTotal),
-                             Dinheiro(s.calculado), Dinheiro(s.Diferenca())});
+        Linha(tblSubtotais, {QString::number(s.idItem), QString::number(s.ccf), QString::number(s.coo),
+                             Dinheiro(s.subTotal), Dinheiro(s.calculado), Dinheiro(s.Diferenca())});
     tblSubtotais->resizeColumnsToContents();
 
     // What the usual price would add to each total, in the total's columns.
     tblPrecos->setRowCount(0);
     for (const PrecoForaDoPadrao& p : D.precos)
-        Linha(tblPrecos,
-              QStringList{QString::number(p.idItem), QString::number(p.ccf), QString::number(p.coo),
-                          QString::number(p.idProduto), p.cancelado ? "sim" : "", Dinheiro(p.valUn),
-                          Dinheiro(p.habitual.valUn),
-                          p.habitual.doDia ? QString::fromUtf8("%1 outros itens do dia").arg(p.habitual.linhas)
-                                           : QString::fromUtf8("%1 itens dos %2 dias anteriores").arg(p.habitual.linhas).arg(kDiasDePrecos)} +
-                  Cinco(p.efeito),
-              8);
+        Linha(
+            tblPrecos,
+            QStringList{
+                QString::number(p.idItem), QString::number(p.ccf), QString::number(p.coo), QString::number(p.idProduto),
+                p.cancelado ? "sim" : "", Dinheiro(p.valUn), Dinheiro(p.habitual.valUn),
+                p.habitual.doDia
+                    ? QString::fromUtf8("%1 outros itens do dia").arg(p.habitual.linhas)
+                    : QString::fromUtf8("%1 itens dos %2 dias anteriores").arg(p.habitual.linhas).arg(kDiasDePrecos)} +
+                Cinco(p.efeito),
+            8);
     tblPrecos->resizeColumnsToContents();
 }
 
@@ -271,7 +284,8 @@ void JanelaDetalhes::Copiar() {
 }
 
 void JanelaDetalhes::ExportarCsv() {
-    const QString sugestao = QString::fromStdString("cupons_" + detalhes_.dia.serie + "_" + TextoIso(detalhes_.dia.dia) + ".csv");
+    const QString sugestao =
+        QString::fromStdString("cupons_" + detalhes_.dia.serie + "_" + TextoIso(detalhes_.dia.dia) + ".csv");
     const QString caminho = EscolherArquivoParaSalvar("Exportar CSV", sugestao, "CSV (*.csv)");
     if (caminho.isEmpty()) return;
     lblArquivo->clear();

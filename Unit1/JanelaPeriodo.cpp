@@ -350,7 +350,8 @@ void JanelaPeriodo::Mostrar(const DiaDoPeriodo& d, int feitos) {
     if (feitos == 1) tblDias->resizeColumnsToContents();
     // A missing table or privilege ends every printer-day alike: each error text is shown once.
     if (faltas_.Contar(d)) MostrarAvisos();
-    else if (d.erro) Avisar(TextoDoErro(MensagemDoErro(*d.erro, conexao_.destino.host, conexao_.destino.porta, kCamposDaConexao)));
+    else if (d.erro)
+        Avisar(TextoDoErro(MensagemDoErro(*d.erro, conexao_.destino.host, conexao_.destino.porta, kCamposDaConexao)));
 }
 
 void JanelaPeriodo::MostrarProgresso(int, int total) {
@@ -384,8 +385,8 @@ void JanelaPeriodo::LimparAvisos() {
 void JanelaPeriodo::MostrarAvisos() {
     QStringList linhas;
     for (const FaltasDePermissao::Falta& f : faltas_.Todas())
-        linhas << TextoDoErro(MensagemDoErro(f.erro, conexao_.destino.host, conexao_.destino.porta, kCamposDaConexao)) + '\n' +
-                      QString::fromStdString(TextoDosDiasSemPermissao(f.dias));
+        linhas << TextoDoErro(MensagemDoErro(f.erro, conexao_.destino.host, conexao_.destino.porta, kCamposDaConexao)) +
+                      '\n' + QString::fromStdString(TextoDosDiasSemPermissao(f.dias));
     lblErro->setText((linhas + avisos_).join('\n'));
 }
 
@@ -398,7 +399,7 @@ void JanelaPeriodo::AjustarBotoes() {
 
 void JanelaPeriodo::Abrir(const DiaDoPeriodo* d, const QString& serie, QDate quando) {
     // A day without a checked reduction opens by the rule asked for, Arredondamento under Automático.
-    const Regra regra = d && TemTotais(*d)                       ? d->resultado.regra
+    const Regra regra = d && TemTotais(*d)                                   ? d->resultado.regra
                         : kModos[rgIAT->ItemIndex()] == ModoIat::Truncamento ? Regra::Truncamento
                                                                              : Regra::Arredondamento;
     principal_.AbrirDia(serie, quando, regra);
@@ -423,8 +424,8 @@ RelatorioDoPeriodo JanelaPeriodo::Relatorio() const {
 }
 
 void JanelaPeriodo::Exportar() {
-    const QString sugestao = QString("verificacao_%1_%2.csv")
-                                 .arg(contexto_.de.toString(Qt::ISODate), contexto_.ate.toString(Qt::ISODate));
+    const QString sugestao =
+        QString("verificacao_%1_%2.csv").arg(contexto_.de.toString(Qt::ISODate), contexto_.ate.toString(Qt::ISODate));
     QString caminho = EscolherArquivoParaSalvar(QString::fromUtf8("Exportar"), sugestao,
                                                 "CSV (*.csv);;PDF (*.pdf);;Excel (*.xlsx);;JSON (*.json)");
     if (caminho.isEmpty()) return;
@@ -443,7 +444,8 @@ void JanelaPeriodo::Exportar() {
         else ExportarXlsx(caminho, Relatorio());
         lblArquivo->setText(TextoDoArquivoSalvo(caminho));
     } catch (...) {
-        Avisar(TextoDoErro(MensagemDaExcecao(std::current_exception(), conexao_.destino.host, conexao_.destino.porta, kCamposDaConexao)));
+        Avisar(TextoDoErro(MensagemDaExcecao(std::current_exception(), conexao_.destino.host, conexao_.destino.porta,
+                                             kCamposDaConexao)));
     }
 }
 

@@ -95,7 +95,9 @@ int ModeloReducoesConfrontadas::rowCount(const QModelIndex& pai) const {
     return pai.isValid() || !c_ ? 0 : static_cast<int>(c_->dias.size());
 }
 
-int ModeloReducoesConfrontadas::columnCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : kColunasDaReducao; }
+int ModeloReducoesConfrontadas::columnCount(const QModelIndex& pai) const {
+    return pai.isValid() ? 0 : kColunasDaReducao;
+}
 
 QVariant ModeloReducoesConfrontadas::data(const QModelIndex& i, int papel) const {
     const DiaConfrontado* d = i.isValid() ? Dia(i.row()) : nullptr;
@@ -118,12 +120,9 @@ QVariant ModeloReducoesConfrontadas::data(const QModelIndex& i, int papel) const
             return d->noBanco ? Dinheiro(d->DiferencaDoFiltrar()[c - rDiferenca]) : QString();
         case Qt::TextAlignmentRole:
             return dinheiro || c == rCrz || c == rAchados ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
-        case Qt::FontRole:
-            return c == rSituacao && !d->achados.empty() ? QVariant(Negrito()) : QVariant();
-        case Qt::BackgroundRole:
-            return c == rNaReducao && ReducaoExplica(*d) ? QVariant(clExplica) : QVariant();
-        case Qt::ForegroundRole:
-            return c == rNaoSoma ? QVariant(QColor(0xC0, 0x00, 0x00)) : QVariant();
+        case Qt::FontRole: return c == rSituacao && !d->achados.empty() ? QVariant(Negrito()) : QVariant();
+        case Qt::BackgroundRole: return c == rNaReducao && ReducaoExplica(*d) ? QVariant(clExplica) : QVariant();
+        case Qt::ForegroundRole: return c == rNaoSoma ? QVariant(QColor(0xC0, 0x00, 0x00)) : QVariant();
         case Qt::ToolTipRole:
             return c == rNaoSoma && !d->naoSoma.empty() ? QString::fromUtf8("Os achados não somam a diferença de "
                                                                             "\"Filtrar\": ") +
@@ -179,7 +178,9 @@ void ModeloAchados::Mostrar(const Confronto* c) {
     endResetModel();
 }
 
-int ModeloAchados::rowCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : static_cast<int>(linhas_.size()); }
+int ModeloAchados::rowCount(const QModelIndex& pai) const {
+    return pai.isValid() ? 0 : static_cast<int>(linhas_.size());
+}
 
 int ModeloAchados::columnCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : kColunasDoAchado; }
 
@@ -205,12 +206,15 @@ QVariant ModeloAchados::data(const QModelIndex& i, int papel) const {
         case Qt::TextAlignmentRole: return numero ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
         case Qt::FontRole: return MoveTotais(a) ? QVariant(Negrito()) : QVariant();
         case Qt::BackgroundRole: return MoveTotais(a) ? QVariant(clExplica) : QVariant();
-        case Qt::ForegroundRole: return a.tipo == TipoDeAchado::TotalDoCupom ? QVariant(QColor(0x70, 0x70, 0x70)) : QVariant();
+        case Qt::ForegroundRole:
+            return a.tipo == TipoDeAchado::TotalDoCupom ? QVariant(QColor(0x70, 0x70, 0x70)) : QVariant();
         case Qt::ToolTipRole:
             if (a.tipo == TipoDeAchado::TotalDoCupom)
-                return QString::fromUtf8("Total guardado do cupom (valTotal), à parte: não move os cinco totais e nenhuma "
-                                         "correção o grava");
-            return MoveTotais(a) ? QString::fromUtf8("Este achado explica parte da diferença de \"Filtrar\"") : QVariant();
+                return QString::fromUtf8(
+                    "Total guardado do cupom (valTotal), à parte: não move os cinco totais e nenhuma "
+                    "correção o grava");
+            return MoveTotais(a) ? QString::fromUtf8("Este achado explica parte da diferença de \"Filtrar\"")
+                                 : QVariant();
         case kPapelLugarDoConfronto: return QString("%1/%2").arg(l.dia->crz).arg(a.coo);
         case kPapelOrdemDoConfronto:
             switch (c) {
@@ -220,8 +224,11 @@ QVariant ModeloAchados::data(const QModelIndex& i, int papel) const {
                 case aCoo: return static_cast<qlonglong>(a.coo);
                 case aCcf: return static_cast<qlonglong>(a.ccf);
                 case aItem: return a.numItem;
-                case aArquivo: return a.arquivo ? static_cast<qlonglong>(a.arquivo->Count()) : std::numeric_limits<qlonglong>::min();
-                case aBanco: return a.banco ? static_cast<qlonglong>(a.banco->Count()) : std::numeric_limits<qlonglong>::min();
+                case aArquivo:
+                    return a.arquivo ? static_cast<qlonglong>(a.arquivo->Count())
+                                     : std::numeric_limits<qlonglong>::min();
+                case aBanco:
+                    return a.banco ? static_cast<qlonglong>(a.banco->Count()) : std::numeric_limits<qlonglong>::min();
             }
             return static_cast<qlonglong>(a.efeito[c - aEfeito].Count());
     }

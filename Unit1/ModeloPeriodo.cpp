@@ -21,7 +21,8 @@ QDate ParaQDate(std::chrono::year_month_day d) {
 }
 
 std::chrono::year_month_day ParaDia(QDate d) {
-    return std::chrono::year_month_day{std::chrono::year(d.year()), std::chrono::month(static_cast<unsigned>(d.month())),
+    return std::chrono::year_month_day{std::chrono::year(d.year()),
+                                       std::chrono::month(static_cast<unsigned>(d.month())),
                                        std::chrono::day(static_cast<unsigned>(d.day()))};
 }
 
@@ -70,9 +71,11 @@ QString TextoDaCelula(const DiaDoPeriodo& d, int coluna) {
 
 namespace {
 
-const CelulaDoCalendario kForaDasReducoes{clSemReducao, {},
-                                          QString::fromUtf8("Antes da primeira ou depois da última Redução Z do ECF no período"),
-                                          Qt::BDiagPattern};
+const CelulaDoCalendario kForaDasReducoes{
+    clSemReducao,
+    {},
+    QString::fromUtf8("Antes da primeira ou depois da última Redução Z do ECF no período"),
+    Qt::BDiagPattern};
 
 // A legend's sample: a fill, or a mark on none.
 CelulaDoCalendario Legenda(QColor fundo, QString marca = {}) { return {fundo, std::move(marca), {}}; }
@@ -84,13 +87,15 @@ const std::vector<ItemDaLegenda>& LegendaDoCalendario() {
         {Legenda(clGreen), "confere", QString::fromUtf8("verde: os cinco totais conferem")},
         {Legenda(clRed), "itens abaixo", QString::fromUtf8("vermelho: itens abaixo da redução")},
         {Legenda(clYellow), "itens acima", QString::fromUtf8("amarelo: itens acima da redução")},
-        {Legenda(clSemReducao), QString::fromUtf8("sem redução"), QString::fromUtf8("cinza: há cupons, mas nenhuma redução")},
+        {Legenda(clSemReducao), QString::fromUtf8("sem redução"),
+         QString::fromUtf8("cinza: há cupons, mas nenhuma redução")},
         {Legenda(clFechado), "fechado",
          QString::fromUtf8("cinza-claro: fechado, nenhum cupom e nenhuma redução (sem a data dos cupons: fechado?)")},
         {kForaDasReducoes, QString::fromUtf8("fora das reduções"),
          QString::fromUtf8("hachurado: antes da primeira ou depois da última redução do ECF no período")},
         {Legenda(QColor()), QString::fromUtf8("não verificado"), QString::fromUtf8("sem cor: não verificado")},
-        {Legenda(QColor(), "*"), "faltando", QString::fromUtf8("*: cupons faltando, ou reduções que faltam na sequência de CRZ")},
+        {Legenda(QColor(), "*"), "faltando",
+         QString::fromUtf8("*: cupons faltando, ou reduções que faltam na sequência de CRZ")},
         {Legenda(QColor(), "!"), "erro", QString::fromUtf8("!: erro")},
     };
     return itens;
@@ -112,7 +117,8 @@ CelulaDoCalendario Celula(const DiaDoPeriodo* d) {
     if (d->tipo == TipoDoDia::Fechado)
         return {clFechado, {}, dia + QString::fromUtf8("\nFechado: nenhum cupom e nenhuma redução")};
     if (d->tipo == TipoDoDia::SemReducaoSemData)
-        return {clFechado, {},
+        return {clFechado,
+                {},
                 dia + QString::fromUtf8("\nSem redução (fechado?): a base não guarda a data dos cupons; o arquivo da "
                                         "impressora diz se a redução se perdeu")};
     const QString faltando = QString::fromStdString(TextoCcfsFaltando(d->resultado));
@@ -123,13 +129,16 @@ CelulaDoCalendario Celula(const DiaDoPeriodo* d) {
     if (d->tipo == TipoDoDia::SemReducao)
         return {clSemReducao, marca,
                 dia + QString::fromUtf8("\nSem redução: ") +
-                    (d->semReducao ? QString::fromStdString(FraseSemReducao(*d->semReducao)) : QString::fromUtf8("nenhuma redução")) + ccf};
+                    (d->semReducao ? QString::fromStdString(FraseSemReducao(*d->semReducao))
+                                   : QString::fromUtf8("nenhuma redução")) +
+                    ccf};
     QStringList difs;
     for (int k = 0; k < kTotais; ++k)
-        difs << QString::fromUtf8(RotuloDoTotal(static_cast<Total>(k))) + " " + Dinheiro(d->resultado.Diferenca(static_cast<Total>(k)));
+        difs << QString::fromUtf8(RotuloDoTotal(static_cast<Total>(k))) + " " +
+                    Dinheiro(d->resultado.Diferenca(static_cast<Total>(k)));
     return {CorDoVeredito(VereditoDoDia(d->resultado)), marca,
-            dia + "\nRegra: " + QString::fromStdString(TextoDaRegra(*d)) + "\n" +
-                QString::fromUtf8("Diferenças: ") + difs.join(QString::fromUtf8(" · ")) + ccf};
+            dia + "\nRegra: " + QString::fromStdString(TextoDaRegra(*d)) + "\n" + QString::fromUtf8("Diferenças: ") +
+                difs.join(QString::fromUtf8(" · ")) + ccf};
 }
 
 QString TextoDoResumo(const ResumoDoPeriodo& r, double segundos) {
@@ -202,7 +211,10 @@ QVariant ModeloPeriodo::data(const QModelIndex& i, int papel) const {
                 if (!TemTotais(d)) return std::numeric_limits<qlonglong>::min();
                 const auto k = static_cast<Total>((c - cEcf) % kTotais);
                 const Resultado& r = d.resultado;
-                return static_cast<qlonglong>((c < cItens ? r.totaisReducao[k] : c < cDiferenca ? r.totaisItens[k] : r.Diferenca(k)).Count());
+                return static_cast<qlonglong>((c < cItens       ? r.totaisReducao[k]
+                                               : c < cDiferenca ? r.totaisItens[k]
+                                                                : r.Diferenca(k))
+                                                  .Count());
             }
             return TextoDaCelula(d, c);
     }
@@ -262,7 +274,9 @@ void ModeloCalendario::Iniciar(QDate de, QDate ate, const QStringList& series) {
     endResetModel();
 }
 
-int ModeloCalendario::rowCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : static_cast<int>(series_.size()); }
+int ModeloCalendario::rowCount(const QModelIndex& pai) const {
+    return pai.isValid() ? 0 : static_cast<int>(series_.size());
+}
 
 int ModeloCalendario::columnCount(const QModelIndex& pai) const {
     return pai.isValid() || !de_.isValid() ? 0 : static_cast<int>(de_.daysTo(ate_) + 1);

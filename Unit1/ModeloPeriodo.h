@@ -20,8 +20,8 @@ enum ColunaDoPeriodo {
     cCooInicial,
     cCooFinal,
     cRegra,
-    cEcf,                         // the reduction's five totals
-    cItens = cEcf + kTotais,      // the items' five totals
+    cEcf,                           // the reduction's five totals
+    cItens = cEcf + kTotais,        // the items' five totals
     cDiferenca = cItens + kTotais,  // reduction minus items, five
     cCcfFaltando = cDiferenca + kTotais,
     cSituacao,
@@ -40,7 +40,7 @@ std::chrono::year_month_day ParaDia(QDate d);
 // One cell of the calendar: `d` is null for a day the period has no row for (before the printer's
 // first reduction in the period, or after its last).
 struct CelulaDoCalendario {
-    QColor fundo;  // invalid: no fill (a day not checked)
+    QColor fundo;   // invalid: no fill (a day not checked)
     QString marca;  // "*" where coupons are missing, "!" where the check ended in an error
     QString dica;
     // Hatched: a day outside the printer's reductions, apart from the grey of a day without one.

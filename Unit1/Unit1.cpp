@@ -125,9 +125,8 @@ TRadioGroup::TRadioGroup(const QString& titulo, const QStringList& itens, QWidge
         itens_.append(b);
         // The group is one stop of the Tab key: only its checked item takes the focus by Tab.
         b->setFocusPolicy(Qt::ClickFocus);
-        connect(b, &QRadioButton::toggled, this, [this, b](bool marcado) {
-            b->setFocusPolicy(marcado ? Qt::StrongFocus : Qt::ClickFocus);
-        });
+        connect(b, &QRadioButton::toggled, this,
+                [this, b](bool marcado) { b->setFocusPolicy(marcado ? Qt::StrongFocus : Qt::ClickFocus); });
     }
     auto* fora = new QHBoxLayout(this);
     fora->setContentsMargins(0, 0, 0, 0);
@@ -211,7 +210,8 @@ bool TDateTimePicker::Conferir() {
         if (s == QDateTimeEdit::DaySection) dia = p.toInt();
         if (s == QDateTimeEdit::MonthSection) mes = p.toInt();
         // A year of fewer digits than its section is the field's to complete.
-        if (s == QDateTimeEdit::YearSection) ano = p.size() == Largura(s, displayFormat()) && p.size() == 4 ? p.toInt() : date().year();
+        if (s == QDateTimeEdit::YearSection)
+            ano = p.size() == Largura(s, displayFormat()) && p.size() == 4 ? p.toInt() : date().year();
     }
     const QDate pretendida(ano, mes, dia);
     if (pretendida.isValid()) {
@@ -220,11 +220,14 @@ bool TDateTimePicker::Conferir() {
     }
     setDate(antes_);
     selectAll();
-    const QString digitada = QString("%1/%2/%3").arg(dia, 2, 10, QChar('0')).arg(mes, 2, 10, QChar('0')).arg(ano, 4, 10, QChar('0'));
+    const QString digitada =
+        QString("%1/%2/%3").arg(dia, 2, 10, QChar('0')).arg(mes, 2, 10, QChar('0')).arg(ano, 4, 10, QChar('0'));
     QString mensagem = QString::fromUtf8("A data %1 não existe").arg(digitada);
     if (mes >= 1 && mes <= 12 && dia > 28)
         mensagem += QString::fromUtf8(": %1 de %2 tem %3 dias")
-                        .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).standaloneMonthName(mes, QLocale::LongFormat).toLower())
+                        .arg(QLocale(QLocale::Portuguese, QLocale::Brazil)
+                                 .standaloneMonthName(mes, QLocale::LongFormat)
+                                 .toLower())
                         .arg(ano)
                         .arg(QDate(ano, mes, 1).daysInMonth());
     mensagem += QString::fromUtf8(". A data continua %1.").arg(antes_.toString("dd/MM/yyyy"));
@@ -262,14 +265,11 @@ void TDateTimePicker::focusOutEvent(QFocusEvent* e) {
 }
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent),
-      banco_(NovoBancoDaJanela({Destino(), kSenhaPadrao, SegurancaDaConexao()},
-                               [this](const Destino& destino, const std::function<void()>& ligar) {
-                                   Conectando(destino, ligar);
-                               })),
-      ZConnection1(banco_->Conexao()),
-      ZQuery1(banco_->Consulta(1)),
-      ZQuery2(banco_->Consulta(2)),
+    : QWidget(parent), banco_(NovoBancoDaJanela({Destino(), kSenhaPadrao, SegurancaDaConexao()},
+                                                [this](const Destino& destino, const std::function<void()>& ligar) {
+                                                    Conectando(destino, ligar);
+                                                })),
+      ZConnection1(banco_->Conexao()), ZQuery1(banco_->Consulta(1)), ZQuery2(banco_->Consulta(2)),
       ZQuery3(banco_->Consulta(3)) {
     setObjectName("Form1");
     setWindowTitle(QString::fromUtf8("Verificação de Movimentação ECF"));
@@ -286,7 +286,8 @@ TForm1::TForm1(QWidget* parent)
     Panel2->setGeometry(0, 0, 750, 51);
     const auto rotulo = [](const std::string& nome) { return QString::fromStdString(nome); };
     edtHostNameDestino = CampoRotulado(Panel2, "edtHostNameDestino", rotulo(kCamposDaConexao.host), 3, 21, 156, false);
-    edtUsuarioDestino = CampoRotulado(Panel2, "edtUsuarioDestino", rotulo(kCamposDaConexao.usuario), 163, 21, 106, false);
+    edtUsuarioDestino =
+        CampoRotulado(Panel2, "edtUsuarioDestino", rotulo(kCamposDaConexao.usuario), 163, 21, 106, false);
     edtSenhaDestino = CampoRotulado(Panel2, "edtSenhaDestino", rotulo(kCamposDaConexao.senha), 275, 21, 159, false);
     edtDBDestino = CampoRotulado(Panel2, "edtDBDestino", rotulo(kCamposDaConexao.banco), 437, 21, 196, false);
     lbledtiPorta = CampoRotulado(Panel2, "lbledtiPorta", rotulo(kCamposDaConexao.porta), 639, 21, 106, false);
@@ -350,8 +351,8 @@ TForm1::TForm1(QWidget* parent)
     lAcres = RotuloDiferenca("lAcres", 551);
     lLiquido = RotuloDiferenca("lLiquido", 680);
     // The totals are results: they can be selected and copied, never typed.
-    for (QLineEdit* c : {edtVBECF, edtCanECF, edtDescECF, edtAcresECF, edtLiquidoECF, edtVB, edtCan, edtDesc, edtAcres,
-                         edtLiquido})
+    for (QLineEdit* c :
+         {edtVBECF, edtCanECF, edtDescECF, edtAcresECF, edtLiquidoECF, edtVB, edtCan, edtDesc, edtAcres, edtLiquido})
         c->setReadOnly(true);
 
     Button2 = new QPushButton("Corrigir", this);
@@ -405,11 +406,35 @@ TForm1::TForm1(QWidget* parent)
 
     // Keyboard order: the window's controls by number, the connection strip in Panel2's place; the
     // buttons of the other windows and of the missing coupons after them, left to right.
-    QWidget* ordem[] = {Button1, DateTimePicker1, edtNumero, edtVB, edtCan, edtDesc, edtAcres, edtLiquido,
-                        edtVBECF, edtCanECF, edtDescECF, edtAcresECF, edtLiquidoECF, edtHostNameDestino,
-                        edtUsuarioDestino, edtSenhaDestino, edtDBDestino, lbledtiPorta, btnSeguranca, rgIAT->Item(0),
-                        rgIAT->Item(1), Button2, CheckBox1, btnArquivo, btnDetalhes, btnPeriodo, btnCorrecoes,
-                        btnCopiarFaltando, btnSobreABase};
+    QWidget* ordem[] = {Button1,
+                        DateTimePicker1,
+                        edtNumero,
+                        edtVB,
+                        edtCan,
+                        edtDesc,
+                        edtAcres,
+                        edtLiquido,
+                        edtVBECF,
+                        edtCanECF,
+                        edtDescECF,
+                        edtAcresECF,
+                        edtLiquidoECF,
+                        edtHostNameDestino,
+                        edtUsuarioDestino,
+                        edtSenhaDestino,
+                        edtDBDestino,
+                        lbledtiPorta,
+                        btnSeguranca,
+                        rgIAT->Item(0),
+                        rgIAT->Item(1),
+                        Button2,
+                        CheckBox1,
+                        btnArquivo,
+                        btnDetalhes,
+                        btnPeriodo,
+                        btnCorrecoes,
+                        btnCopiarFaltando,
+                        btnSobreABase};
     for (std::size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Executar(&TForm1::Button1Click); });
@@ -511,7 +536,9 @@ bool TForm1::event(QEvent* e) {
     return QWidget::event(e);
 }
 
-bool TForm1::Executar(void (TForm1::*acao)()) { return Executar([this, acao] { (this->*acao)(); }); }
+bool TForm1::Executar(void (TForm1::*acao)()) {
+    return Executar([this, acao] { (this->*acao)(); });
+}
 
 bool TForm1::Executar(const std::function<void()>& acao) {
     // The window takes clicks while it connects: one action at a time.
@@ -707,7 +734,8 @@ void TForm1::DesfazerCorrecao(const std::string& id) {
     const QString desfeita = QString::fromStdString(TextoDeDesfeita(registro));
     MostrarMensagem(desfeita);
     // The undoing, then the day it shows, is the last action; an error of that "Filtrar" replaces it.
-    if (AbrirDia(QString::fromStdString(registro.plano.dia.serie), ParaQDate(registro.plano.dia.dia), registro.plano.regra))
+    if (AbrirDia(QString::fromStdString(registro.plano.dia.serie), ParaQDate(registro.plano.dia.dia),
+                 registro.plano.regra))
         Informar(desfeita);
 }
 
@@ -740,8 +768,8 @@ void TForm1::MostrarZeros() {
 }
 
 void TForm1::LimparTotais() {
-    for (QLineEdit* c : {edtVBECF, edtCanECF, edtDescECF, edtAcresECF, edtLiquidoECF, edtVB, edtCan, edtDesc, edtAcres,
-                         edtLiquido})
+    for (QLineEdit* c :
+         {edtVBECF, edtCanECF, edtDescECF, edtAcresECF, edtLiquidoECF, edtVB, edtCan, edtDesc, edtAcres, edtLiquido})
         c->clear();
     for (QLabel* l : {lVB, lCanc, lDesc, lAcres, lLiquido}) EscreverDiferenca(l, {});
     entradasDosTotais_.reset();
@@ -754,7 +782,7 @@ void TForm1::LimparTotais() {
 void TForm1::MostrarFaltando(const Resultado& r, bool procurados) {
     QStringList numeros;
     for (const std::int64_t ccf : CcfsFaltando(r)) numeros << QString::number(ccf);
-    lblFaltando->setText(!procurados        ? QString()
+    lblFaltando->setText(!procurados         ? QString()
                          : numeros.isEmpty() ? QString::fromUtf8("Cupons faltando: nenhum")
                                              : QString::fromUtf8("Cupons faltando: %1").arg(numeros.join(", ")));
     btnCopiarFaltando->setEnabled(!numeros.isEmpty());
@@ -834,8 +862,8 @@ bool TForm1::CorrigirPeloArquivo(const QString& caminho, const DiaDeEcf& dia, Re
         banco_->Configurar(DadosDosCampos());
         const casos::PedidoPeloArquivo pedido{dia, QDir::toNativeSeparators(caminho).toStdString(),
                                               std::filesystem::path(caminho.toStdString()).filename().string()};
-        Corrigir([&](casos::PortaDaCorrecao& porta) { casos::CorrigirPeloArquivo(banco_->Fabrica(), pedido, porta, r); },
-                 r);
+        Corrigir(
+            [&](casos::PortaDaCorrecao& porta) { casos::CorrigirPeloArquivo(banco_->Fabrica(), pedido, porta, r); }, r);
     });
     return r.desfecho == casos::DesfechoDaCorrecao::Aplicada;
 }
@@ -899,7 +927,8 @@ PreviaDaCorrecao TForm1::Previa(const casos::PreviaAConfirmar& previa) const {
     p.corrigir = previa.corrigir;
     p.forcar = previa.forcar;
     if (previa.mudarRegra)
-        p.mudarRegra = QString::fromUtf8("Mudar o IAT para %1 e filtrar").arg(QString::fromUtf8(NomeDaRegra(OutraRegra(plano.regra))));
+        p.mudarRegra = QString::fromUtf8("Mudar o IAT para %1 e filtrar")
+                           .arg(QString::fromUtf8(NomeDaRegra(OutraRegra(plano.regra))));
     return p;
 }
 

@@ -10,12 +10,15 @@ namespace {
 // Builds one line field by field, in position order.
 class Montagem {
 public:
-    explicit Montagem(std::string_view tipo) { s_.reserve(270); s_ += tipo; }
+    explicit Montagem(std::string_view tipo) {
+        s_.reserve(270);
+        s_ += tipo;
+    }
 
     Montagem& Texto(std::string_view t, std::size_t tamanho, const char* campo) {
         if (t.size() > tamanho)
-            throw Erro("campo " + std::string(campo) + ": '" + std::string(t) + "' passa de " + std::to_string(tamanho) +
-                       " caracteres");
+            throw Erro("campo " + std::string(campo) + ": '" + std::string(t) + "' passa de " +
+                       std::to_string(tamanho) + " caracteres");
         for (char c : t)
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
                 throw Erro("campo " + std::string(campo) + ": um caractere de controle não cabe no arquivo");
@@ -65,7 +68,8 @@ public:
     }
     // Every record begins with the printer's serial number, additional MF and model.
     Montagem& Impressora(const RegistroE01& e) {
-        return Texto(e.numeroFabricacao, 20, "número de fabricação").Texto(e.mfAdicional, 1, "MF adicional")
+        return Texto(e.numeroFabricacao, 20, "número de fabricação")
+            .Texto(e.mfAdicional, 1, "MF adicional")
             .Texto(e.modelo, 20, "modelo");
     }
     std::string Fim() { return std::move(s_); }

@@ -60,7 +60,8 @@ std::uint64_t ValorDeOito(std::uint64_t x) {
     x -= 0x3030303030303030;
     x = x * 10 + (x >> 8);
     return (((x & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
-            (((x >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >> 32;
+            (((x >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+           32;
 }
 
 // Whether the line has a control character, eight bytes at a time: every byte of the file passes here.
@@ -171,7 +172,8 @@ public:
         const std::string_view v = Bruto(posicao, 1, campo);
         if (aceitos.find(v[0]) == std::string_view::npos) {
             std::string lista;
-            for (char a : aceitos) lista += (lista.empty() ? "" : ", ") + (a == ' ' ? std::string("branco") : std::string(1, a));
+            for (char a : aceitos)
+                lista += (lista.empty() ? "" : ", ") + (a == ' ' ? std::string("branco") : std::string(1, a));
             throw leitor_.ErroNoCampo(campo, Aspas(v) + " não é um de: " + lista);
         }
         return v[0];
@@ -182,7 +184,8 @@ private:
     [[gnu::noinline, gnu::cold]] void SoTextoEm(std::string_view v, int inicio, const char* campo) const {
         for (std::size_t i = 0; i < v.size(); ++i)
             if (Controle(static_cast<unsigned char>(v[i])))
-                throw leitor_.ErroNoCampo(campo, NaoETexto(static_cast<unsigned char>(v[i]), static_cast<std::size_t>(inicio) + i));
+                throw leitor_.ErroNoCampo(campo, NaoETexto(static_cast<unsigned char>(v[i]),
+                                                           static_cast<std::size_t>(inicio) + i));
     }
 
     std::string_view l_;
@@ -199,12 +202,14 @@ T& Reutilizar(RegistroEcf& r) {
 }  // namespace
 
 LeitorEcf::LeitorEcf(const std::filesystem::path& caminho, FiltroEcf filtro)
-    : nome_(caminho.filename().string()), filtro_(std::move(filtro)), buffer_(std::make_unique_for_overwrite<char[]>(kBuffer)) {
+    : nome_(caminho.filename().string()), filtro_(std::move(filtro)),
+      buffer_(std::make_unique_for_overwrite<char[]>(kBuffer)) {
     fd_ = std::make_shared<const Descritor>(AbrirArquivoComum(caminho, nome_));
 }
 
 LeitorEcf::LeitorEcf(std::istream& entrada, std::string nome, FiltroEcf filtro)
-    : entrada_(&entrada), nome_(std::move(nome)), filtro_(std::move(filtro)), buffer_(std::make_unique_for_overwrite<char[]>(kBuffer)) {}
+    : entrada_(&entrada), nome_(std::move(nome)), filtro_(std::move(filtro)),
+      buffer_(std::make_unique_for_overwrite<char[]>(kBuffer)) {}
 
 LeitorEcf::LeitorEcf(const LeitorEcf& ate, std::int64_t inicio)
     : fd_(ate.fd_), nome_(ate.nome_), filtro_(ate.filtro_), buffer_(std::make_unique_for_overwrite<char[]>(kBuffer)) {
@@ -251,7 +256,8 @@ bool LeitorEcf::LerLinha() {
             const std::size_t resto = fim_ - inicio_;
             if (resto > kMaiorLinha + 1) {
                 ++linha_;
-                Falhar("a linha passa de " + std::to_string(kMaiorLinha) + " bytes: não é o arquivo de texto da impressora");
+                Falhar("a linha passa de " + std::to_string(kMaiorLinha) +
+                       " bytes: não é o arquivo de texto da impressora");
             }
             std::memmove(b, b + inicio_, resto);
             base_ += static_cast<std::int64_t>(inicio_);
@@ -286,7 +292,8 @@ bool LeitorEcf::LerLinha() {
             Falhar("o arquivo começa com a marca de UTF-16 (BOM), e o arquivo da impressora é texto ASCII: use o "
                    "arquivo como a impressora o gerou");
         if (texto_.size() > kMaiorLinha)
-            Falhar("a linha passa de " + std::to_string(kMaiorLinha) + " bytes: não é o arquivo de texto da impressora");
+            Falhar("a linha passa de " + std::to_string(kMaiorLinha) +
+                   " bytes: não é o arquivo de texto da impressora");
         if (texto_.empty()) {
             if (linhaVazia_ == 0) linhaVazia_ = linha_;
             continue;
@@ -308,8 +315,9 @@ const RegistroE12* LeitorEcf::ReducaoDoCoo(int coo) const {
     if (linhaCooZero_ != 0) {
         for (const RegistroE12& r : reducoes_)
             if (r.coo == 0)
-                throw Erro(nome_ + ", linha " + std::to_string(linhaCooZero_) + ", registro E12, campo COO: a redução de CRZ " +
-                           std::to_string(r.crz) + " não traz o seu COO, e sem ele os documentos não se ligam às reduções");
+                throw Erro(nome_ + ", linha " + std::to_string(linhaCooZero_) +
+                           ", registro E12, campo COO: a redução de CRZ " + std::to_string(r.crz) +
+                           " não traz o seu COO, e sem ele os documentos não se ligam às reduções");
     }
     const auto it = std::lower_bound(reducoes_.begin(), reducoes_.end(), coo,
                                      [](const RegistroE12& r, int c) { return r.coo < c; });
@@ -358,7 +366,8 @@ void LeitorEcf::Ler(std::string_view tipo) {
         if (controle_) FalharNoControle(true);
         std::string lista;
         for (std::size_t a : aceitos) lista += (lista.empty() ? "" : " ou ") + std::to_string(a);
-        const bool acentos = std::any_of(texto_.begin(), texto_.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
+        const bool acentos =
+            std::any_of(texto_.begin(), texto_.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
         throw Erro(nome_ + ", linha " + std::to_string(linha_) + ", registro " + std::string(tipo) + ": a linha tem " +
                    std::to_string(texto_.size()) + " bytes, e o registro tem " + lista +
                    (acentos ? " (uma letra acentuada em UTF-8 ocupa dois bytes)" : ""));
@@ -370,8 +379,8 @@ void LeitorEcf::Ler(std::string_view tipo) {
         std::string_view limpa = serie;
         while (!limpa.empty() && limpa.back() == ' ') limpa.remove_suffix(1);
         if (limpa != e01_.numeroFabricacao)
-            throw ErroNoCampo("número de fabricação", Aspas(limpa) + " não é a impressora do registro E01, " +
-                                                          Aspas(e01_.numeroFabricacao));
+            throw ErroNoCampo("número de fabricação",
+                              Aspas(limpa) + " não é a impressora do registro E01, " + Aspas(e01_.numeroFabricacao));
     };
     if (tipo == "E01") {
         tamanho({166});
@@ -411,7 +420,8 @@ void LeitorEcf::Ler(std::string_view tipo) {
         r.dataEmissao = c.DataOpcional(73, "data de emissão");
         r.horaEmissao = c.Hora(81, "hora de emissão");
         r.vendaBruta = c.Dinheiro(87, 14, "venda bruta diária");
-        r.incidenciaDescontoIssqn = texto_.size() == 101 ? c.Indicador(101, "incidência de desconto ISSQN", "SN ") : ' ';
+        r.incidenciaDescontoIssqn =
+            texto_.size() == 101 ? c.Indicador(101, "incidência de desconto ISSQN", "SN ") : ' ';
         if (!reducoes_.empty()) {
             const RegistroE12& antes = reducoes_.back();
             if (r.crz <= antes.crz)
@@ -516,7 +526,8 @@ RegistroEcf* LeitorEcf::Proximo() {
             continue;
         }
         if (ordem < ultimoTipo_)
-            Falhar("registro " + std::string(tipo) + " depois de registros de tipo posterior: o arquivo não está na ordem");
+            Falhar("registro " + std::string(tipo) +
+                   " depois de registros de tipo posterior: o arquivo não está na ordem");
         ultimoTipo_ = ordem;
         if (primeiroTipo_ == 0) primeiroTipo_ = ordem;
         Ler(tipo);
@@ -564,7 +575,8 @@ class Agrupamento {
 public:
     void Guardar(const LeitorEcf& leitor, RegistroEcf& r) {
         // The items of one coupon come one after another: they wait and go to their coupon at once.
-        if (!std::holds_alternative<RegistroE15>(r) || (!itens_.empty() && std::get<RegistroE15>(r).coo != itens_.front().coo))
+        if (!std::holds_alternative<RegistroE15>(r) ||
+            (!itens_.empty() && std::get<RegistroE15>(r).coo != itens_.front().coo))
             GuardarItens(leitor);
         std::visit(
             [&](auto& v) {
@@ -697,7 +709,8 @@ public:
         LeituraEmPartes partes(cortes ? cortes->size() : Cortes(0, tamanho).size());
         while (RegistroEcf* r = leitor.Proximo()) {
             // From the first item on, the file's reductions and coupons are known: the parts may start.
-            if (!partes.comecadas_ && leitor.ultimoTipo_ >= Ordem("E15")) partes.Comecar(leitor, tamanho, grupos, cortes);
+            if (!partes.comecadas_ && leitor.ultimoTipo_ >= Ordem("E15"))
+                partes.Comecar(leitor, tamanho, grupos, cortes);
             grupos.Guardar(leitor, *r);
         }
         if (!partes.partes_.empty() && !partes.Juntar(leitor, grupos)) {
@@ -746,7 +759,8 @@ private:
         for (const std::int64_t c : cortes ? *cortes : Cortes(leitor.Posicao(), tamanho)) {
             if (c <= leitor.Posicao() || inicios.size() == fios_.size()) continue;
             const std::optional<std::int64_t> inicio = InicioDeLinha(*leitor.fd_, c);
-            if (inicio && *inicio < tamanho && (inicios.empty() || *inicio > inicios.back())) inicios.push_back(*inicio);
+            if (inicio && *inicio < tamanho && (inicios.empty() || *inicio > inicios.back()))
+                inicios.push_back(*inicio);
         }
         if (inicios.empty()) return;
         std::vector<Parte> partes(inicios.size());
@@ -781,7 +795,8 @@ private:
         grupos.GuardarItens(leitor);
         for (Parte& p : partes_) {
             for (auto& [destino, registros] : p.grupos)
-                std::visit([&grupos, &destino = destino](auto& r) { grupos.Guardar(destino, std::move(r)); }, registros);
+                std::visit([&grupos, &destino = destino](auto& r) { grupos.Guardar(destino, std::move(r)); },
+                           registros);
             grupos.Somar(*p.leitor);
         }
         return true;
@@ -801,7 +816,8 @@ private:
         try {
             std::vector<RegistroE15> itens;
             const auto guardarItens = [&] {
-                if (!itens.empty()) p.grupos.emplace_back(grupos_->DestinoDe(*p.leitor, itens.front().coo, true), NoTamanho(itens));
+                if (!itens.empty())
+                    p.grupos.emplace_back(grupos_->DestinoDe(*p.leitor, itens.front().coo, true), NoTamanho(itens));
             };
             while (RegistroEcf* r = p.leitor->Proximo()) {
                 if (parar_) return;
@@ -837,7 +853,8 @@ ArquivoEcf LerArquivoEcf(const std::filesystem::path& caminho, const FiltroEcf& 
     return LeituraEmPartes::Ler(caminho, filtro, std::nullopt);
 }
 
-ArquivoEcf LerArquivoEcf(const std::filesystem::path& caminho, const FiltroEcf& filtro, const std::vector<std::int64_t>& cortes) {
+ArquivoEcf LerArquivoEcf(const std::filesystem::path& caminho, const FiltroEcf& filtro,
+                         const std::vector<std::int64_t>& cortes) {
     return LeituraEmPartes::Ler(caminho, filtro, cortes);
 }
 

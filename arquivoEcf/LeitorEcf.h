@@ -15,7 +15,7 @@
 
 // Which part of a file to read: the printer it must be of, and the days of movement.
 struct FiltroEcf {
-    std::string numeroFabricacao;  // empty: the file's own printer, whichever it is
+    std::string numeroFabricacao;    // empty: the file's own printer, whichever it is
     std::optional<DataEcf> de, ate;  // each end included; none: no limit
 };
 
@@ -87,16 +87,16 @@ private:
     std::string_view texto_;  // the current line, without its CR/LF
     std::int64_t linha_ = 0;
     std::int64_t linhaVazia_ = 0;  // an empty line, an error unless only empty lines follow it
-    std::size_t controle_ = 0;  // the column of the current line's first control byte, from 1; 0: none
+    std::size_t controle_ = 0;     // the column of the current line's first control byte, from 1; 0: none
     int ultimoTipo_ = 0;
-    int primeiroTipo_ = 0;  // the type order of the first record read, 0 before it
+    int primeiroTipo_ = 0;   // the type order of the first record read, 0 before it
     bool temTexto_ = false;  // a line that is not empty was read
     bool temE01_ = false;
     std::int64_t linhaCooZero_ = 0;  // the line of a reduction without its COO: documents cannot be tied to reductions
     RegistroE01 e01_;
     RegistroEcf registro_;
     std::vector<RegistroE12> reducoes_;
-    std::vector<int> crzPassam_;     // CRZs of the reductions inside the filter's days
+    std::vector<int> crzPassam_;                 // CRZs of the reductions inside the filter's days
     std::unordered_set<int> cooForaSemReducao_;  // coupons after the last reduction left out by their date
     std::map<std::string, std::int64_t> ignorados_;
 };
@@ -109,8 +109,8 @@ struct CupomEcf {
 
 // The documents of a COO range.
 struct DocumentosEcf {
-    std::vector<CupomEcf> cupons;       // in the file's order (by CCF)
-    std::vector<RegistroE16> outros;    // documents that are not coupons, by COO
+    std::vector<CupomEcf> cupons;            // in the file's order (by CCF)
+    std::vector<RegistroE16> outros;         // documents that are not coupons, by COO
     std::vector<RegistroE15> itensSemCupom;  // items whose COO has no coupon in the file
 };
 
@@ -127,8 +127,8 @@ struct DiaEcf {
 // The part of a file that passes a filter, grouped by reduction.
 struct ArquivoEcf {
     RegistroE01 identificacao;
-    std::vector<DiaEcf> dias;      // in CRZ order
-    DocumentosEcf semReducao;      // documents after the last reduction of the file
+    std::vector<DiaEcf> dias;  // in CRZ order
+    DocumentosEcf semReducao;  // documents after the last reduction of the file
     std::map<std::string, std::int64_t> ignorados;
     std::int64_t linhas = 0;
     // How many parts of the file were read at once, each on a thread of its own; 1 when it was read
@@ -146,5 +146,6 @@ ArquivoEcf LerArquivoEcf(const std::filesystem::path& caminho, const FiltroEcf& 
 // The same with its parts from the lines that start at or after each of `cortes` (bytes of the
 // file, in order); a part starts only after the first item or later document that passes the
 // filter, and those before it are read with the head.
-ArquivoEcf LerArquivoEcf(const std::filesystem::path& caminho, const FiltroEcf& filtro, const std::vector<std::int64_t>& cortes);
+ArquivoEcf LerArquivoEcf(const std::filesystem::path& caminho, const FiltroEcf& filtro,
+                         const std::vector<std::int64_t>& cortes);
 ArquivoEcf LerArquivoEcf(std::istream& entrada, const std::string& nome, const FiltroEcf& filtro = {});

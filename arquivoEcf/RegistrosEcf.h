@@ -106,12 +106,12 @@ struct RegistroE15 {
     Currency acrescimo;
     Currency totalLiquido;
     std::string totalizador;
-    char cancelamento = 'N';  // 'S' whole item cancelled, 'P' partly, 'N' not
+    char cancelamento = 'N';            // 'S' whole item cancelled, 'P' partly, 'N' not
     NumeroDecimal quantidadeCancelada;  // with the quantity's decimals
     Currency valorCancelado;
     Currency acrescimoCancelado;
     char arredondamentoOuTruncamento = ' ';  // 'A' rounding, 'T' truncation
-    char producaoPropria = ' ';  // 'P' or 'T' in a line of 268 characters; ' ' in one of 267
+    char producaoPropria = ' ';              // 'P' or 'T' in a line of 268 characters; ' ' in one of 267
 };
 
 // One document that is not a coupon: a reading, a reduction, a non-fiscal receipt, a report.
@@ -119,7 +119,7 @@ struct RegistroE16 {
     int numeroUsuario = 0;
     int coo = 0;
     int gnf = 0, grg = 0, cdc = 0;
-    int crz = 0;  // only for a reduction; 0 in a line without that field
+    int crz = 0;              // only for a reduction; 0 in a line without that field
     std::string denominacao;  // "RZ", "LX", "CN", "RG", …
     std::optional<DataEcf> dataFinal;
     std::optional<HoraEcf> horaFinal;

@@ -71,7 +71,8 @@ Descritor AbrirArquivoComum(const std::filesystem::path& caminho, const std::str
         // A socket cannot be opened as a file: say what it is rather than the system's words.
         if (numero == ENXIO && ::stat(caminho.c_str(), &s) == 0 && !S_ISREG(s.st_mode))
             throw ErroDeArquivo(nome, NaoComum(s.st_mode), 0);
-        if (numero == ELOOP && link == Link::Recusar) throw ErroDeArquivo(nome, "é um link simbólico, que não é seguido", numero);
+        if (numero == ELOOP && link == Link::Recusar)
+            throw ErroDeArquivo(nome, "é um link simbólico, que não é seguido", numero);
         Falhar(caminho, nome, numero);
     }
     if (::fstat(fd.get(), &s) != 0) Falhar(caminho, nome, errno);
@@ -81,7 +82,8 @@ Descritor AbrirArquivoComum(const std::filesystem::path& caminho, const std::str
     return fd;
 }
 
-std::string LerArquivoPequeno(const std::filesystem::path& caminho, const std::string& nome, std::size_t maximo, Link link) {
+std::string LerArquivoPequeno(const std::filesystem::path& caminho, const std::string& nome, std::size_t maximo,
+                              Link link) {
     const Descritor fd = AbrirArquivoComum(caminho, nome, link);
     const auto grande = [&] { throw ErroDeArquivo(nome, "maior que " + TextoDeBytes(maximo) + ": não foi lido", 0); };
     const auto tamanho = static_cast<std::uint64_t>(fd.Tamanho());
@@ -97,7 +99,8 @@ std::string LerArquivoPequeno(const std::filesystem::path& caminho, const std::s
         }
         const std::ptrdiff_t n = fd.Ler(texto.data() + lidos, texto.size() - lidos);
         if (n < 0)
-            throw ErroDeArquivo(nome, std::string("não foi possível ler o arquivo (") + std::strerror(errno) + ")", errno);
+            throw ErroDeArquivo(nome, std::string("não foi possível ler o arquivo (") + std::strerror(errno) + ")",
+                                errno);
         if (n == 0) break;
         lidos += static_cast<std::size_t>(n);
     }

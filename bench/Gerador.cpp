@@ -19,9 +19,9 @@
 namespace {
 
 // A document of this kind and state, with its share of all documents in ten-thousandths.
-constexpr int kNaoFiscais = 50;     // tpNota "NF": never selected
-constexpr int kMarcados = 100;      // stMov "M": left out of every selection
-constexpr int kCancelados = 150;    // stMov "C": every item counts as cancelled
+constexpr int kNaoFiscais = 50;   // tpNota "NF": never selected
+constexpr int kMarcados = 100;    // stMov "M": left out of every selection
+constexpr int kCancelados = 150;  // stMov "C": every item counts as cancelled
 constexpr int kItensCancelados = 300;
 constexpr int kComDesconto = 1000;
 constexpr int kComAcrescimo = 200;
@@ -138,7 +138,8 @@ void ExecutarVarios(MYSQL* m, std::string_view sql) {
 namespace {
 
 DataEcf DataIso(const std::string& dia) {
-    return std::chrono::year(std::stoi(dia.substr(0, 4))) / std::chrono::month(static_cast<unsigned>(std::stoi(dia.substr(5, 2)))) /
+    return std::chrono::year(std::stoi(dia.substr(0, 4))) /
+           std::chrono::month(static_cast<unsigned>(std::stoi(dia.substr(5, 2)))) /
            std::chrono::day(static_cast<unsigned>(std::stoi(dia.substr(8, 2))));
 }
 
@@ -196,13 +197,15 @@ public:
         const std::int64_t inicial = p.gt;
         p.gt += t.bruto.Count() / 100;
         reducoes_.push_back("INSERT INTO reducoes (idEcf, numFabricacao, dtMovimento, dtEmissao, CRZ, COO, gt, "
-                    "gtInicial) VALUES (" + std::to_string(p.idEcf) + ", '" + p.numero + "', '" + dia + "', '" + dia +
-                    " 22:00:00', " + std::to_string(p.crz++) + ", " + std::to_string(p.coo++) + ", " + Arquivo::TextoDecimal(p.gt, 2) + ", " +
-                    Arquivo::TextoDecimal(inicial, 2) + ")");
+                            "gtInicial) VALUES (" +
+                            std::to_string(p.idEcf) + ", '" + p.numero + "', '" + dia + "', '" + dia + " 22:00:00', " +
+                            std::to_string(p.crz++) + ", " + std::to_string(p.coo++) + ", " +
+                            Arquivo::TextoDecimal(p.gt, 2) + ", " + Arquivo::TextoDecimal(inicial, 2) + ")");
         reducoes_.push_back("SET @reducao = LAST_INSERT_ID()");
         for (const auto& [codigo, valor] : Totalizadores(t))
             reducoes_.push_back("INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES "
-                               "(@reducao, '" + std::string(codigo) + "', " + Texto(valor) + ")");
+                                "(@reducao, '" +
+                                std::string(codigo) + "', " + Texto(valor) + ")");
     }
 
     // The documents and items of one day of these printers, interleaved, then each one's reduction
@@ -258,7 +261,8 @@ public:
             itensDoCupom_.clear();
             for (std::int64_t k = 0; k < quantos; ++k) {
                 const std::int64_t qtdeMil = Chance(7000) ? (1 + Sorteio(5)) * 1000 : 50 + Sorteio(4951);
-                const std::int64_t valUnDezMil = Chance(9000) ? (99 + Sorteio(19900)) * 100 : (3000 + Sorteio(4000)) * 10;
+                const std::int64_t valUnDezMil =
+                    Chance(9000) ? (99 + Sorteio(19900)) * 100 : (3000 + Sorteio(4000)) * 10;
                 const std::int64_t produto = qtdeMil * valUnDezMil;  // ten-millionths
                 // Discounts in even cents keep the parity of the cent that the rounding of a half looks at,
                 // so the reduction's net (gross less cancellations and discounts) equals the items' net.
@@ -279,11 +283,25 @@ public:
                 }
                 if (!selecionado) continue;
                 if (arquivo)
-                    itensDoCupom_.push_back(RegistroE15{1, p.coo, static_cast<int>(ccf), static_cast<int>(k + 1),
-                                                        std::to_string(idProduto), "PRODUTO " + std::to_string(idProduto),
-                                                        {qtdeMil, 3}, "UN", {valUnDezMil, 4}, Centavos(desconto),
-                                                        Centavos(acrescimo), Centavos(subTotal + acrescimo - desconto),
-                                                        "T01", cancelado ? 'S' : 'N', {}, {}, {}, 'A', ' '});
+                    itensDoCupom_.push_back(RegistroE15{1,
+                                                        p.coo,
+                                                        static_cast<int>(ccf),
+                                                        static_cast<int>(k + 1),
+                                                        std::to_string(idProduto),
+                                                        "PRODUTO " + std::to_string(idProduto),
+                                                        {qtdeMil, 3},
+                                                        "UN",
+                                                        {valUnDezMil, 4},
+                                                        Centavos(desconto),
+                                                        Centavos(acrescimo),
+                                                        Centavos(subTotal + acrescimo - desconto),
+                                                        "T01",
+                                                        cancelado ? 'S' : 'N',
+                                                        {},
+                                                        {},
+                                                        {},
+                                                        'A',
+                                                        ' '});
                 const std::int64_t bruto = produto + acrescimo * 100000;
                 TotaisDoDia& s = t->totais;
                 s.bruto += Arredondado(bruto);
@@ -297,8 +315,21 @@ public:
             }
             if (arquivo) {
                 const Currency doCupom = Centavos(valTotal);
-                arquivo->Escrever(RegistroE14{1, static_cast<int>(ccf), p.coo, DataIso(t->dia), doCupom, {}, ' ', {}, ' ',
-                                              doCupom, stMov[0] == 'C', {}, ' ', "", ""});
+                arquivo->Escrever(RegistroE14{1,
+                                              static_cast<int>(ccf),
+                                              p.coo,
+                                              DataIso(t->dia),
+                                              doCupom,
+                                              {},
+                                              ' ',
+                                              {},
+                                              ' ',
+                                              doCupom,
+                                              stMov[0] == 'C',
+                                              {},
+                                              ' ',
+                                              "",
+                                              ""});
                 for (const RegistroE15& item : itensDoCupom_) arquivo->Escrever(item);
             } else if (EscritorEcf* outro = ArquivoDe(p)) {
                 // A document that no coupon holds: a non-fiscal receipt of the printer.
@@ -325,12 +356,12 @@ public:
         linhas_->Fechar();
         ExecutarSql(root_, "SET SESSION unique_checks = 0, foreign_key_checks = 0");
         ExecutarSql(root_, "LOAD DATA LOCAL INFILE '" + pasta_ +
-                              "/movimentacao.tsv' INTO TABLE movimentacao "
-                              "(idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, valTotal, stMov) "
-                              "SET hrMovimento = SEC_TO_TIME(8 * 3600 + idMovimentacao MOD 36000)");
+                               "/movimentacao.tsv' INTO TABLE movimentacao "
+                               "(idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, valTotal, stMov) "
+                               "SET hrMovimento = SEC_TO_TIME(8 * 3600 + idMovimentacao MOD 36000)");
         ExecutarSql(root_, "LOAD DATA LOCAL INFILE '" + pasta_ +
-                              "/itens.tsv' INTO TABLE itens (idItem, idMovimentacao, numItem, idProduto, qtde, valUn, "
-                              "valAcrecimo, valDesconto, subTotal, cancelado)");
+                               "/itens.tsv' INTO TABLE itens (idItem, idMovimentacao, numItem, idProduto, qtde, valUn, "
+                               "valAcrecimo, valDesconto, subTotal, cancelado)");
         std::remove((pasta_ + "/movimentacao.tsv").c_str());
         std::remove((pasta_ + "/itens.tsv").c_str());
         // One transaction: a store's thousands of reductions are not each flushed on their own.
@@ -352,8 +383,8 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         ExecutarSql(root_, "SET GLOBAL innodb_max_dirty_pages_pct = " + limite);
-        ExecutarSql(root_, "SET GLOBAL innodb_io_capacity = " + capacidade + ", innodb_io_capacity_max = " +
-                              capacidadeMaxima);
+        ExecutarSql(root_,
+                    "SET GLOBAL innodb_io_capacity = " + capacidade + ", innodb_io_capacity_max = " + capacidadeMaxima);
     }
 
 private:
@@ -362,7 +393,9 @@ private:
 
     // The reduction's partial totalizers as the benchmarks' reductions hold them.
     static std::vector<std::pair<std::string, Currency>> Totalizadores(const TotaisDoDia& t) {
-        return {{"Can-T", t.cancelamentos}, {"DT", t.descontos}, {"AT", t.acrescimos},
+        return {{"Can-T", t.cancelamentos},
+                {"DT", t.descontos},
+                {"AT", t.acrescimos},
                 {"T01", Currency::FromCount(t.liquido.Count() / 100 * 70 / 100 * 100)},
                 {"F1", Currency::FromCount(t.liquido.Count() - t.liquido.Count() / 100 * 70 / 100 * 100)}};
     }

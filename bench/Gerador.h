@@ -17,13 +17,13 @@ struct TotaisDoDia {
 };
 
 struct DiaGerado {
-    std::int64_t itens = 0;          // item rows of the checked day
-    std::int64_t cupons = 0;         // selected coupons of the checked day
-    std::int64_t itensOutros = 0;    // item rows of other printers and days
-    std::int64_t lacunas = 0;        // gaps in the coupon numbers of the checked day
-    std::int64_t cuponsSemItens = 0; // coupons of the checked day without item rows
-    TotaisDoDia totais;              // what the reduction of the checked day holds
-    double segundos = 0;             // loading, indexing and flushing
+    std::int64_t itens = 0;           // item rows of the checked day
+    std::int64_t cupons = 0;          // selected coupons of the checked day
+    std::int64_t itensOutros = 0;     // item rows of other printers and days
+    std::int64_t lacunas = 0;         // gaps in the coupon numbers of the checked day
+    std::int64_t cuponsSemItens = 0;  // coupons of the checked day without item rows
+    TotaisDoDia totais;               // what the reduction of the checked day holds
+    double segundos = 0;              // loading, indexing and flushing
 };
 
 // Creates database `banco` with the four tables and fills it: `itens` item rows of the checked

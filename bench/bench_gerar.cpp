@@ -45,9 +45,10 @@ int main(int argc, char** argv) {
     }
     const bool soArquivos = socket.empty() && loja && !arquivos.empty();
     if ((!soArquivos && (socket.empty() || banco.empty())) || itens <= 0 || (!arquivos.empty() && !loja)) {
-        std::fprintf(stderr, "usage: %s --socket PATH --banco NAME (--itens N | --loja P,D,I [--inicio AAAA-MM-DD] "
-                             "[--arquivos DIR]) [--semente S] [--pasta DIR]\n"
-                             "       %s --loja P,D,I --arquivos DIR [--inicio AAAA-MM-DD] [--semente S]\n",
+        std::fprintf(stderr,
+                     "usage: %s --socket PATH --banco NAME (--itens N | --loja P,D,I [--inicio AAAA-MM-DD] "
+                     "[--arquivos DIR]) [--semente S] [--pasta DIR]\n"
+                     "       %s --loja P,D,I --arquivos DIR [--inicio AAAA-MM-DD] [--semente S]\n",
                      argv[0], argv[0]);
         return 2;
     }
@@ -64,9 +65,10 @@ int main(int argc, char** argv) {
         if (loja) loja->pastaArquivos = arquivos;
         if (soArquivos) {
             const LojaGerada g = GerarLoja(nullptr, "", *loja, semente, pasta);
-            std::printf("%s: %d printers' files of %d days, %lld selected item rows in %lld coupons, written in %.1f s\n",
-                        arquivos.c_str(), loja->impressoras, loja->dias, static_cast<long long>(g.itensSelecionados),
-                        static_cast<long long>(g.cupons), g.segundos);
+            std::printf(
+                "%s: %d printers' files of %d days, %lld selected item rows in %lld coupons, written in %.1f s\n",
+                arquivos.c_str(), loja->impressoras, loja->dias, static_cast<long long>(g.itensSelecionados),
+                static_cast<long long>(g.cupons), g.segundos);
             return 0;
         }
         mysql::Conexao m(mysql_init(nullptr));

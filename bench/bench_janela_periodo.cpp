@@ -97,9 +97,14 @@ Saida RodarCli(const std::string& saida, const std::string& erros) {
     const std::string de = opcoes.de.toString(Qt::ISODate).toStdString();
     const std::string ate = opcoes.ate.toString(Qt::ISODate).toStdString();
     const std::string porta = std::to_string(opcoes.servidor.porta);
-    std::vector<std::string> args = {opcoes.cli, "periodo", "--de", de, "--ate", ate, "--formato", "csv",
-                                     "--host", opcoes.servidor.host, "--porta", porta, "--usuario", opcoes.servidor.usuario,
-                                     "--banco", opcoes.banco};
+    std::vector<std::string> args = {opcoes.cli,  "periodo",
+                                     "--de",      de,
+                                     "--ate",     ate,
+                                     "--formato", "csv",
+                                     "--host",    opcoes.servidor.host,
+                                     "--porta",   porta,
+                                     "--usuario", opcoes.servidor.usuario,
+                                     "--banco",   opcoes.banco};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -117,7 +122,8 @@ Saida RodarCli(const std::string& saida, const std::string& erros) {
         if (errno != EINTR) Falhar("waitpid");
     Saida s{Ms(Relogio::now() - t0), WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
     // 0: every day agrees, 1: some day does not; anything else ended the run.
-    if (s.status > 1) Falhar("verificaecf-cli periodo ended with status " + std::to_string(s.status) + ": " + Ler(erros));
+    if (s.status > 1)
+        Falhar("verificaecf-cli periodo ended with status " + std::to_string(s.status) + ": " + Ler(erros));
     return s;
 }
 
@@ -234,8 +240,8 @@ public:
         Rodada r;
         sonda_.Iniciar();
         auto ultimaLinha = Relogio::now();
-        const QMetaObject::Connection linhas = QObject::connect(
-            &janela_->Modelo(), &QAbstractItemModel::rowsInserted, [&ultimaLinha] { ultimaLinha = Relogio::now(); });
+        const QMetaObject::Connection linhas = QObject::connect(&janela_->Modelo(), &QAbstractItemModel::rowsInserted,
+                                                                [&ultimaLinha] { ultimaLinha = Relogio::now(); });
         const auto t0 = Relogio::now();
         Esperar(&JanelaPeriodo::verificacaoTerminada, [this] { janela_->btnVerificar->click(); });
         const auto fim = Relogio::now();
@@ -247,7 +253,8 @@ public:
         r.cpu = sonda_.Cpu();
         r.esperas = sonda_.Esperas();
         if (!caixas.empty()) Falhar("the period window showed a box: " + caixas.front());
-        if (!janela_->lblErro->text().isEmpty()) Falhar("the run ended with: " + janela_->lblErro->text().toStdString());
+        if (!janela_->lblErro->text().isEmpty())
+            Falhar("the run ended with: " + janela_->lblErro->text().toStdString());
         return r;
     }
 
@@ -314,8 +321,8 @@ std::string MaiorLacuna(const Rodada& r) {
     for (std::size_t j = 0; j <= i; ++j) fim += r.lacunas[j] + Ms(kIntervalo);
     double cpu = 0;
     for (double c : r.cpu) cpu += c;
-    return "; GUI thread CPU " + Fixo(cpu, 0) + " ms in all; largest gap " + Fixo(r.lacunas[i], 1) + " ms (GUI thread CPU " + Fixo(r.cpu[i], 1) + " ms), ending " +
-           Fixo(fim, 0) + " ms into the run";
+    return "; GUI thread CPU " + Fixo(cpu, 0) + " ms in all; largest gap " + Fixo(r.lacunas[i], 1) +
+           " ms (GUI thread CPU " + Fixo(r.cpu[i], 1) + " ms), ending " + Fixo(fim, 0) + " ms into the run";
 }
 
 double MaiorEspera(const std::vector<Rodada>& rodadas) {
@@ -351,8 +358,8 @@ void Relatar(const std::vector<Rodada>& janela, const std::vector<double>& cli, 
          Marca(razaoMin <= kMetaRazao) + ") |\n";
     t += "| window / command line, medians | " + Fixo(razaoMediana, 3) + " (goal <= " + Fixo(kMetaRazao, 2) + ": " +
          Marca(razaoMediana <= kMetaRazao) + ") |\n";
-    t += "| longest wait of an event in the GUI thread | " + Fixo(espera, 1) + " ms (goal <= " + Fixo(kMetaEsperaMs, 0) +
-         " ms: " + Marca(espera <= kMetaEsperaMs) + ") |\n";
+    t += "| longest wait of an event in the GUI thread | " + Fixo(espera, 1) +
+         " ms (goal <= " + Fixo(kMetaEsperaMs, 0) + " ms: " + Marca(espera <= kMetaEsperaMs) + ") |\n";
     std::fputs(t.c_str(), stdout);
     std::fflush(stdout);
 }
@@ -383,9 +390,12 @@ int main(int argc, char** argv) {
         }
     }
     if (opcoes.servidor.porta == 0 || opcoes.servidor.usuario.empty() || opcoes.banco.empty() || !opcoes.de.isValid() ||
-        !opcoes.ate.isValid() || opcoes.ate < opcoes.de || opcoes.rodadas < 1 || access(opcoes.cli.c_str(), X_OK) != 0) {
-        std::fprintf(stderr, "usage: %s --host H --port P --user U --password S --banco DB --de AAAA-MM-DD "
-                             "--ate AAAA-MM-DD [--rodadas R] [--cli PATH to verificaecf-cli]\n", argv[0]);
+        !opcoes.ate.isValid() || opcoes.ate < opcoes.de || opcoes.rodadas < 1 ||
+        access(opcoes.cli.c_str(), X_OK) != 0) {
+        std::fprintf(stderr,
+                     "usage: %s --host H --port P --user U --password S --banco DB --de AAAA-MM-DD "
+                     "--ate AAAA-MM-DD [--rodadas R] [--cli PATH to verificaecf-cli]\n",
+                     argv[0]);
         return 2;
     }
     setenv("VERIFICAECF_SENHA", opcoes.servidor.senha.c_str(), 1);
@@ -415,8 +425,8 @@ int main(int argc, char** argv) {
             if (r % 2) cli.push_back(RodarCli("/dev/null", erros).ms);
             janela.push_back(bancada.Verificar());
             if (r % 2 == 0) cli.push_back(RodarCli("/dev/null", erros).ms);
-            std::fprintf(stderr, "round %d/%d: window %s ms (%s ms after its last row), command line %s ms%s\n",
-                         r + 1, opcoes.rodadas, Fixo(janela.back().ms, 1).c_str(),
+            std::fprintf(stderr, "round %d/%d: window %s ms (%s ms after its last row), command line %s ms%s\n", r + 1,
+                         opcoes.rodadas, Fixo(janela.back().ms, 1).c_str(),
                          Fixo(janela.back().depoisDaUltimaLinha, 1).c_str(), Fixo(cli.back(), 1).c_str(),
                          MaiorLacuna(janela.back()).c_str());
         }

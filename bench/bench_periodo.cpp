@@ -45,8 +45,8 @@ struct Opcoes {
     std::string arquivo;  // the first printer's electronic file of the month
     int rodadas = 9;
     std::string pisoProcesso;  // SERIE,AAAA-MM-DD
-    bool ano = false;  // the year's run: kMedidasDoAno
-    int pidDoServidor = 0;  // when given, the server's processor time of each run is reported too
+    bool ano = false;          // the year's run: kMedidasDoAno
+    int pidDoServidor = 0;     // when given, the server's processor time of each run is reported too
 };
 Opcoes opcoes;
 
@@ -215,7 +215,8 @@ std::string ConsultaUnicaDoPeriodo(std::chrono::year_month_day de, std::chrono::
     std::string faixas;
     for (const auto& [serie, e] : extensoes)
         faixas += std::string(faixas.empty() ? "" : "\n  OR ") + "(m.numFabricacao = '" + serie +
-                  "' AND m.tpNota = 'CF' AND m.numNF BETWEEN " + std::to_string(e.first) + " AND " + std::to_string(e.second) + ")";
+                  "' AND m.tpNota = 'CF' AND m.numNF BETWEEN " + std::to_string(e.first) + " AND " +
+                  std::to_string(e.second) + ")";
     TZConnection semConexao;
     TZQuery q("q", semConexao);
     CarregarConsultaItens(q, "", 0, 0);
@@ -230,12 +231,16 @@ std::string ConsultaUnicaDoPeriodo(std::chrono::year_month_day de, std::chrono::
            "STRAIGHT_JOIN (SELECT r.numFabricacao, r.dtMovimento, r.COO - 1 AS cooFinal,\n"
            "      COALESCE((SELECT r1.COO + 1 FROM reducoes r1 WHERE r1.CRZ < r.CRZ AND r1.idEcf = r.idEcf\n"
            "                ORDER BY r1.CRZ DESC LIMIT 1), 0) AS cooInicial\n"
-           "      FROM reducoes r WHERE r.dtMovimento BETWEEN '" + Iso(de) + "' AND '" + Iso(ate) + "'\n"
+           "      FROM reducoes r WHERE r.dtMovimento BETWEEN '" +
+           Iso(de) + "' AND '" + Iso(ate) +
+           "'\n"
            "      GROUP BY r.idReducao) r\n"
            "  ON(m.numFabricacao = r.numFabricacao AND m.numNF BETWEEN r.cooInicial AND r.cooFinal)\n"
            "STRAIGHT_JOIN itens i ON(i.idMovimentacao = m.idMovimentacao)\n"
            "WHERE m.stMov <> 'M'\n"
-           "AND (" + faixas + ")\n"
+           "AND (" +
+           faixas +
+           ")\n"
            "ORDER BY r.numFabricacao, r.dtMovimento, m.CCF";
 }
 
@@ -331,14 +336,14 @@ struct PeriodoDaLoja {
 struct Bancada {
     Lancador& lancador;
     PeriodoDaLoja semana, mes, tudo;
-    std::string serie;  // the printer of the printer-month: the first
+    std::string serie;                    // the printer of the printer-month: the first
     std::int64_t linhasDaImpressora = 0;  // its selected item rows in the month
-    std::int64_t marcados = 0;  // its fiscal coupons of the month marked "M", which its file does not have
+    std::int64_t marcados = 0;            // its fiscal coupons of the month marked "M", which its file does not have
     std::vector<DiaDaLoja> diasDoMes;
     std::string sqlUnica;
     std::int64_t linhasDoMes = 0;
     std::vector<DiaDaLoja> diasDeTudo;  // every printer-day loaded, for the year's run
-    std::int64_t linhasDeTudo = -1;  // counted by the first run of its floor
+    std::int64_t linhasDeTudo = -1;     // counted by the first run of its floor
     DiaDaLoja umDia;
     std::string programa;  // this program, for the floor as a process
 
@@ -346,19 +351,21 @@ struct Bancada {
         std::vector<std::string> a{opcoes.cli};
         a.insert(a.end(), resto.begin(), resto.end());
         if (resto.front() == "--version") return a;
-        for (const std::string& s : std::initializer_list<std::string>{"--host", opcoes.servidor.host, "--porta", std::to_string(opcoes.servidor.porta), "--usuario",
-                                     opcoes.servidor.usuario, "--banco", opcoes.banco})
+        for (const std::string& s : std::initializer_list<std::string>{
+                 "--host", opcoes.servidor.host, "--porta", std::to_string(opcoes.servidor.porta), "--usuario",
+                 opcoes.servidor.usuario, "--banco", opcoes.banco})
             a.push_back(s);
         return a;
     }
-    std::vector<std::string> PeriodoCli(const PeriodoDaLoja& p, const char* iat, std::vector<std::string> mais = {}) const {
+    std::vector<std::string> PeriodoCli(const PeriodoDaLoja& p, const char* iat,
+                                        std::vector<std::string> mais = {}) const {
         std::vector<std::string> a{"periodo", "--de", Iso(p.de), "--ate", Iso(p.ate), "--formato", "csv", "--iat", iat};
         a.insert(a.end(), mais.begin(), mais.end());
         return Cli(a);
     }
     std::vector<std::string> ConfrontarCli(std::vector<std::string> mais = {}) const {
-        std::vector<std::string> a{"confrontar", "--arquivo", opcoes.arquivo, "--serie", serie, "--de", Iso(mes.de),
-                                   "--ate", Iso(mes.ate), "--formato", "csv"};
+        std::vector<std::string> a{"confrontar", "--arquivo", opcoes.arquivo, "--serie",   serie, "--de",
+                                   Iso(mes.de),  "--ate",     Iso(mes.ate),   "--formato", "csv"};
         a.insert(a.end(), mais.begin(), mais.end());
         return Cli(a);
     }
@@ -401,8 +408,8 @@ struct Bancada {
                 e = lancador.Rodar(Cli({"verificar", "--serie", umDia.serie, "--data", Iso(umDia.dia)}));
                 break;
             case kPeriodoImpressora:
-                e = lancador.Rodar(Cli({"periodo", "--serie", serie, "--de", Iso(mes.de), "--ate", Iso(mes.ate), "--formato",
-                                        "csv", "--iat", "auto"}));
+                e = lancador.Rodar(Cli({"periodo", "--serie", serie, "--de", Iso(mes.de), "--ate", Iso(mes.ate),
+                                        "--formato", "csv", "--iat", "auto"}));
                 break;
             case kConfrontar:
             case kConfrontar2:
@@ -419,8 +426,8 @@ struct Bancada {
             }
             case kPisoDiaProcesso:
                 e = lancador.Rodar({programa, "--piso-processo", umDia.serie + "," + Iso(umDia.dia), "--host",
-                                    opcoes.servidor.host, "--port", std::to_string(opcoes.servidor.porta), "--user", opcoes.servidor.usuario,
-                                    "--banco", opcoes.banco});
+                                    opcoes.servidor.host, "--port", std::to_string(opcoes.servidor.porta), "--user",
+                                    opcoes.servidor.usuario, "--banco", opcoes.banco});
                 break;
             case kVersao: e = lancador.Rodar(Cli({"--version"})); break;
             case kMedidas: break;
@@ -428,8 +435,8 @@ struct Bancada {
         if (e.status != 0)
             Falhar(std::string(kNomes[m]) + ": exit status " + std::to_string(e.status) +
                    (m <= kPisoC || m == kPisoCTudo || m == kPisoDia ? " (the rows changed)"
-                    : m == kConfrontar || m == kConfrontar2           ? " (the file and the database differ)"
-                                             : " (not every printer-day agrees)"));
+                    : m == kConfrontar || m == kConfrontar2         ? " (the file and the database differ)"
+                                                                    : " (not every printer-day agrees)"));
         return e;
     }
 };
@@ -476,9 +483,10 @@ std::int64_t ConferirConfronto(MYSQL* m, const Bancada& b) {
             inicio = inicio ? std::min(inicio, d.cooInicial) : d.cooInicial;
             fim = std::max(fim, d.cooFinal);
         }
-    const std::int64_t marcados =
-        Contar(m, "SELECT COUNT(*) FROM movimentacao WHERE numFabricacao = '" + b.serie + "' AND tpNota = 'CF' AND stMov = 'M' "
-                  "AND numNF BETWEEN " + std::to_string(inicio) + " AND " + std::to_string(fim));
+    const std::int64_t marcados = Contar(m, "SELECT COUNT(*) FROM movimentacao WHERE numFabricacao = '" + b.serie +
+                                                "' AND tpNota = 'CF' AND stMov = 'M' "
+                                                "AND numNF BETWEEN " +
+                                                std::to_string(inicio) + " AND " + std::to_string(fim));
     std::string comando;
     for (const std::string& a : b.ConfrontarCli()) comando += "'" + a + "' ";
     FILE* saida = popen(comando.c_str(), "r");
@@ -548,8 +556,8 @@ int Rodar(const char* programa, Lancador& lancador) {
 
     std::printf("\n## Store %s: %d printers x %d days from %s, %lld selected item rows in the month "
                 "(%lld printer-days), %d rounds\n\n",
-                opcoes.banco.c_str(), impressoras, dias, Iso(b.tudo.de).c_str(),
-                static_cast<long long>(b.linhasDoMes), static_cast<long long>(b.mes.impressoraDias), opcoes.rodadas);
+                opcoes.banco.c_str(), impressoras, dias, Iso(b.tudo.de).c_str(), static_cast<long long>(b.linhasDoMes),
+                static_cast<long long>(b.mes.impressoraDias), opcoes.rodadas);
     std::fflush(stdout);
 
     Amostras a[kMedidas];
@@ -568,25 +576,44 @@ int Rodar(const char* programa, Lancador& lancador) {
     auto pico = [&](Medida k) { return static_cast<double>(a[k].RssMax() - base) / 1024; };
     auto dias_ = [&](Medida k) -> std::int64_t {
         switch (k) {
-            case kPisoA: case kPisoB: case kPisoC: case kMesAuto: case kMesAuto2: case kMesArred: return b.mes.impressoraDias;
-            case kPeriodoImpressora: case kConfrontar: case kConfrontar2: return b.mes.dias;
+            case kPisoA:
+            case kPisoB:
+            case kPisoC:
+            case kMesAuto:
+            case kMesAuto2:
+            case kMesArred: return b.mes.impressoraDias;
+            case kPeriodoImpressora:
+            case kConfrontar:
+            case kConfrontar2: return b.mes.dias;
             case kSemanaAuto: return b.semana.impressoraDias;
-            case kTudoAuto: case kPisoCTudo: return b.tudo.impressoraDias;
+            case kTudoAuto:
+            case kPisoCTudo: return b.tudo.impressoraDias;
             default: return 1;
         }
     };
     auto linhas = [&](Medida k) -> std::int64_t {
         switch (k) {
-            case kPisoA: case kPisoB: case kPisoC: case kMesAuto: case kMesAuto2: case kMesArred: return b.linhasDoMes;
-            case kTudoAuto: case kPisoCTudo: return opcoes.ano ? b.linhasDeTudo : 0;
-            case kPeriodoImpressora: case kConfrontar: case kConfrontar2: return b.linhasDaImpressora;
-            case kVerificar: case kPisoDia: case kPisoDiaProcesso: return b.umDia.linhas;
+            case kPisoA:
+            case kPisoB:
+            case kPisoC:
+            case kMesAuto:
+            case kMesAuto2:
+            case kMesArred: return b.linhasDoMes;
+            case kTudoAuto:
+            case kPisoCTudo: return opcoes.ano ? b.linhasDeTudo : 0;
+            case kPeriodoImpressora:
+            case kConfrontar:
+            case kConfrontar2: return b.linhasDaImpressora;
+            case kVerificar:
+            case kPisoDia:
+            case kPisoDiaProcesso: return b.umDia.linhas;
             default: return 0;
         }
     };
     std::printf("| measure | printer-days | min (ms) | median (ms) | per printer-day (ms) | per selected row (us) | "
                 "peak memory over baseline (MiB) |%s\n|---|---:|---:|---:|---:|---:|---:|%s\n",
-                opcoes.pidDoServidor ? " server's processor time, median (ms) |" : "", opcoes.pidDoServidor ? "---:|" : "");
+                opcoes.pidDoServidor ? " server's processor time, median (ms) |" : "",
+                opcoes.pidDoServidor ? "---:|" : "");
     for (const Medida k : medidas) {
         const bool processo = !a[k].rss.empty() && k != kVersao;
         std::vector<double> servidor = a[k].servidor;
@@ -595,15 +622,19 @@ int Rodar(const char* programa, Lancador& lancador) {
                     Fixo(a[k].Min() * 1e3, 1).c_str(), Fixo(a[k].Mediana() * 1e3, 1).c_str(),
                     Fixo(a[k].Min() * 1e3 / static_cast<double>(dias_(k)), 2).c_str(),
                     linhas(k) ? Fixo(a[k].Min() * 1e6 / static_cast<double>(linhas(k)), 3).c_str() : "",
-                    processo ? Fixo(pico(k), 1).c_str() : k == kVersao ? ("baseline " + Fixo(static_cast<double>(base) / 1024, 1)).c_str() : "",
+                    processo       ? Fixo(pico(k), 1).c_str()
+                    : k == kVersao ? ("baseline " + Fixo(static_cast<double>(base) / 1024, 1)).c_str()
+                                   : "",
                     opcoes.pidDoServidor ? (" " + Fixo(servidor[servidor.size() / 2] * 1e3, 0) + " |").c_str() : "");
     }
     std::printf("\n| ratio | value |\n|---|---|\n");
     const double oito = a[kMesAuto].Min() / a[kPisoC].Min();
     std::printf("| periodo of the month, auto / C, its floor on eight connections | %s (goal <= 1.00: %s) |\n",
                 Fixo(oito, 3).c_str(), Marca(oito <= 1.0).c_str());
-    std::printf("| periodo of the month, auto --conexoes 2 / C | %s |\n", Fixo(a[kMesAuto2].Min() / a[kPisoC].Min(), 3).c_str());
-    std::printf("| periodo of the month, auto --conexoes 2 / auto | %s |\n", Fixo(a[kMesAuto2].Min() / a[kMesAuto].Min(), 3).c_str());
+    std::printf("| periodo of the month, auto --conexoes 2 / C | %s |\n",
+                Fixo(a[kMesAuto2].Min() / a[kPisoC].Min(), 3).c_str());
+    std::printf("| periodo of the month, auto --conexoes 2 / auto | %s |\n",
+                Fixo(a[kMesAuto2].Min() / a[kMesAuto].Min(), 3).c_str());
     std::printf("| peak memory of periodo, 31 days | %s MiB (goal <= 64: %s) |\n", Fixo(pico(kMesAuto), 1).c_str(),
                 Marca(pico(kMesAuto) <= 64).c_str());
     if (opcoes.ano) {
@@ -616,9 +647,10 @@ int Rodar(const char* programa, Lancador& lancador) {
         std::printf("| time per printer-day, the month / every day loaded | %s / %s ms |\n",
                     Fixo(a[kMesAuto].Min() * 1e3 / static_cast<double>(b.mes.impressoraDias), 3).c_str(),
                     Fixo(a[kTudoAuto].Min() * 1e3 / static_cast<double>(b.tudo.impressoraDias), 3).c_str());
-        std::printf("| C, every day loaded / the month | %s |\n", Fixo(a[kPisoCTudo].Min() / a[kPisoC].Min(), 3).c_str());
-        std::printf("| peak memory of periodo, every day loaded | %s MiB (goal <= 64: %s) |\n", Fixo(pico(kTudoAuto), 1).c_str(),
-                    Marca(pico(kTudoAuto) <= 64).c_str());
+        std::printf("| C, every day loaded / the month | %s |\n",
+                    Fixo(a[kPisoCTudo].Min() / a[kPisoC].Min(), 3).c_str());
+        std::printf("| peak memory of periodo, every day loaded | %s MiB (goal <= 64: %s) |\n",
+                    Fixo(pico(kTudoAuto), 1).c_str(), Marca(pico(kTudoAuto) <= 64).c_str());
         std::printf("\nEvery run of periodo ended with exit status 0: every printer-day agrees.\n");
         return 0;
     }
@@ -632,8 +664,8 @@ int Rodar(const char* programa, Lancador& lancador) {
     std::printf("| floor of the month on one connection: the faster of A and B | %s (%s ms) |\n",
                 a[kPisoA].Min() <= a[kPisoB].Min() ? "A" : "B", Fixo(piso * 1e3, 1).c_str());
     std::printf("| C / A | %s |\n", Fixo(a[kPisoC].Min() / a[kPisoA].Min(), 3).c_str());
-    std::printf("| periodo of the month, auto / floor on one connection | %s (goal <= 1.30: %s) |\n", Fixo(auto_, 3).c_str(),
-                Marca(auto_ <= 1.3).c_str());
+    std::printf("| periodo of the month, auto / floor on one connection | %s (goal <= 1.30: %s) |\n",
+                Fixo(auto_, 3).c_str(), Marca(auto_ <= 1.3).c_str());
     std::printf("| periodo of the month, arredondamento / floor on one connection | %s (goal <= 1.30: %s) |\n",
                 Fixo(arred, 3).c_str(), Marca(arred <= 1.3).c_str());
     std::printf("| B / A | %s |\n", Fixo(a[kPisoB].Min() / a[kPisoA].Min(), 3).c_str());
@@ -642,8 +674,8 @@ int Rodar(const char* programa, Lancador& lancador) {
         std::printf("| peak memory of periodo, %s | %s MiB (goal <= 64: %s) |\n", nome, Fixo(pico(k), 1).c_str(),
                     Marca(pico(k) <= 64).c_str());
     }
-    std::printf("| time per printer-day, 7 / 31 / %d days | %s / %s / %s ms |\n", b.tudo.dias, Fixo(porDia7 * 1e3, 2).c_str(),
-                Fixo(porDia31 * 1e3, 2).c_str(), Fixo(porDiaTudo * 1e3, 2).c_str());
+    std::printf("| time per printer-day, 7 / 31 / %d days | %s / %s / %s ms |\n", b.tudo.dias,
+                Fixo(porDia7 * 1e3, 2).c_str(), Fixo(porDia31 * 1e3, 2).c_str(), Fixo(porDiaTudo * 1e3, 2).c_str());
     const double linear = std::max({porDia7, porDia31, porDiaTudo}) / std::min({porDia7, porDia31, porDiaTudo});
     std::printf("| largest / smallest time per printer-day | %s (linear within 1.25: %s) |\n", Fixo(linear, 3).c_str(),
                 Marca(linear <= 1.25).c_str());
@@ -652,15 +684,17 @@ int Rodar(const char* programa, Lancador& lancador) {
     std::printf("| verificar / floor of the day as a process | %s (goal <= 1.50: %s) |\n", Fixo(diaProcesso, 3).c_str(),
                 Marca(diaProcesso <= 1.5).c_str());
     const double confronto = a[kConfrontar].Min() / a[kPeriodoImpressora].Min();
-    std::printf("| confrontar / periodo of the same printer-month | %s (goal <= 1.50: %s) |\n", Fixo(confronto, 3).c_str(),
-                Marca(confronto <= 1.5).c_str());
-    std::printf("| confrontar --conexoes 2 / confrontar | %s |\n", Fixo(a[kConfrontar2].Min() / a[kConfrontar].Min(), 3).c_str());
-    std::printf("| peak memory of confrontar, the printer-month | %s MiB (goal <= 64: %s) |\n", Fixo(pico(kConfrontar), 1).c_str(),
-                Marca(pico(kConfrontar) <= 64).c_str());
-    std::printf("\nEvery run of periodo and verificar ended with exit status 0: every printer-day agrees. Every run of "
-                "confrontar ended with status %d: its findings, read once before the rounds, are the %lld coupons of the "
-                "printer-month that the database marks \"M\" and the file does not have, and nothing else.\n",
-                b.marcados > 0 ? 1 : 0, static_cast<long long>(b.marcados));
+    std::printf("| confrontar / periodo of the same printer-month | %s (goal <= 1.50: %s) |\n",
+                Fixo(confronto, 3).c_str(), Marca(confronto <= 1.5).c_str());
+    std::printf("| confrontar --conexoes 2 / confrontar | %s |\n",
+                Fixo(a[kConfrontar2].Min() / a[kConfrontar].Min(), 3).c_str());
+    std::printf("| peak memory of confrontar, the printer-month | %s MiB (goal <= 64: %s) |\n",
+                Fixo(pico(kConfrontar), 1).c_str(), Marca(pico(kConfrontar) <= 64).c_str());
+    std::printf(
+        "\nEvery run of periodo and verificar ended with exit status 0: every printer-day agrees. Every run of "
+        "confrontar ended with status %d: its findings, read once before the rounds, are the %lld coupons of the "
+        "printer-month that the database marks \"M\" and the file does not have, and nothing else.\n",
+        b.marcados > 0 ? 1 : 0, static_cast<long long>(b.marcados));
     return 0;
 }
 
@@ -693,10 +727,12 @@ int main(int argc, char** argv) {
     }
     try {
         if (!opcoes.pisoProcesso.empty()) return PisoEmProcesso(opcoes.pisoProcesso);
-        if (opcoes.servidor.porta == 0 || opcoes.servidor.usuario.empty() || opcoes.banco.empty() || opcoes.cli.empty() ||
-            (opcoes.arquivo.empty() && !opcoes.ano) || opcoes.rodadas < 1) {
-            std::fprintf(stderr, "usage: %s --host H --port P --user U --password S --banco DB --cli PATH --arquivo FILE "
-                                 "[--rodadas R]\n", argv[0]);
+        if (opcoes.servidor.porta == 0 || opcoes.servidor.usuario.empty() || opcoes.banco.empty() ||
+            opcoes.cli.empty() || (opcoes.arquivo.empty() && !opcoes.ano) || opcoes.rodadas < 1) {
+            std::fprintf(stderr,
+                         "usage: %s --host H --port P --user U --password S --banco DB --cli PATH --arquivo FILE "
+                         "[--rodadas R]\n",
+                         argv[0]);
             return 2;
         }
         // The children read the password where the command line reads it.

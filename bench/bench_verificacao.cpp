@@ -83,7 +83,8 @@ Dia LerDia(const std::string& banco, bool completo) {
     d.sqlReducao = TextoDoServidor(q);
     {
         Linha l;
-        if (BuscarTudo(m.get(), d.sqlReducao, kNumeroBench, &l) == 0) Falhar(banco + ": no reduction for the checked day");
+        if (BuscarTudo(m.get(), d.sqlReducao, kNumeroBench, &l) == 0)
+            Falhar(banco + ": no reduction for the checked day");
         d.cooInicial = static_cast<int>(l.colunas[0].inteiro);
         d.cooFinal = static_cast<int>(l.colunas[1].inteiro);
     }
@@ -105,13 +106,14 @@ Dia LerDia(const std::string& banco, bool completo) {
     const std::string selecao = "FROM movimentacao m WHERE m.tpNota = 'CF' AND m.numFabricacao = '" +
                                 std::string(kNumeroBench) + "' AND m.stMov <> 'M' AND m.numNF BETWEEN " +
                                 std::to_string(d.cooInicial) + " AND " + std::to_string(d.cooFinal);
-    const std::string lacunasItens = ValorSql(
-        root.get(), "SELECT COUNT(*) FROM (SELECT m.CCF - LAG(m.CCF) OVER (ORDER BY m.CCF) AS salto " + selecao +
-                        " AND EXISTS (SELECT 1 FROM itens i WHERE i.idMovimentacao = m.idMovimentacao)) x "
-                        "WHERE salto > 1");
-    const std::string lacunasCupons = ValorSql(
-        root.get(), "SELECT COUNT(*) FROM (SELECT m.CCF - LAG(m.CCF) OVER (ORDER BY m.CCF) AS salto " + selecao +
-                        ") x WHERE salto > 1");
+    const std::string lacunasItens =
+        ValorSql(root.get(), "SELECT COUNT(*) FROM (SELECT m.CCF - LAG(m.CCF) OVER (ORDER BY m.CCF) AS salto " +
+                                 selecao +
+                                 " AND EXISTS (SELECT 1 FROM itens i WHERE i.idMovimentacao = m.idMovimentacao)) x "
+                                 "WHERE salto > 1");
+    const std::string lacunasCupons =
+        ValorSql(root.get(), "SELECT COUNT(*) FROM (SELECT m.CCF - LAG(m.CCF) OVER (ORDER BY m.CCF) AS salto " +
+                                 selecao + ") x WHERE salto > 1");
     d.mensagensEsperadas = std::stoll(lacunasItens) + std::stoll(lacunasCupons);
     return d;
 }
@@ -142,7 +144,6 @@ void ConferirCaixas(const char* acao, std::int64_t mensagens) {
     caixas = {};
 }
 
-
 // ---- the measures ----
 
 enum Medida { kPiso, kCaminho, kArredondamento, kTruncamento, kCorrigir, kTipico, kDetalhes, kMedidas };
@@ -161,7 +162,6 @@ void Caminho(const Dia& d) {
     BuscarTudo(m.get(), d.sqlCupons, kNumeroBench);
 }
 
-
 class Bancada {
 public:
     Bancada(const Dia& d) : d_(d), root_(ConectarRoot(d.banco)) {
@@ -176,11 +176,14 @@ public:
     // 0,01; the one write locks and reads again every row of the day before it is made. Or the
     // reduction as generated.
     void PiorCaso(bool ligar) {
-        const std::string maior = ::ValorSql(
-            root_.get(), "SELECT MAX(i.valUn) FROM itens i JOIN movimentacao m USING (idMovimentacao) WHERE "
-                         "m.tpNota = 'CF' AND m.numFabricacao = '" + std::string(kNumeroBench) + "' AND m.stMov = 'E' "
-                         "AND m.numNF BETWEEN " + std::to_string(d_.cooInicial) + " AND " + std::to_string(d_.cooFinal) +
-                         " AND i.cancelado = 'N' AND i.qtde = 1");
+        const std::string maior =
+            ::ValorSql(root_.get(), "SELECT MAX(i.valUn) FROM itens i JOIN movimentacao m USING (idMovimentacao) WHERE "
+                                    "m.tpNota = 'CF' AND m.numFabricacao = '" +
+                                        std::string(kNumeroBench) +
+                                        "' AND m.stMov = 'E' "
+                                        "AND m.numNF BETWEEN " +
+                                        std::to_string(d_.cooInicial) + " AND " + std::to_string(d_.cooFinal) +
+                                        " AND i.cancelado = 'N' AND i.qtde = 1");
         ExecutarSql(root_.get(), "UPDATE reducoes SET gt = " + (ligar ? gt_ + " - " + maior + " + 0.01" : gt_) +
                                      " WHERE idReducao = " + d_.idReducao);
     }
@@ -239,8 +242,7 @@ public:
                 t = Clicar(janela_.btnDetalhes);
                 ConferirCaixas("Detalhes", 0);
                 break;
-            case kMedidas:
-                break;
+            case kMedidas: break;
         }
         QApplication::processEvents();
         return t;
@@ -252,8 +254,8 @@ public:
     // by quantity takes (one real above would be the day's missing coupons, which no row takes);
     // "Confirmar correção" is answered "Corrigir".
     void Tipico(bool ligar) {
-        ExecutarSql(root_.get(), "UPDATE reducoes SET gt = " + (ligar ? gt_ + " - 1" : gt_) +
-                                     " WHERE idReducao = " + d_.idReducao);
+        ExecutarSql(root_.get(),
+                    "UPDATE reducoes SET gt = " + (ligar ? gt_ + " - 1" : gt_) + " WHERE idReducao = " + d_.idReducao);
     }
 
     // Puts back what the typical "Corrigir" wrote, from its record, and removes the record.
@@ -352,8 +354,7 @@ int Filho(const Dia& d, Medida m) {
             if (!caixas.erros.empty()) Falhar(caixas.erros.front());
             break;
         }
-        default:
-            return 2;
+        default: return 2;
     }
     std::printf("%ld %ld\n", base, LerStatus("VmHWM:"));
     return 0;
@@ -361,9 +362,10 @@ int Filho(const Dia& d, Medida m) {
 
 // Peak resident memory above the process's own baseline, in kB.
 long Memoria(const std::string& programa, const Dia& d, Medida m) {
-    std::string cmd = "'" + programa + "' --filho " + std::to_string(m) + " --host " + opcoes.servidor.host + " --port " +
-                      std::to_string(opcoes.servidor.porta) + " --user '" + opcoes.servidor.usuario + "' --password '" + opcoes.servidor.senha +
-                      "' --socket '" + opcoes.socket + "' --bancos " + d.banco;
+    std::string cmd = "'" + programa + "' --filho " + std::to_string(m) + " --host " + opcoes.servidor.host +
+                      " --port " + std::to_string(opcoes.servidor.porta) + " --user '" + opcoes.servidor.usuario +
+                      "' --password '" + opcoes.servidor.senha + "' --socket '" + opcoes.socket + "' --bancos " +
+                      d.banco;
     std::FILE* p = popen(cmd.c_str(), "r");
     if (!p) Falhar("cannot start " + programa);
     long base = -1, pico = -1;
@@ -439,9 +441,9 @@ void Escala(const std::vector<Medidas>& rs, const std::vector<std::int64_t>& ns)
     for (std::size_t i = 0; i < rs.size(); ++i) {
         std::printf("| %lld |", static_cast<long long>(ns[i]));
         for (int m = 0; m < kMedidas; ++m)
-            std::printf(" %s |",
-                        Fixo(rs[i].Min(static_cast<Medida>(m)) / static_cast<double>(rs[i].dia->linhasItens) * 1e6, 3)
-                            .c_str());
+            std::printf(
+                " %s |",
+                Fixo(rs[i].Min(static_cast<Medida>(m)) / static_cast<double>(rs[i].dia->linhasItens) * 1e6, 3).c_str());
         std::printf("\n");
     }
     // Linear: the time per row of the largest day within a quarter of that of the one before.
@@ -452,8 +454,7 @@ void Escala(const std::vector<Medidas>& rs, const std::vector<std::int64_t>& ns)
         const Medida k = static_cast<Medida>(m);
         const double v = (ultimo.Min(k) / static_cast<double>(ultimo.dia->linhasItens)) /
                          (antes.Min(k) / static_cast<double>(antes.dia->linhasItens));
-        std::printf("| %s | %s (linear within 1.25: %s) |\n", kNomes[m], Fixo(v, 3).c_str(),
-                    Marca(v <= 1.25).c_str());
+        std::printf("| %s | %s (linear within 1.25: %s) |\n", kNomes[m], Fixo(v, 3).c_str(), Marca(v <= 1.25).c_str());
     }
 }
 
@@ -484,9 +485,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (opcoes.servidor.porta == 0 || opcoes.servidor.usuario.empty() || opcoes.socket.empty() || opcoes.bancos.empty()) {
-        std::fprintf(stderr, "usage: %s --host H --port P --user U --password S --socket PATH --bancos DB[,DB...] "
-                             "[--rodadas R] [--perfil 1]\n", argv[0]);
+    if (opcoes.servidor.porta == 0 || opcoes.servidor.usuario.empty() || opcoes.socket.empty() ||
+        opcoes.bancos.empty()) {
+        std::fprintf(stderr,
+                     "usage: %s --host H --port P --user U --password S --socket PATH --bancos DB[,DB...] "
+                     "[--rodadas R] [--perfil 1]\n",
+                     argv[0]);
         return 2;
     }
     // The records of the typical "Corrigir" go to a folder of the run's own, never the user's.
@@ -507,7 +511,8 @@ int main(int argc, char** argv) {
         return true;
     });
     try {
-        if (!opcoes.filho.empty()) return Filho(LerDia(opcoes.bancos.front(), false), static_cast<Medida>(std::stoi(opcoes.filho)));
+        if (!opcoes.filho.empty())
+            return Filho(LerDia(opcoes.bancos.front(), false), static_cast<Medida>(std::stoi(opcoes.filho)));
 
         std::vector<Dia> dias;
         std::vector<std::int64_t> ns;

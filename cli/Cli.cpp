@@ -34,8 +34,14 @@ namespace {
 constexpr int kConfere = 0, kDiverge = 1, kErro = 2, kRegistro = 3, kNadaGravado = 4, kUso = 64;
 
 // The connection settings as the hints name them: the window's captions, which the technician knows.
-const NomesDosCampos kCampos{"Host Name", "Porta", "Usuário", "Senha", "Data Base", "Conexão segura",
-                             NomeDoModoTls(ModoTls::Exigir), NomeDoModoTls(ModoTls::SeHouver)};
+const NomesDosCampos kCampos{"Host Name",
+                             "Porta",
+                             "Usuário",
+                             "Senha",
+                             "Data Base",
+                             "Conexão segura",
+                             NomeDoModoTls(ModoTls::Exigir),
+                             NomeDoModoTls(ModoTls::SeHouver)};
 
 // "N/M dias, X s" on the error output, rewritten in place, only when it is a terminal.
 class Progresso {
@@ -189,10 +195,13 @@ private:
             if (o_.arquivoEcf.empty()) {
                 const Pedido pedido{{o_.pedido.series.front(), o_.pedido.de},
                                     o_.pedido.iat == ModoIat::Truncamento ? Regra::Truncamento : Regra::Arredondamento,
-                                    false, false, true};
+                                    false,
+                                    false,
+                                    true};
                 casos::CorrigirDia(fabrica_, pedido, porta, r);
             } else {
-                casos::CorrigirPeloArquivo(fabrica_, {{o_.pedido.series.front(), o_.pedido.de}, o_.arquivoEcf, o_.arquivoEcf},
+                casos::CorrigirPeloArquivo(fabrica_,
+                                           {{o_.pedido.series.front(), o_.pedido.de}, o_.arquivoEcf, o_.arquivoEcf},
                                            porta, r);
             }
         } catch (const ErroDeUso&) {
@@ -293,7 +302,8 @@ private:
     int Confrontar() {
         Progresso progresso(err_, terminal_.progresso);
         PortaDoConfronto porta(progresso);
-        const Confronto c = casos::ConfrontarArquivo(fabrica_, o_.arquivoEcf, o_.filtroEcf, o_.conexoes, porta).confronto;
+        const Confronto c =
+            casos::ConfrontarArquivo(fabrica_, o_.arquivoEcf, o_.filtroEcf, o_.conexoes, porta).confronto;
         progresso.Limpar();
         EscreverConfronto(o_.formato, o_.arquivoEcf, c, out_);
         out_.flush();
@@ -314,9 +324,9 @@ private:
     int Correcoes() {
         const ConteudoDaPasta pasta = LerPasta(PastaDeCorrecoes());
         EscreverRegistros(o_.formato, pasta, out_);
-        const bool alterado = std::any_of(pasta.registros.begin(), pasta.registros.end(), [](const RegistroDeCorrecao& r) {
-            return r.selo == SeloDoRegistro::Alterado;
-        });
+        const bool alterado =
+            std::any_of(pasta.registros.begin(), pasta.registros.end(),
+                        [](const RegistroDeCorrecao& r) { return r.selo == SeloDoRegistro::Alterado; });
         return pasta.recusados.empty() && !alterado ? kConfere : kDiverge;
     }
 

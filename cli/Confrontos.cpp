@@ -16,16 +16,16 @@ std::string Faixa(FaixaCoo f) { return std::to_string(f.cooInicial) + " a " + st
 void Texto(const std::string& arquivo, const Confronto& c, std::ostream& out) {
     out << Alinhar("Arquivo", 12) << arquivo << '\n' << Alinhar("Impressora", 12) << c.serie << '\n';
     for (ColunaOpcional o : c.semColunas)
-        out << Alinhar("Sem coluna", 12) << NomeDaColunaOpcional(o).tabela << "." << NomeDaColunaOpcional(o).coluna << ": "
-            << SemAColuna(o) << '\n';
+        out << Alinhar("Sem coluna", 12) << NomeDaColunaOpcional(o).tabela << "." << NomeDaColunaOpcional(o).coluna
+            << ": " << SemAColuna(o) << '\n';
     for (const DiaConfrontado& d : c.dias) {
         // A reduction that agrees is shown only where "Filtrar" still differs, with why, or where a
         // coupon's stored total is not the file's.
         if (d.achados.empty() && d.naoSoma.empty() && d.totaisGuardados.empty()) continue;
         out << "\nCRZ " << d.crz << "  " << TextoBrasileiro(d.dia) << "  ";
         if (d.noArquivo) out << "COO " << Faixa(d.faixaArquivo) << " no arquivo";
-        if (d.noArquivo && d.noBanco && (d.faixaBanco.cooInicial != d.faixaArquivo.cooInicial ||
-                                         d.faixaBanco.cooFinal != d.faixaArquivo.cooFinal))
+        if (d.noArquivo && d.noBanco &&
+            (d.faixaBanco.cooInicial != d.faixaArquivo.cooInicial || d.faixaBanco.cooFinal != d.faixaArquivo.cooFinal))
             out << ", " << Faixa(d.faixaBanco) << " no banco";
         if (!d.noArquivo) out << "COO " << Faixa(d.faixaBanco) << " no banco";
         if (d.noArquivo) out << "  " << NomeDaRegra(d.regra);
@@ -33,8 +33,9 @@ void Texto(const std::string& arquivo, const Confronto& c, std::ostream& out) {
         std::string t = "  " + Alinhar("Achado", 30) + Alinhar("COO", 7, true) + Alinhar("CCF", 7, true) +
                         Alinhar("Item", 5, true) + Alinhar("Arquivo", 14, true) + Alinhar("Banco", 14, true);
         for (int k = 0; k < kTotais; ++k) t += Alinhar(RotuloDoTotal(static_cast<Total>(k)), 9, true);
-        out << (d.achados.empty() ? "  Nenhum achado: o arquivo e o banco têm a mesma redução, os mesmos cupons e itens.\n"
-                                  : t + '\n');
+        out << (d.achados.empty()
+                    ? "  Nenhum achado: o arquivo e o banco têm a mesma redução, os mesmos cupons e itens.\n"
+                    : t + '\n');
         const auto totais = [](const Totais& v) {
             std::string s;
             for (int k = 0; k < kTotais; ++k) s += Alinhar(MoedaParaTexto(v[k]), 9, true);
@@ -42,12 +43,16 @@ void Texto(const std::string& arquivo, const Confronto& c, std::ostream& out) {
         };
         const auto linha = [](const Achado& a) {
             return "  " + Alinhar(NomeCompletoDoAchado(a), 30) + Alinhar(a.coo ? std::to_string(a.coo) : "", 7, true) +
-                   Alinhar(a.coo ? std::to_string(a.ccf) : "", 7, true) + Alinhar(a.numItem ? std::to_string(a.numItem) : "", 5, true) +
-                   Alinhar(TextoDoValor(a, a.arquivo, ','), 14, true) + Alinhar(TextoDoValor(a, a.banco, ','), 14, true);
+                   Alinhar(a.coo ? std::to_string(a.ccf) : "", 7, true) +
+                   Alinhar(a.numItem ? std::to_string(a.numItem) : "", 5, true) +
+                   Alinhar(TextoDoValor(a, a.arquivo, ','), 14, true) +
+                   Alinhar(TextoDoValor(a, a.banco, ','), 14, true);
         };
         for (const Achado& a : d.achados) out << linha(a) << totais(a.efeito) << '\n';
         out << "  " << Alinhar("Soma dos achados", 77) << totais(d.SomaDosAchados()) << '\n';
-        if (d.noBanco) out << "  " << Alinhar("Diferença de \"Filtrar\" (redução - itens)", 77) << totais(d.DiferencaDoFiltrar()) << '\n';
+        if (d.noBanco)
+            out << "  " << Alinhar("Diferença de \"Filtrar\" (redução - itens)", 77) << totais(d.DiferencaDoFiltrar())
+                << '\n';
         if (!d.naoSoma.empty()) out << "  Não somam: " << TextoDeNaoSomar(d) << ".\n";
         if (d.totaisGuardados.empty()) continue;
         out << "  Totais guardados dos cupons (valTotal), à parte: não movem os cinco totais e nenhuma correção os grava\n";
@@ -103,7 +108,9 @@ void Json(const std::string& arquivo, const Confronto& c, std::ostream& out) {
             if (!a.partes.empty()) {
                 x["partes"] = J::array();
                 for (const ParteDoAjuste& p : a.partes)
-                    x["partes"].push_back({{"id_item", p.idItem}, {"item", p.numItem}, {"antigo", DecimalExato(p.antigo, '.')},
+                    x["partes"].push_back({{"id_item", p.idItem},
+                                           {"item", p.numItem},
+                                           {"antigo", DecimalExato(p.antigo, '.')},
                                            {"novo", DecimalExato(p.novo, '.')}});
             }
             return x;

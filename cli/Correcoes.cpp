@@ -219,7 +219,8 @@ void EscreverRegistros(Formato formato, const ConteudoDaPasta& pasta, std::ostre
         std::string l = Alinhar(id, larguraId) + "  " + Alinhar(quando, 19) + "  " + Alinhar(tipo, larguraTipo) + "  " +
                         Alinhar(serv, larguraServidor) + "  " + Alinhar(banco, larguraBanco) + "  " +
                         Alinhar(serie, larguraSerie) + "  " + Alinhar(dia, 10) + "  " + Alinhar(regra, 14) + "  " +
-                        Alinhar(n, 10, true) + "  " + (seloDoRegistro.empty() ? estado : Alinhar(estado, 12) + "  " + seloDoRegistro);
+                        Alinhar(n, 10, true) + "  " +
+                        (seloDoRegistro.empty() ? estado : Alinhar(estado, 12) + "  " + seloDoRegistro);
         out << l << '\n';
     };
     linha("ID", "Quando", "Tipo", "Servidor", "Banco", "Impressora", "Dia", "Regra", "Alterações", "Estado", "Selo");

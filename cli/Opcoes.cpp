@@ -23,8 +23,7 @@ std::optional<std::chrono::year_month_day> DataIso(const std::string& t) {
 namespace {
 
 const CLI::Validator kData(
-    [](std::string& t) { return DataIso(t) ? std::string() : "data inválida: " + t + " (use AAAA-MM-DD)"; },
-    "");
+    [](std::string& t) { return DataIso(t) ? std::string() : "data inválida: " + t + " (use AAAA-MM-DD)"; }, "");
 
 // Decimal digits only, from `menor` to `maior`: no sign, no blank, no other base.
 std::optional<int> NumeroDecimal(const std::string& t, int menor, int maior) {
@@ -165,8 +164,13 @@ struct Campos {
 };
 
 void OpcoesDeConexao(CLI::App& c, Opcoes& o, Campos& f) {
-    c.add_option("--host", o.conexao.host, "servidor MariaDB, sempre por TCP")->type_name("HOST")->capture_default_str();
-    c.add_option("--porta", f.porta, "porta TCP do servidor, de 1 a 65535")->check(kPorta)->type_name("PORTA")->capture_default_str();
+    c.add_option("--host", o.conexao.host, "servidor MariaDB, sempre por TCP")
+        ->type_name("HOST")
+        ->capture_default_str();
+    c.add_option("--porta", f.porta, "porta TCP do servidor, de 1 a 65535")
+        ->check(kPorta)
+        ->type_name("PORTA")
+        ->capture_default_str();
     c.add_option("--usuario", o.conexao.usuario, "usuário do banco")->type_name("NOME")->capture_default_str();
     c.add_option("--banco", o.conexao.banco, "banco de dados")->type_name("BANCO")->capture_default_str();
     c.add_option("--senha-arquivo", o.senhaArquivo, "arquivo cuja primeira linha é a senha")->type_name("ARQUIVO");
@@ -332,7 +336,8 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv, std::ostream& out, st
     // Left over arguments are reported by their place, after the parse (Sobras).
     app.allow_extras();
 
-    CLI::App* verificar = Subcomando(app, "verificar", "confere uma impressora-dia, como \"Filtrar\" na janela", kSaida);
+    CLI::App* verificar =
+        Subcomando(app, "verificar", "confere uma impressora-dia, como \"Filtrar\" na janela", kSaida);
     verificar->add_option("--serie", f.series, "número de fabricação da impressora")
         ->transform(kSerie)
         ->required()
@@ -351,20 +356,22 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv, std::ostream& out, st
     OpcoesDeConexao(*verificar, o, f);
     OpcaoDeFormato(*verificar, f, {"texto", "csv", "json"}, kAjudaFormato);
 
-    CLI::App* periodo = Subcomando(app, "periodo",
-                                "confere toda redução (impressora, dia) de um período; um dia sem redução entre dois "
-                                "que têm uma sai como \"sem redução\" quando há cupons nele, como \"fechado\" "
-                                "quando não há",
-                                kSaida);
+    CLI::App* periodo =
+        Subcomando(app, "periodo",
+                   "confere toda redução (impressora, dia) de um período; um dia sem redução entre dois "
+                   "que têm uma sai como \"sem redução\" quando há cupons nele, como \"fechado\" "
+                   "quando não há",
+                   kSaida);
     periodo->add_option("--de", f.de, "primeiro dia")->required()->check(kData)->type_name("AAAA-MM-DD");
     periodo->add_option("--ate", f.ate, "último dia")->required()->check(kData)->type_name("AAAA-MM-DD");
     periodo->add_option("--serie", f.series, "só esta impressora (repetível); sem ela, todas")
         ->transform(kSerie)
         ->type_name("SÉRIE");
     std::string iatPeriodo = "auto";
-    periodo->add_option("--iat", iatPeriodo,
-                        "regra dos itens; auto: as duas, diz qual confere em cada dia e a regra provável "
-                        "de cada impressora")
+    periodo
+        ->add_option("--iat", iatPeriodo,
+                     "regra dos itens; auto: as duas, diz qual confere em cada dia e a regra provável "
+                     "de cada impressora")
         ->transform(Escolha({"arredondamento", "truncamento", "auto"}))
         ->type_name("REGRA")
         ->capture_default_str();
@@ -373,8 +380,9 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv, std::ostream& out, st
     OpcaoDeConexoes(*periodo, f);
     OpcaoDeFormato(*periodo, f, {"texto", "csv", "json"}, kAjudaFormato);
 
-    CLI::App* corrigir = Subcomando(app, "corrigir",
-                                 "corrige os itens de uma impressora-dia, como \"Corrigir\" na janela", kSaidaCorrigir);
+    CLI::App* corrigir =
+        Subcomando(app, "corrigir", "corrige os itens de uma impressora-dia, como \"Corrigir\" na janela",
+                   kSaidaCorrigir);
     corrigir->add_option("--serie", f.series, "número de fabricação da impressora")
         ->transform(kSerie)
         ->required()
@@ -386,9 +394,10 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv, std::ostream& out, st
         ->transform(Escolha({"arredondamento", "truncamento"}))
         ->type_name("REGRA")
         ->capture_default_str();
-    corrigir->add_option("--pelo-arquivo", o.arquivoEcf,
-                         "os valores do arquivo da impressora (MF/MFD) nos itens que diferem dele: quantidade, valor "
-                         "unitário, desconto e acréscimo; cupons e itens que faltam são listados e não são criados")
+    corrigir
+        ->add_option("--pelo-arquivo", o.arquivoEcf,
+                     "os valores do arquivo da impressora (MF/MFD) nos itens que diferem dele: quantidade, valor "
+                     "unitário, desconto e acréscimo; cupons e itens que faltam são listados e não são criados")
         ->type_name("ARQUIVO");
     corrigir->add_flag("--simular", simular, "mostra o plano e não grava nada");
     corrigir->add_flag("--aplicar", o.aplicar, "grava o plano, sem perguntar, com um registro");
@@ -403,10 +412,10 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv, std::ostream& out, st
                    "(idItem;ccf;coo;coluna;antigo;novo;total, vírgula decimal); json: o plano, os totais antes "
                    "e depois como texto decimal exato e os avisos");
 
-    CLI::App* correcoes = Subcomando(app, "correcoes",
-                                  "lista os registros das correções aplicadas, a mais nova primeiro",
-                                  "Os registros ficam em $XDG_DATA_HOME/verificaecf/correcoes, os mesmos da janela. "
-                                  "Não conecta ao banco.");
+    CLI::App* correcoes =
+        Subcomando(app, "correcoes", "lista os registros das correções aplicadas, a mais nova primeiro",
+                   "Os registros ficam em $XDG_DATA_HOME/verificaecf/correcoes, os mesmos da janela. "
+                   "Não conecta ao banco.");
     OpcaoDeFormato(*correcoes, f, {"texto", "json"}, "texto: uma tabela alinhada; json: uma lista de objetos");
 
     CLI::App* desfazer = Subcomando(app, "desfazer", "desfaz uma correção pelo id do seu registro", kSaidaDesfazer);
@@ -422,8 +431,11 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv, std::ostream& out, st
                    "confronta o banco com o arquivo eletrônico da impressora: as reduções, os cupons e os itens que "
                    "diferem",
                    kSaidaConfrontar);
-    confrontar->add_option("--arquivo", o.arquivoEcf, "o arquivo da impressora (MF/MFD)")->required()->type_name("ARQUIVO");
-    confrontar->add_option("--serie", f.serieDoArquivo, "número de fabricação que o arquivo deve ter; sem ela, o do arquivo")
+    confrontar->add_option("--arquivo", o.arquivoEcf, "o arquivo da impressora (MF/MFD)")
+        ->required()
+        ->type_name("ARQUIVO");
+    confrontar
+        ->add_option("--serie", f.serieDoArquivo, "número de fabricação que o arquivo deve ter; sem ela, o do arquivo")
         ->transform(kSerie)
         ->type_name("SÉRIE");
     confrontar->add_option("--de", f.de, "primeiro dia de movimento; sem ela, o primeiro do arquivo")
@@ -438,22 +450,23 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv, std::ostream& out, st
                    "texto: cada redução que difere com os seus achados, alinhados, e um resumo; csv: uma linha por "
                    "achado, vírgula decimal; json: toda redução com os seus achados, valores como texto decimal exato");
 
-    CLI::App* esquema = Subcomando(app, "esquema",
-                                   "o que a base tem das tabelas do ponto de venda: rode-o primeiro na base de uma loja",
-                                   kSaidaEsquema);
+    CLI::App* esquema =
+        Subcomando(app, "esquema",
+                   "o que a base tem das tabelas do ponto de venda: rode-o primeiro na base de uma loja",
+                   kSaidaEsquema);
     OpcoesDeConexao(*esquema, o, f);
 
     try {
         app.parse(argc, argv);
         if (const std::vector<std::string> sobras = app.remaining(true); !sobras.empty())
             throw ErroDeUso(Sobras(sobras, argc, argv));
-        o.comando = periodo->parsed()     ? Comando::Periodo
-                    : corrigir->parsed()  ? Comando::Corrigir
-                    : correcoes->parsed() ? Comando::Correcoes
-                    : desfazer->parsed()  ? Comando::Desfazer
+        o.comando = periodo->parsed()      ? Comando::Periodo
+                    : corrigir->parsed()   ? Comando::Corrigir
+                    : correcoes->parsed()  ? Comando::Correcoes
+                    : desfazer->parsed()   ? Comando::Desfazer
                     : confrontar->parsed() ? Comando::Confrontar
-                    : esquema->parsed()   ? Comando::Esquema
-                                          : Comando::Verificar;
+                    : esquema->parsed()    ? Comando::Esquema
+                                           : Comando::Verificar;
         o.formato = f.formato == "csv" ? Formato::Csv : f.formato == "json" ? Formato::Json : Formato::Texto;
         o.conexao.porta = *PortaDecimal(f.porta);
         o.seguranca.modo = *ModoTlsDaOpcao(f.tls);
@@ -467,7 +480,8 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv, std::ostream& out, st
             throw ErroDeUso("--forcar não vale com --pelo-arquivo: os valores gravados são os do arquivo");
         if (o.detalhes && o.formato == Formato::Csv)
             throw ErroDeUso("--detalhes é para --formato texto ou json, não csv");
-        if (o.comando == Comando::Correcoes || o.comando == Comando::Desfazer || o.comando == Comando::Esquema) return o;
+        if (o.comando == Comando::Correcoes || o.comando == Comando::Desfazer || o.comando == Comando::Esquema)
+            return o;
         if (o.comando == Comando::Confrontar) {
             o.filtroEcf.numeroFabricacao = f.serieDoArquivo;
             if (!f.de.empty()) o.filtroEcf.de = DataIso(f.de);
@@ -487,8 +501,9 @@ std::variant<Opcoes, int> LerOpcoes(int argc, char** argv, std::ostream& out, st
     } catch (const CLI::Success& e) {
         return app.exit(e, out, err);
     } catch (const CLI::ParseError& e) {
-        err << "verificaecf-cli: " << ErroEmPortugues(e, {&app, verificar, periodo, corrigir, correcoes, desfazer, confrontar, esquema})
-                  << "\nUse --help para ver as opções.\n";
+        err << "verificaecf-cli: "
+            << ErroEmPortugues(e, {&app, verificar, periodo, corrigir, correcoes, desfazer, confrontar, esquema})
+            << "\nUse --help para ver as opções.\n";
         return 64;
     } catch (const ErroDeUso& e) {
         err << "verificaecf-cli: " << e.what() << "\nUse --help para ver as opções.\n";

@@ -19,7 +19,8 @@ public:
     explicit SaidaTextoDia(std::ostream& out) : out_(out) {}
     void Dia(const DiaDoPeriodo& d) override {
         const Resultado& r = d.resultado;
-        out_ << Alinhar("Impressora", 14) << d.dia.serie << '\n' << Alinhar("Data", 14) << TextoBrasileiro(d.dia.dia) << '\n';
+        out_ << Alinhar("Impressora", 14) << d.dia.serie << '\n'
+             << Alinhar("Data", 14) << TextoBrasileiro(d.dia.dia) << '\n';
         if (d.erro) {
             out_ << Alinhar("Situação", 14) << SituacaoDoDia(d) << ": " << d.erro->Texto() << '\n';
             return;
@@ -37,7 +38,8 @@ public:
              << Alinhar("Diferença", 12, true) << '\n';
         for (int k = 0; k < kTotais; ++k) {
             const Total t = static_cast<Total>(k);
-            out_ << Alinhar(RotuloDoTotal(static_cast<Total>(k)), 8) << Alinhar(MoedaParaTexto(r.totaisReducao[k]), 12, true)
+            out_ << Alinhar(RotuloDoTotal(static_cast<Total>(k)), 8)
+                 << Alinhar(MoedaParaTexto(r.totaisReducao[k]), 12, true)
                  << Alinhar(MoedaParaTexto(r.totaisItens[k]), 12, true)
                  << Alinhar(MoedaParaTexto(r.Diferenca(t)), 12, true) << "  " << FraseDoVeredito(r.VereditoDe(t))
                  << '\n';
@@ -77,18 +79,18 @@ public:
             return;
         }
         out_ << '\n'
-             << Contado(s.verificados, "impressora-dia", "impressora-dias") << ": " << Contado(s.conferem, "confere", "conferem")
-             << ", " << Contado(s.divergem, "diverge", "divergem") << ", " << s.semReducao << " sem redução, "
-             << Contado(s.fechados, "fechado", "fechados") << ", " << s.erros << " com erro; " << s.comFaltas
-             << " com cupons faltando.\n";
+             << Contado(s.verificados, "impressora-dia", "impressora-dias") << ": "
+             << Contado(s.conferem, "confere", "conferem") << ", " << Contado(s.divergem, "diverge", "divergem") << ", "
+             << s.semReducao << " sem redução, " << Contado(s.fechados, "fechado", "fechados") << ", " << s.erros
+             << " com erro; " << s.comFaltas << " com cupons faltando.\n";
         if (s.reducoesFaltando)
             out_ << Contado(s.reducoesFaltando, "redução falta", "reduções faltam")
                  << " na sequência de CRZ das impressoras.\n";
         // Said once, where a day needed it: what the period cannot tell without the documents' dates.
         if (s.semReducaoSemData) {
             const NomeDeColuna c = NomeDaColunaOpcional(ColunaOpcional::DataDoDocumento);
-            out_ << Contado(s.semReducaoSemData, "dia", "dias") << " sem redução (fechado?): sem "
-                 << c.tabela << "." << c.coluna << ", " << SemAColuna(ColunaOpcional::DataDoDocumento) << ".\n";
+            out_ << Contado(s.semReducaoSemData, "dia", "dias") << " sem redução (fechado?): sem " << c.tabela << "."
+                 << c.coluna << ", " << SemAColuna(ColunaOpcional::DataDoDocumento) << ".\n";
         }
         if (!regras) return;
         out_ << "\nRegra provável de cada impressora (a que confere sozinha em mais dias):\n";

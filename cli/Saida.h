@@ -21,4 +21,3 @@ public:
 };
 
 std::unique_ptr<Saida> NovaSaida(Formato formato, Comando comando, ModoIat iat, std::ostream& out);
-

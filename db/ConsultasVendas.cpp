@@ -10,7 +10,8 @@ namespace {
 
 std::string SomaTotalizador(char codigo) {
     return std::string("(SELECT SUM(t.valor) FROM totalizadores AS t WHERE t.idReducao = r.idReducao "
-                       "AND SUBSTRING(t.codTotalizador, 1, 1) = '") + codigo + "')";
+                       "AND SUBSTRING(t.codTotalizador, 1, 1) = '") +
+           codigo + "')";
 }
 
 // What makes a document of a printer's COO range one of the selected coupons: a fiscal coupon
@@ -105,8 +106,8 @@ void ColunasDaReducao(TZQuery& q) {
     q.SQL.Add("(r.COO - 1) AS cooFinal,");
     q.SQL.Add("r.CRZ AS crz,");
     q.SQL.Add("(r.gt - r.gtInicial) AS vendaBruta,");
-    q.SQL.Add("((r.gt - r.gtInicial) - COALESCE(" + SomaTotalizador('C') + ", 0) - COALESCE(" +
-              SomaTotalizador('D') + ", 0)) AS VendaLiquida,");
+    q.SQL.Add("((r.gt - r.gtInicial) - COALESCE(" + SomaTotalizador('C') + ", 0) - COALESCE(" + SomaTotalizador('D') +
+              ", 0)) AS VendaLiquida,");
     q.SQL.Add(SomaTotalizador('C') + " AS cancelamentos,");
     q.SQL.Add(SomaTotalizador('A') + " AS acrescimos,");
     q.SQL.Add(SomaTotalizador('D') + " AS descontos");
@@ -120,8 +121,8 @@ constexpr const char* kIndiceDosItens = "idMovimentacao";
 // A day as the program writes it into a query text: 'yyyymmdd'.
 std::string TextoDoDia(std::chrono::year_month_day data) {
     char dia[16];
-    std::snprintf(dia, sizeof dia, "'%04d%02u%02u'", static_cast<int>(data.year()),
-                  static_cast<unsigned>(data.month()), static_cast<unsigned>(data.day()));
+    std::snprintf(dia, sizeof dia, "'%04d%02u%02u'", static_cast<int>(data.year()), static_cast<unsigned>(data.month()),
+                  static_cast<unsigned>(data.day()));
     return dia;
 }
 
@@ -185,9 +186,11 @@ void CarregarConsultaCuponsDoDia(TZQuery& q, const std::string& numFabricacao, s
         q.SQL.Add("WHERE m.numFabricacao = :numFabricacao AND m.tpNota = 'CF'");
         // Scalar subqueries, which the server reads first: the COO bounds then limit the index range.
         q.SQL.Add("AND m.numNF > (SELECT COALESCE(MAX(COO), -1) FROM reducoes "
-                  "WHERE numFabricacao = :numFabricacao AND dtMovimento < " + dia + ")");
+                  "WHERE numFabricacao = :numFabricacao AND dtMovimento < " +
+                  dia + ")");
         q.SQL.Add("AND m.numNF < (SELECT COALESCE(MIN(COO), 2147483647) FROM reducoes "
-                  "WHERE numFabricacao = :numFabricacao AND dtMovimento > " + dia + ")");
+                  "WHERE numFabricacao = :numFabricacao AND dtMovimento > " +
+                  dia + ")");
         q.SQL.Add("AND m.dtMovimento = " + dia + ") AS cupons");
     }
     q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
@@ -262,10 +265,8 @@ void CarregarConsultaValoresDosItens(
         for (const char* coluna : {"qtde", "valUn", "valAcrecimo", "valDesconto", "cancelado"}) {
             auto troca = std::find_if(trocas.begin(), trocas.end(), [&](const auto& t) { return t.first == coluna; });
             const std::string tipo = std::string_view(coluna) == "cancelado" ? "CHAR(1)" : "DECIMAL(30,4)";
-            if (troca == trocas.end())
-                q.SQL.Add(std::string(", ") + coluna);
-            else
-                q.SQL.Add(std::string(", CAST(:") + coluna + k + " AS " + tipo + ") AS " + coluna);
+            if (troca == trocas.end()) q.SQL.Add(std::string(", ") + coluna);
+            else q.SQL.Add(std::string(", CAST(:") + coluna + k + " AS " + tipo + ") AS " + coluna);
         }
         q.SQL.Add("FROM itens WHERE idItem = :idItem" + k + ") AS i");
         q.SQL.Add("JOIN movimentacao m ON(m.idMovimentacao = i.idMovimentacao)");
@@ -314,8 +315,8 @@ void CarregarGravacaoDeItem(TZQuery& q, const std::string& coluna) {
     q.SQL.Add("UPDATE itens SET " + coluna + " = :novo WHERE idItem = :idItem AND " + coluna + " = :antigo LIMIT 1");
 }
 
-void CarregarConsultaItemDoDia(TZQuery& q, const std::string& coluna, const std::string& numFabricacao,
-                               int cooInicial, int cooFinal) {
+void CarregarConsultaItemDoDia(TZQuery& q, const std::string& coluna, const std::string& numFabricacao, int cooInicial,
+                               int cooFinal) {
     q.SQL.Clear();
     q.SQL.Add("SELECT i." + coluna + " AS valor, (m.idMovimentacao IS NOT NULL) AS doDia");
     q.SQL.Add("FROM itens i");
@@ -366,10 +367,11 @@ void CarregarConsultaPrecosAnteriores(TZQuery& q, const std::string& numFabricac
     q.SQL.Add("FROM movimentacao m");
     q.SQL.Add("JOIN itens i ON(i.idMovimentacao = m.idMovimentacao)");
     // The range starts at the COO after the printer's last reduction before the first day.
-    FiltroCupons(q, "m.", numFabricacao,
-                 "COALESCE((SELECT r.COO + 1 FROM reducoes r WHERE r.numFabricacao = :numFabricacao AND r.dtMovimento < " +
-                     TextoDoDia(inicio) + " ORDER BY r.dtMovimento DESC LIMIT 1), 0)",
-                 std::to_string(cooAntes - 1));
+    FiltroCupons(
+        q, "m.", numFabricacao,
+        "COALESCE((SELECT r.COO + 1 FROM reducoes r WHERE r.numFabricacao = :numFabricacao AND r.dtMovimento < " +
+            TextoDoDia(inicio) + " ORDER BY r.dtMovimento DESC LIMIT 1), 0)",
+        std::to_string(cooAntes - 1));
     q.SQL.Add("AND i.valUn IS NOT NULL AND i.idProduto IN (" + (lista.empty() ? std::string("NULL") : lista) + ")");
     q.SQL.Add("GROUP BY i.idProduto, i.valUn");
 }
@@ -389,7 +391,8 @@ void CarregarMarcaDosDados(TZQuery& q, const std::string& numFabricacao, const s
     // a small table, and a locking read locks every row it reads.
     q.SQL.Add(pelaChave ? std::string("FROM movimentacao m FORCE INDEX (") + kIndiceDosDocumentos + ")"
                         : std::string("FROM movimentacao m"));
-    q.SQL.Add(std::string("LEFT JOIN itens i") + (pelaChave ? std::string(" FORCE INDEX (") + kIndiceDosItens + ")" : "") +
+    q.SQL.Add(std::string("LEFT JOIN itens i") +
+              (pelaChave ? std::string(" FORCE INDEX (") + kIndiceDosItens + ")" : "") +
               " ON(i.idMovimentacao = m.idMovimentacao)");
     FiltroFaixas(q, "m.", numFabricacao, faixas);
     std::string lista;
@@ -440,7 +443,8 @@ void CarregarTravaDoDia(TZQuery& q, const std::string& numFabricacao, std::chron
 
 void CarregarLiberacaoDoDia(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day dia) {
     q.SQL.Clear();
-    q.SQL.Add("SELECT RELEASE_LOCK(CONCAT('verificaecf:', LEFT(SHA2(CONCAT_WS('|', HEX(DATABASE()), HEX(:numFabricacao), " +
-              TextoDoDia(dia) + "), 256), 48))) AS liberado");
+    q.SQL.Add(
+        "SELECT RELEASE_LOCK(CONCAT('verificaecf:', LEFT(SHA2(CONCAT_WS('|', HEX(DATABASE()), HEX(:numFabricacao), " +
+        TextoDoDia(dia) + "), 256), 48))) AS liberado");
     q.ParamByName("numFabricacao").Value = Variant(numFabricacao);
 }

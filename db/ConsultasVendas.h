@@ -18,8 +18,7 @@ class TZQuery;
 // and the date, which the system formats itself, stand in the text as digits.
 
 // The reduction of one printer and date: COO range and the five totals.
-void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao,
-                             std::chrono::year_month_day data);
+void CarregarConsultaReducao(TZQuery& q, const std::string& numFabricacao, std::chrono::year_month_day data);
 // The serial number, day (as the number yyyymmdd, "dia"), CRZ ("crz") and the CRZ of the printer's
 // reduction before ("crzAnterior", NULL for its first) of every reduction of a period, in order.
 void CarregarConsultaReducoesDoPeriodo(TZQuery& q, std::chrono::year_month_day de, std::chrono::year_month_day ate);
@@ -76,8 +75,8 @@ void CarregarGravacaoDeItem(TZQuery& q, const std::string& coluna);
 // Every row of the item :idItem with its column `coluna` as "valor", and as "doDia" 1 where the row is
 // an item of a selected coupon of the printer inside the COO range, else 0; `coluna` is one of the
 // program's own column names.
-void CarregarConsultaItemDoDia(TZQuery& q, const std::string& coluna, const std::string& numFabricacao,
-                               int cooInicial, int cooFinal);
+void CarregarConsultaItemDoDia(TZQuery& q, const std::string& coluna, const std::string& numFabricacao, int cooInicial,
+                               int cooFinal);
 // The account's limit of connections at once ("daConta", 0 for none of its own) and how many it has
 // open ("daContaEmUso"), the server's limit ("doServidor") and how many are open on it
 // ("doServidorEmUso"): what a plain account may read of them.

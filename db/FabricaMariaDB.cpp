@@ -24,10 +24,8 @@ DadosDeConexao FabricaMariaDB::Dados() {
 FonteDeVendas& FabricaMariaDB::Conectar() {
     ZConnection1.Disconnect();
     ZConnection1.dados = Dados();
-    if (comoLigar_)
-        comoLigar_(dados_.destino, [this] { ZConnection1.Connect(); });
-    else
-        ZConnection1.Connect();
+    if (comoLigar_) comoLigar_(dados_.destino, [this] { ZConnection1.Connect(); });
+    else ZConnection1.Connect();
     return fonte_;
 }
 

@@ -47,7 +47,8 @@ std::size_t ConexoesPermitidas(TZConnection& conexao, std::size_t ate) {
     std::int64_t livres = daConta < 0 ? 0 : doServidor - q.FieldByName("doServidorEmUso").AsInteger();
     if (daConta > 0) livres = std::min(livres, daConta - q.FieldByName("daContaEmUso").AsInteger());
     q.Close();
-    return static_cast<std::size_t>(std::clamp<std::int64_t>(1 + livres, 1, static_cast<std::int64_t>(std::max<std::size_t>(ate, 1))));
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(1 + livres, 1,
+                                                             static_cast<std::int64_t>(std::max<std::size_t>(ate, 1))));
 }
 
 FontesConectadas::FontesConectadas(FonteDeVendas& principal, const DadosDeConexao& dados, std::size_t quantas) {
@@ -110,7 +111,7 @@ std::optional<ReducaoEncontrada> FonteMariaDB::BuscarReducao(const std::string& 
 }
 
 std::vector<ReducaoDoPeriodo> FonteMariaDB::ReducoesDoPeriodo(std::chrono::year_month_day de,
-                                                             std::chrono::year_month_day ate) {
+                                                              std::chrono::year_month_day ate) {
     vagas_.OutraLeitura();
     CarregarConsultaReducoesDoPeriodo(cuponsQ_, de, ate);
     cuponsQ_.Open();
@@ -243,7 +244,8 @@ Totais FonteMariaDB::TotaisDe(TZQuery& q) {
 Totais FonteMariaDB::TotaisDaReducao() { return TotaisDe(reducao_); }
 
 std::vector<ReducaoDoBanco> FonteMariaDB::ReducoesPorCrz(const std::string& serie, int crzDe, int crzAte,
-                                                       std::chrono::year_month_day de, std::chrono::year_month_day ate) {
+                                                         std::chrono::year_month_day de,
+                                                         std::chrono::year_month_day ate) {
     vagas_.OutraLeitura();
     CarregarConsultaReducoesPorCrz(cuponsQ_, serie, crzDe, crzAte, de, ate);
     cuponsQ_.Open();
@@ -518,7 +520,8 @@ std::optional<int> FonteMariaDB::CasasDaColuna(ColunaItem coluna) {
 }
 
 std::vector<PrecoVisto> FonteMariaDB::PrecosAnteriores(const std::string& serie, std::chrono::year_month_day dia,
-                                                       int dias, int cooAntes, const std::vector<std::int64_t>& produtos) {
+                                                       int dias, int cooAntes,
+                                                       const std::vector<std::int64_t>& produtos) {
     vagas_.OutraLeitura();
     CarregarConsultaPrecosAnteriores(cuponsQ_, serie, dia, dias, cooAntes, produtos);
     cuponsQ_.Open();
@@ -544,7 +547,9 @@ std::vector<std::string> FonteMariaDB::Tipos(const std::string& serie, FaixaCoo 
 
 ParteDaMarca FonteMariaDB::Marca(const std::string& serie, const std::vector<FaixaCoo>& faixas,
                                  const std::vector<std::string>& tipos, TravaDaMarca trava) {
-    const auto carregar = [&](bool pelaChave) { CarregarMarcaDosDados(cuponsQ_, serie, faixas, tipos, pelaChave, trava); };
+    const auto carregar = [&](bool pelaChave) {
+        CarregarMarcaDosDados(cuponsQ_, serie, faixas, tipos, pelaChave, trava);
+    };
     // Locked in parts, no other row may be read: the indexes are there (TravaEmPartes).
     if (trava == TravaDaMarca::Compartilhada) {
         carregar(true);

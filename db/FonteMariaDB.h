@@ -40,7 +40,8 @@ public:
     std::vector<ValoresDoItem> ValoresDosItens(const std::vector<ItemComTrocas>& itens) override;
     std::vector<ValoresDoItem> ValoresDasColunas(const std::vector<ColunasDoItem>& itens) override;
     std::vector<ReducaoDoBanco> ReducoesPorCrz(const std::string& serie, int crzDe, int crzAte,
-                                               std::chrono::year_month_day de, std::chrono::year_month_day ate) override;
+                                               std::chrono::year_month_day de,
+                                               std::chrono::year_month_day ate) override;
     std::vector<PrecoVisto> PrecosAnteriores(const std::string& serie, std::chrono::year_month_day dia, int dias,
                                              int cooAntes, const std::vector<std::int64_t>& produtos) override;
     std::string MarcaDosDados(const std::string& serie, FaixaCoo faixa) override;
@@ -73,8 +74,8 @@ private:
     // The types of the range's documents, once each.
     std::vector<std::string> Tipos(const std::string& serie, FaixaCoo faixa);
     // The mark of the ranges' documents of the types given, and their items, read with `trava`.
-    ParteDaMarca Marca(const std::string& serie, const std::vector<FaixaCoo>& faixas, const std::vector<std::string>& tipos,
-                       TravaDaMarca trava);
+    ParteDaMarca Marca(const std::string& serie, const std::vector<FaixaCoo>& faixas,
+                       const std::vector<std::string>& tipos, TravaDaMarca trava);
     // Raises a lock that could not be had in the program's words.
     template <class Ler>
     static auto ComLinhasOcupadas(Ler ler) -> decltype(ler());

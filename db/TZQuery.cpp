@@ -14,8 +14,7 @@
 namespace {
 
 bool MesmoNome(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                auto baixa = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
                return baixa(x) == baixa(y);
            });
@@ -34,9 +33,7 @@ struct Valores {
         MYSQL_BIND& b = ligacoes[i];
         std::memset(&b, 0, sizeof b);
         switch (v.tipo()) {
-            case Variant::Tipo::Null:
-                b.buffer_type = MYSQL_TYPE_NULL;
-                break;
+            case Variant::Tipo::Null: b.buffer_type = MYSQL_TYPE_NULL; break;
             case Variant::Tipo::Integer:
                 inteiros[i] = v.Inteiro();
                 b.buffer_type = MYSQL_TYPE_LONGLONG;
@@ -111,8 +108,7 @@ std::size_t TZField::Coluna() const {
 int TZField::AsInteger() const {
     const Variant v = q_->Valor(Coluna());
     switch (v.tipo()) {
-        case Variant::Tipo::Null:
-            return 0;
+        case Variant::Tipo::Null: return 0;
         case Variant::Tipo::Integer:
             if (v.Inteiro() < INT32_MIN || v.Inteiro() > INT32_MAX)
                 throw Erro("'" + std::to_string(v.Inteiro()) + "' is not a valid integer value");
@@ -189,8 +185,7 @@ void TZQuery::TextoMudou() {
     TextoComParametros t = AnalisarParametros(SQL.Text());
     std::vector<TZParam> novos;
     for (const std::string& n : t.nomes) {
-        if (std::any_of(novos.begin(), novos.end(), [&](const TZParam& p) { return MesmoNome(p.Name, n); }))
-            continue;
+        if (std::any_of(novos.begin(), novos.end(), [&](const TZParam& p) { return MesmoNome(p.Name, n); })) continue;
         TZParam p{n, {}};
         for (const TZParam& antigo : parametros_)
             if (MesmoNome(antigo.Name, n)) p.Value = antigo.Value;
@@ -275,22 +270,23 @@ void TZQuery::Open() {
             c.nome = f[i].name;
             c.semSinal = f[i].flags & UNSIGNED_FLAG;
             switch (f[i].type) {
-                case MYSQL_TYPE_TINY: case MYSQL_TYPE_SHORT: case MYSQL_TYPE_INT24:
-                case MYSQL_TYPE_LONG: case MYSQL_TYPE_LONGLONG: case MYSQL_TYPE_YEAR:
-                    c.tipo = Tipo::Inteiro;
-                    break;
-                case MYSQL_TYPE_DECIMAL: case MYSQL_TYPE_NEWDECIMAL:
-                    c.tipo = f[i].decimals > 0 ? Tipo::Decimal : Tipo::DecimalInteiro;
-                    break;
-                case MYSQL_TYPE_FLOAT: case MYSQL_TYPE_DOUBLE:
-                    c.tipo = Tipo::Real;
-                    break;
-                case MYSQL_TYPE_TINY_BLOB: case MYSQL_TYPE_MEDIUM_BLOB: case MYSQL_TYPE_LONG_BLOB:
-                case MYSQL_TYPE_BLOB: case MYSQL_TYPE_JSON: case MYSQL_TYPE_GEOMETRY:
-                    c.tipo = Tipo::Texto;
-                    break;
-                default:
-                    c.tipo = Tipo::Texto;
+                case MYSQL_TYPE_TINY:
+                case MYSQL_TYPE_SHORT:
+                case MYSQL_TYPE_INT24:
+                case MYSQL_TYPE_LONG:
+                case MYSQL_TYPE_LONGLONG:
+                case MYSQL_TYPE_YEAR: c.tipo = Tipo::Inteiro; break;
+                case MYSQL_TYPE_DECIMAL:
+                case MYSQL_TYPE_NEWDECIMAL: c.tipo = f[i].decimals > 0 ? Tipo::Decimal : Tipo::DecimalInteiro; break;
+                case MYSQL_TYPE_FLOAT:
+                case MYSQL_TYPE_DOUBLE: c.tipo = Tipo::Real; break;
+                case MYSQL_TYPE_TINY_BLOB:
+                case MYSQL_TYPE_MEDIUM_BLOB:
+                case MYSQL_TYPE_LONG_BLOB:
+                case MYSQL_TYPE_BLOB:
+                case MYSQL_TYPE_JSON:
+                case MYSQL_TYPE_GEOMETRY: c.tipo = Tipo::Texto; break;
+                default: c.tipo = Tipo::Texto;
             }
         }
         ++geracao_;
@@ -365,7 +361,7 @@ void TZQuery::Ligar() {
             // a stored result there is no longest value: a longer one than the declared length
             // allows for is read again into a larger buffer.
             constexpr std::size_t kAntesDeAmpliar = 256;
-            const std::size_t maior = !f           ? 0
+            const std::size_t maior = !f            ? 0
                                       : paraFrente_ ? std::min<std::size_t>(f[i].length, kAntesDeAmpliar)
                                                     : f[i].max_length;
             if (c.texto.size() < maior + 1) c.texto.resize(maior + 1);
@@ -492,10 +488,8 @@ Variant TZQuery::Valor(std::size_t i) const {
         case Tipo::Inteiro:
             if (c.semSinal && c.inteiro < 0) FalhaSql(TipoErro::Dados, "value out of range in " + c.nome);
             return Variant(c.inteiro);
-        case Tipo::Real:
-            return Variant(c.real);
-        case Tipo::Decimal:
-            return Variant(LerDecimal(c.texto.data(), c.texto.data() + c.comprimento));
+        case Tipo::Real: return Variant(c.real);
+        case Tipo::Decimal: return Variant(LerDecimal(c.texto.data(), c.texto.data() + c.comprimento));
         case Tipo::DecimalInteiro: {
             std::int64_t n = 0;
             const auto [fim, erro] = std::from_chars(c.texto.data(), c.texto.data() + c.comprimento, n);
@@ -506,8 +500,7 @@ Variant TZQuery::Valor(std::size_t i) const {
             }
             return Variant(n);
         }
-        case Tipo::Texto:
-            return Variant(std::string(c.texto.data(), c.comprimento));
+        case Tipo::Texto: return Variant(std::string(c.texto.data(), c.comprimento));
     }
     return {};
 }

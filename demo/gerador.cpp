@@ -144,9 +144,9 @@ struct Impressora {
     int ccf;  // of the last coupon
     Centavos gt;
     std::optional<int> cooUltimaReducao = {};  // of the last reduction that the database holds of it
-    std::vector<Cupom> semReducao = {};         // sold on days whose reduction the database lacks, since its last one
+    std::vector<Cupom> semReducao = {};        // sold on days whose reduction the database lacks, since its last one
     std::vector<std::string> diasSemReducao = {};  // those days
-    EscritorEcf* arquivo = nullptr;             // its electronic file, when one is written
+    EscritorEcf* arquivo = nullptr;                // its electronic file, when one is written
 };
 
 enum class Caso {
@@ -271,7 +271,8 @@ std::vector<Cupom> Vender(const Dia& d, Sorteio& s) {
         const int itens = s.Entre(1, 5);
         for (int k = 0; k < itens; ++k) {
             const bool pesado = d.pesados && s.Chance(35);
-            const Produto& p = kProdutos[pesado ? s.Entre(kUnitarios, static_cast<int>(kProdutos.size()) - 1) : s.Entre(0, kUnitarios - 1)];
+            const Produto& p = kProdutos[pesado ? s.Entre(kUnitarios, static_cast<int>(kProdutos.size()) - 1)
+                                                : s.Entre(0, kUnitarios - 1)];
             const int unidades = s.Entre(1, 10);
             const int qtde = pesado ? s.Entre(150, 2500) : 1000 * (unidades <= 7 ? 1 : unidades <= 9 ? 2 : 3);
             Item i{p.id, qtde, p.preco, 0, 0, false, p.totalizador};
@@ -304,8 +305,7 @@ std::vector<Item*> ItensSimples(std::vector<Cupom>& cupons) {
     std::vector<Item*> r;
     for (Cupom& c : cupons)
         for (Item& i : c.itens)
-            if (!c.cancelado && !i.cancelado && i.qtde == 1000 && i.acrescimo == 0 && i.desconto == 0)
-                r.push_back(&i);
+            if (!c.cancelado && !i.cancelado && i.qtde == 1000 && i.acrescimo == 0 && i.desconto == 0) r.push_back(&i);
     return r;
 }
 
@@ -386,8 +386,8 @@ void EscreverReducao(Saida& out, const Dia& d, const Reducao& r, Centavos gtInic
     const auto valores = Totalizadores(r);
     out.sql << "INSERT INTO totalizadores (idTotalizador, idReducao, codTotalizador, valor) VALUES\n";
     for (std::size_t k = 0; k < valores.size(); ++k)
-        out.sql << (k ? ",\n" : "") << "(" << ++out.idTotalizador << ", " << id << ", '" << valores[k].first
-                << "', " << Dinheiro(valores[k].second) << ")";
+        out.sql << (k ? ",\n" : "") << "(" << ++out.idTotalizador << ", " << id << ", '" << valores[k].first << "', "
+                << Dinheiro(valores[k].second) << ")";
     out.sql << ";\n";
 }
 
@@ -507,9 +507,11 @@ void Resumir(Saida& out, const Dia& d, int cooInicial, const Reducao& r, const s
 
 const char* Descricao(Caso c) {
     switch (c) {
-        case Caso::PrimeiraReducao: return "the printer's first reduction: no earlier one, so its COO range starts at 0";
+        case Caso::PrimeiraReducao:
+            return "the printer's first reduction: no earlier one, so its COO range starts at 0";
         case Caso::ConfereTudo: return "everything agrees";
-        case Caso::SoArredondamento: return "items sold by weight: the totals agree only by rounding, as this printer does";
+        case Caso::SoArredondamento:
+            return "items sold by weight: the totals agree only by rounding, as this printer does";
         case Caso::CupomCancelado: return "a cancelled coupon (stMov 'C') and cancelled items (cancelado 'S')";
         case Caso::DiferencasEmTudo:
             return "the database lost 1.50 of a surcharge and of a discount, and two unit prices are too high in it";
@@ -674,7 +676,8 @@ Json DiaDoManifesto(const Dia& d, Regra regraDaReducao, std::optional<std::pair<
 
 void Gerar(Saida& out, Dia& d) {
     Impressora& e = *d.ecf;
-    Sorteio s(static_cast<std::uint64_t>(e.idEcf) * 100000000u + static_cast<std::uint64_t>(d.ano * 10000 + d.mes * 100 + d.dia));
+    Sorteio s(static_cast<std::uint64_t>(e.idEcf) * 100000000u +
+              static_cast<std::uint64_t>(d.ano * 10000 + d.mes * 100 + d.dia));
     const int cooInicial = e.cooUltimaReducao ? *e.cooUltimaReducao + 1 : 0;
     std::vector<Cupom> cupons = Vender(d, s);
     if (d.caso == Caso::CupomCancelado) CancelarCupom(cupons, e);
@@ -701,7 +704,8 @@ void Gerar(Saida& out, Dia& d) {
         comDesconto.desconto = 50;
         vendido.valUn += 90;
         desistido.valUn += 35;
-        mudancas = {{simples[0], comAcrescimo}, {simples[1], comDesconto}, {simples[2], vendido}, {cancelado, desistido}};
+        mudancas = {
+            {simples[0], comAcrescimo}, {simples[1], comDesconto}, {simples[2], vendido}, {cancelado, desistido}};
     }
     if (d.caso == Caso::DescontoPerdido) {
         Item* comDesconto = nullptr;
@@ -876,14 +880,10 @@ std::pair<std::string, std::string> Gerar(const std::optional<std::filesystem::p
         be.arquivo = &arquivoBe.emplace(*pasta / NomeDoArquivo(be), Identificacao(be));
     }
     std::vector<Dia> dias = {
-        {&dr, 2017, 1, 9, Caso::PrimeiraReducao, false},
-        {&dr, 2017, 1, 10, Caso::ConfereTudo, false},
-        {&be, 2017, 1, 10, Caso::Comum, true},
-        {&dr, 2017, 1, 11, Caso::SoArredondamento, true},
-        {&be, 2017, 1, 11, Caso::Comum, true},
-        {&dr, 2017, 1, 12, Caso::CupomCancelado, false},
-        {&be, 2017, 1, 12, Caso::Comum, true},
-        {&dr, 2017, 1, 13, Caso::DiferencasEmTudo, false},
+        {&dr, 2017, 1, 9, Caso::PrimeiraReducao, false}, {&dr, 2017, 1, 10, Caso::ConfereTudo, false},
+        {&be, 2017, 1, 10, Caso::Comum, true},           {&dr, 2017, 1, 11, Caso::SoArredondamento, true},
+        {&be, 2017, 1, 11, Caso::Comum, true},           {&dr, 2017, 1, 12, Caso::CupomCancelado, false},
+        {&be, 2017, 1, 12, Caso::Comum, true},           {&dr, 2017, 1, 13, Caso::DiferencasEmTudo, false},
         {&be, 2017, 1, 13, Caso::CuponsFaltando, true},
     };
     // The rest of the month: the store is closed on Sundays, and four days have one fault each.
@@ -904,10 +904,11 @@ std::pair<std::string, std::string> Gerar(const std::optional<std::filesystem::p
         }
     }
     Saida out;
-    out.sql << "-- Data of the demo point-of-sale database \"quiralo_s\": two fiscal printers, several days each.\n"
-               "-- Written by demo/gerador.cpp; regenerate it rather than edit it:\n"
-               "--   cmake --build build --target gerador_demo && build/demo/gerador_demo --arquivos demo > demo/dados.sql\n"
-               "-- Loaded after db/esquema.sql into the database that is current: no CREATE DATABASE, no USE.\n";
+    out.sql
+        << "-- Data of the demo point-of-sale database \"quiralo_s\": two fiscal printers, several days each.\n"
+           "-- Written by demo/gerador.cpp; regenerate it rather than edit it:\n"
+           "--   cmake --build build --target gerador_demo && build/demo/gerador_demo --arquivos demo > demo/dados.sql\n"
+           "-- Loaded after db/esquema.sql into the database that is current: no CREATE DATABASE, no USE.\n";
     for (Dia& d : dias) Gerar(out, d);
     if (pasta) {
         arquivoDr->Fechar();

@@ -69,12 +69,14 @@ Regra ArredondamentoDasRegras(double valor, int digit, double tolerancia) {
         }
     }
     if (dezenas > INT64_MAX / 10) return {Regra::Livre};
-    const auto r = static_cast<double>(static_cast<long double>(dezenas * 10) +
-                                       static_cast<long double>(mantidos) / pow);
+    const auto r =
+        static_cast<double>(static_cast<long double>(dezenas * 10) + static_cast<long double>(mantidos) / pow);
     return {Regra::Valor, negativo ? -r : r};
 }
 
-std::string Envolvido(const char* funcao, const std::string& m) { return std::string("TCalculo.") + funcao + ": \r" + m; }
+std::string Envolvido(const char* funcao, const std::string& m) {
+    return std::string("TCalculo.") + funcao + ": \r" + m;
+}
 
 bool ErroAritmetico(const std::string& mensagem, const char* funcao) {
     for (const char* m : {kInvalidOp, kZeroDivide, kOverflow})
@@ -102,7 +104,8 @@ void Verificar(double v, TRoundToRange digit) {
     std::optional<double> arredondado;
     std::string erroA;
     Chamar([&] { return TCalculo::Arredondamento(v, digit); }, arredondado, erroA, "Arredondamento", alvo);
-    if (!arredondado && !ErroAritmetico(erroA, "Arredondamento")) ref::Quebrou("Arredondamento: unexpected error [" + erroA + "] for " + alvo);
+    if (!arredondado && !ErroAritmetico(erroA, "Arredondamento"))
+        ref::Quebrou("Arredondamento: unexpected error [" + erroA + "] for " + alvo);
     if (digitDasRegras) {
         const Regra r = ArredondamentoDasRegras(v, digit, 0.00001);
         if (r.tipo == Regra::Invalida && erroA != Envolvido("Arredondamento", kInvalidOp))
@@ -121,7 +124,8 @@ void Verificar(double v, TRoundToRange digit) {
             ref::Quebrou("Truncamento of " + alvo + ": [" + erroT + "]");
         return;
     }
-    if (!truncado && !ErroAritmetico(erroT, "Truncamento")) ref::Quebrou("Truncamento: unexpected error [" + erroT + "] for " + alvo);
+    if (!truncado && !ErroAritmetico(erroT, "Truncamento"))
+        ref::Quebrou("Truncamento: unexpected error [" + erroT + "] for " + alvo);
     // The plain texts: cut after |Digit| characters past the ",", then read back and rounded to double.
     if (digitDasRegras && texto.find('E') == std::string::npos) {
         std::string cortado = texto;
@@ -129,8 +133,9 @@ void Verificar(double v, TRoundToRange digit) {
         if (p != std::string::npos) cortado.resize(std::min(cortado.size(), p + 1 + static_cast<std::size_t>(-digit)));
         const auto esperado = static_cast<double>(ref::LerComoC(cortado, ','));
         if (!(truncado && ref::MesmosBits(*truncado, esperado)))
-            ref::Quebrou("Truncamento of " + alvo + " [" + texto + "] gave " + (truncado ? ref::Hexa(*truncado) : erroT) +
-                         ", the cut text [" + cortado + "] reads " + ref::Hexa(esperado));
+            ref::Quebrou("Truncamento of " + alvo + " [" + texto + "] gave " +
+                         (truncado ? ref::Hexa(*truncado) : erroT) + ", the cut text [" + cortado + "] reads " +
+                         ref::Hexa(esperado));
     }
 }
 

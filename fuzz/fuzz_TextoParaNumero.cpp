@@ -22,7 +22,7 @@ namespace {
 struct Leitura {
     bool gramatica = false;
     bool negativo = false;
-    std::string digitos;   // every digit of the number, integer and decimal, in order
+    std::string digitos;  // every digit of the number, integer and decimal, in order
     long long decimais = 0;
     long long expoente = 0;
 };
@@ -95,11 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         aceitou = false;
         // what() is a C string: a NUL in the text ends it there.
         const std::string mensagem = "'" + texto + "' is not a valid floating point value";
-        if (e.what() != mensagem.substr(0, mensagem.find('\0'))) ref::Quebrou(std::string("wrong message: ") + e.what());
+        if (e.what() != mensagem.substr(0, mensagem.find('\0')))
+            ref::Quebrou(std::string("wrong message: ") + e.what());
     }
     if (esperado != Fronteira && aceitou != (esperado == Aceita))
-        ref::Quebrou("accepted " + std::to_string(aceitou) + " but the grammar says " + std::to_string(esperado == Aceita) +
-                     " for [" + texto + "]");
+        ref::Quebrou("accepted " + std::to_string(aceitou) + " but the grammar says " +
+                     std::to_string(esperado == Aceita) + " for [" + texto + "]");
     if (!aceitou) return 0;
     if (!std::isfinite(x)) ref::Quebrou("a non-finite value was accepted for [" + texto + "]");
     if (std::signbit(x) != l.negativo) ref::Quebrou("wrong sign for [" + texto + "]");

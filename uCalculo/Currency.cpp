@@ -17,8 +17,6 @@ Currency operator-(Currency a, Currency b) {
 
 Currency NumeroParaMoeda(double d) { return NumeroParaMoeda(static_cast<long double>(d)); }
 
-Currency NumeroParaMoeda(long double x) {
-    return Currency::FromCount(estendido::ArredondarParaInteiro(x * 10000));
-}
+Currency NumeroParaMoeda(long double x) { return Currency::FromCount(estendido::ArredondarParaInteiro(x * 10000)); }
 
 double MoedaParaNumero(Currency c) { return static_cast<double>(static_cast<long double>(c.Count()) / 10000); }

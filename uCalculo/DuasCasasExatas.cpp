@@ -3,7 +3,7 @@
 namespace {
 
 constexpr std::uint64_t kMaiorInteiro = 999999;
-constexpr int kCasas = 11;  // two for the cents, nine after them
+constexpr int kCasas = 11;                        // two for the cents, nine after them
 constexpr std::uint64_t kUmCentavo = 1000000000;  // the rest's unit: a billionth of a cent
 // The double nearest a text below 10^6 differs from it by under 2^-33, twelve rest units; the
 // rule's steps in extended add less than one. A thousand units leave room to spare.

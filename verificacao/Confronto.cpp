@@ -42,7 +42,8 @@ Totais TotaisDoArquivo(const DiaEcf& d) {
 // The rule the printer states on the reduction's first item; rounding when it has none.
 Regra RegraDoArquivo(const DiaEcf& d) {
     for (const CupomEcf& c : d.documentos.cupons)
-        for (const RegistroE15& i : c.itens) return i.arredondamentoOuTruncamento == 'T' ? Regra::Truncamento : Regra::Arredondamento;
+        for (const RegistroE15& i : c.itens)
+            return i.arredondamentoOuTruncamento == 'T' ? Regra::Truncamento : Regra::Arredondamento;
     return Regra::Arredondamento;
 }
 
@@ -93,7 +94,7 @@ struct ItemDoBanco {
     std::int64_t idItem = 0, numItem = 0;
     std::optional<Currency> qtde, valUn, valDesconto, valAcrecimo;
     std::optional<Currency> cancelado;  // the flag as a correction carries it; none for NULL or another text
-    Totais valores{};  // its share of "Filtrar"'s item totals: zeros when its document is not selected
+    Totais valores{};                   // its share of "Filtrar"'s item totals: zeros when its document is not selected
     bool visto = false;
 };
 
@@ -101,9 +102,9 @@ struct DocumentoDoBanco {
     std::int64_t ccf = 0, coo = 0;
     bool selecionado = false;
     std::optional<std::string> estado;
-    std::optional<Currency> total;  // valTotal; none where the database keeps no coupon totals
+    std::optional<Currency> total;      // valTotal; none where the database keeps no coupon totals
     std::size_t primeiro = 0, fim = 0;  // its items, among the range's
-    Totais valores{};  // its items' shares
+    Totais valores{};                   // its items' shares
     bool visto = false;
 };
 
@@ -112,7 +113,8 @@ bool Dentro(std::int64_t coo, FaixaCoo f) { return coo >= f.cooInicial && coo <=
 // The comparison of one reduction present in the file.
 class DiaAConfrontar {
 public:
-    DiaAConfrontar(FonteDeVendas& fonte, const std::string& serie, DiaConfrontado& r) : fonte_(fonte), serie_(serie), r_(r) {}
+    DiaAConfrontar(FonteDeVendas& fonte, const std::string& serie, DiaConfrontado& r)
+        : fonte_(fonte), serie_(serie), r_(r) {}
 
     void Confrontar(const DiaEcf& d, const std::optional<ReducaoDoBanco>& banco, bool anteriorNoBanco) {
         r_.noArquivo = true;
@@ -130,7 +132,8 @@ public:
             r_.noBanco = true;
             r_.faixaBanco = banco->faixa;
             r_.totaisBanco = banco->totais;
-            leitura = {std::min(leitura.cooInicial, banco->faixa.cooInicial), std::max(leitura.cooFinal, banco->faixa.cooFinal)};
+            leitura = {std::min(leitura.cooInicial, banco->faixa.cooInicial),
+                       std::max(leitura.cooFinal, banco->faixa.cooFinal)};
             CompararReducao(d, *banco, anteriorNoBanco);
         } else {
             Novo(TipoDeAchado::ReducaoFaltaNoBanco);
@@ -217,7 +220,8 @@ private:
         const auto porItem = [](const ItemDoBanco& a, const ItemDoBanco& b) { return a.idItem < b.idItem; };
         for (const DocumentoDoBanco& d : documentos_) {
             const std::span<ItemDoBanco> itens = Itens(d);
-            if (!std::is_sorted(itens.begin(), itens.end(), porItem)) std::stable_sort(itens.begin(), itens.end(), porItem);
+            if (!std::is_sorted(itens.begin(), itens.end(), porItem))
+                std::stable_sort(itens.begin(), itens.end(), porItem);
             // Without the items' numbers, an item is paired with the file's by its place in the coupon.
             if (r_.itensPelaOrdem)
                 for (std::size_t k = 0; k < itens.size(); ++k) itens[k].numItem = static_cast<std::int64_t>(k + 1);
@@ -273,7 +277,8 @@ private:
             valores.push_back(i.valor);
         }
         if (noArquivo == noBanco) return;
-        Achado& a = Novo(k == 0 ? TipoDeAchado::DescontoNoSubtotal : TipoDeAchado::AcrescimoNoSubtotal, c.cupom.coo, c.cupom.ccf);
+        Achado& a = Novo(k == 0 ? TipoDeAchado::DescontoNoSubtotal : TipoDeAchado::AcrescimoNoSubtotal, c.cupom.coo,
+                         c.cupom.ccf);
         a.arquivo = ajuste;
         a.banco = noBanco - (noArquivo - ajuste);
         const std::size_t n = r_.achados.size() - 1;
@@ -330,10 +335,12 @@ private:
                 a.arquivo = Numero(c.cupom.ccf);
                 a.banco = Numero(doc->ccf);
             }
-            // Counted by "Filtrar" as a sale (stMov E) or a cancellation (anything else); not counted when not selected.
+            // Counted by "Filtrar" as a sale (stMov E) or a cancellation (anything else); not counted when not
+            // selected.
             const std::optional<Currency> cancelamentoNoBanco =
-                doc->selecionado && doc->estado ? std::optional<Currency>(ValorDoCancelado(Maiusculas(*doc->estado) != "E"))
-                                                : std::nullopt;
+                doc->selecionado && doc->estado
+                    ? std::optional<Currency>(ValorDoCancelado(Maiusculas(*doc->estado) != "E"))
+                    : std::nullopt;
             const Currency cancelamentoNoArquivo = ValorDoCancelado(c.cupom.cancelado);
             std::optional<std::size_t> estado;
             if (cancelamentoNoBanco != cancelamentoNoArquivo) {
@@ -388,7 +395,8 @@ private:
                     somado[1] = true;
                 }
                 const std::size_t antes = r_.achados.size();
-                const auto comparar = [&](TipoDeAchado tipo, Currency noArquivo, const std::optional<Currency>& noBanco) {
+                const auto comparar = [&](TipoDeAchado tipo, Currency noArquivo,
+                                          const std::optional<Currency>& noBanco) {
                     if (noBanco == noArquivo) return;
                     Achado& a = Novo(tipo, coo, c.cupom.ccf);
                     a.numItem = e.numeroItem;
@@ -403,7 +411,8 @@ private:
                 comparar(TipoDeAchado::CancelamentoDoItem, ValorDoCancelado(arquivo.cancelado == "S"), item->cancelado);
                 for (int k = 0; k < 2; ++k)
                     if (somado[k])
-                        noSubtotal[k].push_back({item, k == 0 ? e.desconto : e.acrescimo, ValorNoArquivo(e, r_.regra), arquivo});
+                        noSubtotal[k].push_back({item, k == 0 ? e.desconto : e.acrescimo, ValorNoArquivo(e, r_.regra),
+                                                 arquivo});
                 // The item's amounts go with its first finding; an item that differs in nothing but its
                 // coupon's state adds them to the coupon's.
                 std::optional<std::size_t> destino = estado;
@@ -519,7 +528,8 @@ std::vector<Currency> PartesDoSubtotal(Currency valor, const std::vector<Currenc
     const std::int64_t centavos = (valor.Count() < 0 ? -valor.Count() : valor.Count()) / 100;
     std::vector<std::int64_t> partes;
     std::int64_t resto = centavos;
-    for (std::int64_t p : pesos) resto -= partes.emplace_back(static_cast<std::int64_t>(static_cast<Inteiro128>(centavos) * p / soma));
+    for (std::int64_t p : pesos)
+        resto -= partes.emplace_back(static_cast<std::int64_t>(static_cast<Inteiro128>(centavos) * p / soma));
     std::vector<std::size_t> ordem(pesos.size());
     for (std::size_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
     std::stable_sort(ordem.begin(), ordem.end(), [&](std::size_t a, std::size_t b) { return pesos[a] > pesos[b]; });
@@ -589,13 +599,14 @@ Reducoes LerReducoes(Catalogo& fonte, const std::string& serie, const ArquivoEcf
     for (const DiaEcf& d : arquivo.dias) r.doArquivo.emplace(d.reducao.crz, &d);
     for (const auto& [crz, d] : r.doArquivo) r.crzs.push_back(crz);
     for (const auto& [crz, b] : r.banco)
-        if (!r.doArquivo.count(crz) && ((crz >= crzDe && crz <= crzAte) || (b.dia >= de && b.dia <= ate))) r.crzs.push_back(crz);
+        if (!r.doArquivo.count(crz) && ((crz >= crzDe && crz <= crzAte) || (b.dia >= de && b.dia <= ate)))
+            r.crzs.push_back(crz);
     std::sort(r.crzs.begin(), r.crzs.end());
     return r;
 }
 
-void ConfrontarReducao(FonteDeVendas& fonte, const std::string& serie, const Reducoes& reducoes, std::optional<Regra> regra,
-                       DiaConfrontado& dia) {
+void ConfrontarReducao(FonteDeVendas& fonte, const std::string& serie, const Reducoes& reducoes,
+                       std::optional<Regra> regra, DiaConfrontado& dia) {
     const auto noBanco = reducoes.banco.find(dia.crz);
     const auto noArquivo = reducoes.doArquivo.find(dia.crz);
     if (noArquivo == reducoes.doArquivo.end()) {
@@ -650,8 +661,8 @@ Confronto ConfrontarEm(const std::vector<FonteDeVendas*>& fontes, const ArquivoE
 
 }  // namespace
 
-Confronto Confrontar(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const FiltroEcf& filtro, std::optional<Regra> regra,
-                     const std::function<void(int, int)>& progresso) {
+Confronto Confrontar(FonteDeVendas& fonte, const ArquivoEcf& arquivo, const FiltroEcf& filtro,
+                     std::optional<Regra> regra, const std::function<void(int, int)>& progresso) {
     return ConfrontarEm({&fonte}, arquivo, filtro, regra, progresso);
 }
 

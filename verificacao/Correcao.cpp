@@ -30,10 +30,8 @@ TravaDoDia::TravaDoDia(TravasEGravacao& fonte, const DiaDeEcf& dia, int segundos
 TravaDoDia::~TravaDoDia() { fonte_.LiberarDia(dia_); }
 
 Transacao::Transacao(TravasEGravacao& fonte, Modo modo) : fonte_(fonte) {
-    if (modo == Modo::Leitura)
-        fonte_.IniciarLeitura();
-    else
-        fonte_.IniciarGravacao();
+    if (modo == Modo::Leitura) fonte_.IniciarLeitura();
+    else fonte_.IniciarGravacao();
 }
 
 Transacao::~Transacao() {
@@ -98,7 +96,9 @@ void RegraDosPrimeiros(const std::vector<const LinhaDoDia*>& linhas, const Curre
             switch (kCorrecoes[k].total) {
                 case kCanc: qualifica = l->Cancelada() || !emitido; break;
                 case kDesc:
-                case kAcres: qualifica = valor(coluna).value_or(Currency()) > Currency() && l->Valida() && emitido; break;
+                case kAcres:
+                    qualifica = valor(coluna).value_or(Currency()) > Currency() && l->Valida() && emitido;
+                    break;
                 default: qualifica = l->Valida() && emitido;
             }
             if (!qualifica) continue;
@@ -207,7 +207,9 @@ std::optional<Recusada> PrimeirosQueConferem(ValoresDeItens& fonte, const std::v
         const std::optional<int> decimais = casas[static_cast<int>(coluna)];
         Totais esperado{};
         for (int t = 0; t < kTotais; ++t)
-            esperado[t] = kMovimento[k][t] > 0 ? quantia[k] : kMovimento[k][t] < 0 ? Currency() - quantia[k] : Currency();
+            esperado[t] = kMovimento[k][t] > 0   ? quantia[k]
+                          : kMovimento[k][t] < 0 ? Currency() - quantia[k]
+                                                 : Currency();
         bool qualifica = false, positivo = false, cabe = false, feita = false;
         std::vector<Alteracao> escritas;
         const auto tentar = [&] {
@@ -307,9 +309,10 @@ std::optional<std::vector<Alteracao>> PlanoPelosPrecos(ValoresDeItens& fonte, co
     // coupon not completed.
     std::vector<bool> cancelamento(n);
     for (std::size_t i = 0; i < n; ++i)
-        cancelamento[i] = candidatos[i]->cancelado || std::any_of(linhas.begin(), linhas.end(), [&](const LinhaDoDia* l) {
-                              return l->idItem == candidatos[i]->idItem && !l->emitido;
-                          });
+        cancelamento[i] =
+            candidatos[i]->cancelado || std::any_of(linhas.begin(), linhas.end(), [&](const LinhaDoDia* l) {
+                return l->idItem == candidatos[i]->idItem && !l->emitido;
+            });
     int tentados = 0;
     for (std::size_t tamanho = 1; tamanho <= n && tentados < kConjuntos; ++tamanho) {
         std::vector<bool> escolha(n, false);
@@ -353,7 +356,8 @@ PlanoDeCorrecao PlanejarCorrecao(const std::vector<FonteDeVendas*>& fontes, cons
     plano.antes = r.totaisItens;
     plano.reducao = fonte.TotaisDaReducao();
     bool algumaPendente = false;
-    for (const Correcao& c : kCorrecoes) algumaPendente = algumaPendente || plano.reducao[c.total] != r.totaisItens[c.total];
+    for (const Correcao& c : kCorrecoes)
+        algumaPendente = algumaPendente || plano.reducao[c.total] != r.totaisItens[c.total];
     // With no reduction found, zeros against zeros are no verified day.
     plano.dadosOk = !algumaPendente && r.reducao.has_value();
     // Only the totals of a check that added every item of its reduction are corrected, and only
@@ -425,7 +429,8 @@ PlanoDeCorrecao PlanejarCorrecao(const std::vector<FonteDeVendas*>& fontes, cons
         CausaDoPlano fora{CausaDoPlano::Tipo::DocumentosFora, t};
         for (const DocumentoFora& f : d.fora) {
             const Currency v = f.soma[k];
-            if (v == Currency() || (v > Currency()) != (dif > Currency()) || Modulo(explicado[k] + v) > Modulo(dif)) continue;
+            if (v == Currency() || (v > Currency()) != (dif > Currency()) || Modulo(explicado[k] + v) > Modulo(dif))
+                continue;
             explicado[k] += v;
             fora.documentos.push_back(f);
         }
@@ -545,7 +550,8 @@ namespace {
 // The COO ranges each source locks of a day locked in parts: the first, which writes, its part of
 // the range and the COO of every document it writes; each other one its part without those COOs,
 // so that no transaction of the correction but the writing one holds a lock on a row it writes.
-std::vector<std::vector<FaixaCoo>> PartesDaTrava(FaixaCoo faixa, std::size_t fontes, const std::vector<Alteracao>& alteracoes) {
+std::vector<std::vector<FaixaCoo>> PartesDaTrava(FaixaCoo faixa, std::size_t fontes,
+                                                 const std::vector<Alteracao>& alteracoes) {
     const std::vector<FaixaCoo> partes = PartesDaFaixa(faixa, fontes);
     std::set<int> escritos;
     for (const Alteracao& a : alteracoes)
@@ -595,9 +601,9 @@ void AplicarCorrecao(const std::vector<FonteDeVendas*>& fontes, const PlanoDeCor
         for (const IdItem id : plano.naoUnicos)
             if (id == a.idItem) throw Erro(TextoDoItemNaoUnico(a.idItem), TipoErro::Dados);
     // Asked before the transaction, whose snapshot starts at its first plain read.
-    const std::vector<std::vector<FaixaCoo>> partes =
-        fontes.size() > 1 && fonte.TravaEmPartes() ? PartesDaTrava(plano.faixa, fontes.size(), plano.alteracoes)
-                                                   : std::vector<std::vector<FaixaCoo>>{};
+    const std::vector<std::vector<FaixaCoo>> partes = fontes.size() > 1 && fonte.TravaEmPartes()
+                                                          ? PartesDaTrava(plano.faixa, fontes.size(), plano.alteracoes)
+                                                          : std::vector<std::vector<FaixaCoo>>{};
     // The other parts' transactions end after the writing one, whatever its outcome.
     std::vector<std::unique_ptr<Transacao>> outras;
     // What the plan was read from, locked until the commit and read again as last committed

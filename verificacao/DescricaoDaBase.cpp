@@ -7,7 +7,9 @@ namespace {
 // Column names compare as the server compares them, ignoring case.
 bool MesmoNome(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto minuscula = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+               const auto minuscula = [](char c) {
+                   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+               };
                return minuscula(x) == minuscula(y);
            });
 }
@@ -19,7 +21,8 @@ const TabelaDaBase* Tabela(const std::vector<TabelaDaBase>& tabelas, const std::
 
 bool Tem(const std::vector<TabelaDaBase>& tabelas, const NomeDeColuna& c) {
     const TabelaDaBase* t = Tabela(tabelas, c.tabela);
-    return t && std::any_of(t->colunas.begin(), t->colunas.end(), [&](const std::string& x) { return MesmoNome(x, c.coluna); });
+    return t && std::any_of(t->colunas.begin(), t->colunas.end(),
+                            [&](const std::string& x) { return MesmoNome(x, c.coluna); });
 }
 
 bool Entre(const std::string& coluna, const std::vector<const char*>& nomes) {

@@ -11,10 +11,10 @@
 // An index the program's reads go by, and whether the database has one that starts with its
 // columns, in any order, among columns the reads fix by equality (a document's type).
 enum class UsoDoIndice {
-    DocumentosDoDia,   // movimentacao (numFabricacao, numNF): a day's documents by printer and COO
-    ItensDoDocumento,  // itens (idMovimentacao): a document's items
-    ReducaoDoDia,      // reducoes (numFabricacao, dtMovimento): a printer's reduction of a day
-    ReducaoAnterior,   // reducoes (idEcf, CRZ): the reduction before, which starts a COO range
+    DocumentosDoDia,         // movimentacao (numFabricacao, numNF): a day's documents by printer and COO
+    ItensDoDocumento,        // itens (idMovimentacao): a document's items
+    ReducaoDoDia,            // reducoes (numFabricacao, dtMovimento): a printer's reduction of a day
+    ReducaoAnterior,         // reducoes (idEcf, CRZ): the reduction before, which starts a COO range
     TotalizadoresDaReducao,  // totalizadores (idReducao): a reduction's totalizers
 };
 struct IndiceEsperado {

@@ -11,7 +11,8 @@ std::vector<DiaDoPeriodo> DiasDoPeriodo(Catalogo& fonte, const PedidoDePeriodo& 
     for (std::size_t i = 0; i < reducoes.size(); ++i) {
         const ReducaoDoPeriodo& r = reducoes[i];
         const DiaDeEcf& d = r.dia;
-        if (!pedido.series.empty() && std::find(pedido.series.begin(), pedido.series.end(), d.serie) == pedido.series.end())
+        if (!pedido.series.empty() &&
+            std::find(pedido.series.begin(), pedido.series.end(), d.serie) == pedido.series.end())
             continue;
         const bool mesmoDia = i > 0 && reducoes[i - 1].dia.serie == d.serie && reducoes[i - 1].dia.dia == d.dia;
         if (!mesmoDia && i > 0 && reducoes[i - 1].dia.serie == d.serie) {
@@ -30,7 +31,8 @@ std::vector<DiaDoPeriodo> DiasDoPeriodo(Catalogo& fonte, const PedidoDePeriodo& 
             dia.resultado.dia = d;
             dias.push_back(std::move(dia));
         }
-        if (r.crzAnterior && r.crz - *r.crzAnterior > 1) dias.back().crzFaltando.emplace_back(*r.crzAnterior + 1, r.crz - 1);
+        if (r.crzAnterior && r.crz - *r.crzAnterior > 1)
+            dias.back().crzFaltando.emplace_back(*r.crzAnterior + 1, r.crz - 1);
     }
     return dias;
 }
@@ -89,7 +91,9 @@ std::optional<Regra> RegraDaMaioria(int soArredondamento, int soTruncamento) {
 std::optional<Regra> RegraProvavelAntes(FonteDeVendas& fonte, const DiaDeEcf& dia) {
     const std::chrono::sys_days d(dia.dia);
     const PedidoDePeriodo antes{std::chrono::year_month_day(d - std::chrono::days(kDiasDaRegraProvavel)),
-                                std::chrono::year_month_day(d - std::chrono::days(1)), {dia.serie}, ModoIat::Automatico,
+                                std::chrono::year_month_day(d - std::chrono::days(1)),
+                                {dia.serie},
+                                ModoIat::Automatico,
                                 false};
     ResumoDoPeriodo resumo;
     VerificarPeriodo(fonte, antes, [&resumo](const DiaDoPeriodo& x, int, int) { resumo.Contar(x); });
@@ -182,7 +186,8 @@ void VerificarPeriodo(const std::vector<FonteDeVendas*>& fontes, const PedidoDeP
     // Declared after the days: its threads stop before the days they share go away. None runs more
     // than a few days ahead of the one handed on.
     FilaOrdenada fila(dias.size(), 2 * fontes.size());
-    fila.Iniciar(fontes.size(), [&](std::size_t fio, std::size_t i) { VerificarDiaDoPeriodo(*fontes[fio], pedido, dias[i]); });
+    fila.Iniciar(fontes.size(),
+                 [&](std::size_t fio, std::size_t i) { VerificarDiaDoPeriodo(*fontes[fio], pedido, dias[i]); });
     for (std::size_t i = 0; i < dias.size(); ++i) {
         bool pronto = false;
         if (!cancelar || !cancelar()) {

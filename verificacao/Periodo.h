@@ -26,9 +26,9 @@ enum class RegraEncontrada { Nenhuma, Arredondamento, Truncamento, Ambas };
 
 // What a printer-day of a period is, besides the check of its reduction.
 enum class TipoDoDia {
-    Reducao,        // a day to check by its reduction
-    SemReducao,     // no reduction, though the printer has coupons of the day: a fault
-    Fechado,        // no reduction and no coupon: the store was closed, no fault
+    Reducao,     // a day to check by its reduction
+    SemReducao,  // no reduction, though the printer has coupons of the day: a fault
+    Fechado,     // no reduction and no coupon: the store was closed, no fault
     // No reduction, in a database that does not date its documents (ColunaOpcional::DataDoDocumento):
     // closed or lost cannot be told apart by the day itself; no fault by itself, a lost reduction
     // shows as a gap in the printer's CRZ (DiaDoPeriodo::crzFaltando).

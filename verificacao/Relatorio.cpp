@@ -83,8 +83,8 @@ std::string TextoDaRegra(const DiaDoPeriodo& d) {
     if (!TemTotais(d)) return "";
     std::string t = NomeDaRegra(d.resultado.regra);
     if (d.automatico)
-        t += std::string(" (auto: ") + NomeDaRegraEncontrada(*d.automatico) + (d.regraProvavel ? "; regra provável" : "") +
-             ")";
+        t += std::string(" (auto: ") + NomeDaRegraEncontrada(*d.automatico) +
+             (d.regraProvavel ? "; regra provável" : "") + ")";
     return t;
 }
 
@@ -161,9 +161,14 @@ std::string TextoJson(const nlohmann::ordered_json& j) {
 }
 
 nlohmann::ordered_json JsonDoResumo(const ResumoDoPeriodo& s) {
-    return {{"impressora_dias", s.verificados}, {"conferem", s.conferem},   {"divergem", s.divergem},
-            {"sem_reducao", s.semReducao},      {"fechados", s.fechados},   {"erros", s.erros},
-            {"com_cupons_faltando", s.comFaltas}, {"sem_reducao_sem_data", s.semReducaoSemData},
+    return {{"impressora_dias", s.verificados},
+            {"conferem", s.conferem},
+            {"divergem", s.divergem},
+            {"sem_reducao", s.semReducao},
+            {"fechados", s.fechados},
+            {"erros", s.erros},
+            {"com_cupons_faltando", s.comFaltas},
+            {"sem_reducao_sem_data", s.semReducaoSemData},
             {"reducoes_faltando", s.reducoesFaltando}};
 }
 

@@ -148,8 +148,8 @@ std::string ResumoDoConfronto(const Confronto& c) {
     for (const DiaConfrontado& d : c.dias) comDiferencas += !d.achados.empty();
     const std::size_t conferem = c.dias.size() - comDiferencas;
     std::string t = Contado(c.dias.size(), "redução confrontada", "reduções confrontadas") + ": " +
-                    Contado(conferem, "confere", "conferem") + ", " + std::to_string(comDiferencas) + " com diferenças; " +
-                    Contado(c.Achados(), "achado", "achados");
+                    Contado(conferem, "confere", "conferem") + ", " + std::to_string(comDiferencas) +
+                    " com diferenças; " + Contado(c.Achados(), "achado", "achados");
     if (const std::size_t g = c.TotaisGuardados())
         t += "; " + Contado(g, "total guardado de cupom", "totais guardados de cupons") + " à parte";
     return t;
@@ -161,22 +161,22 @@ std::string CsvDoConfronto(const Confronto& c) {
     out += ";id_item\r\n";
     for (const DiaConfrontado& d : c.dias)
         for (const std::vector<Achado>* lista : {&d.achados, &d.totaisGuardados})
-        for (const Achado& a : *lista) {
-            std::vector<std::string> campos = {c.serie,
-                                               std::to_string(d.crz),
-                                               TextoIso(d.dia),
-                                               NomeDoNivel(NivelDe(a.tipo)),
-                                               NomeDoAchado(a.tipo),
-                                               a.total ? ChaveDoTotal(*a.total) : "",
-                                               a.coo ? std::to_string(a.coo) : "",
-                                               a.coo ? std::to_string(a.ccf) : "",
-                                               a.numItem ? std::to_string(a.numItem) : "",
-                                               TextoDoValor(a, a.arquivo, ','),
-                                               TextoDoValor(a, a.banco, ',')};
-            for (int k = 0; k < kTotais; ++k) campos.push_back(DecimalExato(a.efeito[k], ','));
-            campos.push_back(a.idItem ? std::to_string(a.idItem) : "");
-            for (std::size_t i = 0; i < campos.size(); ++i) out += (i ? ";" : "") + CampoCsv(campos[i]);
-            out += "\r\n";
-        }
+            for (const Achado& a : *lista) {
+                std::vector<std::string> campos = {c.serie,
+                                                   std::to_string(d.crz),
+                                                   TextoIso(d.dia),
+                                                   NomeDoNivel(NivelDe(a.tipo)),
+                                                   NomeDoAchado(a.tipo),
+                                                   a.total ? ChaveDoTotal(*a.total) : "",
+                                                   a.coo ? std::to_string(a.coo) : "",
+                                                   a.coo ? std::to_string(a.ccf) : "",
+                                                   a.numItem ? std::to_string(a.numItem) : "",
+                                                   TextoDoValor(a, a.arquivo, ','),
+                                                   TextoDoValor(a, a.banco, ',')};
+                for (int k = 0; k < kTotais; ++k) campos.push_back(DecimalExato(a.efeito[k], ','));
+                campos.push_back(a.idItem ? std::to_string(a.idItem) : "");
+                for (std::size_t i = 0; i < campos.size(); ++i) out += (i ? ";" : "") + CampoCsv(campos[i]);
+                out += "\r\n";
+            }
     return out;
 }

@@ -62,7 +62,9 @@ TEST_F(Confronto, CorrigirPeloArquivoGravaOsValoresDoArquivoPelaPreviaDeCorrigir
     EXPECT_FALSE(janela->btnCorrigir->isEnabled());
     janela->tblReducoes->selectRow(4);
     ASSERT_TRUE(janela->btnCorrigir->isEnabled());
-    const auto valores = [&] { return banco.Linhas("SELECT idItem, valUn, valDesconto, valAcrecimo, cancelado FROM itens ORDER BY idItem"); };
+    const auto valores = [&] {
+        return banco.Linhas("SELECT idItem, valUn, valDesconto, valAcrecimo, cancelado FROM itens ORDER BY idItem");
+    };
     const std::vector<std::string> antes = valores();
 
     // "Cancelar" in the preview writes nothing.
@@ -77,8 +79,9 @@ TEST_F(Confronto, CorrigirPeloArquivoGravaOsValoresDoArquivoPelaPreviaDeCorrigir
     janela->btnCorrigir->click();
     ASSERT_EQ(caixas.Previas().size(), 1u);
     const PreviaDaCorrecao& p = caixas.Previas()[0];
-    EXPECT_EQ(p.titulo, QString::fromUtf8("Correção do ECF DR0911BR000000275349 em 13/01/2017 (Arredondamento) pelo arquivo ") +
-                            QDir::toNativeSeparators(caminho));
+    EXPECT_EQ(p.titulo,
+              QString::fromUtf8("Correção do ECF DR0911BR000000275349 em 13/01/2017 (Arredondamento) pelo arquivo ") +
+                  QDir::toNativeSeparators(caminho));
     const QString tabela = p.tabela.join('\n');
     for (const char* escrita : {"478             97     107  acréscimo                0,5 → 2           Acréscimos",
                                 "479             98     108  desconto                 0,5 → 2           Descontos",
@@ -100,7 +103,8 @@ TEST_F(Confronto, CorrigirPeloArquivoGravaOsValoresDoArquivoPelaPreviaDeCorrigir
     EXPECT_EQ(j.edtNumero->text(), DR);
     EXPECT_EQ(j.DateTimePicker1->date(), QDate(2017, 1, 13));
     EXPECT_EQ(Cores(j), QStringList(5, "verde"));
-    EXPECT_TRUE(j.lblSituacao->text().startsWith(QString::fromUtf8("Correção aplicada; registro "))) << j.lblSituacao->text().toStdString();
+    EXPECT_TRUE(j.lblSituacao->text().startsWith(QString::fromUtf8("Correção aplicada; registro ")))
+        << j.lblSituacao->text().toStdString();
     // Confronted again: no item differs; on 13/01 the two coupons' stored totals remain, which move
     // no total, and 17/01 keeps its lost coupon, which is not created.
     ASSERT_TRUE(fim.wait(60000));
@@ -112,7 +116,8 @@ TEST_F(Confronto, CorrigirPeloArquivoGravaOsValoresDoArquivoPelaPreviaDeCorrigir
         return;
     }
     EXPECT_EQ(Coluna(janela->tblCupons, aAchado),
-              QStringList({QString::fromUtf8("total guardado do cupom"), QString::fromUtf8("total guardado do cupom"), "cupom falta no banco"}));
+              QStringList({QString::fromUtf8("total guardado do cupom"), QString::fromUtf8("total guardado do cupom"),
+                           "cupom falta no banco"}));
     EXPECT_EQ(Coluna(janela->tblCupons, aCrz), QStringList({"5", "5", "8"}));
     EXPECT_EQ(EmDestaque(janela->tblCupons), QList<bool>({false, false, true}));
 }

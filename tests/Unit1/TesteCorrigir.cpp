@@ -38,7 +38,8 @@ protected:
     // Items as "(idItem, idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado)".
     void Itens(const std::string& valores) {
         banco.Executar("INSERT INTO itens (idItem, idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, "
-                       "cancelado) VALUES " + valores);
+                       "cancelado) VALUES " +
+                       valores);
     }
 
     std::vector<std::string> Linhas() {
@@ -95,8 +96,9 @@ TEST_F(Corrigir, NadaEscritoSemUmaVerificacaoCompleta) {
     caixas.Limpar();
     j.Button2->click();
     EXPECT_EQ(caixas.Erros(), QStringList({"TCalculo.Arredondamento: \rInvalid floating point operation."}));
-    EXPECT_EQ(banco.Linhas("SELECT idItem, valUn, valAcrecimo, valDesconto FROM itens WHERE idItem < 4 ORDER BY idItem"),
-              (std::vector<std::string>{"1|10|0.00|0.00", "2|10|0.00|0.00", "3|10|1.00|1.00"}));
+    EXPECT_EQ(
+        banco.Linhas("SELECT idItem, valUn, valAcrecimo, valDesconto FROM itens WHERE idItem < 4 ORDER BY idItem"),
+        (std::vector<std::string>{"1|10|0.00|0.00", "2|10|0.00|0.00", "3|10|1.00|1.00"}));
 }
 
 // A day of more COOs than one part of a read takes: the window plans, locks and writes it in parts,
@@ -176,8 +178,9 @@ TEST_F(CorrecaoSegura, RegistroGravadoAntesEDesfazerRestauraExatamente) {
     caixas.Limpar();
     lista->btnDesfazer->click();
     EXPECT_EQ(caixas.Confirmacoes().size(), 1);
-    EXPECT_EQ(caixas.Textos(), QStringList({QString::fromStdString("Correção " + r.id +
-                                                                   " desfeita: 4 valores de volta no ECF BE01 em 13/01/2017.")}));
+    EXPECT_EQ(caixas.Textos(),
+              QStringList({QString::fromStdString("Correção " + r.id +
+                                                  " desfeita: 4 valores de volta no ECF BE01 em 13/01/2017.")}));
     EXPECT_EQ(Linhas(), antes_);
     EXPECT_EQ(LerRegistro(PastaDeCorrecoes(), r.id).estado, EstadoDoRegistro::Desfeita);
     EXPECT_FALSE(lista->btnDesfazer->isEnabled());
@@ -207,7 +210,8 @@ TEST_F(CorrecaoSegura, DesfazerRecusaLinhaMudadaOuOutroBanco) {
     caixas.Limpar();
     j.DesfazerCorrecao(id);
     ASSERT_EQ(caixas.Erros().size(), 1);
-    EXPECT_TRUE(caixas.Erros()[0].contains(QString::fromStdString("/" + banco.Nome() + ", não em "))) << caixas.Erros()[0].toStdString();
+    EXPECT_TRUE(caixas.Erros()[0].contains(QString::fromStdString("/" + banco.Nome() + ", não em ")))
+        << caixas.Erros()[0].toStdString();
     // Refused before it asks, and before it connects to the other database.
     EXPECT_TRUE(caixas.Confirmacoes().empty()) << caixas.Confirmacoes().join("|").toStdString();
     EXPECT_EQ(j.ZConnection1.dados.destino.banco, banco.Nome());
@@ -228,14 +232,17 @@ TEST_F(CorrecaoSegura, TabelaSemChavePrimariaRecebeAsMesmasEscritas) {
 TEST_F(CorrecaoSegura, SituacaoDizSoAUltimaAcao) {
     Preparar();
     const QString descricao = j.lblSituacao->text();
-    ASSERT_TRUE(descricao.startsWith(QString::fromUtf8("ECF BE01 em 13/01/2017 (Arredondamento), CRZ 1, COO "))) << descricao.toStdString();
+    ASSERT_TRUE(descricao.startsWith(QString::fromUtf8("ECF BE01 em 13/01/2017 (Arredondamento), CRZ 1, COO ")))
+        << descricao.toStdString();
     ASSERT_TRUE(descricao.endsWith(QString::fromUtf8("5 totais diferem."))) << descricao.toStdString();
     j.Button2->click();
     const QString id = QString::fromStdString(ListarRegistros(PastaDeCorrecoes()).front().id);
     const QString aplicada = QString::fromUtf8("Correção aplicada; registro %1 (Correções… para desfazê-la).").arg(id);
-    const QString corrigido = QString::fromUtf8("ECF BE01 em 13/01/2017 (Arredondamento), CRZ 1, COO 0 a 49: os cinco totais conferem.");
+    const QString corrigido =
+        QString::fromUtf8("ECF BE01 em 13/01/2017 (Arredondamento), CRZ 1, COO 0 a 49: os cinco totais conferem.");
     const QString semReducao = SemReducaoNemCupom("BE01", "14/01/2017");
-    const QString desfeita = QString::fromUtf8("Correção %1 desfeita: 4 valores de volta no ECF BE01 em 13/01/2017.").arg(id);
+    const QString desfeita =
+        QString::fromUtf8("Correção %1 desfeita: 4 valores de volta no ECF BE01 em 13/01/2017.").arg(id);
     const struct {
         const char* passo;
         std::function<void()> fazer;
@@ -244,27 +251,35 @@ TEST_F(CorrecaoSegura, SituacaoDizSoAUltimaAcao) {
         {"after Corrigir", [] {}, aplicada},
         {"a field changed", [&] { j.CheckBox1->setChecked(true); }, corrigido},
         {"Filtrar again", [&] { j.Button1->click(); }, corrigido},
-        {"another day", [&] {
+        {"another day",
+         [&] {
              j.DateTimePicker1->setDate(QDate(2017, 1, 14));
              j.Button1->click();
-         }, semReducao},
-        {"a wrong password", [&] {
+         },
+         semReducao},
+        {"a wrong password",
+         [&] {
              j.DateTimePicker1->setDate(QDate(2017, 1, 13));
              j.edtSenhaDestino->setText("errada");
              j.Button1->click();
-         }, {}},
-        {"undone", [&] {
+         },
+         {}},
+        {"undone",
+         [&] {
              Conectar(j, banco);
              j.DesfazerCorrecao(id.toStdString());
-         }, desfeita},
+         },
+         desfeita},
         {"Filtrar after it", [&] { j.Button1->click(); }, descricao},
     };
     for (const auto& p : passos) {
         SCOPED_TRACE(p.passo);
         p.fazer();
         if (p.situacao.isEmpty()) {
-            EXPECT_TRUE(j.lblSituacao->text().startsWith(QString::fromUtf8("Erro: "))) << j.lblSituacao->text().toStdString();
-            EXPECT_FALSE(j.lblSituacao->text().contains(QString::fromUtf8("Correção"))) << j.lblSituacao->text().toStdString();
+            EXPECT_TRUE(j.lblSituacao->text().startsWith(QString::fromUtf8("Erro: ")))
+                << j.lblSituacao->text().toStdString();
+            EXPECT_FALSE(j.lblSituacao->text().contains(QString::fromUtf8("Correção")))
+                << j.lblSituacao->text().toStdString();
         } else {
             EXPECT_EQ(j.lblSituacao->text(), p.situacao);
         }

@@ -21,7 +21,8 @@ protected:
     void Reducao(const std::string& bruto) {
         banco.Executar("INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) "
                        "VALUES (1, 1, 'BE01', '2017-01-12', 1, 9, 100, 0),"
-                       " (2, 1, 'BE01', '2017-01-13', 2, 100, 100 + " + bruto + ", 100)");
+                       " (2, 1, 'BE01', '2017-01-13', 2, 100, 100 + " +
+                       bruto + ", 100)");
     }
 };
 

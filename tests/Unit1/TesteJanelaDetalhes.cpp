@@ -51,7 +51,8 @@ TEST_F(Detalhes_, CupomCitadoEmDestaque) {
     j.Button1->click();
     JanelaDetalhes* d = Abrir();
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->lstLeituras->item(0)->text(), QString::fromUtf8("VB: faltam 14,60 nos itens. O cupom CCF 3 não tem itens."));
+    EXPECT_EQ(d->lstLeituras->item(0)->text(),
+              QString::fromUtf8("VB: faltam 14,60 nos itens. O cupom CCF 3 não tem itens."));
     QAbstractItemModel* m = d->tblCupons->model();
     ASSERT_EQ(m->rowCount(), 4);
     EXPECT_EQ(m->data(m->index(2, 0)).toString(), "3");

@@ -74,8 +74,9 @@ TEST_F(Uso, ConexaoDemoradaNaoTravaAJanela) {
     QStringList durante;
     QTimer::singleShot(100, &mudo, [&] {
         durante << j.lblSituacao->text();
-        durante << (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor ? "ocupado"
-                                                                                                               : "livre");
+        durante << (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor
+                        ? "ocupado"
+                        : "livre");
         EXPECT_TRUE(QTest::qWaitFor([&] { return !conexoes.empty(); }, 10000));
         j.Button1->click();
         j.Button2->click();
@@ -85,10 +86,12 @@ TEST_F(Uso, ConexaoDemoradaNaoTravaAJanela) {
         for (QTcpSocket* s : conexoes) s->abort();
     });
     j.Button1->click();
-    EXPECT_EQ(durante, QStringList({QString::fromUtf8("Conectando a 127.0.0.1:%1…").arg(mudo.serverPort()), "ocupado", "1"}));
+    EXPECT_EQ(durante,
+              QStringList({QString::fromUtf8("Conectando a 127.0.0.1:%1…").arg(mudo.serverPort()), "ocupado", "1"}));
     EXPECT_EQ(caixas.Erros().size(), 1u) << caixas.Textos().join("|").toStdString();
     // The error is the last thing that happened, on the status line too.
-    EXPECT_TRUE(j.lblSituacao->text().startsWith(QString::fromUtf8("Erro: SQL Error: Lost connection"))) << j.lblSituacao->text().toStdString();
+    EXPECT_TRUE(j.lblSituacao->text().startsWith(QString::fromUtf8("Erro: SQL Error: Lost connection")))
+        << j.lblSituacao->text().toStdString();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // Free again: the next "Filtrar" runs.
     Conectar(j, banco);

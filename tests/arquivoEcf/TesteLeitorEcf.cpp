@@ -86,7 +86,8 @@ std::string ErroDe(const std::string& texto, FiltroEcf filtro = {}) {
 // checkouts run at once, each writing its files.
 std::filesystem::path Temporario(const std::string& nome) {
     static const struct Pasta {
-        std::filesystem::path p = std::filesystem::path(testing::TempDir()) / ("leitor-ecf-" + std::to_string(getpid()));
+        std::filesystem::path p =
+            std::filesystem::path(testing::TempDir()) / ("leitor-ecf-" + std::to_string(getpid()));
         Pasta() { std::filesystem::create_directories(p); }
         ~Pasta() {
             std::error_code ec;
@@ -99,9 +100,7 @@ std::filesystem::path Temporario(const std::string& nome) {
 Currency Reais(std::int64_t centavos) { return Currency::FromCount(centavos * 100); }
 constexpr DataEcf Dia(int d) { return year(2017) / January / day(static_cast<unsigned>(d)); }
 
-RegistroE01 Impressora() {
-    return std::get<RegistroE01>(Ler(Arquivo({kE01}))[0]);
-}
+RegistroE01 Impressora() { return std::get<RegistroE01>(Ler(Arquivo({kE01}))[0]); }
 
 // One line of each record type and what each field reads as; the writer gives the same line back.
 TEST(LeitorEcf, CadaCampoNasBordasDoSeuTamanhoEDeSuasCasas) {
@@ -124,32 +123,50 @@ TEST(LeitorEcf, CadaCampoNasBordasDoSeuTamanhoEDeSuasCasas) {
     EXPECT_EQ(e01.versaoBiblioteca, "01.00.00");
     EXPECT_EQ(e01.versaoAto, "");
 
-    RegistroE15 itemMaximo{99, 999999, 999999, 999, "ABCDEFGHIJKLMN", std::string(100, 'D'), {9999999, 3}, "KG ",
-                           {99999999, 2}, Reais(99999999), Reais(99999999), Reais(99999999999999), "F1", 'P',
-                           {9999999, 3}, Reais(9999999999999), Reais(9999999999999), 'T', ' '};
+    RegistroE15 itemMaximo{99,
+                           999999,
+                           999999,
+                           999,
+                           "ABCDEFGHIJKLMN",
+                           std::string(100, 'D'),
+                           {9999999, 3},
+                           "KG ",
+                           {99999999, 2},
+                           Reais(99999999),
+                           Reais(99999999),
+                           Reais(99999999999999),
+                           "F1",
+                           'P',
+                           {9999999, 3},
+                           Reais(9999999999999),
+                           Reais(9999999999999),
+                           'T',
+                           ' '};
     itemMaximo.unidade = "KG";
     RegistroE15 itemComProducao = itemMaximo;
     itemComProducao.producaoPropria = 'P';
-    RegistroE15 semCasas{1, 1, 1, 1, "1", "A", {1, 0}, "UN", {1, 0}, {}, {}, Reais(1), "I1", 'N', {0, 0}, {}, {}, 'A', ' '};
-    RegistroE15 noveCasas{1, 1, 1, 1, "1", "A", {9999999, 9}, "UN", {99999999, 9}, {}, {}, {}, "I1", 'S', {0, 9}, {}, {},
-                          ' ', ' '};
+    RegistroE15 semCasas{1,  1,        1,    1,   "1",    "A", {1, 0}, "UN", {1, 0}, {},
+                         {}, Reais(1), "I1", 'N', {0, 0}, {},  {},     'A',  ' '};
+    RegistroE15 noveCasas{1,  1,    1,   1,      "1", "A", {9999999, 9}, "UN", {99999999, 9}, {}, {},
+                          {}, "I1", 'S', {0, 9}, {},  {},  ' ',          ' '};
 
     const std::vector<Caso> casos = {
         {E12(1, 1, "20170113", 0), RegistroE12{1, 1, 1, 1, Dia(13), Dia(13), HoraEcf(21 * 3600 + 51 * 60), {}, 'N'}},
         {Cabeca("E12") + "999999999999999999" + "99991231" + "99991231" + "235959" + "99999999999999" + "S",
-         RegistroE12{1, 999999, 999999, 999999, year(9999) / December / 31, year(9999) / December / 31,
-                     HoraEcf(86399), Reais(99999999999999), 'S'}},
+         RegistroE12{1, 999999, 999999, 999999, year(9999) / December / 31, year(9999) / December / 31, HoraEcf(86399),
+                     Reais(99999999999999), 'S'}},
         {Cabeca("E12") + "000000000000000000" + "20170113" + X("", 8) + X("", 6) + N(0, 14) + " ",
          RegistroE12{1, 0, 0, 0, Dia(13), std::nullopt, std::nullopt, {}, ' '}},
         {Cabeca("E13") + N(7, 6) + "Can-T  " + N(9999999999999, 13), RegistroE13{1, 7, "Can-T", Reais(9999999999999)}},
         {Cabeca("E13") + N(7, 6) + "01T1800" + N(1, 13), RegistroE13{1, 7, "01T1800", Reais(1)}},
         {Cabeca("E14") + "999999" + "999999" + "20170113" + N(99999999999999, 14) + N(9999999999999, 13) + "P" +
-             N(9999999999999, 13) + "V" + N(99999999999999, 14) + "S" + N(9999999999999, 13) + "A" + X("JOSE DA SILVA", 40) +
-             "12345678901234",
+             N(9999999999999, 13) + "V" + N(99999999999999, 14) + "S" + N(9999999999999, 13) + "A" +
+             X("JOSE DA SILVA", 40) + "12345678901234",
          RegistroE14{1, 999999, 999999, Dia(13), Reais(99999999999999), Reais(9999999999999), 'P', Reais(9999999999999),
                      'V', Reais(99999999999999), true, Reais(9999999999999), 'A', "JOSE DA SILVA", "12345678901234"}},
-        {E14(1, 2), RegistroE14{1, 1, 2, Dia(13), Reais(1000), {}, ' ', {}, ' ', Reais(1000), false, {}, ' ', "",
-                                "00000000000000"}},
+        {E14(1, 2),
+         RegistroE14{
+             1, 1, 2, Dia(13), Reais(1000), {}, ' ', {}, ' ', Reais(1000), false, {}, ' ', "", "00000000000000"}},
         {Cabeca("E15") + "999999999999999" + "ABCDEFGHIJKLMN" + std::string(100, 'D') + "9999999" + "KG " + "99999999" +
              "99999999" + "99999999" + "99999999999999" + X("F1", 7) + "P" + "9999999" + "9999999999999" +
              "9999999999999" + "T" + "32",
@@ -158,11 +175,11 @@ TEST(LeitorEcf, CadaCampoNasBordasDoSeuTamanhoEDeSuasCasas) {
              "99999999" + "99999999" + "99999999999999" + X("F1", 7) + "P" + "9999999" + "9999999999999" +
              "9999999999999" + "T" + "P" + "32",
          itemComProducao, 268},
-        {Cabeca("E15") + "000001000001001" + X("1", 14) + X("A", 100) + "0000001" + "UN " + "00000001" + N(0, 8) + N(0, 8) +
-             N(1, 14) + X("I1", 7) + "N" + N(0, 7) + N(0, 13) + N(0, 13) + "A" + "00",
+        {Cabeca("E15") + "000001000001001" + X("1", 14) + X("A", 100) + "0000001" + "UN " + "00000001" + N(0, 8) +
+             N(0, 8) + N(1, 14) + X("I1", 7) + "N" + N(0, 7) + N(0, 13) + N(0, 13) + "A" + "00",
          semCasas},
-        {Cabeca("E15") + "000001000001001" + X("1", 14) + X("A", 100) + "9999999" + "UN " + "99999999" + N(0, 8) + N(0, 8) +
-             N(0, 14) + X("I1", 7) + "S" + N(0, 7) + N(0, 13) + N(0, 13) + " " + "99",
+        {Cabeca("E15") + "000001000001001" + X("1", 14) + X("A", 100) + "9999999" + "UN " + "99999999" + N(0, 8) +
+             N(0, 8) + N(0, 14) + X("I1", 7) + "S" + N(0, 7) + N(0, 13) + N(0, 13) + " " + "99",
          noveCasas},
         {E16(999999, "CN"), RegistroE16{1, 999999, 0, 0, 0, 0, "CN", Dia(13), HoraEcf(8 * 3600)}},
         {Cabeca("E16") + "000010" + "999999" + "999999" + "9999" + "999999" + "RZ" + "20170113" + "235959",
@@ -329,7 +346,8 @@ TEST(LeitorEcf, EntradaRuimDaUmaMensagemComArquivoLinhaECampo) {
          "t.txt, linha 4, registro E15, campo quantidade: '0000ABC' não é número"},
         {Arquivo({kE01, E12(1, 10), E14(1, 2), letraNoInicio}),
          "t.txt, linha 4, registro E15, campo valor total líquido: '0000X000001000' não é número"},
-        {Arquivo({kE01, letraNoFim}), "t.txt, linha 2, registro E12, campo venda bruta diária: '000000000123Y5' não é número"},
+        {Arquivo({kE01, letraNoFim}),
+         "t.txt, linha 2, registro E12, campo venda bruta diária: '000000000123Y5' não é número"},
         {Arquivo({kE01, E12(1, 10, "20170230")}),
          "t.txt, linha 2, registro E12, campo data do movimento: '20170230' não é uma data (AAAAMMDD)"},
         {Arquivo({kE01, E12(1, 10, "2017011 ")}),
@@ -348,11 +366,15 @@ TEST(LeitorEcf, EntradaRuimDaUmaMensagemComArquivoLinhaECampo) {
          "t.txt, linha 3: registro E12 depois de registros de tipo posterior: o arquivo não está na ordem"},
         {Arquivo({kE01, E12(2, 10), E12(1, 20)}),
          "t.txt, linha 3, registro E12, campo CRZ: a CRZ 1 vem depois da CRZ 2: as reduções não estão em ordem"},
-        {Arquivo({kE01, indicadorRuim}), "t.txt, linha 2, registro E14, campo indicador de cancelamento: 'X' não é um de: S, N"},
+        {Arquivo({kE01, indicadorRuim}),
+         "t.txt, linha 2, registro E14, campo indicador de cancelamento: 'X' não é um de: S, N"},
         {Arquivo({kE01, "", E12(1, 10)}), "t.txt, linha 2: linha vazia"},
         {Arquivo({kE01, "x1"}), "t.txt, linha 2: a linha não tem tipo de registro"},
-        {Arquivo({kE01, "PK\x03\x04"}), "t.txt, linha 2: o byte 0x03 na coluna 3 não é texto: não é o arquivo de texto da impressora"},
-        {std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10),
+        {Arquivo({kE01, "PK\x03\x04"}),
+         "t.txt, linha 2: o byte 0x03 na coluna 3 não é texto: não é o arquivo de texto da impressora"},
+        {std::string("\x7F"
+                     "ELF\x02\x01\x01\0\0\0",
+                     10),
          "t.txt, linha 1: o byte 0x7F na coluna 1 não é texto: não é o arquivo de texto da impressora"},
         {Arquivo({kE01, E12(1, 10), E14(1, 2), controleNoMeio}),
          "t.txt, linha 4, registro E15, campo descrição: o byte 0x1F na coluna 80 não é texto: não é o arquivo de texto da impressora"},
@@ -402,14 +424,16 @@ TEST(LeitorEcf, ArquivoGrandeNaoEntraNaMemoria) {
             leitor.Proximo();
             ADD_FAILURE() << "no error";
         } catch (const Erro& e) {
-            EXPECT_EQ(e.Texto(), "grande.txt, linha 2: a linha passa de 1024 bytes: não é o arquivo de texto da impressora");
+            EXPECT_EQ(e.Texto(),
+                      "grande.txt, linha 2: a linha passa de 1024 bytes: não é o arquivo de texto da impressora");
         }
         EXPECT_LT(semFim.Entregues(), 1 << 20);
     }
     const std::string item = E15(2, 1, 1) + "\r\n";
     const std::int64_t linhas = 200000;
     const std::string cabeca = Arquivo({kE01, E12(1, 10), E14(1, 2)});
-    Gerada valido(cabeca, item, static_cast<std::int64_t>(cabeca.size()) + linhas * static_cast<std::int64_t>(item.size()));
+    Gerada valido(cabeca, item,
+                  static_cast<std::int64_t>(cabeca.size()) + linhas * static_cast<std::int64_t>(item.size()));
     std::istream entrada(&valido);
     LeitorEcf leitor(entrada, "valido.txt");
     const auto antes = mallinfo2().uordblks;
@@ -473,9 +497,9 @@ TEST(LeitorEcf, FiltroPorDiaSegueAReducaoDeCadaDocumento) {
 // Each item goes to its coupon in the file's order, whichever order the items come in: runs of one
 // coupon's items split by another's, items whose COO has no coupon before and after a coupon's.
 TEST(LeitorEcf, AgrupadoGuardaCadaItemComSeuCupomNaOrdemDoArquivo) {
-    const std::string texto = Arquivo({kE01, E12(1, 20, "20170113"), E14(1, 5), E14(2, 6), E15(5, 1, 1), E15(5, 1, 2),
-                                       E15(6, 2, 1), E15(5, 1, 3), E15(7, 0, 1), E15(6, 2, 2), E15(7, 0, 2), E15(7, 0, 3),
-                                       E15(25, 0, 1)});
+    const std::string texto =
+        Arquivo({kE01, E12(1, 20, "20170113"), E14(1, 5), E14(2, 6), E15(5, 1, 1), E15(5, 1, 2), E15(6, 2, 1),
+                 E15(5, 1, 3), E15(7, 0, 1), E15(6, 2, 2), E15(7, 0, 2), E15(7, 0, 3), E15(25, 0, 1)});
     std::istringstream entrada(texto);
     const ArquivoEcf a = LerArquivoEcf(entrada, "t.txt");
     const auto itens = [](const std::vector<RegistroE15>& v) {
@@ -541,11 +565,29 @@ TEST(LeitorEcf, EmPartesComoDoInicioAoFim) {
     item268.insert(265, "P");
     // Two reductions; coupons of both and after the last, of two days; one coupon's items split by
     // another's, items without a coupon before and after the last reduction, skipped types between.
-    const std::vector<std::string> mes = {kE01, E12(1, 10, "20170112"), E12(2, 20, "20170113"), e13,
-                                          E14(1, 5, "20170112"), E14(2, 15), E14(3, 21), E14(4, 22, "20170114"),
-                                          E15(5, 1, 1), E15(5, 1, 2), E15(15, 2, 1), E15(5, 1, 3), e21, E15(7, 0, 1),
-                                          E15(15, 2, 2), item268, E15(21, 3, 1), E15(22, 4, 1), E15(22, 4, 2),
-                                          E15(25, 0, 1), E16(4), E16(12), "EAD" + std::string(40, 'F'),
+    const std::vector<std::string> mes = {kE01,
+                                          E12(1, 10, "20170112"),
+                                          E12(2, 20, "20170113"),
+                                          e13,
+                                          E14(1, 5, "20170112"),
+                                          E14(2, 15),
+                                          E14(3, 21),
+                                          E14(4, 22, "20170114"),
+                                          E15(5, 1, 1),
+                                          E15(5, 1, 2),
+                                          E15(15, 2, 1),
+                                          E15(5, 1, 3),
+                                          e21,
+                                          E15(7, 0, 1),
+                                          E15(15, 2, 2),
+                                          item268,
+                                          E15(21, 3, 1),
+                                          E15(22, 4, 1),
+                                          E15(22, 4, 2),
+                                          E15(25, 0, 1),
+                                          E16(4),
+                                          E16(12),
+                                          "EAD" + std::string(40, 'F'),
                                           E16(25, "LX", "20170114")};
     const auto com = [&](std::size_t posicao, const std::string& linha) {
         std::vector<std::string> l = mes;
@@ -602,7 +644,8 @@ TEST(LeitorEcf, EmPartesComoDoInicioAoFim) {
             }
             for (std::size_t k = 0; k < inicios.size(); ++k) {
                 const std::int64_t inicio = inicios[k];
-                const std::int64_t fim = k + 1 < inicios.size() ? inicios[k + 1] : static_cast<std::int64_t>(c.texto.size());
+                const std::int64_t fim =
+                    k + 1 < inicios.size() ? inicios[k + 1] : static_cast<std::int64_t>(c.texto.size());
                 for (const std::int64_t corte : {inicio - 1, inicio, inicio + 1, (inicio + fim) / 2}) {
                     SCOPED_TRACE("part from byte " + std::to_string(corte));
                     const auto [lidoEmPartes, partes] = lido([&] { return LerArquivoEcf(caminho, filtro, {corte}); });
@@ -613,7 +656,9 @@ TEST(LeitorEcf, EmPartesComoDoInicioAoFim) {
                 }
                 for (std::size_t j = k + 1; j < inicios.size(); ++j) {
                     SCOPED_TRACE("parts from bytes " + std::to_string(inicio) + " and " + std::to_string(inicios[j]));
-                    const auto [lidoEmPartes, partes] = lido([&] { return LerArquivoEcf(caminho, filtro, {inicio, inicios[j]}); });
+                    const auto [lidoEmPartes, partes] = lido([&] {
+                        return LerArquivoEcf(caminho, filtro, {inicio, inicios[j]});
+                    });
                     ASSERT_EQ(lidoEmPartes, esperado);
                     if (c.valido && inicio > static_cast<std::int64_t>(primeiro)) {
                         EXPECT_EQ(partes, 3);
@@ -639,8 +684,9 @@ TEST(LeitorEcf, ArquivoGrandeEmPartesComoDoInicioAoFim) {
     const std::string esperado = Agrupado(LerArquivoEcf(entrada, "grande.txt", filtro));
     // From the reader's buffer after the first item on.
     const auto itens = static_cast<std::int64_t>(texto.find("E15")), buffer = std::int64_t{1} << 18;
-    const ArquivoEcf emPartes = LerArquivoEcf(
-        caminho, filtro, {itens + buffer, itens + 2 * buffer + 1, itens + 5 * buffer + 7, static_cast<std::int64_t>(texto.size()) - 300});
+    const ArquivoEcf emPartes = LerArquivoEcf(caminho, filtro,
+                                              {itens + buffer, itens + 2 * buffer + 1, itens + 5 * buffer + 7,
+                                               static_cast<std::int64_t>(texto.size()) - 300});
     EXPECT_EQ(emPartes.partes, 5);
     EXPECT_EQ(Agrupado(emPartes), esperado);
     EXPECT_EQ(Agrupado(LerArquivoEcf(caminho, filtro)), esperado);
@@ -650,11 +696,13 @@ TEST(LeitorEcf, ArquivoGrandeEmPartesComoDoInicioAoFim) {
 // Files written by others from the public layout: lines ended by LF alone, a mix of ends, and a
 // last line without its end read as if each ended in CR/LF, from a stream, from a path and in parts.
 TEST(LeitorEcf, FinsDeLinhaSoLfOuNenhumNoFimLeComoCrLf) {
-    const std::vector<std::string> linhas = {kE01, E12(1, 10, "20170112"), E12(2, 20), E14(1, 5, "20170112"), E14(2, 15),
-                                             E15(5, 1, 1), E15(15, 2, 1), E15(15, 2, 2), E16(12)};
+    const std::vector<std::string> linhas = {kE01,       E12(1, 10, "20170112"), E12(2, 20),    E14(1, 5, "20170112"),
+                                             E14(2, 15), E15(5, 1, 1),           E15(15, 2, 1), E15(15, 2, 2),
+                                             E16(12)};
     const auto comFins = [&](const std::vector<std::string>& fins, const std::string& ultimo) {
         std::string t;
-        for (std::size_t i = 0; i < linhas.size(); ++i) t += linhas[i] + (i + 1 < linhas.size() ? fins[i % fins.size()] : ultimo);
+        for (std::size_t i = 0; i < linhas.size(); ++i)
+            t += linhas[i] + (i + 1 < linhas.size() ? fins[i % fins.size()] : ultimo);
         return t;
     };
     std::istringstream crlf(comFins({"\r\n"}, "\r\n"));
@@ -694,10 +742,12 @@ TEST(LeitorEcf, MarcaDeCodificacaoRecusadaETamanhoEmBytes) {
     nomeLatin1.replace(137, 4, "JOS\xC9");
     nomeUtf8NoTamanho.replace(137, 5, "JOS\xC3\x89");
     marcaNoMeio.replace(137, 3, "\xEF\xBB\xBF");
-    const char* const kUtf8 = "t.txt, linha 1: o arquivo começa com a marca de UTF-8 (BOM, bytes EF BB BF), que o arquivo da "
-                              "impressora não tem: use o arquivo como a impressora o gerou, ou salve-o sem BOM";
-    const char* const kUtf16 = "t.txt, linha 1: o arquivo começa com a marca de UTF-16 (BOM), e o arquivo da impressora é "
-                               "texto ASCII: use o arquivo como a impressora o gerou";
+    const char* const kUtf8 =
+        "t.txt, linha 1: o arquivo começa com a marca de UTF-8 (BOM, bytes EF BB BF), que o arquivo da "
+        "impressora não tem: use o arquivo como a impressora o gerou, ou salve-o sem BOM";
+    const char* const kUtf16 =
+        "t.txt, linha 1: o arquivo começa com a marca de UTF-16 (BOM), e o arquivo da impressora é "
+        "texto ASCII: use o arquivo como a impressora o gerou";
     const struct {
         const char* caso;
         std::string texto;
@@ -738,9 +788,11 @@ TEST(LeitorEcf, ByteDeControleNomeiaORegistroEOCampo) {
     e15de268.insert(265, "P");
     e16de84.erase(68, 6);
     ASSERT_EQ(e16de84.size(), 84u);
-    const std::vector<std::string> linhas = {kE01, E12(1, 10), e12de100, Cabeca("E13") + N(1, 6) + X("DT", 7) + N(5, 13),
-                                             E14(1, 2), E15(2, 1, 1), e15de268, E16(4), e16de84};
-    const std::regex nomeado(R"(t\.txt, linha (\d), registro (E\d\d), campo ([^:]+): o byte 0x00 na coluna (\d+) não é texto: não é o arquivo de texto da impressora)");
+    const std::vector<std::string> linhas = {
+        kE01,     E12(1, 10), e12de100, Cabeca("E13") + N(1, 6) + X("DT", 7) + N(5, 13), E14(1, 2), E15(2, 1, 1),
+        e15de268, E16(4),     e16de84};
+    const std::regex nomeado(
+        R"(t\.txt, linha (\d), registro (E\d\d), campo ([^:]+): o byte 0x00 na coluna (\d+) não é texto: não é o arquivo de texto da impressora)");
     std::map<std::string, std::set<std::string>> camposPorRegistro;
     for (const std::string& linha : linhas)
         for (std::size_t coluna = 4; coluna <= linha.size(); ++coluna) {
@@ -748,7 +800,8 @@ TEST(LeitorEcf, ByteDeControleNomeiaORegistroEOCampo) {
             comNul[coluna - 1] = '\0';
             const bool e01 = linha == kE01;
             const std::string mensagem = ErroDe(e01 ? Arquivo({comNul}) : Arquivo({kE01, comNul}));
-            SCOPED_TRACE(linha.substr(0, 3) + " of " + std::to_string(linha.size()) + ", column " + std::to_string(coluna));
+            SCOPED_TRACE(linha.substr(0, 3) + " of " + std::to_string(linha.size()) + ", column " +
+                         std::to_string(coluna));
             std::smatch m;
             ASSERT_TRUE(std::regex_match(mensagem, m, nomeado)) << mensagem;
             EXPECT_EQ(m[1], e01 ? "1" : "2");
@@ -773,15 +826,20 @@ TEST(LeitorEcf, ByteDeControleNomeiaORegistroEOCampo) {
     const struct {
         std::string linha, mensagem;
     } casos[] = {
-        {nulNoNome, "t.txt, linha 2, registro E14, campo nome do adquirente: o byte 0x00 na coluna 151 não é texto: não é o "
-                    "arquivo de texto da impressora"},
-        {nulNoIppt, "t.txt, linha 2, registro E15, campo indicador de produção própria ou de terceiro: o byte 0x00 na coluna "
-                    "266 não é texto: não é o arquivo de texto da impressora"},
-        {nulNaDenominacao, "t.txt, linha 2, registro E16, campo denominação: o byte 0x00 na coluna 69 não é texto: não é o "
-                           "arquivo de texto da impressora"},
-        {nulNoE21, "t.txt, linha 2, registro E21: o byte 0x00 na coluna 40 não é texto: não é o arquivo de texto da impressora"},
-        {nulForaDoTamanho, "t.txt, linha 2, registro E14: o byte 0x00 na coluna 151 não é texto: não é o arquivo de texto da "
-                           "impressora"},
+        {nulNoNome,
+         "t.txt, linha 2, registro E14, campo nome do adquirente: o byte 0x00 na coluna 151 não é texto: não é o "
+         "arquivo de texto da impressora"},
+        {nulNoIppt,
+         "t.txt, linha 2, registro E15, campo indicador de produção própria ou de terceiro: o byte 0x00 na coluna "
+         "266 não é texto: não é o arquivo de texto da impressora"},
+        {nulNaDenominacao,
+         "t.txt, linha 2, registro E16, campo denominação: o byte 0x00 na coluna 69 não é texto: não é o "
+         "arquivo de texto da impressora"},
+        {nulNoE21,
+         "t.txt, linha 2, registro E21: o byte 0x00 na coluna 40 não é texto: não é o arquivo de texto da impressora"},
+        {nulForaDoTamanho,
+         "t.txt, linha 2, registro E14: o byte 0x00 na coluna 151 não é texto: não é o arquivo de texto da "
+         "impressora"},
     };
     for (const auto& c : casos) EXPECT_EQ(ErroDe(Arquivo({kE01, c.linha})), c.mensagem);
 }
@@ -813,7 +871,8 @@ TEST(LeitorEcf, AgrupadoRecusaCasasQueODinheiroNaoGuarda) {
         const auto erro = [&](auto ler) -> std::string {
             try {
                 const ArquivoEcf a = ler();
-                EXPECT_EQ(a.dias.at(0).documentos.cupons.at(0).itens.at(1).quantidade.Moeda(), Currency::FromCount(15000));
+                EXPECT_EQ(a.dias.at(0).documentos.cupons.at(0).itens.at(1).quantidade.Moeda(),
+                          Currency::FromCount(15000));
                 return "(no error)";
             } catch (const Erro& e) {
                 return e.Texto();
@@ -883,10 +942,28 @@ TEST(EscritorEcf, EscreveNaOrdemDosTiposEOLeitorLeDeVolta) {
         EscritorEcf escritor(caminho, e01);
         for (int d = 1; d <= 3; ++d) {
             escritor.Escrever(RegistroE16{1, d * 10 - 9, 0, 0, 0, 0, "LX", Dia(d), HoraEcf(8 * 3600)});
-            escritor.Escrever(RegistroE14{1, d, d * 10 - 5, Dia(d), Reais(300), {}, ' ', {}, ' ', Reais(300), false, {}, ' ', "", ""});
+            escritor.Escrever(RegistroE14{
+                1, d, d * 10 - 5, Dia(d), Reais(300), {}, ' ', {}, ' ', Reais(300), false, {}, ' ', "", ""});
             for (int i = 1; i <= 2; ++i)
-                escritor.Escrever(RegistroE15{1, d * 10 - 5, d, i, "1", "X", {1500, 3}, "KG", {100, 2}, {}, {}, Reais(150),
-                                              "I1", 'N', {}, {}, {}, 'A', ' '});
+                escritor.Escrever(RegistroE15{1,
+                                              d * 10 - 5,
+                                              d,
+                                              i,
+                                              "1",
+                                              "X",
+                                              {1500, 3},
+                                              "KG",
+                                              {100, 2},
+                                              {},
+                                              {},
+                                              Reais(150),
+                                              "I1",
+                                              'N',
+                                              {},
+                                              {},
+                                              {},
+                                              'A',
+                                              ' '});
             escritor.Escrever(RegistroE12{1, d, d * 10, 1, Dia(d), Dia(d), std::nullopt, Reais(300), 'N'});
             escritor.Escrever(RegistroE13{1, d, "I1", Reais(300)});
             escritor.Escrever(RegistroE16{1, d * 10, 0, 0, 0, d, "RZ", Dia(d), HoraEcf(22 * 3600)});
@@ -934,7 +1011,8 @@ TEST(LeitorEcf, ArquivosDaDemoBatemComSuasReducoesEComAsDoBanco) {
     conteudo << sql.rdbuf();
     const std::string dados = conteudo.str();
     // (idReducao, idEcf, 'serial', 'day', 'issued', CRZ, COO, gt, gtInicial)
-    const std::regex linhaReducao(R"(\(\d+, \d+, '(\w+)', '(\d{4})-(\d\d)-(\d\d)', '[^']*', (\d+), (\d+), ([\d.]+), ([\d.]+)\))");
+    const std::regex linhaReducao(
+        R"(\(\d+, \d+, '(\w+)', '(\d{4})-(\d\d)-(\d\d)', '[^']*', (\d+), (\d+), ([\d.]+), ([\d.]+)\))");
     struct ReducaoDoBanco {
         DataEcf dia;
         int coo;

@@ -162,9 +162,21 @@ Linha DoJson(const nlohmann::json& j) {
     const auto texto = [](const nlohmann::json& v) {
         return v.is_null() ? std::string() : v.is_string() ? v.get<std::string>() : std::to_string(v.get<long>());
     };
-    Linha l{texto(j.at("serie")), texto(j.at("data")), texto(j.at("crz")), texto(j.at("coo_inicial")),
-            texto(j.at("coo_final")), texto(j.at("regra")), texto(j.at("auto")), texto(j.at("situacao")),
-            texto(j.at("erro")), {}, {}, {}, {}, j.at("ccf_faltando").get<std::vector<std::int64_t>>(), {}};
+    Linha l{texto(j.at("serie")),
+            texto(j.at("data")),
+            texto(j.at("crz")),
+            texto(j.at("coo_inicial")),
+            texto(j.at("coo_final")),
+            texto(j.at("regra")),
+            texto(j.at("auto")),
+            texto(j.at("situacao")),
+            texto(j.at("erro")),
+            {},
+            {},
+            {},
+            {},
+            j.at("ccf_faltando").get<std::vector<std::int64_t>>(),
+            {}};
     // Written as the CSV's rule column writes it.
     if (j.at("regra_provavel") == true) l.automatico += "; regra provável";
     EXPECT_EQ(j.at("regra_provavel").is_null(), j.at("auto").is_null());
@@ -188,7 +200,7 @@ protected:
     }
 
     std::vector<std::string> Conexao(int porta = 0) const {
-        return {"--host", Servidor().host, "--porta", std::to_string(porta ? porta : Servidor().porta),
+        return {"--host",    Servidor().host,    "--porta", std::to_string(porta ? porta : Servidor().porta),
                 "--usuario", Servidor().usuario, "--banco", banco.Nome()};
     }
 
@@ -286,7 +298,8 @@ TEST(CliUso, AjudaDeCadaComandoEmPortugues) {
         const Execucao e = Rodar(args);
         ASSERT_EQ(e.status, 0) << e.err;
         EXPECT_NE(e.out.find("\nUso: verificaecf-cli "), std::string::npos) << e.out;
-        for (const char* ingles : {"Usage", "OPTIONS", "Options", "Positionals", "REQUIRED", "SUBCOMMAND", "Subcommands", "TEXT", "INT"})
+        for (const char* ingles :
+             {"Usage", "OPTIONS", "Options", "Positionals", "REQUIRED", "SUBCOMMAND", "Subcommands", "TEXT", "INT"})
             EXPECT_EQ(e.out.find(ingles), std::string::npos) << ingles << "\n" << e.out;
         std::istringstream linhas(e.out);
         for (std::string l; std::getline(linhas, l);) {
@@ -336,40 +349,57 @@ TEST(CliUso, ErrosDeUsoSaemCom64) {
         const char* mensagem;
         Ambiente ambiente = {};
     } casos[] = {
-        {"unknown option", {"verificar", "--serie", DR, "--data", "2017-01-13", "--nada"},
+        {"unknown option",
+         {"verificar", "--serie", DR, "--data", "2017-01-13", "--nada"},
          "verificaecf-cli: o argumento 6 não era esperado (contados depois de verificaecf-cli"},
-        {"unknown option and its value", {"verificar", "--serie", DR, "--data", "2017-01-13", "--nada", "x"},
+        {"unknown option and its value",
+         {"verificar", "--serie", DR, "--data", "2017-01-13", "--nada", "x"},
          "verificaecf-cli: os argumentos 6 e 7 não eram esperados"},
-        {"a word before the command", {"x", "verificar", "--serie", DR, "--data", "2017-01-13"},
+        {"a word before the command",
+         {"x", "verificar", "--serie", DR, "--data", "2017-01-13"},
          "o argumento 1 não era esperado"},
-        {"a word typed twice, the second left over", {"verificar", "--serie", DR, "--data", "2017-01-13", "2017-01-13"},
+        {"a word typed twice, the second left over",
+         {"verificar", "--serie", DR, "--data", "2017-01-13", "2017-01-13"},
          "o argumento 6 não era esperado"},
         {"undo with two ids", {"desfazer", "20170113-000000", "20170113-000001"}, "o argumento 3 não era esperado"},
-        {"no subcommand", {}, "verificaecf-cli: falta o comando: verificar, periodo, corrigir, correcoes, desfazer ou confrontar\n"},
+        {"no subcommand",
+         {},
+         "verificaecf-cli: falta o comando: verificar, periodo, corrigir, correcoes, desfazer ou confrontar\n"},
         {"confrontar without its file", {"confrontar", "--serie", DR}, "verificaecf-cli: falta --arquivo\n"},
-        {"confrontar, --de after --ate", {"confrontar", "--arquivo", "x.txt", "--de", "2017-01-31", "--ate", "2017-01-01"},
+        {"confrontar, --de after --ate",
+         {"confrontar", "--arquivo", "x.txt", "--de", "2017-01-31", "--ate", "2017-01-01"},
          "depois de --ate"},
         {"confrontar, an impossible day", {"confrontar", "--arquivo", "x.txt", "--de", "2017-02-30"}, "data inválida"},
         {"unknown subcommand", {"corrija"}, "falta o comando"},
-        {"corrigir without --simular or --aplicar", {"corrigir", "--serie", DR, "--data", "2017-01-13"},
+        {"corrigir without --simular or --aplicar",
+         {"corrigir", "--serie", DR, "--data", "2017-01-13"},
          "corrigir: diga --simular (só mostra o plano) ou --aplicar (grava)"},
-        {"corrigir with both", {"corrigir", "--serie", DR, "--data", "2017-01-13", "--simular", "--aplicar"},
+        {"corrigir with both",
+         {"corrigir", "--serie", DR, "--data", "2017-01-13", "--simular", "--aplicar"},
          "--simular e --aplicar não vão juntas"},
-        {"corrigir by auto", {"corrigir", "--serie", DR, "--data", "2017-01-13", "--simular", "--iat", "auto"},
+        {"corrigir by auto",
+         {"corrigir", "--serie", DR, "--data", "2017-01-13", "--simular", "--iat", "auto"},
          "verificaecf-cli: --iat: 'auto' não é uma das opções: arredondamento, truncamento\n"},
-        {"a rule's ambiguous start", {"verificar", "--serie", DR, "--data", "2017-01-13", "--iat", "a"},
+        {"a rule's ambiguous start",
+         {"verificar", "--serie", DR, "--data", "2017-01-13", "--iat", "a"},
          "verificaecf-cli: --iat: 'a' é o começo de mais de uma opção: arredondamento, auto\n"},
-        {"an empty rule", {"verificar", "--serie", DR, "--data", "2017-01-13", "--iat", ""},
+        {"an empty rule",
+         {"verificar", "--serie", DR, "--data", "2017-01-13", "--iat", ""},
          "verificaecf-cli: --iat: '' não é uma das opções: arredondamento, truncamento, auto\n"},
-        {"a flag with a value", {"verificar", "--serie", DR, "--data", "2017-01-13", "--cupons=sim"},
+        {"a flag with a value",
+         {"verificar", "--serie", DR, "--data", "2017-01-13", "--cupons=sim"},
          "verificaecf-cli: --cupons: não leva valor\n"},
-        {"an option without its value", {"verificar", "--data", "2017-01-13", "--serie"},
+        {"an option without its value",
+         {"verificar", "--data", "2017-01-13", "--serie"},
          "verificaecf-cli: --serie: falta o valor\n"},
-        {"a blank serial number", {"verificar", "--serie", " \t ", "--data", "2017-01-13"},
+        {"a blank serial number",
+         {"verificar", "--serie", " \t ", "--data", "2017-01-13"},
          "verificaecf-cli: --serie: informe o número de fabricação do ECF\n"},
-        {"a blank serial number in a period", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--serie", ""},
+        {"a blank serial number in a period",
+         {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--serie", ""},
          "--serie: informe o número de fabricação do ECF"},
-        {"details in CSV", {"verificar", "--serie", DR, "--data", "2017-01-13", "--detalhes", "--formato", "csv"},
+        {"details in CSV",
+         {"verificar", "--serie", DR, "--data", "2017-01-13", "--detalhes", "--formato", "csv"},
          "--detalhes"},
         {"undo without a record", {"desfazer"}, "ID"},
         {"no serial number", {"verificar", "--data", "2017-01-13"}, "verificaecf-cli: falta --serie\n"},
@@ -377,58 +407,81 @@ TEST(CliUso, ErrosDeUsoSaemCom64) {
         {"Brazilian date", {"verificar", "--serie", DR, "--data", "13/01/2017"}, "data inválida"},
         {"date with time", {"periodo", "--de", "2017-01-01T00", "--ate", "2017-01-31"}, "data inválida"},
         {"--de after --ate", {"periodo", "--de", "2017-01-31", "--ate", "2017-01-01"}, "depois de --ate"},
-        {"unknown rule", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--iat", "ambas"},
+        {"unknown rule",
+         {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--iat", "ambas"},
          "verificaecf-cli: --iat: 'ambas' não é uma das opções: arredondamento, truncamento, auto\n"},
-        {"unknown format", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--formato", "xml"},
+        {"unknown format",
+         {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--formato", "xml"},
          "verificaecf-cli: --formato: 'xml' não é uma das opções: texto, csv, json\n"},
-        {"no connections", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--conexoes", "0"},
+        {"no connections",
+         {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--conexoes", "0"},
          "verificaecf-cli: --conexoes: número de conexões inválido: 0 (só algarismos, de 1 a 64)\n"},
-        {"more connections than it takes", {"confrontar", "--arquivo", "x.txt", "--conexoes", "65"},
+        {"more connections than it takes",
+         {"confrontar", "--arquivo", "x.txt", "--conexoes", "65"},
          "número de conexões inválido: 65"},
-        {"connections not a number", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--conexoes", "oito"},
+        {"connections not a number",
+         {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--conexoes", "oito"},
          "número de conexões inválido: oito"},
-        {"connections for one day", {"verificar", "--serie", DR, "--data", "2017-01-13", "--conexoes", "2"},
+        {"connections for one day",
+         {"verificar", "--serie", DR, "--data", "2017-01-13", "--conexoes", "2"},
          "os argumentos 6 e 7 não eram esperados"},
         {"port 0", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "0"}, "porta inválida: 0"},
         {"port 65536", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "65536"}, "porta inválida"},
         {"negative port", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "-1"}, "porta inválida"},
         {"port not a number", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "abc"}, "porta inválida"},
-        {"hexadecimal port", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "0x8279"},
+        {"hexadecimal port",
+         {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "0x8279"},
          "verificaecf-cli: --porta: porta inválida: 0x8279 (só algarismos, de 1 a 65535)\n"},
-        {"the window's hexadecimal port", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "$8279"},
+        {"the window's hexadecimal port",
+         {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "$8279"},
          "porta inválida: $8279"},
-        {"port with a sign", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "+3306"}, "porta inválida"},
-        {"port with a blank", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", " 3306"}, "porta inválida"},
-        {"port with decimals", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "3306.0"},
+        {"port with a sign",
+         {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "+3306"},
          "porta inválida"},
-        {"port past 32 bits", {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "4294970602"},
+        {"port with a blank",
+         {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", " 3306"},
          "porta inválida"},
-        {"unknown TLS mode", {"verificar", "--serie", DR, "--data", "2017-01-13", "--tls", "sim"},
+        {"port with decimals",
+         {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "3306.0"},
+         "porta inválida"},
+        {"port past 32 bits",
+         {"verificar", "--serie", DR, "--data", "2017-01-13", "--porta", "4294970602"},
+         "porta inválida"},
+        {"unknown TLS mode",
+         {"verificar", "--serie", DR, "--data", "2017-01-13", "--tls", "sim"},
          "verificaecf-cli: --tls: 'sim' não é uma das opções: exigir, se-houver, nao\n"},
-        {"a CA without TLS", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--tls", "n", "--tls-ca", "ca.pem"},
+        {"a CA without TLS",
+         {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--tls", "n", "--tls-ca", "ca.pem"},
          "verificaecf-cli: --tls-ca não vale com --tls nao: sem TLS não há certificado a conferir\n"},
         {"password file missing",
          {"verificar", "--serie", DR, "--data", "2017-01-13", "--senha-arquivo", "/nao/existe/senha"},
          "arquivo de senha: /nao/existe/senha"},
         {"password file missing, the environment set",
          {"verificar", "--serie", DR, "--data", "2017-01-13", "--senha-arquivo", "/nao/existe/senha"},
-         "arquivo de senha: /nao/existe/senha", {{"VERIFICAECF_SENHA", "x"}}},
-        {"password file a folder", {"verificar", "--serie", DR, "--data", "2017-01-13", "--senha-arquivo", "/"},
+         "arquivo de senha: /nao/existe/senha",
+         {{"VERIFICAECF_SENHA", "x"}}},
+        {"password file a folder",
+         {"verificar", "--serie", DR, "--data", "2017-01-13", "--senha-arquivo", "/"},
          "arquivo de senha"},
-        {"password as an option", {"verificar", "--serie", DR, "--data", "2017-01-13", "--senha", "segredo"},
+        {"password as an option",
+         {"verificar", "--serie", DR, "--data", "2017-01-13", "--senha", "segredo"},
          kSenhaRecusada},
-        {"password as an option with =", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--senha=segredo"},
+        {"password as an option with =",
+         {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--senha=segredo"},
          kSenhaRecusada},
         {"--password", {"verificar", "--serie", DR, "--data", "2017-01-13", "--password", "segredo"}, kSenhaRecusada},
-        {"--password=", {"corrigir", "--serie", DR, "--data", "2017-01-13", "--simular", "--password=segredo"},
+        {"--password=",
+         {"corrigir", "--serie", DR, "--data", "2017-01-13", "--simular", "--password=segredo"},
          kSenhaRecusada},
         {"--pass", {"desfazer", "20170113-000000", "--pass", "segredo"}, kSenhaRecusada},
         {"-p", {"verificar", "--serie", DR, "--data", "2017-01-13", "-p", "segredo"}, kSenhaRecusada},
         {"-p joined", {"verificar", "--serie", DR, "--data", "2017-01-13", "-psegredo"}, kSenhaRecusada},
         {"an empty password", {"verificar", "--serie", DR, "--data", "2017-01-13", "--senha", ""}, kSenhaRecusada},
-        {"a password option without its value", {"verificar", "--serie", DR, "--data", "2017-01-13", "--pass"},
+        {"a password option without its value",
+         {"verificar", "--serie", DR, "--data", "2017-01-13", "--pass"},
          kSenhaRecusada},
-        {"a password before a missing option", {"verificar", "--data", "2017-01-13", "--password", "segredo"},
+        {"a password before a missing option",
+         {"verificar", "--data", "2017-01-13", "--password", "segredo"},
          kSenhaRecusada},
     };
     for (const auto& c : casos) {
@@ -498,11 +551,12 @@ TEST(CliUso, ServidorForaDoArSai2ComAMensagemDaJanela) {
     const int porta = PortaSemServidor();
     for (const char* comando : {"verificar", "periodo"}) {
         SCOPED_TRACE(comando);
-        std::vector<std::string> args = std::string(comando) == "verificar"
-                                            ? std::vector<std::string>{"verificar", "--serie", DR, "--data", "2017-01-13"}
-                                            : std::vector<std::string>{"periodo", "--de", "2017-01-01", "--ate", "2017-01-31"};
-        for (const std::string& a : {std::string("--host"), std::string("127.0.0.1"), std::string("--porta"),
-                                     std::to_string(porta)})
+        std::vector<std::string> args =
+            std::string(comando) == "verificar"
+                ? std::vector<std::string>{"verificar", "--serie", DR, "--data", "2017-01-13"}
+                : std::vector<std::string>{"periodo", "--de", "2017-01-01", "--ate", "2017-01-31"};
+        for (const std::string& a :
+             {std::string("--host"), std::string("127.0.0.1"), std::string("--porta"), std::to_string(porta)})
             args.push_back(a);
         const Execucao e = Rodar(args, {{"VERIFICAECF_SENHA", "x"}});
         EXPECT_EQ(e.status, 2);
@@ -573,16 +627,18 @@ TEST_F(Cli, VerificarEmCadaFormatoConfereComONucleo) {
         {"five differences", DR, "2017-01-13", "arredondamento", false, 1, "diverge", "Arredondamento", ""},
         {"truncated by weight", DR, "2017-01-11", "truncamento", false, 1, "diverge", "Truncamento", ""},
         {"missing coupons", BE, "2017-01-13", "truncamento", true, 1, "diverge", "Truncamento", ""},
-        {"missing coupon, agreeing totals", DR, "2017-01-17", "arredondamento", true, 1, "diverge", "Arredondamento", ""},
+        {"missing coupon, agreeing totals", DR, "2017-01-17", "arredondamento", true, 1, "diverge", "Arredondamento",
+         ""},
         // Where the documents have no date, a lost reduction and a closed day look alike.
-        {"no reduction", BE, "2017-01-27", "truncamento", false, 1, EsquemaMinimo() ? "sem redução (fechado?)" : "sem redução",
-         "", ""},
+        {"no reduction", BE, "2017-01-27", "truncamento", false, 1,
+         EsquemaMinimo() ? "sem redução (fechado?)" : "sem redução", "", ""},
         {"Sunday: no reduction and no coupon, nothing checked", DR, "2017-01-15", "auto", false, 1,
          EsquemaMinimo() ? "sem redução (fechado?)" : "fechado", "", ""},
         {"auto finds rounding", DR, "2017-01-11", "auto", false, 0, "confere", "Arredondamento", "Arredondamento"},
         {"auto finds truncation", DR, "2017-01-24", "auto", false, 0, "confere", "Truncamento", "Truncamento"},
         {"auto finds both", DR, "2017-01-10", "auto", false, 0, "confere", "Arredondamento", "ambas"},
-        {"auto finds neither", DR, "2017-01-13", "auto", false, 1, "diverge", "Arredondamento", "nenhuma; regra provável"},
+        {"auto finds neither", DR, "2017-01-13", "auto", false, 1, "diverge", "Arredondamento",
+         "nenhuma; regra provável"},
         // The days before it tell that this printer truncates.
         {"neither, shown by the printer's likely rule", BE, "2017-01-20", "auto", false, 1, "diverge", "Truncamento",
          "nenhuma; regra provável"},
@@ -640,9 +696,9 @@ TEST_F(Cli, ErrosDoServidorDizemOQueConferir) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        const Execucao e = Rodar({"verificar", "--serie", DR, "--data", "2017-01-13", "--host", Servidor().host, "--porta",
-                                  std::to_string(Servidor().porta), "--usuario", Servidor().usuario, "--banco",
-                                  c.banco ? c.banco : banco.Nome()},
+        const Execucao e = Rodar({"verificar", "--serie", DR, "--data", "2017-01-13", "--host", Servidor().host,
+                                  "--porta", std::to_string(Servidor().porta), "--usuario", Servidor().usuario,
+                                  "--banco", c.banco ? c.banco : banco.Nome()},
                                  {{"VERIFICAECF_SENHA", c.senha}});
         EXPECT_EQ(e.status, 2);
         EXPECT_EQ(e.err.rfind("SQL Error: ", 0), 0u) << e.err;
@@ -662,14 +718,26 @@ TEST_F(Cli, BrancosEAbreviacoesSaoAceitos) {
         const char* regra;
         const char* situacao;
     } casos[] = {
-        {{"verificar", "--serie", dr, "--data", "2017-01-24", "--iat", "trunc", "--formato", "j"}, 0, DR, "Truncamento",
+        {{"verificar", "--serie", dr, "--data", "2017-01-24", "--iat", "trunc", "--formato", "j"},
+         0,
+         DR,
+         "Truncamento",
          "confere"},
-        {{"verificar", "--serie", be, "--data", "2017-01-13", "--iat", "TR", "--formato", "JS"}, 1, BE, "Truncamento",
+        {{"verificar", "--serie", be, "--data", "2017-01-13", "--iat", "TR", "--formato", "JS"},
+         1,
+         BE,
+         "Truncamento",
          "diverge"},
-        {{"periodo", "--serie", dr, "--de", "2017-01-24", "--ate", "2017-01-24", "--iat", "Arr", "--formato", "json"}, 1,
-         DR, "Arredondamento", "diverge"},
-        {{"corrigir", "--serie", dr, "--data", "2017-01-13", "--iat", "t", "--simular", "--formato", "json"}, 1, DR,
-         "Truncamento", "a corrigir"},
+        {{"periodo", "--serie", dr, "--de", "2017-01-24", "--ate", "2017-01-24", "--iat", "Arr", "--formato", "json"},
+         1,
+         DR,
+         "Arredondamento",
+         "diverge"},
+        {{"corrigir", "--serie", dr, "--data", "2017-01-13", "--iat", "t", "--simular", "--formato", "json"},
+         1,
+         DR,
+         "Truncamento",
+         "a corrigir"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.args[0] + " " + c.args[6]);
@@ -890,7 +958,10 @@ TEST_F(Cli, PeriodoSaiPeloPiorDia) {
         std::size_t linhas;  // CSV records, header included
     } casos[] = {
         {"every day agrees", {"--de", "2017-01-09", "--ate", "2017-01-12", "--serie", DR}, 0, 5},
-        {"by the other rule", {"--de", "2017-01-09", "--ate", "2017-01-12", "--serie", DR, "--iat", "truncamento"}, 1, 5},
+        {"by the other rule",
+         {"--de", "2017-01-09", "--ate", "2017-01-12", "--serie", DR, "--iat", "truncamento"},
+         1,
+         5},
         {"a closed Sunday between two reductions", {"--de", "2017-01-14", "--ate", "2017-01-16", "--serie", BE}, 0, 4},
         {"a day with coupons but no reduction", {"--de", "2017-01-26", "--ate", "2017-01-28", "--serie", BE}, 1, 4},
         {"a missing coupon", {"--de", "2017-01-17", "--ate", "2017-01-17", "--serie", DR, "--cupons"}, 1, 2},
@@ -916,13 +987,16 @@ TEST_F(Cli, EsquemaDizOQueABaseTem) {
     const Execucao e = Programa({"esquema"});
     EXPECT_EQ(e.status, EsquemaMinimo() ? 1 : 0) << e.err;
     EXPECT_EQ(e.err, "");
-    EXPECT_EQ(e.out.rfind("Base " + banco.Nome() + " em " + Servidor().host + ":" + std::to_string(Servidor().porta) + "\n\n", 0),
+    EXPECT_EQ(e.out.rfind("Base " + banco.Nome() + " em " + Servidor().host + ":" + std::to_string(Servidor().porta) +
+                              "\n\n",
+                          0),
               0u)
         << e.out;
     EXPECT_NE(e.out.find("Colunas de que o programa depende: todas presentes.\n"), std::string::npos) << e.out;
-    EXPECT_NE(e.out.find(EsquemaMinimo() ? "itens.numItem             ausente: o confronto emparelha os itens do arquivo da "
-                                           "impressora com os da base pela ordem (idItem)"
-                                         : "itens.numItem             presente: "),
+    EXPECT_NE(e.out.find(EsquemaMinimo()
+                             ? "itens.numItem             ausente: o confronto emparelha os itens do arquivo da "
+                               "impressora com os da base pela ordem (idItem)"
+                             : "itens.numItem             presente: "),
               std::string::npos)
         << e.out;
     banco.Executar("ALTER TABLE movimentacao DROP COLUMN CCF");
@@ -933,21 +1007,23 @@ TEST_F(Cli, EsquemaDizOQueABaseTem) {
 
 TEST_F(Cli, NumeroDeSerieComAspasESql) {
     for (const char* tabela : {"reducoes", "movimentacao"})
-        banco.Executar(std::string("UPDATE ") + tabela + " SET numFabricacao = 'x'' OR ''1''=''1\";--' WHERE numFabricacao = '" +
-                       DR + "'");
+        banco.Executar(std::string("UPDATE ") + tabela +
+                       " SET numFabricacao = 'x'' OR ''1''=''1\";--' WHERE numFabricacao = '" + DR + "'");
     // The text that would match every row if it were pasted into the query: no printer of that
     // number is found, neither its reduction nor a coupon.
-    const Execucao injecao = Programa({"verificar", "--serie", "x' OR '1'='1", "--data", "2017-01-13", "--formato", "json"});
+    const Execucao injecao =
+        Programa({"verificar", "--serie", "x' OR '1'='1", "--data", "2017-01-13", "--formato", "json"});
     EXPECT_EQ(injecao.status, 1);
     EXPECT_EQ(nlohmann::json::parse(injecao.out).at("situacao"), "sem redução");
     const Execucao texto = Programa({"verificar", "--serie", "x' OR '1'='1", "--data", "2017-01-13"});
-    EXPECT_NE(texto.out.find("sem redução (não há ECF com este número de fabricação na base: confira)"), std::string::npos)
+    EXPECT_NE(texto.out.find("sem redução (não há ECF com este número de fabricação na base: confira)"),
+              std::string::npos)
         << texto.out;
 
     for (const char* formato : {"csv", "json"}) {
         SCOPED_TRACE(formato);
         const Execucao e = Programa({"periodo", "--de", "2017-01-09", "--ate", "2017-01-13", "--serie", kHostil,
-                                "--formato", formato, "--iat", "arredondamento"});
+                                     "--formato", formato, "--iat", "arredondamento"});
         EXPECT_EQ(e.status, 1) << e.err;
         std::vector<Linha> linhas;
         if (std::string(formato) == "csv") {
@@ -981,25 +1057,26 @@ TEST_F(Cli, ConexaoPerdidaNoMeioDoPeriodoSai2) {
             char b[256];
             for (ssize_t n; lido.find("},\n") == std::string::npos && (n = read(saida, b, sizeof b)) > 0;)
                 lido.append(b, static_cast<std::size_t>(n));
-            const auto ids = banco.Linhas("SELECT id FROM information_schema.processlist WHERE user = '" +
-                                          Servidor().usuario + "' AND db = '" + banco.Nome() + "' AND id <> " + propria +
-                                          " ORDER BY id");
+            const auto ids =
+                banco.Linhas("SELECT id FROM information_schema.processlist WHERE user = '" + Servidor().usuario +
+                             "' AND db = '" + banco.Nome() + "' AND id <> " + propria + " ORDER BY id");
             if (ids.size() == 2) {
                 banco.Executar("KILL CONNECTION " + ids[qual]);
                 morta = true;
             }
             return lido;
         };
-        const Execucao e = Programa({"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--formato", "json",
-                                     "--conexoes", "2"}, {}, matar);
+        const Execucao e =
+            Programa({"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--formato", "json", "--conexoes", "2"},
+                     {}, matar);
         ASSERT_TRUE(morta) << "the program's two connections were not found";
         EXPECT_EQ(e.status, 2) << e.err;
         EXPECT_EQ(e.err.rfind("SQL Error: ", 0), 0u) << e.err;
-        EXPECT_EQ(e.out.rfind("{\"dias\":[\n{\"serie\":\"BE091310100011207412\",\"data\":\"2017-01-10\"", 0), 0u) << e.out;
+        EXPECT_EQ(e.out.rfind("{\"dias\":[\n{\"serie\":\"BE091310100011207412\",\"data\":\"2017-01-10\"", 0), 0u)
+            << e.out;
         EXPECT_EQ(e.out.find("\"resumo\""), std::string::npos);
     }
 }
-
 
 // A store's reporting account is often let have one or two connections at once: periodo and
 // confrontar read on those the server gives and write the same bytes as on as many as they ask
@@ -1035,8 +1112,8 @@ TEST_F(Cli, PoucasConexoesDaoOsMesmosBytes) {
                 SCOPED_TRACE(std::string(conta.caso) + ", --conexoes " + conexoes);
                 std::vector<std::string> args = comando;
                 if (*conexoes) args.insert(args.end(), {"--conexoes", conexoes});
-                args.insert(args.end(), {"--host", Servidor().host, "--porta", std::to_string(Servidor().porta), "--usuario",
-                                         conta.usuario, "--banco", banco.Nome()});
+                args.insert(args.end(), {"--host", Servidor().host, "--porta", std::to_string(Servidor().porta),
+                                         "--usuario", conta.usuario, "--banco", banco.Nome()});
                 const Execucao e = Rodar(args, {{"VERIFICAECF_SENHA", conta.senha}});
                 EXPECT_EQ(e.status, referencia.status) << e.err;
                 EXPECT_EQ(e.err, referencia.err);
@@ -1097,8 +1174,9 @@ protected:
         for (const auto& a : alteracoes) {
             const std::string id = a.at("id_item");
             e.insert(a.at("total").get<std::string>() + " " + a.at("coluna").get<std::string>() + " " +
-                     banco.Valor("SELECT CAST(" + a.at("novo").get<std::string>() + " - " +
-                                 a.at("antigo").get<std::string>() + " AS DECIMAL(12,4))")
+                     banco
+                         .Valor("SELECT CAST(" + a.at("novo").get<std::string>() + " - " +
+                                a.at("antigo").get<std::string>() + " AS DECIMAL(12,4))")
                          .value_or("?") +
                      " qtde " + banco.Valor("SELECT qtde FROM itens WHERE idItem = " + id).value_or("?"));
         }
@@ -1108,11 +1186,12 @@ protected:
     void ConferirComAsLinhas(const nlohmann::json& a) {
         const std::string id = a.at("id_item");
         SCOPED_TRACE(id);
-        EXPECT_EQ(banco.Valor("SELECT " + a.at("coluna").get<std::string>() + " = " + a.at("antigo").get<std::string>() +
-                              " FROM itens WHERE idItem = " + id),
+        EXPECT_EQ(banco.Valor("SELECT " + a.at("coluna").get<std::string>() + " = " +
+                              a.at("antigo").get<std::string>() + " FROM itens WHERE idItem = " + id),
                   "1");
         EXPECT_EQ(banco.Linhas("SELECT m.CCF, m.numNF FROM itens i JOIN movimentacao m USING (idMovimentacao) "
-                               "WHERE i.idItem = " + id),
+                               "WHERE i.idItem = " +
+                               id),
                   std::vector<std::string>{std::to_string(a.at("ccf").get<long>()) + "|" +
                                            std::to_string(a.at("coo").get<long>())});
     }
@@ -1121,8 +1200,9 @@ protected:
 };
 
 // The demo's DR on 13/01 by Arredondamento: four totals off, each moved on a row of quantity 1.
-const std::multiset<std::string> kQuatroTotais = {"acres valAcrecimo 1.5000 qtde 1.000", "canc valUn -0.3500 qtde 1.000",
-                                                  "desc valDesconto 1.5000 qtde 1.000", "liquido valUn -0.9000 qtde 1.000"};
+const std::multiset<std::string> kQuatroTotais = {"acres valAcrecimo 1.5000 qtde 1.000",
+                                                  "canc valUn -0.3500 qtde 1.000", "desc valDesconto 1.5000 qtde 1.000",
+                                                  "liquido valUn -0.9000 qtde 1.000"};
 
 nlohmann::json TotaisEmJson(const Totais& t) {
     nlohmann::json j;
@@ -1155,7 +1235,8 @@ TEST_F(CliCorrecao, SimularMostraOPlanoDoNucleoENaoGrava) {
     const auto antes = ColunasDosItens(banco);
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        const std::vector<std::string> args = {"corrigir", "--serie", c.serie, "--data", c.data, "--iat", c.iat, "--simular"};
+        const std::vector<std::string> args = {"corrigir", "--serie", c.serie, "--data",
+                                               c.data,     "--iat",   c.iat,   "--simular"};
         Resultado r;
         const Regra regra = std::string(c.iat) == "truncamento" ? Regra::Truncamento : Regra::Arredondamento;
         const PlanoDeCorrecao plano = PlanoDoNucleo(c.serie, c.data, regra, r);
@@ -1225,7 +1306,8 @@ TEST_F(CliCorrecao, SimularMostraOPlanoDoNucleoENaoGrava) {
         EXPECT_EQ(csv.status, c.status);
         const auto registros = LerCsv(csv.out);
         ASSERT_EQ(registros.size(), plano.alteracoes.size() + 1);
-        EXPECT_EQ(registros[0], (std::vector<std::string>{"idItem", "ccf", "coo", "coluna", "antigo", "novo", "total"}));
+        EXPECT_EQ(registros[0],
+                  (std::vector<std::string>{"idItem", "ccf", "coo", "coluna", "antigo", "novo", "total"}));
         nlohmann::json doCsv = nlohmann::json::array();
         for (std::size_t i = 1; i < registros.size(); ++i)
             doCsv.push_back({{"id_item", registros[i][0]},
@@ -1326,15 +1408,15 @@ TEST_F(CliCorrecao, ContaSemPermissaoDizOQuePedir) {
     const ContaLimitada soLeitura(
         banco, {{"SELECT", "reducoes"}, {"SELECT", "totalizadores"}, {"SELECT", "movimentacao"}, {"SELECT", "itens"}});
     const auto como = [&](const ContaLimitada& conta, std::vector<std::string> args) {
-        const std::vector<std::string> c{"--host", Servidor().host, "--porta", std::to_string(Servidor().porta),
+        const std::vector<std::string> c{"--host",    Servidor().host, "--porta", std::to_string(Servidor().porta),
                                          "--usuario", conta.Usuario(), "--banco", banco.Nome()};
         args.insert(args.end(), c.begin(), c.end());
         return Rodar(args, {{"VERIFICAECF_SENHA", ContaLimitada::kSenha}, {"XDG_DATA_HOME", pasta}});
     };
     const std::string semSelect = "Sem permissão: o usuário " + semTotais.Conta() +
-                                  " não tem o privilégio SELECT (ler) na tabela totalizadores do banco " + banco.Nome() +
-                                  "\nPeça ao administrador do banco de dados: GRANT SELECT ON `" + banco.Nome() +
-                                  "`.`totalizadores` TO " + semTotais.Conta() + "\n";
+                                  " não tem o privilégio SELECT (ler) na tabela totalizadores do banco " +
+                                  banco.Nome() + "\nPeça ao administrador do banco de dados: GRANT SELECT ON `" +
+                                  banco.Nome() + "`.`totalizadores` TO " + semTotais.Conta() + "\n";
 
     const Execucao verificar = como(semTotais, {"verificar", "--serie", DR, "--data", "2017-01-13"});
     EXPECT_EQ(verificar.status, 2);
@@ -1396,9 +1478,10 @@ TEST_F(CliCorrecao, DesfazerRecusa) {
                        std::to_string(a.at("coo").get<long>()) + "), " + palavras.at(coluna) + ":";
         }
         const auto antes = ColunasDosItens(banco);
-        const Execucao e = Rodar({"desfazer", id, "--host", Servidor().host, "--porta", std::to_string(Servidor().porta),
-                                  "--usuario", Servidor().usuario, "--banco", c.outroBanco ? outro.Nome() : banco.Nome()},
-                                 {{"XDG_DATA_HOME", pasta}, {"VERIFICAECF_SENHA", Servidor().senha}});
+        const Execucao e =
+            Rodar({"desfazer", id, "--host", Servidor().host, "--porta", std::to_string(Servidor().porta), "--usuario",
+                   Servidor().usuario, "--banco", c.outroBanco ? outro.Nome() : banco.Nome()},
+                  {{"XDG_DATA_HOME", pasta}, {"VERIFICAECF_SENHA", Servidor().senha}});
         EXPECT_EQ(e.status, c.status) << e.err;
         EXPECT_NE(e.err.find(mensagem), std::string::npos) << e.err;
         EXPECT_EQ(e.out, "");
@@ -1436,9 +1519,9 @@ TEST_F(CliCorrecao, RegistrosIlegiveisEAlteradosEIdsRecusados) {
     EXPECT_EQ(l[1].at("estado"), "ilegível");
     const Execucao texto = Correcoes("texto");
     EXPECT_EQ(texto.status, 1);
-    for (const std::string& parte : std::vector<std::string>{
-             "20170101-000000.json", "ilegível (registro ilegível: não é JSON válido", id + "  ",
-             "aplicada      alterado (o selo não confere com o conteúdo)"})
+    for (const std::string& parte :
+         std::vector<std::string>{"20170101-000000.json", "ilegível (registro ilegível: não é JSON válido", id + "  ",
+                                  "aplicada      alterado (o selo não confere com o conteúdo)"})
         EXPECT_NE(texto.out.find(parte), std::string::npos) << parte << "\n" << texto.out;
 
     const auto antes = ColunasDosItens(banco);
@@ -1469,8 +1552,8 @@ TEST_F(CliCorrecao, RegistroDoCancelamentoListadoEDesfeito) {
         const char* colunas[] = {"i.idItem", "m.CCF", "m.numNF"};
         return std::stoll(banco
                               .Valor(std::string("SELECT ") + colunas[n] +
-                                     " FROM itens i JOIN movimentacao m USING (idMovimentacao) WHERE " + DoDia("m", DR, dia) +
-                                     " AND i.cancelado = 'N' ORDER BY i.idItem LIMIT 1")
+                                     " FROM itens i JOIN movimentacao m USING (idMovimentacao) WHERE " +
+                                     DoDia("m", DR, dia) + " AND i.cancelado = 'N' ORDER BY i.idItem LIMIT 1")
                               .value_or("0"));
     };
     ASSERT_NE(campo(0), 0);
@@ -1480,8 +1563,14 @@ TEST_F(CliCorrecao, RegistroDoCancelamentoListadoEDesfeito) {
     r.destino = {Servidor().host, Servidor().porta, banco.Nome(), Servidor().usuario};
     r.plano.dia = {DR, Dia(dia)};
     r.plano.faixa = reducao->faixa;
-    r.plano.alteracoes = {{IdItem{campo(0)}, campo(1), campo(2), ColunaItem::cancelado,
-                           ValorDoCancelado(false), ValorDoCancelado(true), kCanc, {}}};
+    r.plano.alteracoes = {{IdItem{campo(0)},
+                           campo(1),
+                           campo(2),
+                           ColunaItem::cancelado,
+                           ValorDoCancelado(false),
+                           ValorDoCancelado(true),
+                           kCanc,
+                           {}}};
     const std::string linha = "SELECT cancelado FROM itens WHERE idItem = " + std::to_string(campo(0));
     banco.Executar("UPDATE itens SET cancelado = 'S' WHERE idItem = " + std::to_string(campo(0)));
     GravarRegistro(Pasta(), r);
@@ -1513,11 +1602,12 @@ TEST_F(CliCorrecao, RegistroNaoAtualizadoDepoisDoCommitSai3) {
     ASSERT_EQ(banco.Valor("SELECT GET_LOCK('" + trava + "', 0)"), "1");
     const std::string fora = Pasta() + "-fora";
     std::string erroDoTeste;
-    const Execucao aplicar = ComRegistros(
-        {"corrigir", "--serie", DR, "--data", "2017-01-13", "--aplicar", "--formato", "json"}, [&](int) {
+    const Execucao aplicar =
+        ComRegistros({"corrigir", "--serie", DR, "--data", "2017-01-13", "--aplicar", "--formato", "json"}, [&](int) {
             const auto espera = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (banco.Linhas("SELECT ID FROM information_schema.PROCESSLIST WHERE STATE = 'User lock' AND DB = '" +
-                                banco.Nome() + "'")
+            while (banco
+                       .Linhas("SELECT ID FROM information_schema.PROCESSLIST WHERE STATE = 'User lock' AND DB = '" +
+                               banco.Nome() + "'")
                        .empty()) {
                 if (std::chrono::steady_clock::now() > espera) {
                     erroDoTeste = "the correction never reached its first write";
@@ -1586,12 +1676,14 @@ TEST_F(CliCorrecao, RegistroForjadoSoEDesfeitoComAceite) {
         const char* aviso;
         int listagem;  // correcoes' exit status
     } casos[] = {
-        {"sealed the old way", "20000101-000001", SeladoComoAntes(forjado("20000101-000001")), "sem selo desta instalação",
+        {"sealed the old way", "20000101-000001", SeladoComoAntes(forjado("20000101-000001")),
+         "sem selo desta instalação",
          "Registro sem selo desta instalação:\nselado por uma versão anterior do programa, sem chave: qualquer um pode "
          "refazer esse selo.\n",
          0},
         {"sealed under a key of its own", "20000101-000002", SeladoCom(forjado("20000101-000002"), outra, nossa->Id()),
-         "alterado", "Registro alterado fora do programa ou de outra instalação:\no selo não confere com o conteúdo.\n", 1},
+         "alterado", "Registro alterado fora do programa ou de outra instalação:\no selo não confere com o conteúdo.\n",
+         1},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -1687,7 +1779,9 @@ TEST_F(CliCorrecao, CorrecoesDizOTipo) {
     } casos[] = {
         {"normal", {"corrigir", "--serie", BE, "--data", "2017-01-20", "--iat", "truncamento"}, "normal"},
         {"forced", {"corrigir", "--serie", BE, "--data", "2017-01-13", "--iat", "truncamento", "--forcar"}, "forçada"},
-        {"from the file", {"corrigir", "--serie", DR, "--data", "2017-01-13", "--pelo-arquivo", arquivo}, "pelo arquivo"},
+        {"from the file",
+         {"corrigir", "--serie", DR, "--data", "2017-01-13", "--pelo-arquivo", arquivo},
+         "pelo arquivo"},
     };
     std::map<std::string, std::string> tipos;
     for (const auto& c : casos) {
@@ -1709,8 +1803,7 @@ TEST_F(CliCorrecao, CorrecoesDizOTipo) {
     ASSERT_EQ(l.size(), tipos.size());
     for (const auto& r : l) EXPECT_EQ(r.at("tipo"), tipos.at(r.at("id"))) << r;
     const Execucao texto = Correcoes("texto");
-    for (const auto& [id, tipo] : tipos)
-        EXPECT_NE(texto.out.find(id + "  "), std::string::npos) << texto.out;
+    for (const auto& [id, tipo] : tipos) EXPECT_NE(texto.out.find(id + "  "), std::string::npos) << texto.out;
     EXPECT_NE(texto.out.find("  forçada  "), std::string::npos) << texto.out;
     EXPECT_NE(texto.out.find("  não registrado  "), std::string::npos) << texto.out;
 }
@@ -1724,7 +1817,8 @@ TEST_F(CliCorrecao, DesfazerDeOutroDestinoRecusaAntesDeConectar) {
     ASSERT_EQ(aplicar.status, 0) << aplicar.err;
     const std::string id = nlohmann::json::parse(aplicar.out).at("registro").at("id");
     const std::string porta = std::to_string(Servidor().porta), fechada = std::to_string(PortaSemServidor());
-    const std::string feita = "A correção " + id + " foi feita em " + Servidor().host + ":" + porta + "/" + banco.Nome();
+    const std::string feita =
+        "A correção " + id + " foi feita em " + Servidor().host + ":" + porta + "/" + banco.Nome();
     const struct {
         const char* caso;
         std::string host, porta, banco;
@@ -1802,11 +1896,14 @@ TEST_F(Cli, DetalhesEmJsonComTextoQueNaoEhUtf8) {
     const std::string serie = DR;
     const auto r = fonte.BuscarReducao(serie, Dia("2017-01-10"));
     ASSERT_TRUE(r);
-    banco.Executar("ALTER TABLE movimentacao MODIFY tpNota VARBINARY(2) NOT NULL, MODIFY stMov VARBINARY(1);"
-                   "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES (999999, "
-                   "X'FF41', '" + serie + "', " + std::to_string(r->faixa.cooInicial) + ", NULL, X'E9');"
-                   "INSERT INTO itens (idMovimentacao, idProduto, qtde, valUn, valAcrecimo, valDesconto, subTotal,"
-                   " cancelado) VALUES (999999, 1, 1, 7, 0, 0, 7, 'N')");
+    banco.Executar(
+        "ALTER TABLE movimentacao MODIFY tpNota VARBINARY(2) NOT NULL, MODIFY stMov VARBINARY(1);"
+        "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES (999999, "
+        "X'FF41', '" +
+        serie + "', " + std::to_string(r->faixa.cooInicial) +
+        ", NULL, X'E9');"
+        "INSERT INTO itens (idMovimentacao, idProduto, qtde, valUn, valAcrecimo, valDesconto, subTotal,"
+        " cancelado) VALUES (999999, 1, 1, 7, 0, 0, 7, 'N')");
     const Execucao e = Programa({"verificar", "--serie", serie, "--data", "2017-01-10", "--iat", "arredondamento",
                                  "--detalhes", "--formato", "json"});
     EXPECT_EQ(e.status, 0) << e.err;
@@ -1814,20 +1911,24 @@ TEST_F(Cli, DetalhesEmJsonComTextoQueNaoEhUtf8) {
     const auto j = nlohmann::json::parse(e.out);
     const auto& fora = j.at("detalhes").at("documentos_fora");
     ASSERT_EQ(fora.size(), 1u) << e.out;
-    EXPECT_EQ(fora[0].at("tpNota"), "\xEF\xBF\xBD" "A");
+    EXPECT_EQ(fora[0].at("tpNota"), "\xEF\xBF\xBD"
+                                    "A");
     EXPECT_EQ(fora[0].at("estado"), "\xEF\xBF\xBD");
-    EXPECT_EQ(fora[0].at("motivo"), "tipo \xEF\xBF\xBD" "A");
+    EXPECT_EQ(fora[0].at("motivo"), "tipo \xEF\xBF\xBD"
+                                    "A");
 }
 
 // A serial number that is not UTF-8 (a latin1 "É" where the database keeps bytes): the period's
 // document is still valid JSON, the byte replaced by U+FFFD in the day and in the likely rules.
 TEST_F(Cli, PeriodoEmJsonComSerieQueNaoEhUtf8) {
-    banco.Executar("ALTER TABLE reducoes MODIFY numFabricacao VARBINARY(20) NOT NULL;"
-                   "ALTER TABLE movimentacao MODIFY numFabricacao VARBINARY(20);"
-                   "UPDATE reducoes SET numFabricacao = CONCAT(LEFT(numFabricacao, 19), X'C9') WHERE numFabricacao = '" +
-                   std::string(DR) + "';"
-                   "UPDATE movimentacao SET numFabricacao = CONCAT(LEFT(numFabricacao, 19), X'C9') WHERE numFabricacao = '" +
-                   std::string(DR) + "'");
+    banco.Executar(
+        "ALTER TABLE reducoes MODIFY numFabricacao VARBINARY(20) NOT NULL;"
+        "ALTER TABLE movimentacao MODIFY numFabricacao VARBINARY(20);"
+        "UPDATE reducoes SET numFabricacao = CONCAT(LEFT(numFabricacao, 19), X'C9') WHERE numFabricacao = '" +
+        std::string(DR) +
+        "';"
+        "UPDATE movimentacao SET numFabricacao = CONCAT(LEFT(numFabricacao, 19), X'C9') WHERE numFabricacao = '" +
+        std::string(DR) + "'");
     const std::string substituido = std::string(DR).substr(0, 19) + "\xEF\xBF\xBD";
     // The day agrees by both rules at DR, only truncated at BE.
     for (const auto& [iat, status] : {std::pair{"auto", 0}, std::pair{"arredondamento", 1}}) {
@@ -1844,8 +1945,7 @@ TEST_F(Cli, PeriodoEmJsonComSerieQueNaoEhUtf8) {
         EXPECT_EQ(doc.at("resumo").at("impressora_dias"), 2);
         if (std::string(iat) == "auto")
             EXPECT_EQ(doc.at("regras_provaveis"), nlohmann::json({{BE, "Truncamento"}, {substituido, nullptr}}));
-        else
-            EXPECT_FALSE(doc.contains("regras_provaveis"));
+        else EXPECT_FALSE(doc.contains("regras_provaveis"));
     }
 }
 
@@ -1859,11 +1959,14 @@ namespace {
 // both values and the five amounts; with "totais_guardados", the stored coupon totals listed apart.
 std::vector<std::string> Achados(const nlohmann::json& doc, const char* lista = "achados") {
     std::vector<std::string> l;
-    const auto texto = [](const nlohmann::json& v) { return v.is_null() ? std::string("-") : v.is_string() ? v.get<std::string>() : v.dump(); };
+    const auto texto = [](const nlohmann::json& v) {
+        return v.is_null() ? std::string("-") : v.is_string() ? v.get<std::string>() : v.dump();
+    };
     for (const auto& d : doc.at("dias"))
         for (const auto& a : d.at(lista)) {
-            std::string s = doc.at("serie").get<std::string>().substr(0, 2) + " " + std::to_string(d.at("crz").get<int>()) +
-                            " " + d.at("data").get<std::string>() + " " + a.at("achado").get<std::string>();
+            std::string s = doc.at("serie").get<std::string>().substr(0, 2) + " " +
+                            std::to_string(d.at("crz").get<int>()) + " " + d.at("data").get<std::string>() + " " +
+                            a.at("achado").get<std::string>();
             if (!a.at("total").is_null()) s += " " + a.at("total").get<std::string>();
             s += " " + texto(a.at("coo")) + " " + texto(a.at("ccf")) + " " + texto(a.at("item")) + ": " +
                  texto(a.at("arquivo")) + " | " + texto(a.at("banco")) + " [";
@@ -1973,7 +2076,8 @@ TEST_F(Cli, ConfrontarODemoNomeiaCadaFalhaSemeadaESoElas) {
         EXPECT_EQ(LerCsv(csv.out).size(), 1 + Achados(doc).size() + Achados(doc, "totais_guardados").size());
         const Execucao texto = Programa({"confrontar", "--arquivo", arquivo});
         EXPECT_EQ(texto.status, 1);
-        EXPECT_NE(texto.out.find(" " + std::to_string(Achados(doc).size()) + " achados"), std::string::npos) << texto.out;
+        EXPECT_NE(texto.out.find(" " + std::to_string(Achados(doc).size()) + " achados"), std::string::npos)
+            << texto.out;
     }
     ASSERT_FALSE(semeados.empty());
     EXPECT_EQ(achados, semeados);
@@ -1993,14 +2097,18 @@ TEST_F(Cli, ConfrontarODemoNomeiaCadaFalhaSemeadaESoElas) {
 
 TEST_F(Cli, ConfrontarSai0QuandoNadaDifereE1SemReducaoNoPeriodo) {
     const std::string arquivo = CaminhoNoProjeto(std::string("demo/") + DR + "_201701.txt");
-    const Execucao confere = Programa({"confrontar", "--arquivo", arquivo, "--serie", DR, "--de", "2017-01-09", "--ate", "2017-01-12"});
+    const Execucao confere =
+        Programa({"confrontar", "--arquivo", arquivo, "--serie", DR, "--de", "2017-01-09", "--ate", "2017-01-12"});
     EXPECT_EQ(confere.status, 0) << confere.err;
-    EXPECT_NE(confere.out.find("\n4 reduções confrontadas: 4 conferem, 0 com diferenças; 0 achados.\n"), std::string::npos)
+    EXPECT_NE(confere.out.find("\n4 reduções confrontadas: 4 conferem, 0 com diferenças; 0 achados.\n"),
+              std::string::npos)
         << confere.out;
-    const Execucao umDia = Programa({"confrontar", "--arquivo", arquivo, "--de", "2017-01-17", "--ate", "2017-01-17", "--formato", "json"});
+    const Execucao umDia = Programa({"confrontar", "--arquivo", arquivo, "--de", "2017-01-17", "--ate", "2017-01-17",
+                                     "--formato", "json"});
     EXPECT_EQ(umDia.status, 1);
     EXPECT_EQ(nlohmann::json::parse(umDia.out).at("resumo").at("achados"), 1);
-    const Execucao nenhuma = Programa({"confrontar", "--arquivo", arquivo, "--de", "2016-12-01", "--ate", "2016-12-31"});
+    const Execucao nenhuma =
+        Programa({"confrontar", "--arquivo", arquivo, "--de", "2016-12-01", "--ate", "2016-12-31"});
     EXPECT_EQ(nenhuma.status, 1);
     EXPECT_NE(nenhuma.err.find(": nenhuma Redução Z no período"), std::string::npos) << nenhuma.err;
 }
@@ -2009,7 +2117,8 @@ TEST_F(Cli, ConfrontarSai0QuandoNadaDifereE1SemReducaoNoPeriodo) {
 // connection: the port here has no server.
 TEST(CliUso, ConfrontarComArquivoRuimSai2SemConectar) {
     const std::string porta = std::to_string(PortaSemServidor());
-    const std::filesystem::path pasta = std::filesystem::temp_directory_path() / ("confrontar-" + std::to_string(getpid()));
+    const std::filesystem::path pasta =
+        std::filesystem::temp_directory_path() / ("confrontar-" + std::to_string(getpid()));
     std::filesystem::create_directories(pasta);
     std::ofstream(pasta / "vazio.txt").close();
     const std::string demo = CaminhoNoProjeto(std::string("demo/") + DR + "_201701.txt");
@@ -2055,8 +2164,8 @@ TEST(CliUso, SoArquivosComunsSemEsperar) {
     std::ofstream(grande, std::ios::binary) << "segredo\n" << std::string(4089, 'x');
     ASSERT_EQ(std::filesystem::file_size(grande), 4097u);
     const std::vector<std::string> confrontar = {"confrontar", "--host", "127.0.0.1", "--porta", porta, "--arquivo"};
-    const std::vector<std::string> verificar = {"verificar", "--serie", DR, "--data", "2017-01-13", "--host", "127.0.0.1",
-                                                "--porta", porta, "--senha-arquivo"};
+    const std::vector<std::string> verificar = {"verificar", "--serie",   DR,        "--data", "2017-01-13",
+                                                "--host",    "127.0.0.1", "--porta", porta,    "--senha-arquivo"};
     const auto com = [](std::vector<std::string> a, const std::string& arquivo) {
         a.push_back(arquivo);
         return a;
@@ -2073,13 +2182,16 @@ TEST(CliUso, SoArquivosComunsSemEsperar) {
         {"--arquivo a socket", com(confrontar, soquete), 2, "socket.txt: não é um arquivo comum, é um socket\n"},
         {"--arquivo a folder", com(confrontar, pasta.string()), 2,
          pasta.filename().string() + ": não é um arquivo comum, é uma pasta\n"},
-        {"--senha-arquivo a pipe", com(verificar, fifo), 64, senhaIlegivel + fifo + ": não é um arquivo comum, é um pipe (FIFO)\n"},
+        {"--senha-arquivo a pipe", com(verificar, fifo), 64,
+         senhaIlegivel + fifo + ": não é um arquivo comum, é um pipe (FIFO)\n"},
         {"--senha-arquivo /dev/zero", com(verificar, "/dev/zero"), 64,
          senhaIlegivel + "/dev/zero: não é um arquivo comum, é um dispositivo\n"},
-        {"--senha-arquivo a socket", com(verificar, soquete), 64, senhaIlegivel + soquete + ": não é um arquivo comum, é um socket\n"},
+        {"--senha-arquivo a socket", com(verificar, soquete), 64,
+         senhaIlegivel + soquete + ": não é um arquivo comum, é um socket\n"},
         {"--senha-arquivo a folder", com(verificar, pasta.string()), 64,
          senhaIlegivel + pasta.string() + ": não é um arquivo comum, é uma pasta\n"},
-        {"--senha-arquivo of more than 4 KiB", com(verificar, grande), 64, senhaIlegivel + grande + ": maior que 4 KiB: não foi lido\n"},
+        {"--senha-arquivo of more than 4 KiB", com(verificar, grande), 64,
+         senhaIlegivel + grande + ": maior que 4 KiB: não foi lido\n"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -2097,7 +2209,8 @@ TEST(CliUso, SoArquivosComunsSemEsperar) {
 TEST_F(Cli, CorrigirPeloArquivoSoDeArquivoComum) {
     const std::string fifo = testing::TempDir() + "pelo-arquivo-" + std::to_string(getpid()) + ".txt";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::vector<std::string> args = {"corrigir", "--serie", DR, "--data", "2017-01-13", "--pelo-arquivo", fifo, "--simular"};
+    std::vector<std::string> args = {"corrigir",   "--serie",        DR,   "--data",
+                                     "2017-01-13", "--pelo-arquivo", fifo, "--simular"};
     const auto c = Conexao();
     args.insert(args.end(), c.begin(), c.end());
     const Execucao e = Rodar(args, {{"VERIFICAECF_SENHA", Servidor().senha}}, {}, 20);
@@ -2191,8 +2304,8 @@ TEST_F(CliCorrecao, PeloArquivoGravaSoOsValoresQueOGeradorMudou) {
     EXPECT_EQ(Achados(confrontoDepois), std::vector<std::string>{});
     EXPECT_EQ(Achados(confrontoDepois, "totais_guardados"),
               EsquemaMinimo() ? std::vector<std::string>{} : TotaisGuardadosSemeados(dia));
-    EXPECT_EQ(confrontoDepois.at("sem_colunas"), EsquemaMinimo() ? nlohmann::json({"itens.numItem", "movimentacao.valTotal"})
-                                                                 : nlohmann::json::array());
+    EXPECT_EQ(confrontoDepois.at("sem_colunas"),
+              EsquemaMinimo() ? nlohmann::json({"itens.numItem", "movimentacao.valTotal"}) : nlohmann::json::array());
 
     const RegistroDeCorrecao registro = LerRegistro(Pasta(), j.at("registro").at("id"));
     EXPECT_EQ(NomeDoTipo(registro), "pelo arquivo");
@@ -2257,44 +2370,91 @@ TEST_F(CliCorrecao, DescontoNoSubtotalConfrontadoECorrigidoPeloArquivo) {
     const bool opcionais = !EsquemaMinimo();
     banco.Executar(
         "INSERT INTO reducoes (idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) VALUES "
-        "(99, '" + serie + "', '2017-01-12', 1, 10, 0, 0), (99, '" + serie + "', '2017-01-13', 2, 20, 20, 0);"
+        "(99, '" +
+        serie + "', '2017-01-12', 1, 10, 0, 0), (99, '" + serie +
+        "', '2017-01-13', 2, 20, 20, 0);"
         "INSERT INTO totalizadores (idReducao, codTotalizador, valor) SELECT idReducao, 'DT', 1.00 FROM reducoes "
-        "WHERE numFabricacao = '" + serie + "' AND CRZ = 2;"
-        "INSERT INTO movimentacao (tpNota, numFabricacao, numNF, CCF, stMov" + (opcionais ? ", valTotal" : "") + ") VALUES "
-        "('CF', '" + serie + "', 11, 1, 'E'" + (opcionais ? ", 19.00" : "") + ");"
+        "WHERE numFabricacao = '" +
+        serie +
+        "' AND CRZ = 2;"
+        "INSERT INTO movimentacao (tpNota, numFabricacao, numNF, CCF, stMov" +
+        (opcionais ? ", valTotal" : "") +
+        ") VALUES "
+        "('CF', '" +
+        serie + "', 11, 1, 'E'" + (opcionais ? ", 19.00" : "") +
+        ");"
         "INSERT INTO itens (idMovimentacao, idProduto, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado" +
-        (opcionais ? ", numItem" : "") + ") SELECT idMovimentacao, n, 1, 10, 0, 0.50, 10, 'N'" + (opcionais ? ", n" : "") +
-        " FROM movimentacao, (SELECT 1 AS n UNION SELECT 2) AS d WHERE numFabricacao = '" + serie + "' ORDER BY n");
+        (opcionais ? ", numItem" : "") + ") SELECT idMovimentacao, n, 1, 10, 0, 0.50, 10, 'N'" +
+        (opcionais ? ", n" : "") + " FROM movimentacao, (SELECT 1 AS n UNION SELECT 2) AS d WHERE numFabricacao = '" +
+        serie + "' ORDER BY n");
     const std::string arquivo = pasta + "/" + serie + ".txt";
     {
         RegistroE01 e01;
         e01.numeroFabricacao = serie;
         EscritorEcf escritor(arquivo, e01);
-        const auto dia = [](unsigned d) { return std::chrono::year(2017) / std::chrono::January / std::chrono::day(d); };
+        const auto dia = [](unsigned d) {
+            return std::chrono::year(2017) / std::chrono::January / std::chrono::day(d);
+        };
         escritor.Escrever(RegistroE12{1, 1, 10, 1, dia(12), dia(12), std::nullopt, Currency(), 'N'});
         escritor.Escrever(RegistroE12{1, 2, 20, 1, dia(13), dia(13), std::nullopt, Currency::FromCount(200000), 'N'});
         escritor.Escrever(RegistroE13{1, 2, "DT", Currency::FromCount(10000)});
-        escritor.Escrever(RegistroE14{1, 1, 11, dia(13), Currency::FromCount(200000), Currency::FromCount(10000), 'V', {}, ' ',
-                                      Currency::FromCount(190000), false, {}, 'D', "", ""});
+        escritor.Escrever(RegistroE14{1,
+                                      1,
+                                      11,
+                                      dia(13),
+                                      Currency::FromCount(200000),
+                                      Currency::FromCount(10000),
+                                      'V',
+                                      {},
+                                      ' ',
+                                      Currency::FromCount(190000),
+                                      false,
+                                      {},
+                                      'D',
+                                      "",
+                                      ""});
         for (int n = 1; n <= 2; ++n)
-            escritor.Escrever(RegistroE15{1, 11, 1, n, std::to_string(n), "PRODUTO", {1000, 3}, "UN", {1000, 2}, {}, {},
-                                          Currency::FromCount(100000), "01T1800", 'N', {}, {}, {}, 'A', ' '});
+            escritor.Escrever(RegistroE15{1,
+                                          11,
+                                          1,
+                                          n,
+                                          std::to_string(n),
+                                          "PRODUTO",
+                                          {1000, 3},
+                                          "UN",
+                                          {1000, 2},
+                                          {},
+                                          {},
+                                          Currency::FromCount(100000),
+                                          "01T1800",
+                                          'N',
+                                          {},
+                                          {},
+                                          {},
+                                          'A',
+                                          ' '});
         escritor.Fechar();
     }
     const std::vector<std::string> verificar = {"verificar", "--serie", serie, "--data", "2017-01-13"};
-    const std::vector<std::string> corrigir = {"corrigir", "--serie", serie, "--data", "2017-01-13", "--pelo-arquivo", arquivo};
+    const std::vector<std::string> corrigir = {"corrigir",   "--serie",        serie,  "--data",
+                                               "2017-01-13", "--pelo-arquivo", arquivo};
     const auto aplicar = [&] {
         auto a = corrigir;
         a.push_back("--aplicar");
         return ComRegistros(a);
     };
-    const auto descontos = [&] { return banco.Linhas("SELECT valDesconto FROM itens i JOIN movimentacao m USING (idMovimentacao) "
-                                                     "WHERE m.numFabricacao = '" + serie + "' ORDER BY idItem"); };
+    const auto descontos = [&] {
+        return banco.Linhas("SELECT valDesconto FROM itens i JOIN movimentacao m USING (idMovimentacao) "
+                            "WHERE m.numFabricacao = '" +
+                            serie + "' ORDER BY idItem");
+    };
 
     EXPECT_EQ(Programa(verificar).status, 0);
     const Execucao confere = Programa({"confrontar", "--arquivo", arquivo});
     EXPECT_EQ(confere.status, 0) << confere.out;
-    EXPECT_NE(confere.out.find("2 reduções confrontadas: 2 conferem, 0 com diferenças; 0 achados.\n"), std::string::npos) << confere.out;
+    EXPECT_NE(confere.out.find("2 reduções confrontadas: 2 conferem, 0 com diferenças; 0 achados.\n"),
+              std::string::npos)
+        << confere.out;
     const Execucao nada = aplicar();
     EXPECT_EQ(nada.status, 0);
     EXPECT_EQ(nada.out, "Dados Ok\n");
@@ -2302,17 +2462,20 @@ TEST_F(CliCorrecao, DescontoNoSubtotalConfrontadoECorrigidoPeloArquivo) {
     EXPECT_EQ(Programa(verificar).status, 0);
 
     banco.Executar("UPDATE itens i JOIN movimentacao m USING (idMovimentacao) SET i.valDesconto = 0 "
-                   "WHERE m.numFabricacao = '" + serie + "'");
+                   "WHERE m.numFabricacao = '" +
+                   serie + "'");
     EXPECT_EQ(Programa(verificar).status, 1);
     const Execucao difere = Programa({"confrontar", "--arquivo", arquivo, "--formato", "json"});
     EXPECT_EQ(difere.status, 1);
     EXPECT_EQ(Achados(nlohmann::json::parse(difere.out)),
-              std::vector<std::string>{"SB 2 2017-01-13 desconto no subtotal 11 1 -: 1.00 | 0.00 [0.00 0.00 1.00 0.00 -1.00]"});
+              std::vector<std::string>{
+                  "SB 2 2017-01-13 desconto no subtotal 11 1 -: 1.00 | 0.00 [0.00 0.00 1.00 0.00 -1.00]"});
     auto simular = corrigir;
     simular.push_back("--simular");
     const Execucao previa = ComRegistros(simular);
-    EXPECT_NE(previa.out.find("cupom COO 11: desconto no subtotal 1,00 no arquivo, 0,00 nos itens: os itens do cupom passam a "
-                              "somar o do arquivo"),
+    EXPECT_NE(previa.out.find(
+                  "cupom COO 11: desconto no subtotal 1,00 no arquivo, 0,00 nos itens: os itens do cupom passam a "
+                  "somar o do arquivo"),
               std::string::npos)
         << previa.out;
     EXPECT_EQ(aplicar().status, 0);
@@ -2476,7 +2639,9 @@ TEST_F(CliCorrecao, NoProcessoEscreveOQueOProgramaEscreve) {
         {"verificar", com({"verificar"}, dia), 1},
         {"verificar --detalhes as JSON", com({"verificar", "--detalhes", "--formato", "json"}, dia), 1},
         {"verificar a day without a reduction", {"verificar", "--serie", DR, "--data", "2017-02-20"}, 1},
-        {"periodo as CSV", {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--formato", "csv", "--conexoes", "2"}, 1},
+        {"periodo as CSV",
+         {"periodo", "--de", "2017-01-01", "--ate", "2017-01-31", "--formato", "csv", "--conexoes", "2"},
+         1},
         {"periodo of one printer", {"periodo", "--de", "2017-01-10", "--ate", "2017-01-16", "--serie", BE}, 1},
         {"corrigir --simular", com({"corrigir", "--simular"}, dia), 1},
         {"corrigir --simular as JSON", com({"corrigir", "--simular", "--formato", "json"}, dia), 1},

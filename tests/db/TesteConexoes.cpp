@@ -16,8 +16,8 @@ namespace {
 TEST(Conexoes, AsQueOServidorDeixaAContaTer) {
     BancoDeTeste banco;
     const struct {
-        int limite;  // of the account's connections at once; 0: none of its own
-        int tomadas;  // by another program of the same account, before the read
+        int limite;           // of the account's connections at once; 0: none of its own
+        int tomadas;          // by another program of the same account, before the read
         std::size_t pedidas;  // kConexoesAutomaticas, or a number asked for
         std::size_t obtidas;
     } casos[] = {
@@ -51,7 +51,8 @@ TEST(Conexoes, AsQueOServidorDeixaAContaTer) {
         // The caller's own source first, and the others beside it.
         {
             FonteConectada propria(dados);
-            const FontesConectadas fontes(propria.fonte, dados, c.pedidas == kConexoesAutomaticas ? kMaximoAutomatico : c.pedidas);
+            const FontesConectadas fontes(propria.fonte, dados,
+                                          c.pedidas == kConexoesAutomaticas ? kMaximoAutomatico : c.pedidas);
             EXPECT_EQ(fontes.Todas().size(), c.obtidas);
             EXPECT_EQ(fontes.Todas().front(), &propria.fonte);
         }

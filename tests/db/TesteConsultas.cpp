@@ -112,9 +112,16 @@ TEST_F(Consultas, LeiturasDeCamposPorTipo) {
     EXPECT_EQ(q.FieldByName("Meio").AsInteger(), 0);
     EXPECT_EQ(q.FieldByName("Meio").AsCurrency().Count(), -1250);
     // The server's own text of a decimal, nothing for NULL or another kind of column.
-    for (const auto& [campo, texto] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"Dinheiro", "1234.5678"}, {"Meio", "-0.125"}, {"DecimalInteiro", "7"}, {"DinheiroNulo", ""},
-             {"Nada", ""}, {"Texto", ""}, {"TextoNumero", ""}, {"Duplo", ""}, {"Inteiro", ""}})
+    for (const auto& [campo, texto] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"Dinheiro", "1234.5678"},
+                                                                    {"Meio", "-0.125"},
+                                                                    {"DecimalInteiro", "7"},
+                                                                    {"DinheiroNulo", ""},
+                                                                    {"Nada", ""},
+                                                                    {"Texto", ""},
+                                                                    {"TextoNumero", ""},
+                                                                    {"Duplo", ""},
+                                                                    {"Inteiro", ""}})
         EXPECT_EQ(q.FieldByName(campo).TextoDecimal(), texto) << campo;
     EXPECT_EQ(ErroDe([&] { q.FieldByName("naoexiste"); }), "ZQuery1: Field 'naoexiste' not found");
 }
@@ -158,8 +165,7 @@ TEST_F(Consultas, CampoGuardadoSegueAConsultaReaberta) {
 
     const std::string semCcf = "ZQuery1: Field 'ccf' not found";
     const std::function<void()> leituras[] = {[&] { ccf.AsInteger(); }, [&] { ccf.AsCurrency(); },
-                                              [&] { ccf.AsVariant(); },  [&] { ccf.AsDouble(); },
-                                              [&] { ccf.Text(); }};
+                                              [&] { ccf.AsVariant(); }, [&] { ccf.AsDouble(); }, [&] { ccf.Text(); }};
     q.Close();
     EXPECT_EQ(ErroDe([&] { q.FieldByName("ccf"); }), semCcf);
     for (const auto& ler : leituras) EXPECT_EQ(ErroDe(ler), semCcf);
@@ -226,9 +232,10 @@ TEST_F(Consultas, NumeroComAspasEPalavrasSqlEhSoUmValor) {
 // The items' cursor gives each value's exact text with its number, and lets its stored rows go past the
 // last row, so that they are not held while the coupon list is stored.
 TEST_F(Consultas, CursorDeItensDaOTextoELiberaAsLinhasNoFim) {
-    banco.Executar("INSERT INTO movimentacao (tpNota, numFabricacao, numNF, CCF, stMov) VALUES ('CF', 'A', 1, 1, 'E');"
-                   "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado) VALUES "
-                   "(1, 1.5, 2.0049, 0, 0.25, 3, 'N')");
+    banco.Executar(
+        "INSERT INTO movimentacao (tpNota, numFabricacao, numNF, CCF, stMov) VALUES ('CF', 'A', 1, 1, 'E');"
+        "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado) VALUES "
+        "(1, 1.5, 2.0049, 0, 0.25, 3, 'N')");
     conexao.Connect();
     TZQuery reducao{"ZQuery2", conexao}, cupons{"ZQuery3", conexao};
     FonteMariaDB fonte(reducao, q, cupons);
@@ -270,7 +277,8 @@ INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES
         q.Open();
         ASSERT_EQ(q.RecordCount(), 1) << c.numero;
         std::string linha;
-        for (const char* campo : {"cooInicial", "cooFinal"}) linha += std::to_string(q.FieldByName(campo).AsInteger()) + "|";
+        for (const char* campo : {"cooInicial", "cooFinal"})
+            linha += std::to_string(q.FieldByName(campo).AsInteger()) + "|";
         for (const char* campo : {"vendaBruta", "VendaLiquida", "cancelamentos", "acrescimos", "descontos"}) {
             const std::int64_t n = q.FieldByName(campo).AsCurrency().Count();
             linha += std::to_string(n / 10000) + (n % 10000 ? "." + std::to_string(n % 10000 / 100) : "") + "|";

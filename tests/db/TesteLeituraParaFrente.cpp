@@ -74,13 +74,12 @@ protected:
 // Rows with NULLs, exact decimals, texts far past the first buffer and a value longer than an
 // earlier one of the same column: read as they arrive, they are what the stored read gives.
 TEST_F(ParaFrente, LeOMesmoQueALeituraGuardada) {
-    banco.Executar(
-        "CREATE TABLE variada (id INT PRIMARY KEY, dinheiro DECIMAL(15,4), nome VARCHAR(12), obs TEXT, "
-        "grande BIGINT, real_ DOUBLE);"
-        "INSERT INTO variada SELECT seq, IF(seq % 7 = 0, NULL, seq * 1.2345 - 500), "
-        "IF(seq % 5 = 0, NULL, CONCAT('é', seq)), "
-        "CASE WHEN seq % 11 = 0 THEN REPEAT(CONCAT('ç', seq), 40 + seq % 300) WHEN seq % 3 = 0 THEN NULL "
-        "ELSE CONCAT('x', seq) END, CAST(seq AS SIGNED) - 9000000000000000000, seq / 8 FROM seq_1_to_3000");
+    banco.Executar("CREATE TABLE variada (id INT PRIMARY KEY, dinheiro DECIMAL(15,4), nome VARCHAR(12), obs TEXT, "
+                   "grande BIGINT, real_ DOUBLE);"
+                   "INSERT INTO variada SELECT seq, IF(seq % 7 = 0, NULL, seq * 1.2345 - 500), "
+                   "IF(seq % 5 = 0, NULL, CONCAT('é', seq)), "
+                   "CASE WHEN seq % 11 = 0 THEN REPEAT(CONCAT('ç', seq), 40 + seq % 300) WHEN seq % 3 = 0 THEN NULL "
+                   "ELSE CONCAT('x', seq) END, CAST(seq AS SIGNED) - 9000000000000000000, seq / 8 FROM seq_1_to_3000");
     const std::vector<std::string> colunas{"id", "dinheiro", "nome", "obs", "grande", "real_", "soma"};
     const std::string sql =
         "SELECT id, dinheiro, nome, obs, grande, real_, dinheiro * 3 AS soma FROM variada ORDER BY id";
@@ -99,7 +98,8 @@ TEST_F(ParaFrente, LeOMesmoQueALeituraGuardada) {
     EXPECT_EQ(esperadas[6].substr(0, 18), "7/|NULL/|é7/|x7/|");
     std::string longo;
     for (int i = 0; i < 40 + 2200 % 300; ++i) longo += "ç2200";
-    EXPECT_EQ(esperadas[2199], "2200/|2215.9/2215.9000|NULL/|" + longo + "/|-8999999999999997800/|275/|6647.7/6647.7000|");
+    EXPECT_EQ(esperadas[2199],
+              "2200/|2215.9/2215.9000|NULL/|" + longo + "/|-8999999999999997800/|275/|6647.7/6647.7000|");
 }
 
 // The moves a forward-only query allows and those it refuses, an empty result included.
@@ -107,7 +107,8 @@ TEST_F(ParaFrente, SoParaFrenteSemContagemNemVolta) {
     Abrir(q, "SELECT seq FROM seq_1_to_3");
     q.First();  // still on the first row: nothing to go back to
     EXPECT_EQ(q.FieldByName("seq").AsInteger(), 1);
-    EXPECT_EQ(ErroDe([&] { q.RecordCount(); }).Texto(), "ZQuery1: a forward-only query does not know its number of rows");
+    EXPECT_EQ(ErroDe([&] { q.RecordCount(); }).Texto(),
+              "ZQuery1: a forward-only query does not know its number of rows");
     q.Next();
     EXPECT_EQ(q.FieldByName("seq").AsInteger(), 2);
     EXPECT_EQ(ErroDe([&] { q.First(); }).Texto(), "ZQuery1: a forward-only query cannot go back to its first row");
@@ -149,12 +150,14 @@ TEST_F(ParaFrente, OutroComandoNaConexaoInterrompeALeitura) {
     const std::vector<std::pair<const char*, std::function<void()>>> seguintes{
         {"another query", [&] { Abrir(outra, "SELECT 7 AS n"); }},
         {"a statement", [&] { conexao.ExecSQL("SET @x = 1"); }},
-        {"a write", [&] {
+        {"a write",
+         [&] {
              outra.SQL.Clear();
              outra.SQL.Add("INSERT INTO movimentacao (tpNota) VALUES ('CF')");
              outra.ExecSQL();
          }},
-        {"a transaction", [&] {
+        {"a transaction",
+         [&] {
              conexao.StartTransaction();
              conexao.Commit();
          }},
@@ -256,10 +259,11 @@ TEST_F(ParaFrente, PausaEntreLinhasNaoPerdeAsLinhas) {
 // lets the rest go and invalidates the cursor, whose next row raises as a fault of the caller's,
 // and after its last row the coupon list reads on the same connection.
 TEST_F(ParaFrente, CursorDeItensInterrompidoLevantaNaProximaLinha) {
-    banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES "
-                   "(1, 'CF', 'A', 1, 1, 'E'), (2, 'CF', 'A', 2, 2, 'E');"
-                   "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado) VALUES "
-                   "(1, 1, 2, 0, 0, 2, 'N'), (2, 1, 3, 0, 0, 3, 'N')");
+    banco.Executar(
+        "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES "
+        "(1, 'CF', 'A', 1, 1, 'E'), (2, 'CF', 'A', 2, 2, 'E');"
+        "INSERT INTO itens (idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado) VALUES "
+        "(1, 1, 2, 0, 0, 2, 'N'), (2, 1, 3, 0, 0, 3, 'N')");
     TZQuery reducao{"ZQuery2", conexao};
     FonteMariaDB fonte(reducao, q, outra);
     CursorDeItens& itens = fonte.AbrirItens("A", {1, 2});

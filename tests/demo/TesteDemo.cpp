@@ -271,7 +271,9 @@ TEST_F(Demo, CorrigirDeixaODiaDasDiferencasTodoVerde) {
         const QStringList b = QString::fromStdString(depois[k]).split('|');
         for (int c = 0; c < 3; ++c)
             if (a[2 + c] != b[2 + c])
-                mudancas << QString("%1 %2 %3").arg(colunas[c], a[1]).arg(b[2 + c].toDouble() - a[2 + c].toDouble(), 0, 'f', 2);
+                mudancas << QString("%1 %2 %3")
+                                .arg(colunas[c], a[1])
+                                .arg(b[2 + c].toDouble() - a[2 + c].toDouble(), 0, 'f', 2);
     }
     mudancas.sort();
     // Each value the generator changed in the database, back to the printer's.
@@ -470,7 +472,8 @@ void ConferirSecaoDoDemo(const std::string& arquivo) {
     QStringList linhas;
     for (const std::string& l : LinhasDaSecao(arquivo, "The demo database")) linhas << QString::fromStdString(l);
     ASSERT_FALSE(linhas.isEmpty());
-    const QMap<QString, QString> cor = {{"verde", "green"}, {"amarelo", "yellow"}, {"vermelho", "red"}, {"cinza", "grey"}};
+    const QMap<QString, QString> cor = {
+        {"verde", "green"}, {"amarelo", "yellow"}, {"vermelho", "red"}, {"cinza", "grey"}};
     int linhasDeDias = 0;
     for (const QString& l : linhas)
         for (const auto& i : M.impressoras)

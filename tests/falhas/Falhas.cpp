@@ -52,8 +52,10 @@ std::vector<std::string> Sessao::Linhas(const std::string& sql) { return LinhasS
 
 bool EsperarTravaDeLinha(Sessao& vigia, unsigned long id, const std::function<bool()>& desistir) {
     while (!desistir()) {
-        if (!vigia.Linhas("SELECT 1 FROM information_schema.INNODB_TRX WHERE trx_state = 'LOCK WAIT' AND "
-                          "trx_mysql_thread_id = " + std::to_string(id))
+        if (!vigia
+                 .Linhas("SELECT 1 FROM information_schema.INNODB_TRX WHERE trx_state = 'LOCK WAIT' AND "
+                         "trx_mysql_thread_id = " +
+                         std::to_string(id))
                  .empty())
             return true;
         // The server refreshes its transaction table only when nobody read it for 0.1 s.
@@ -110,8 +112,8 @@ ServidorProprio::ServidorProprio(std::vector<std::string> opcoes)
     : pasta_(PastaTemporaria()), opcoes_(std::move(opcoes)) {
     // The port was free a moment ago; another server may take it first, so try a few.
     for (int tentativa = 0; !ligado_; ++tentativa) {
-        porta_ = std::stoi(Saida("bash -c " + Palavra(". \"$0\"/scripts/mariadb-private.sh && mariadb_free_port") + " " +
-                                 Palavra(VERIFICAECF_SOURCE_DIR)));
+        porta_ = std::stoi(Saida("bash -c " + Palavra(". \"$0\"/scripts/mariadb-private.sh && mariadb_free_port") +
+                                 " " + Palavra(VERIFICAECF_SOURCE_DIR)));
         try {
             Iniciar();
         } catch (const std::exception&) {
@@ -119,8 +121,8 @@ ServidorProprio::ServidorProprio(std::vector<std::string> opcoes)
         }
     }
     const ServidorDeTeste& s = Servidor();
-    Raiz().Executar("CREATE USER '" + s.usuario + "'@'127.0.0.1' IDENTIFIED BY '" + s.senha + "'; GRANT ALL ON *.* TO '" +
-                    s.usuario + "'@'127.0.0.1'");
+    Raiz().Executar("CREATE USER '" + s.usuario + "'@'127.0.0.1' IDENTIFIED BY '" + s.senha +
+                    "'; GRANT ALL ON *.* TO '" + s.usuario + "'@'127.0.0.1'");
 }
 
 ServidorProprio::~ServidorProprio() {
@@ -133,8 +135,8 @@ ServidorProprio::~ServidorProprio() {
 }
 
 void ServidorProprio::Script(const std::string& comandos) const {
-    Saida("bash -c " + Palavra(". \"$0\"/scripts/mariadb-private.sh && " + comandos) + " " + Palavra(VERIFICAECF_SOURCE_DIR) +
-          " " + Palavra(pasta_) + " " + std::to_string(porta_) + " 2>&1");
+    Saida("bash -c " + Palavra(". \"$0\"/scripts/mariadb-private.sh && " + comandos) + " " +
+          Palavra(VERIFICAECF_SOURCE_DIR) + " " + Palavra(pasta_) + " " + std::to_string(porta_) + " 2>&1");
 }
 
 void ServidorProprio::Iniciar() {

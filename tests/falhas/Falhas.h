@@ -90,7 +90,8 @@ public:
     std::optional<ReducaoEncontrada> BuscarReducao(const std::string& s, std::chrono::year_month_day d) override {
         return f_.BuscarReducao(s, d);
     }
-    std::vector<ReducaoDoPeriodo> ReducoesDoPeriodo(std::chrono::year_month_day de, std::chrono::year_month_day ate) override {
+    std::vector<ReducaoDoPeriodo> ReducoesDoPeriodo(std::chrono::year_month_day de,
+                                                    std::chrono::year_month_day ate) override {
         return f_.ReducoesDoPeriodo(de, ate);
     }
     bool Tem(ColunaOpcional c) override { return f_.Tem(c); }
@@ -141,7 +142,8 @@ public:
     std::vector<ValoresDoItem> ValoresDasColunas(const std::vector<ColunasDoItem>& i) override {
         return f_.ValoresDasColunas(i);
     }
-    std::vector<ReducaoDoBanco> ReducoesPorCrz(const std::string& s, int crzDe, int crzAte, std::chrono::year_month_day de,
+    std::vector<ReducaoDoBanco> ReducoesPorCrz(const std::string& s, int crzDe, int crzAte,
+                                               std::chrono::year_month_day de,
                                                std::chrono::year_month_day ate) override {
         return f_.ReducoesPorCrz(s, crzDe, crzAte, de, ate);
     }
@@ -149,10 +151,8 @@ public:
     std::optional<int> CasasDaColuna(ColunaItem c) override { return f_.CasasDaColuna(c); }
     void IniciarGravacao() override { f_.IniciarGravacao(); }
     void ConfirmarGravacao() override {
-        if (confirmar)
-            confirmar();
-        else
-            f_.ConfirmarGravacao();
+        if (confirmar) confirmar();
+        else f_.ConfirmarGravacao();
     }
     void ReverterGravacao() noexcept override { f_.ReverterGravacao(); }
     std::uint64_t Gravar(IdItem id, ColunaItem c, Currency antigo, Currency novo) override {
@@ -222,8 +222,9 @@ private:
 template <class Banco>
 std::vector<std::string> Foto(Banco& banco) {
     std::vector<std::string> r;
-    for (const char* sql : {"SELECT * FROM reducoes ORDER BY idReducao", "SELECT * FROM totalizadores ORDER BY 1",
-                            "SELECT * FROM movimentacao ORDER BY idMovimentacao", "SELECT * FROM itens ORDER BY idItem"})
+    for (const char* sql :
+         {"SELECT * FROM reducoes ORDER BY idReducao", "SELECT * FROM totalizadores ORDER BY 1",
+          "SELECT * FROM movimentacao ORDER BY idMovimentacao", "SELECT * FROM itens ORDER BY idItem"})
         for (std::string& linha : banco.Linhas(sql)) r.push_back(std::move(linha));
     return r;
 }
@@ -232,10 +233,11 @@ std::vector<std::string> Foto(Banco& banco) {
 template <class Banco>
 std::vector<std::string> ForaDoValUn(Banco& banco) {
     std::vector<std::string> r;
-    for (const char* sql : {"SELECT * FROM reducoes ORDER BY idReducao", "SELECT * FROM totalizadores ORDER BY 1",
-                            "SELECT * FROM movimentacao ORDER BY idMovimentacao",
-                            "SELECT idItem, idMovimentacao, idProduto, qtde, valAcrecimo, valDesconto, subTotal, cancelado "
-                            "FROM itens ORDER BY idItem"})
+    for (const char* sql :
+         {"SELECT * FROM reducoes ORDER BY idReducao", "SELECT * FROM totalizadores ORDER BY 1",
+          "SELECT * FROM movimentacao ORDER BY idMovimentacao",
+          "SELECT idItem, idMovimentacao, idProduto, qtde, valAcrecimo, valDesconto, subTotal, cancelado "
+          "FROM itens ORDER BY idItem"})
         for (std::string& linha : banco.Linhas(sql)) r.push_back(std::move(linha));
     return r;
 }

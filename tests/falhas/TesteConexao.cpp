@@ -23,8 +23,8 @@ std::string ErroDaBiblioteca(const std::string& host, int porta, const std::stri
     mysql::Conexao m(mysql_init(nullptr));
     const unsigned tcp = MYSQL_PROTOCOL_TCP;
     mysql_optionsv(m.get(), MYSQL_OPT_PROTOCOL, &tcp);
-    if (mysql_real_connect(m.get(), host.c_str(), usuario.c_str(), senha.c_str(), banco.empty() ? nullptr : banco.c_str(),
-                           static_cast<unsigned>(porta), nullptr, 0))
+    if (mysql_real_connect(m.get(), host.c_str(), usuario.c_str(), senha.c_str(),
+                           banco.empty() ? nullptr : banco.c_str(), static_cast<unsigned>(porta), nullptr, 0))
         return "connected";
     return mysql_error(m.get());
 }
@@ -76,14 +76,15 @@ TEST_F(Conexao, ConfiguracaoRuimDaErroClaroENaoGrava) {
              ". Confira Host Name e Porta e se o servidor está ligado."},
         {"senha errada", [&] { j.edtSenhaDestino->setText("errada"); }, s.host, s.usuario, "errada", banco.Nome(),
          s.porta, "Access denied for user", "O servidor recusou o usuário ou a senha. Confira Usuário e Senha."},
-        {"usuario desconhecido", [&] { j.edtUsuarioDestino->setText("ninguem_aqui"); }, s.host, "ninguem_aqui",
-         s.senha, banco.Nome(), s.porta, "Access denied for user 'ninguem_aqui'",
+        {"usuario desconhecido", [&] { j.edtUsuarioDestino->setText("ninguem_aqui"); }, s.host, "ninguem_aqui", s.senha,
+         banco.Nome(), s.porta, "Access denied for user 'ninguem_aqui'",
          "O servidor recusou o usuário ou a senha. Confira Usuário e Senha."},
         {"banco desconhecido", [&] { j.edtDBDestino->setText("nao_existe_este_banco"); }, s.host, s.usuario, s.senha,
          "nao_existe_este_banco", s.porta, "Unknown database 'nao_existe_este_banco'",
-         "Esse banco de dados não existe no servidor " + s.host + ":" + std::to_string(s.porta) + ". Confira Data Base."},
-        {"host desconhecido", [&] { j.edtHostNameDestino->setText("servidor.invalid"); }, "servidor.invalid",
-         s.usuario, s.senha, banco.Nome(), s.porta, "Unknown server host 'servidor.invalid'",
+         "Esse banco de dados não existe no servidor " + s.host + ":" + std::to_string(s.porta) +
+             ". Confira Data Base."},
+        {"host desconhecido", [&] { j.edtHostNameDestino->setText("servidor.invalid"); }, "servidor.invalid", s.usuario,
+         s.senha, banco.Nome(), s.porta, "Unknown server host 'servidor.invalid'",
          "O computador \"servidor.invalid\" não foi encontrado na rede. Confira Host Name."},
     };
     const std::vector<std::string> antes = Foto(banco);

@@ -90,7 +90,8 @@ TEST(Confirmacao, DesfechoDoCommitPerdido) {
              s.Parar();
              RespostaPerdida();
          },
-         TipoErro::Incerto, "Não se sabe se a correção foi gravada", EstadoDoRegistro::Incerta, &kCorrigidos, true, true},
+         TipoErro::Incerto, "Não se sabe se a correção foi gravada", EstadoDoRegistro::Incerta, &kCorrigidos, true,
+         true},
         {"the server stopped before COMMIT",
          [](FonteDeVendas& f, ServidorProprio& s, unsigned long) {
              s.Parar();
@@ -124,9 +125,9 @@ TEST(Confirmacao, DesfechoDoCommitPerdido) {
             EXPECT_NE(e.Texto().find(c.mensagem), std::string::npos) << e.Texto();
             if (c.estado == EstadoDoRegistro::Incerta) {
                 // How to find the outcome out, with the record's id and file.
-                for (const std::string& parte : std::vector<std::string>{"\"incerta\"", "verificaecf-cli correcoes",
-                                                 "verificaecf-cli desfazer " + registro.id,
-                                                 PastaDeCorrecoes() + "/" + registro.id + ".json"})
+                for (const std::string& parte : std::vector<std::string>{
+                         "\"incerta\"", "verificaecf-cli correcoes", "verificaecf-cli desfazer " + registro.id,
+                         PastaDeCorrecoes() + "/" + registro.id + ".json"})
                     EXPECT_NE(e.Texto().find(parte), std::string::npos) << parte << "\n" << e.Texto();
             }
         }
@@ -178,8 +179,9 @@ TEST(Confirmacao, RegistroNaoAtualizadoDepoisDoCommit) {
     cheio.reset();
 
     const std::string arquivo = PastaDeCorrecoes() + "/" + registro.id + ".json";
-    for (const std::string& parte : std::vector<std::string>{"A correção FOI APLICADA na base", "o registro " + registro.id, arquivo,
-                                     std::string(std::strerror(EFBIG)), std::string("ele ainda diz \"pendente\"")})
+    for (const std::string& parte :
+         std::vector<std::string>{"A correção FOI APLICADA na base", "o registro " + registro.id, arquivo,
+                                  std::string(std::strerror(EFBIG)), std::string("ele ainda diz \"pendente\"")})
         EXPECT_NE(aviso.find(parte), std::string::npos) << parte << "\n" << aviso;
     EXPECT_EQ(banco.Linhas("SELECT idItem, valUn FROM itens ORDER BY idItem"), kCorrigidos);
     EXPECT_EQ(registro.estado, EstadoDoRegistro::Pendente);
@@ -287,7 +289,8 @@ TEST(Confirmacao, DesfechoDoDesfazerPerdido) {
             EXPECT_EQ(e.Tipo(), *c.erro) << e.Texto();
             EXPECT_NE(e.Texto().find(c.mensagem), std::string::npos) << e.Texto();
             if (c.estado == EstadoDoRegistro::Desfazendo) {
-                for (const std::string& parte : std::vector<std::string>{"\"desfazendo\"", "verificaecf-cli desfazer " + registro.id})
+                for (const std::string& parte :
+                     std::vector<std::string>{"\"desfazendo\"", "verificaecf-cli desfazer " + registro.id})
                     EXPECT_NE(e.Texto().find(parte), std::string::npos) << parte << "\n" << e.Texto();
             }
         }
@@ -350,8 +353,9 @@ TEST(Confirmacao, PastaCheiaDuranteODesfazer) {
         }
         cheio.reset();
         if (!c.naConfirmacao) {
-            for (const std::string& parte : std::vector<std::string>{"Não foi possível gravar no registro " + registro.id,
-                                                                     std::string(std::strerror(EFBIG)), "Nada foi desfeito"})
+            for (const std::string& parte :
+                 std::vector<std::string>{"Não foi possível gravar no registro " + registro.id,
+                                          std::string(std::strerror(EFBIG)), "Nada foi desfeito"})
                 EXPECT_NE(erro.find(parte), std::string::npos) << parte << "\n" << erro;
             EXPECT_EQ(banco.Linhas("SELECT idItem, valUn FROM itens ORDER BY idItem"), kCorrigidos);
             EXPECT_EQ(Listado(registro.id), EstadoDoRegistro::Aplicada);
@@ -359,10 +363,11 @@ TEST(Confirmacao, PastaCheiaDuranteODesfazer) {
         }
         EXPECT_EQ(erro, "");
         EXPECT_TRUE(d.feito);
-        for (const std::string& parte : std::vector<std::string>{"A correção " + registro.id + " FOI DESFEITA na base", arquivo,
-                                                                 std::string(std::strerror(EFBIG)),
-                                                                 std::string("ele ainda diz \"desfazendo\"")})
-            EXPECT_NE(d.registroNaoAtualizado.find(parte), std::string::npos) << parte << "\n" << d.registroNaoAtualizado;
+        for (const std::string& parte :
+             std::vector<std::string>{"A correção " + registro.id + " FOI DESFEITA na base", arquivo,
+                                      std::string(std::strerror(EFBIG)), std::string("ele ainda diz \"desfazendo\"")})
+            EXPECT_NE(d.registroNaoAtualizado.find(parte), std::string::npos) << parte << "\n"
+                                                                              << d.registroNaoAtualizado;
         EXPECT_EQ(banco.Linhas("SELECT idItem, valUn FROM itens ORDER BY idItem"), kAntes);
         EXPECT_EQ(Listado(registro.id), EstadoDoRegistro::Desfazendo);
 
@@ -371,8 +376,8 @@ TEST(Confirmacao, PastaCheiaDuranteODesfazer) {
         EXPECT_FALSE(outra.feito);
         EXPECT_TRUE(outra.jaDesfeita);
         EXPECT_EQ(TextoDeJaDesfeita(lido), "A correção " + registro.id +
-                                                " já tinha sido desfeita: cada item tem o valor de antes dela. Nada foi "
-                                                "gravado; o registro diz \"desfeita\".");
+                                               " já tinha sido desfeita: cada item tem o valor de antes dela. Nada foi "
+                                               "gravado; o registro diz \"desfeita\".");
         EXPECT_EQ(Listado(registro.id), EstadoDoRegistro::Desfeita);
         EXPECT_EQ(banco.Linhas("SELECT idItem, valUn FROM itens ORDER BY idItem"), kAntes);
     }

@@ -30,14 +30,18 @@ const std::vector<std::string> kNumeros = {
     "BE%",
     "_",
     "B_01",
-    std::string("BE\0" "01", 5),
+    std::string("BE\0"
+                "01",
+                5),
     "BE",
     ":numFabricacao",
     "?",
     std::string(999, '9') + "Z",
     std::string(999, '9'),
-    "\xF0\x9F\x98\x80" "BE01",  // U+1F600
-    "\xF0\x9F\x99\x82" "BE01",  // U+1F642
+    "\xF0\x9F\x98\x80"
+    "BE01",  // U+1F600
+    "\xF0\x9F\x99\x82"
+    "BE01",                       // U+1F642
     "\xC3\x87\xC3\x83O\xC3\xA9",  // "ÇÃOé"
     "CAOe",
     " BE01 ",
@@ -73,12 +77,16 @@ void Povoar(BancoDeTeste& banco, const char* tipoDoNumero) {
     for (std::size_t i = 0; i < kNumeros.size(); ++i) {
         const std::string n = std::to_string(i + 1);
         banco.Executar("INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) "
-                       "VALUES (" + n + ", " + n + ", " + Constante(kNumeros[i]) +
-                       ", DATE('2017-01-01') + INTERVAL " + std::to_string(i) + " DAY, 1, 100, " + n + "000, 0);" +
+                       "VALUES (" +
+                       n + ", " + n + ", " + Constante(kNumeros[i]) + ", DATE('2017-01-01') + INTERVAL " +
+                       std::to_string(i) + " DAY, 1, 100, " + n + "000, 0);" +
                        "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) "
-                       "VALUES (" + n + ", 'CF', " + Constante(kNumeros[i]) + ", 10, " + n + "0, 'E');"
+                       "VALUES (" +
+                       n + ", 'CF', " + Constante(kNumeros[i]) + ", 10, " + n +
+                       "0, 'E');"
                        "INSERT INTO itens (idItem, idMovimentacao, idProduto, qtde, valUn, valAcrecimo, valDesconto, "
-                       "subTotal, cancelado) VALUES (" + n + ", " + n + ", 1, 1, " + n + ", 0, 0, " + n + ", 'N')");
+                       "subTotal, cancelado) VALUES (" +
+                       n + ", " + n + ", 1, 1, " + n + ", 0, 0, " + n + ", 'N')");
     }
 }
 
@@ -91,7 +99,8 @@ std::string Procurado(std::size_t i) {
 // follows tells whether the database knows the number.
 QString SemReducao(std::size_t i) {
     return QString::fromUtf8("Nenhuma Redução Z do ECF %1 em %2: ")
-        .arg(QString::fromStdString(Procurado(i)), QDate(2017, 1, 1).addDays(static_cast<qint64>(i)).toString("dd/MM/yyyy"));
+        .arg(QString::fromStdString(Procurado(i)),
+             QDate(2017, 1, 1).addDays(static_cast<qint64>(i)).toString("dd/MM/yyyy"));
 }
 
 // The one message of a day without a reduction of the number looked up.
@@ -127,7 +136,8 @@ TEST_F(EntradaHostil, NumeroDeSerieSoEncontraSeusProprios) {
     j.CheckBox1->setChecked(true);
     const std::vector<std::string> fixo = ForaDoValUn(banco);
     std::vector<std::string> valUn;
-    for (std::size_t i = 0; i < kNumeros.size(); ++i) valUn.push_back(std::to_string(i + 1) + "|" + std::to_string(i + 1) + ".0000");
+    for (std::size_t i = 0; i < kNumeros.size(); ++i)
+        valUn.push_back(std::to_string(i + 1) + "|" + std::to_string(i + 1) + ".0000");
 
     for (std::size_t i = 0; i < kNumeros.size(); ++i) {
         SCOPED_TRACE("numero " + std::to_string(i) + ": " + kNumeros[i].substr(0, 40));
@@ -173,10 +183,11 @@ TEST_F(EntradaHostil, NumeroDeSerieNaCollationPadraoSegueOServidor) {
         SCOPED_TRACE("numero " + std::to_string(i) + ": " + kNumeros[i].substr(0, 40));
         const std::vector<std::string> iguais =
             banco.Linhas("SELECT idMovimentacao FROM movimentacao WHERE numFabricacao = " + Constante(Procurado(i)));
-        const bool temReducao = !banco.Linhas("SELECT idReducao FROM reducoes WHERE numFabricacao = " +
-                                              Constante(Procurado(i)) + " AND dtMovimento = DATE('2017-01-01') + INTERVAL " +
-                                              std::to_string(i) + " DAY")
-                                     .empty();
+        const bool temReducao =
+            !banco
+                 .Linhas("SELECT idReducao FROM reducoes WHERE numFabricacao = " + Constante(Procurado(i)) +
+                         " AND dtMovimento = DATE('2017-01-01') + INTERVAL " + std::to_string(i) + " DAY")
+                 .empty();
         long long soma = 0;
         for (const std::string& id : iguais) soma += std::stoll(id);
         comVizinhos += iguais.size() > 1;
@@ -209,23 +220,47 @@ TEST_F(EntradaHostil, TextoDaPortaNumaConexaoDeVerdade) {
     const int p = Servidor().porta;
     const QString d = QString::number(p);
     const QString hexa = QString::number(p, 16);
-    const QString textos[] = {d, "  " + d, "+" + d, "000" + d, "$" + hexa, "$" + hexa.toUpper(), "0x" + hexa,
-                              "0X" + hexa.toUpper(), "$0000" + hexa};
+    const QString textos[] = {d,
+                              "  " + d,
+                              "+" + d,
+                              "000" + d,
+                              "$" + hexa,
+                              "$" + hexa.toUpper(),
+                              "0x" + hexa,
+                              "0X" + hexa.toUpper(),
+                              "$0000" + hexa};
     for (const QString& t : textos) {
         SCOPED_TRACE(t.toStdString());
         j.lbledtiPorta->setText(t);
         caixas.Limpar();
         j.Button1->click();
         // Connected and queried: the empty database has no reduction for the printer.
-        EXPECT_EQ(caixas.Textos(), QStringList({QString::fromUtf8("Nenhuma Redução Z do ECF BE01 em 13/01/2017: não há "
-                                                                 "ECF com este número de fabricação na base: confira.")}));
+        EXPECT_EQ(caixas.Textos(),
+                  QStringList({QString::fromUtf8("Nenhuma Redução Z do ECF BE01 em 13/01/2017: não há "
+                                                 "ECF com este número de fabricação na base: confira.")}));
         EXPECT_TRUE(j.ZConnection1.Connected());
         EXPECT_EQ(j.ZConnection1.dados.destino.porta, p);
     }
 
     j.edtHostNameDestino->setText("servidor.invalid");
-    const QString padrao[] = {"", "   ", "0", "-0", d + " ", d + "\t", "33a06", "3306x", "x3306", "1.5", "+-1",
-                              "4294967296", "99999999999", "$100000000", "0x", "$", "0x1G", "\xEF\xBC\x93\xEF\xBC\x93",
+    const QString padrao[] = {"",
+                              "   ",
+                              "0",
+                              "-0",
+                              d + " ",
+                              d + "\t",
+                              "33a06",
+                              "3306x",
+                              "x3306",
+                              "1.5",
+                              "+-1",
+                              "4294967296",
+                              "99999999999",
+                              "$100000000",
+                              "0x",
+                              "$",
+                              "0x1G",
+                              "\xEF\xBC\x93\xEF\xBC\x93",
                               "\xD9\xA3\xD9\xA3\xD9\xA0\xD9\xA6"};
     for (const QString& t : padrao) {
         SCOPED_TRACE(t.toStdString());
@@ -235,7 +270,8 @@ TEST_F(EntradaHostil, TextoDaPortaNumaConexaoDeVerdade) {
         j.Button1->click();
         EXPECT_EQ(j.ZConnection1.dados.destino.porta, 3306);
         ASSERT_EQ(caixas.Erros().size(), 1);
-        EXPECT_TRUE(caixas.Erros()[0].startsWith("SQL Error: Unknown server host 'servidor.invalid'")) << Juntar(caixas.Erros());
+        EXPECT_TRUE(caixas.Erros()[0].startsWith("SQL Error: Unknown server host 'servidor.invalid'"))
+            << Juntar(caixas.Erros());
         EXPECT_FALSE(j.ZConnection1.Connected());
     }
 }

@@ -41,8 +41,9 @@ const MudancaDoDia kMudancas[] = {
      "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) "
      "VALUES (3, 'CF', 'BE01', 12, 3, 'E')",
      "1", "SELECT COUNT(*) FROM movimentacao WHERE idMovimentacao = 3"},
-    {"a totalizer of the reduction", "UPDATE totalizadores SET valor = 7 WHERE idReducao = 2 AND codTotalizador = 'Can-T'",
-     "7.00", "SELECT valor FROM totalizadores WHERE idReducao = 2 AND codTotalizador = 'Can-T'"},
+    {"a totalizer of the reduction",
+     "UPDATE totalizadores SET valor = 7 WHERE idReducao = 2 AND codTotalizador = 'Can-T'", "7.00",
+     "SELECT valor FROM totalizadores WHERE idReducao = 2 AND codTotalizador = 'Can-T'"},
     {"the reduction's grand total", "UPDATE reducoes SET gt = 141.5 WHERE idReducao = 2", "141.50",
      "SELECT gt FROM reducoes WHERE idReducao = 2"},
 };
@@ -55,7 +56,8 @@ struct Preparado {
     Destino destino;
 
     Preparado() {
-        registro.plano = PlanejarCorrecao(real.fonte, Verificar(real.fonte, Pedido{{"BE01", std::chrono::year(2017) / 1 / 13}}));
+        registro.plano =
+            PlanejarCorrecao(real.fonte, Verificar(real.fonte, Pedido{{"BE01", std::chrono::year(2017) / 1 / 13}}));
         const ServidorDeTeste& s = Servidor();
         destino = {s.host, s.porta, banco.Nome(), s.usuario};
     }
@@ -65,7 +67,9 @@ struct Preparado {
         return b;
     }
     unsigned long Id() { return mysql_thread_id(real.conexao.Handle()); }
-    std::vector<std::string> Itens() { return banco.Linhas("SELECT idItem, valUn FROM itens WHERE idItem <= 2 ORDER BY idItem"); }
+    std::vector<std::string> Itens() {
+        return banco.Linhas("SELECT idItem, valUn FROM itens WHERE idItem <= 2 ORDER BY idItem");
+    }
 };
 
 Sessao Raiz(const BancoDeTeste& banco) { return Sessao("", 0, "root", "", Servidor().socket, banco.Nome()); }
@@ -115,7 +119,8 @@ TEST(LinhasTravadas, OutrosDiasNaoEsperam) {
             "cancelado) VALUES (4, 3, 101, 1, 5, 0, 0, 5, 'N'), (5, 4, 101, 1, 5, 0, 0, 5, 'N')");
         FonteDoBanco real(banco);
         RegistroDeCorrecao registro;
-        registro.plano = PlanejarCorrecao(real.fonte, Verificar(real.fonte, Pedido{{"BE01", std::chrono::year(2017) / 1 / 13}}));
+        registro.plano =
+            PlanejarCorrecao(real.fonte, Verificar(real.fonte, Pedido{{"BE01", std::chrono::year(2017) / 1 / 13}}));
         ASSERT_EQ(registro.plano.alteracoes.size(), 2u);
         Sessao escritor = Raiz(banco);
         escritor.Executar("SET SESSION innodb_lock_wait_timeout = 1");
@@ -130,7 +135,8 @@ TEST(LinhasTravadas, OutrosDiasNaoEsperam) {
             }
         };
         const ServidorDeTeste& s = Servidor();
-        EXPECT_EQ(AplicarComRegistro(fonte, PastaDeCorrecoes(), {s.host, s.porta, banco.Nome(), s.usuario}, registro), "");
+        EXPECT_EQ(AplicarComRegistro(fonte, PastaDeCorrecoes(), {s.host, s.porta, banco.Nome(), s.usuario}, registro),
+                  "");
         EXPECT_EQ(erro, "");
         EXPECT_EQ(banco.Linhas("SELECT idItem, valUn FROM itens WHERE idItem <= 2 ORDER BY idItem"), kCorrigidos);
     }
@@ -143,7 +149,9 @@ TEST(LinhasTravadas, MudancaConfirmadaDepoisDoPlanoNaoGravaNada) {
         Preparado p;
         p.banco.Executar(m.sql);
         const std::vector<std::string> antes = Foto(p.banco);
-        EXPECT_EQ(DesfechoDe([&] { return AplicarComRegistro(p.real.fonte, PastaDeCorrecoes(), p.destino, p.registro); }),
+        EXPECT_EQ(DesfechoDe([&] {
+                      return AplicarComRegistro(p.real.fonte, PastaDeCorrecoes(), p.destino, p.registro);
+                  }),
                   kDadosMudaram);
         EXPECT_EQ(p.registro.estado, EstadoDoRegistro::NaoAplicada);
         EXPECT_EQ(Foto(p.banco), antes);

@@ -30,8 +30,8 @@ const std::vector<std::string> kCorrigido{"2978|1.5000"};
 const MudancaDoDia kMudancas[] = {
     {"an item of the first part", "UPDATE itens SET valUn = 9 WHERE idItem = 5", "9.0000",
      "SELECT valUn FROM itens WHERE idItem = 5"},
-    {"the state of the document the plan writes", "UPDATE movimentacao SET stMov = 'C' WHERE idMovimentacao = 1500", "C",
-     "SELECT stMov FROM movimentacao WHERE idMovimentacao = 1500"},
+    {"the state of the document the plan writes", "UPDATE movimentacao SET stMov = 'C' WHERE idMovimentacao = 1500",
+     "C", "SELECT stMov FROM movimentacao WHERE idMovimentacao = 1500"},
     {"an item of the second part, beside the document written",
      "UPDATE itens SET valDesconto = 0.5 WHERE idMovimentacao = 1501", "0.50",
      "SELECT MAX(valDesconto) FROM itens WHERE idMovimentacao = 1501"},
@@ -45,8 +45,9 @@ const MudancaDoDia kMudancas[] = {
      "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) "
      "VALUES (90000, 'CF', 'PT01', 2343, 2334, 'E')",
      "1", "SELECT COUNT(*) FROM movimentacao WHERE idMovimentacao = 90000"},
-    {"a document moved from the third part to the first", "UPDATE movimentacao SET numNF = 20 WHERE idMovimentacao = 3300",
-     "20", "SELECT numNF FROM movimentacao WHERE idMovimentacao = 3300"},
+    {"a document moved from the third part to the first",
+     "UPDATE movimentacao SET numNF = 20 WHERE idMovimentacao = 3300", "20",
+     "SELECT numNF FROM movimentacao WHERE idMovimentacao = 3300"},
 };
 
 // DiaEmPartes in a database of its own, the plan of its correction, and the three sources of the
@@ -125,7 +126,8 @@ TEST(TravaEmPartes, MudancaConfirmadaEmQualquerParteNaoGravaNada) {
         EXPECT_EQ(p.registro.estado, EstadoDoRegistro::NaoAplicada);
         EXPECT_EQ(Foto(p.banco), antes);
         Sessao escritor = Raiz(p.banco);
-        escritor.Executar("SET SESSION innodb_lock_wait_timeout = 1; UPDATE itens SET valUn = 3 WHERE idItem IN (5, 2978, 6000)");
+        escritor.Executar(
+            "SET SESSION innodb_lock_wait_timeout = 1; UPDATE itens SET valUn = 3 WHERE idItem IN (5, 2978, 6000)");
     }
 }
 

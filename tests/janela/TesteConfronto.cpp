@@ -97,15 +97,18 @@ TEST_F(Confronto, EscapeFechaCadaJanelaMenosAPrincipal) {
         {"Arquivo da impressora", [&]() -> QWidget* { return Abrir(); }},
         // The printers' list read before "Detalhes" and "Sobre a base" read the tables again.
         {"Período", [&]() -> QWidget* { return AbrirPeriodo(); }},
-        {"Correções", [&]() -> QWidget* {
+        {"Correções",
+         [&]() -> QWidget* {
              j.btnCorrecoes->click();
              return j.JanelaDeCorrecoes();
          }},
-        {"Detalhes", [&]() -> QWidget* {
+        {"Detalhes",
+         [&]() -> QWidget* {
              j.btnDetalhes->click();
              return j.findChild<JanelaDetalhes*>();
          }},
-        {"Sobre a base", [&]() -> QWidget* {
+        {"Sobre a base",
+         [&]() -> QWidget* {
              j.btnSobreABase->click();
              return j.findChild<JanelaSobreABase*>();
          }},
@@ -144,14 +147,18 @@ TEST_F(Confronto, OArquivoEscolhidoTrazAImpressoraEOPeriodoEOsTresNiveis) {
     const QStringList reducoes = Linhas(janela->tblReducoes);
     ASSERT_EQ(reducoes.size(), 20);
     // Five findings: the four items and the CCF; "Filtrar"'s difference, which they add up to.
-    EXPECT_EQ(reducoes[4], "5 | 13/01/2017 | difere | 106 a 125 | 106 a 125 | Arredondamento | 5 | 0,25 | -0,35 | 1,50 | 1,50 | -0,90 |  | ");
+    EXPECT_EQ(
+        reducoes[4],
+        "5 | 13/01/2017 | difere | 106 a 125 | 106 a 125 | Arredondamento | 5 | 0,25 | -0,35 | 1,50 | 1,50 | -0,90 |  | ");
     EXPECT_EQ(reducoes.filter("| difere |").size(), 2);
     // The stored totals of the two coupons whose items differ, after the day's coupon findings, in
     // grey; a database without them has none.
-    QStringList cuponsEsperados{"5 | 13/01/2017 | total guardado do cupom | 107 | 97 |  | 5,79 | 4,29 | 0,00 | 0,00 | 0,00 | 0,00 | 0,00",
-                                "5 | 13/01/2017 | total guardado do cupom | 108 | 98 |  | 19,14 | 21,54 | 0,00 | 0,00 | 0,00 | 0,00 | 0,00",
-                                QString::fromUtf8("5 | 13/01/2017 | CCF do cupom | 110 | 100 |  | 100 | 9999 | 0,00 | 0,00 | 0,00 | 0,00 | 0,00"),
-                                "8 | 17/01/2017 | cupom falta no banco | 185 | 169 |  | 7,08 |  | 7,08 | 0,00 | 0,00 | 0,00 | 7,08"};
+    QStringList cuponsEsperados{
+        "5 | 13/01/2017 | total guardado do cupom | 107 | 97 |  | 5,79 | 4,29 | 0,00 | 0,00 | 0,00 | 0,00 | 0,00",
+        "5 | 13/01/2017 | total guardado do cupom | 108 | 98 |  | 19,14 | 21,54 | 0,00 | 0,00 | 0,00 | 0,00 | 0,00",
+        QString::fromUtf8(
+            "5 | 13/01/2017 | CCF do cupom | 110 | 100 |  | 100 | 9999 | 0,00 | 0,00 | 0,00 | 0,00 | 0,00"),
+        "8 | 17/01/2017 | cupom falta no banco | 185 | 169 |  | 7,08 |  | 7,08 | 0,00 | 0,00 | 0,00 | 7,08"};
     QList<bool> destaques{false, false, false, true}, cinzas{true, true, false, false};
     if (EsquemaMinimo()) {
         cuponsEsperados.remove(0, 2);
@@ -162,21 +169,25 @@ TEST_F(Confronto, OArquivoEscolhidoTrazAImpressoraEOPeriodoEOsTresNiveis) {
     EXPECT_EQ(EmDestaque(janela->tblCupons), destaques);
     QList<bool> cinza;
     for (int r = 0; r < janela->tblCupons->model()->rowCount(); ++r)
-        cinza << (janela->tblCupons->model()->index(r, aAchado).data(Qt::ForegroundRole).value<QColor>() == QColor(0x70, 0x70, 0x70));
+        cinza << (janela->tblCupons->model()->index(r, aAchado).data(Qt::ForegroundRole).value<QColor>() ==
+                  QColor(0x70, 0x70, 0x70));
     EXPECT_EQ(cinza, cinzas);
     EXPECT_EQ(Linhas(janela->tblItens), kItens13);
     EXPECT_EQ(EmDestaque(janela->tblItens), QList<bool>({true, true, true, true}));
     // What a database without the items' numbers and the coupons' totals leaves out is said under it.
     const QString semColunas =
-        EsquemaMinimo() ? QString::fromUtf8("\nSem itens.numItem: o confronto emparelha os itens do arquivo da impressora "
-                                            "com os da base pela ordem (idItem), não pelo número do item.\nSem "
-                                            "movimentacao.valTotal: o confronto não compara o total guardado de cada cupom.")
-                        : QString();
+        EsquemaMinimo()
+            ? QString::fromUtf8("\nSem itens.numItem: o confronto emparelha os itens do arquivo da impressora "
+                                "com os da base pela ordem (idItem), não pelo número do item.\nSem "
+                                "movimentacao.valTotal: o confronto não compara o total guardado de cada cupom.")
+            : QString();
     EXPECT_EQ(janela->lblResumo->text(),
-              EsquemaMinimo() ? QString::fromUtf8("20 reduções confrontadas: 18 conferem, 2 com diferenças; 6 achados.") + semColunas
-                              : QString::fromUtf8("20 reduções confrontadas: 18 conferem, 2 com diferenças; 6 achados; 2 "
-                                                  "totais guardados de cupons à parte, em cinza nos cupons (não movem os "
-                                                  "cinco totais)."));
+              EsquemaMinimo()
+                  ? QString::fromUtf8("20 reduções confrontadas: 18 conferem, 2 com diferenças; 6 achados.") +
+                        semColunas
+                  : QString::fromUtf8("20 reduções confrontadas: 18 conferem, 2 com diferenças; 6 achados; 2 "
+                                      "totais guardados de cupons à parte, em cinza nos cupons (não movem os "
+                                      "cinco totais)."));
 
     // Some of the file's days, confronted again; a day outside the file cannot be chosen.
     janela->edtDe->setDate(QDate(2017, 1, 1));
@@ -206,7 +217,8 @@ TEST_F(Confronto, UmaReducaoOuUmCupomSelecionadoMostraSoOsSeus) {
     ASSERT_NE(janela, nullptr);
     Escolher(*janela, Demo(DR));
     const QStringList cupons = Coluna(janela->tblCupons, aCoo);
-    ASSERT_EQ(cupons, EsquemaMinimo() ? QStringList({"108", "110", "185"}) : QStringList({"107", "108", "108", "110", "185"}));
+    ASSERT_EQ(cupons,
+              EsquemaMinimo() ? QStringList({"108", "110", "185"}) : QStringList({"107", "108", "108", "110", "185"}));
     ASSERT_EQ(Linhas(janela->tblItens), kItens13);
     EXPECT_FALSE(janela->btnTodos->isEnabled());
     const int crz5 = static_cast<int>(Coluna(janela->tblReducoes, rCrz).indexOf("5"));
@@ -223,17 +235,42 @@ TEST_F(Confronto, UmaReducaoOuUmCupomSelecionadoMostraSoOsSeus) {
         QStringList itens;
         const char *tituloCupons, *tituloItens;
     } passos[] = {
-        {"the reduction with a missing coupon and no item", janela->tblReducoes, [&] { return crz8; }, {"185"}, {},
-         "Cupons da CRZ 8 (17/01/2017)", "Itens da CRZ 8 (17/01/2017)"},
+        {"the reduction with a missing coupon and no item",
+         janela->tblReducoes,
+         [&] { return crz8; },
+         {"185"},
+         {},
+         "Cupons da CRZ 8 (17/01/2017)",
+         "Itens da CRZ 8 (17/01/2017)"},
         {"the reduction with both", janela->tblReducoes, [&] { return crz5; }, de5, kItens13,
          "Cupons da CRZ 5 (13/01/2017)", "Itens da CRZ 5 (13/01/2017)"},
-        {"a coupon with two items", janela->tblCupons, [&] { return static_cast<int>(de5.indexOf("108")); }, de5,
-         {kItens13[1], kItens13[2]}, "Cupons da CRZ 5 (13/01/2017)", "Itens do cupom COO 108 (CRZ 5)"},
-        {"a coupon without items", janela->tblCupons, [&] { return static_cast<int>(de5.lastIndexOf("110")); }, de5, {},
-         "Cupons da CRZ 5 (13/01/2017)", "Itens do cupom COO 110 (CRZ 5)"},
-        {"another reduction, after a coupon", janela->tblReducoes, [&] { return crz8; }, {"185"}, {},
-         "Cupons da CRZ 8 (17/01/2017)", "Itens da CRZ 8 (17/01/2017)"},
-        {"a reduction that agrees", janela->tblReducoes, [&] { return crz1; }, {}, {}, "Cupons da CRZ 1 (09/01/2017)",
+        {"a coupon with two items",
+         janela->tblCupons,
+         [&] { return static_cast<int>(de5.indexOf("108")); },
+         de5,
+         {kItens13[1], kItens13[2]},
+         "Cupons da CRZ 5 (13/01/2017)",
+         "Itens do cupom COO 108 (CRZ 5)"},
+        {"a coupon without items",
+         janela->tblCupons,
+         [&] { return static_cast<int>(de5.lastIndexOf("110")); },
+         de5,
+         {},
+         "Cupons da CRZ 5 (13/01/2017)",
+         "Itens do cupom COO 110 (CRZ 5)"},
+        {"another reduction, after a coupon",
+         janela->tblReducoes,
+         [&] { return crz8; },
+         {"185"},
+         {},
+         "Cupons da CRZ 8 (17/01/2017)",
+         "Itens da CRZ 8 (17/01/2017)"},
+        {"a reduction that agrees",
+         janela->tblReducoes,
+         [&] { return crz1; },
+         {},
+         {},
+         "Cupons da CRZ 1 (09/01/2017)",
          "Itens da CRZ 1 (09/01/2017)"},
     };
     for (const auto& p : passos) {
@@ -275,7 +312,8 @@ TEST_F(Confronto, AsTabelasOrdenamNumerosEDinheiroPeloValor) {
     EXPECT_EQ(Coluna(janela->tblReducoes, rCrz).mid(0, 2), QStringList({"5", "8"}));
     // As text "-0,90" would come before "-1,50".
     Ordenar(janela->tblItens, aEfeito + static_cast<int>(kLiquido));
-    EXPECT_EQ(Coluna(janela->tblItens, aEfeito + static_cast<int>(kLiquido)), QStringList({"-1,50", "-0,90", "0,00", "1,50"}));
+    EXPECT_EQ(Coluna(janela->tblItens, aEfeito + static_cast<int>(kLiquido)),
+              QStringList({"-1,50", "-0,90", "0,00", "1,50"}));
     Ordenar(janela->tblItens, aAchado);
     EXPECT_EQ(Coluna(janela->tblItens, aAchado),
               QStringList({QString::fromUtf8("acréscimo"), "desconto", QString::fromUtf8("valor unitário"),
@@ -290,13 +328,15 @@ TEST_F(Confronto, ExportaOsAchadosEmCsvComoAsOutrasPlanilhas) {
     ASSERT_TRUE(janela->btnExportar->isEnabled());
     QStringList pedidos;
     const QString destino = pasta.filePath("achados");
-    EscolhaDeArquivo anterior = TrocarEscolhaDeArquivo([&](const QString& titulo, const QString& sugestao, const QString& filtro) {
-        pedidos << titulo + " | " + QFileInfo(sugestao).fileName() + " | " + filtro;
-        return destino;
-    });
+    EscolhaDeArquivo anterior =
+        TrocarEscolhaDeArquivo([&](const QString& titulo, const QString& sugestao, const QString& filtro) {
+            pedidos << titulo + " | " + QFileInfo(sugestao).fileName() + " | " + filtro;
+            return destino;
+        });
     janela->btnExportar->click();
     TrocarEscolhaDeArquivo(std::move(anterior));
-    EXPECT_EQ(pedidos, QStringList{"Exportar CSV | confronto_DR0911BR000000275349_2017-01-09_2017-01-31.csv | CSV (*.csv)"});
+    EXPECT_EQ(pedidos,
+              QStringList{"Exportar CSV | confronto_DR0911BR000000275349_2017-01-09_2017-01-31.csv | CSV (*.csv)"});
     QFile f(destino + ".csv");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const auto id = [&](int coo, int item) {
@@ -309,13 +349,22 @@ TEST_F(Confronto, ExportaOsAchadosEmCsvComoAsOutrasPlanilhas) {
     };
     const std::string esperado =
         "serie;crz;data;nivel;achado;total;coo;ccf;item;arquivo;banco;vb;canc;desc;acres;liquido;id_item\r\n"
-        "DR0911BR000000275349;5;2017-01-13;item;acréscimo;;107;97;1;2,00;0,50;1,50;0,00;0,00;1,50;1,50;" + id(107, 1) + "\r\n"
-        "DR0911BR000000275349;5;2017-01-13;item;desconto;;108;98;1;2,00;0,50;0,00;0,00;1,50;0,00;-1,50;" + id(108, 1) + "\r\n"
-        "DR0911BR000000275349;5;2017-01-13;item;valor unitário;;108;98;2;3,79;4,69;-0,90;0,00;0,00;0,00;-0,90;" + id(108, 2) + "\r\n"
-        "DR0911BR000000275349;5;2017-01-13;item;valor unitário;;123;113;1;3,79;4,14;-0,35;-0,35;0,00;0,00;0,00;" + id(123, 1) + "\r\n"
-        + std::string(EsquemaMinimo() ? ""
-                                      : "DR0911BR000000275349;5;2017-01-13;cupom;total guardado do cupom;;107;97;;5,79;4,29;0,00;0,00;0,00;0,00;0,00;\r\n"
-                                        "DR0911BR000000275349;5;2017-01-13;cupom;total guardado do cupom;;108;98;;19,14;21,54;0,00;0,00;0,00;0,00;0,00;\r\n") +
+        "DR0911BR000000275349;5;2017-01-13;item;acréscimo;;107;97;1;2,00;0,50;1,50;0,00;0,00;1,50;1,50;" +
+        id(107, 1) +
+        "\r\n"
+        "DR0911BR000000275349;5;2017-01-13;item;desconto;;108;98;1;2,00;0,50;0,00;0,00;1,50;0,00;-1,50;" +
+        id(108, 1) +
+        "\r\n"
+        "DR0911BR000000275349;5;2017-01-13;item;valor unitário;;108;98;2;3,79;4,69;-0,90;0,00;0,00;0,00;-0,90;" +
+        id(108, 2) +
+        "\r\n"
+        "DR0911BR000000275349;5;2017-01-13;item;valor unitário;;123;113;1;3,79;4,14;-0,35;-0,35;0,00;0,00;0,00;" +
+        id(123, 1) + "\r\n" +
+        std::string(
+            EsquemaMinimo()
+                ? ""
+                : "DR0911BR000000275349;5;2017-01-13;cupom;total guardado do cupom;;107;97;;5,79;4,29;0,00;0,00;0,00;0,00;0,00;\r\n"
+                  "DR0911BR000000275349;5;2017-01-13;cupom;total guardado do cupom;;108;98;;19,14;21,54;0,00;0,00;0,00;0,00;0,00;\r\n") +
         "DR0911BR000000275349;8;2017-01-17;cupom;cupom falta no banco;;185;169;;7,08;;7,08;0,00;0,00;0,00;7,08;\r\n";
     EXPECT_EQ(f.readAll().toStdString(), esperado);
     EXPECT_TRUE(janela->lblResumo->text().endsWith(TextoDoArquivoSalvo(destino + ".csv")));
@@ -353,7 +402,8 @@ TEST_F(Confronto, CancelarDuranteALeituraParaDeLerENaoConfrontaNada) {
         ArquivoEscolhido escolha(caminho);
         QSignalSpy fim(janela, &JanelaConfronto::confrontoTerminado);
         janela->btnArquivo->click();
-        for (int i = 0; i < 3000 && !janela->barProgresso->format().startsWith("Lendo o arquivo"); ++i) QTest::qWait(10);
+        for (int i = 0; i < 3000 && !janela->barProgresso->format().startsWith("Lendo o arquivo"); ++i)
+            QTest::qWait(10);
         EXPECT_TRUE(janela->barProgresso->format().startsWith("Lendo o arquivo"));
         EXPECT_TRUE(janela->btnCancelar->isEnabled());
         EXPECT_FALSE(janela->btnArquivo->isEnabled());
@@ -385,7 +435,8 @@ TEST_F(Confronto, UmArquivoComDefeitoDizOndeENaoMostraNada) {
     JanelaConfronto* janela = Abrir();
     ASSERT_NE(janela, nullptr);
     Escolher(*janela, ruim);
-    EXPECT_TRUE(janela->lblErro->text().startsWith("ruim.txt, linha 2, registro E12, campo")) << janela->lblErro->text().toStdString();
+    EXPECT_TRUE(janela->lblErro->text().startsWith("ruim.txt, linha 2, registro E12, campo"))
+        << janela->lblErro->text().toStdString();
     EXPECT_TRUE(janela->lblErro->text().contains(QString::fromUtf8("não é número")));
     EXPECT_EQ(janela->edtSerie->text(), "");
     EXPECT_EQ(janela->tblReducoes->model()->rowCount(), 0);
@@ -466,28 +517,39 @@ TEST_F(Confronto, AColunaArquivoDoPeriodoMarcaODiaInteiroQueDifere) {
         const QModelIndex a = m->index(r, cArquivo);
         if (a.data().toString().isEmpty()) semArquivo << dia;
         else if (a.data().toString() == "confere") conferem << dia;
-        else marcados << dia + " " + a.data().toString() + " (" + m->index(r, cSituacao).data().toString() + ") " +
-                         a.data(Qt::ToolTipRole).toString() + (a.data(Qt::ForegroundRole).value<QColor>() == clRed ? " vermelho" : "");
+        else
+            marcados << dia + " " + a.data().toString() + " (" + m->index(r, cSituacao).data().toString() + ") " +
+                            a.data(Qt::ToolTipRole).toString() +
+                            (a.data(Qt::ForegroundRole).value<QColor>() == clRed ? " vermelho" : "");
     }
     // Each day's whole confrontation, its findings one a line in the hint, the stored totals apart.
     const QString semReducao = QString::fromUtf8(EsquemaMinimo() ? "sem redução (fechado?)" : "sem redução");
-    EXPECT_EQ(marcados,
-              QStringList({QString::fromUtf8("BE091310100011207412 13/01/2017 difere: 1 cupom falta no banco, 3 itens faltam no banco "
-                                             "(diverge) CRZ 415: cupom COO 23946: falta no banco\n"
-                                             "cupom COO 23954 item 1: falta no banco\n"
-                                             "cupom COO 23954 item 2: falta no banco\n"
-                                             "cupom COO 23954 item 3: falta no banco") +
-                               QString::fromUtf8(EsquemaMinimo() ? " vermelho" : "\nà parte: cupom COO 23954: total guardado do cupom "
-                                                                                 "48,71 no arquivo, 0,00 no banco vermelho"),
-                           QString::fromUtf8("BE091310100011207412 14/01/2017 falta no banco (%1) CRZ 416: redução falta no banco vermelho").arg(semReducao),
-                           QString::fromUtf8("BE091310100011207412 20/01/2017 difere: 2 totais da redução, 1 desconto de item (diverge) "
-                                             "CRZ 421: total da redução (Desc.) 5,89 no arquivo, 6,89 no banco\n"
-                                             "total da redução (Líquido) 1072,55 no arquivo, 1071,55 no banco\n"
-                                             "cupom COO 24085 item 4: desconto 0,23 no arquivo, 0,00 no banco") +
-                               QString::fromUtf8(EsquemaMinimo() ? " vermelho" : "\nà parte: cupom COO 24085: total guardado do cupom "
-                                                                                 "33,01 no arquivo, 33,24 no banco vermelho"),
-                           // The demo's own: the reduction the store made that never reached the database.
-                           QString::fromUtf8("BE091310100011207412 27/01/2017 falta no banco (%1) CRZ 427: redução falta no banco vermelho").arg(semReducao)}));
+    EXPECT_EQ(
+        marcados,
+        QStringList({QString::fromUtf8(
+                         "BE091310100011207412 13/01/2017 difere: 1 cupom falta no banco, 3 itens faltam no banco "
+                         "(diverge) CRZ 415: cupom COO 23946: falta no banco\n"
+                         "cupom COO 23954 item 1: falta no banco\n"
+                         "cupom COO 23954 item 2: falta no banco\n"
+                         "cupom COO 23954 item 3: falta no banco") +
+                         QString::fromUtf8(EsquemaMinimo() ? " vermelho"
+                                                           : "\nà parte: cupom COO 23954: total guardado do cupom "
+                                                             "48,71 no arquivo, 0,00 no banco vermelho"),
+                     QString::fromUtf8(
+                         "BE091310100011207412 14/01/2017 falta no banco (%1) CRZ 416: redução falta no banco vermelho")
+                         .arg(semReducao),
+                     QString::fromUtf8(
+                         "BE091310100011207412 20/01/2017 difere: 2 totais da redução, 1 desconto de item (diverge) "
+                         "CRZ 421: total da redução (Desc.) 5,89 no arquivo, 6,89 no banco\n"
+                         "total da redução (Líquido) 1072,55 no arquivo, 1071,55 no banco\n"
+                         "cupom COO 24085 item 4: desconto 0,23 no arquivo, 0,00 no banco") +
+                         QString::fromUtf8(EsquemaMinimo() ? " vermelho"
+                                                           : "\nà parte: cupom COO 24085: total guardado do cupom "
+                                                             "33,01 no arquivo, 33,24 no banco vermelho"),
+                     // The demo's own: the reduction the store made that never reached the database.
+                     QString::fromUtf8(
+                         "BE091310100011207412 27/01/2017 falta no banco (%1) CRZ 427: redução falta no banco vermelho")
+                         .arg(semReducao)}));
     EXPECT_EQ(conferem.size(), 15);
     // Every DR day, and BE's closed Sundays.
     EXPECT_EQ(semArquivo.filter(DR).size(), 23);

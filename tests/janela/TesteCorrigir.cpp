@@ -49,14 +49,15 @@ protected:
 
     void Cupom(int id, const std::string& stMov, const std::string& numero = "BE01", int numNF = -1) {
         Inserir(fonte, "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES (" +
-                       std::to_string(id) + ", 'CF', '" + numero + "', " + std::to_string(numNF < 0 ? id : numNF) +
-                       ", " + std::to_string(id) + ", " + stMov + ")");
+                           std::to_string(id) + ", 'CF', '" + numero + "', " + std::to_string(numNF < 0 ? id : numNF) +
+                           ", " + std::to_string(id) + ", " + stMov + ")");
     }
 
     // Items as "(idItem, idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado)".
     void Itens(const std::string& valores) {
         Inserir(fonte, "INSERT INTO itens (idItem, idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, "
-                       "cancelado) VALUES " + valores);
+                       "cancelado) VALUES " +
+                           valores);
     }
 
     // Filtrar, then a reduction that differs from what it computed by the amounts given, then Corrigir.
@@ -79,7 +80,8 @@ protected:
         return r;
     }
 
-    const std::string banco = std::string("correcoes_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string banco =
+        std::string("correcoes_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
 };
 
 TEST_F(Corrigir, CadaDiferencaNaPrimeiraLinhaQueConfere) {
@@ -111,12 +113,13 @@ TEST_F(Corrigir, DescontoNuloNuncaQualifica) {
     const auto antes = Linhas();
     CorrigirDiferencas(Currency(), Centavos(10), Currency(), Currency());
     ASSERT_EQ(caixas.Previas().size(), 1u);
-    EXPECT_EQ(caixas.Previas()[0].avisos,
-              QStringList({QString::fromUtf8("Nada a gravar: VB difere em -4,9, mas acertar os outros quatro totais o "
-                                             "mudaria em 0,1: nenhuma gravação de preço unitário, desconto ou acréscimo "
-                                             "faz os cinco conferirem. O dia tem 1 item com quantidade, preço unitário, "
-                                             "desconto ou acréscimo nulo: \"Filtrar\" conta como zero os valores que "
-                                             "dependem deles.")}));
+    EXPECT_EQ(
+        caixas.Previas()[0].avisos,
+        QStringList({QString::fromUtf8("Nada a gravar: VB difere em -4,9, mas acertar os outros quatro totais o "
+                                       "mudaria em 0,1: nenhuma gravação de preço unitário, desconto ou acréscimo "
+                                       "faz os cinco conferirem. O dia tem 1 item com quantidade, preço unitário, "
+                                       "desconto ou acréscimo nulo: \"Filtrar\" conta como zero os valores que "
+                                       "dependem deles.")}));
     EXPECT_TRUE(caixas.Previas()[0].forcar);
     EXPECT_EQ(Linhas(), antes);
 
@@ -175,12 +178,13 @@ TEST_F(Corrigir, ValorUnitarioNuloNaoRecebeADiferenca) {
     caixas.Limpar();
     CorrigirDiferencas(Currency(), Currency(), Currency(), Centavos(10));
     ASSERT_EQ(caixas.Previas().size(), 1u);
-    EXPECT_EQ(caixas.Previas()[0].avisos,
-              QStringList({QString::fromUtf8("Nada a gravar: a diferença de Líquido (0,1) não cabe exatamente no preço "
-                                             "unitário de nenhum item: dividida pela quantidade de cada um, não dá um "
-                                             "preço de 4 casas decimais. O dia tem 1 item com quantidade, preço unitário, "
-                                             "desconto ou acréscimo nulo: \"Filtrar\" conta como zero os valores que "
-                                             "dependem deles.")}));
+    EXPECT_EQ(
+        caixas.Previas()[0].avisos,
+        QStringList({QString::fromUtf8("Nada a gravar: a diferença de Líquido (0,1) não cabe exatamente no preço "
+                                       "unitário de nenhum item: dividida pela quantidade de cada um, não dá um "
+                                       "preço de 4 casas decimais. O dia tem 1 item com quantidade, preço unitário, "
+                                       "desconto ou acréscimo nulo: \"Filtrar\" conta como zero os valores que "
+                                       "dependem deles.")}));
     EXPECT_FALSE(caixas.Previas()[0].forcar);
     EXPECT_EQ(Linhas(), (std::vector<std::string>{"1|10.1000|0.00|0.00|10.00", "2|NULL|0.00|0.00|0.00",
                                                   "3|1.0500|0.00|0.00|2.00"}));
@@ -253,9 +257,8 @@ TEST_F(CorrecaoSegura, PreviaMostraCadaEscritaEOsTotaisAntesEDepois) {
     const QStringList linhas = caixas.Confirmacoes()[0].split('\n');
     EXPECT_EQ(linhas[0], QString::fromUtf8("Correção do ECF BE01 em 13/01/2017 (Arredondamento)"));
     auto tem = [&](const char* texto) {
-        return std::any_of(linhas.begin(), linhas.end(), [&](const QString& l) {
-            return l.simplified() == QString::fromUtf8(texto);
-        });
+        return std::any_of(linhas.begin(), linhas.end(),
+                           [&](const QString& l) { return l.simplified() == QString::fromUtf8(texto); });
     };
     // The columns in words, not by their names in the table.
     EXPECT_TRUE(tem("5 1 1 preço unitário 8 → 8,4 Cancelamentos"));
@@ -293,7 +296,8 @@ TEST_F(CorrecaoSegura, AvisosDaPrevia) {
     j.Button2->click();
     ASSERT_EQ(caixas.Confirmacoes().size(), 1);
     const QString previa = caixas.Confirmacoes()[0];
-    EXPECT_TRUE(previa.contains(QString::fromUtf8("Atenção: o número de fabricação, a data ou o IAT da janela mudaram")));
+    EXPECT_TRUE(
+        previa.contains(QString::fromUtf8("Atenção: o número de fabricação, a data ou o IAT da janela mudaram")));
     EXPECT_TRUE(previa.contains(QString::fromUtf8("a tabela itens não tem transações")));
     EXPECT_FALSE(previa.contains("os totais conferem"));
 
@@ -311,7 +315,8 @@ TEST_F(CorrecaoSegura, AvisosDaPrevia) {
     j.Button2->click();
     ASSERT_EQ(caixas.Previas().size(), 1u);
     EXPECT_EQ(caixas.Previas()[0].avisos,
-              QStringList({QString::fromUtf8("Nada a gravar: com Truncamento os totais conferem: mude o IAT e filtre de novo.")}));
+              QStringList({QString::fromUtf8(
+                  "Nada a gravar: com Truncamento os totais conferem: mude o IAT e filtre de novo.")}));
     EXPECT_EQ(caixas.Previas()[0].mudarRegra, QString::fromUtf8("Mudar o IAT para Truncamento e filtrar"));
     EXPECT_FALSE(caixas.Previas()[0].corrigir);
 }
@@ -331,12 +336,12 @@ TEST_F(CorrecaoSegura, CorrecoesListaArquivosIlegiveisEAlterados) {
         QByteArray conteudo;
         const char* listado;  // in the first column
         const char* coluna;
-        const char* texto;    // under that column
+        const char* texto;  // under that column
         bool desfazer;
         const char* motivo;
     } casos[] = {
-        {"29991231-235958.json", QByteArray(texto).replace("\"quando\": \"", "\"quando\": \"1"), "29991231-235958", "Selo",
-         "alterado", true, "Registro alterado fora do programa ou de outra instalação:"},
+        {"29991231-235958.json", QByteArray(texto).replace("\"quando\": \"", "\"quando\": \"1"), "29991231-235958",
+         "Selo", "alterado", true, "Registro alterado fora do programa ou de outra instalação:"},
         {"29991231-235959.json", texto.left(40), "29991231-235959.json", "Estado", "ilegível", false,
          "registro ilegível: não é JSON válido"},
     };
@@ -367,7 +372,8 @@ TEST_F(CorrecaoSegura, CorrecoesListaArquivosIlegiveisEAlterados) {
             ASSERT_EQ(caixas.Confirmacoes().size(), 1);
             const QString& pergunta = caixas.Confirmacoes()[0];
             EXPECT_TRUE(pergunta.contains(QString::fromUtf8(c.motivo))) << pergunta.toStdString();
-            EXPECT_TRUE(pergunta.contains(QString::fromUtf8("Confira cada um na base antes de desfazê-la."))) << pergunta.toStdString();
+            EXPECT_TRUE(pergunta.contains(QString::fromUtf8("Confira cada um na base antes de desfazê-la.")))
+                << pergunta.toStdString();
             EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
             EXPECT_EQ(Linhas(), escrito_);
         }
@@ -416,7 +422,8 @@ TEST_F(CorrecaoSegura, DesfazerSemSeloPedeSuaPropriaConfirmacao) {
         EXPECT_EQ(linhas[2], QString::fromUtf8("Registro sem selo desta instalação:"));
         EXPECT_TRUE(linhas[3].startsWith(QString::fromUtf8("selado por uma versão anterior do programa, sem chave")))
             << linhas[3].toStdString();
-        EXPECT_TRUE(caixas.Confirmacoes()[0].contains(QString::fromUtf8("5                1       1  preço unitário           8,4 → 8")))
+        EXPECT_TRUE(caixas.Confirmacoes()[0].contains(
+            QString::fromUtf8("5                1       1  preço unitário           8,4 → 8")))
             << caixas.Confirmacoes()[0].toStdString();
         EXPECT_EQ(Linhas(), confirma ? antes_ : escrito_);
     }
@@ -461,8 +468,7 @@ TEST_F(CorrecaoSegura, LinhaApagadaDepoisDaPreviaNaoGravaNada) {
     EXPECT_EQ(erros, QStringList({QString::fromUtf8(kDadosMudaram)}));
     std::vector<std::string> precos;
     for (const std::string& l : Linhas()) precos.push_back(l.substr(0, l.find('|', l.find('|') + 1)));
-    EXPECT_EQ(precos,
-              (std::vector<std::string>{"1|1.0000", "2|10.0000", "4|20.0000", "5|8.0000"}));
+    EXPECT_EQ(precos, (std::vector<std::string>{"1|1.0000", "2|10.0000", "4|20.0000", "5|8.0000"}));
 }
 
 TEST_F(CorrecaoSegura, PastaDeRegistrosSemEscritaNaoGravaNada) {
@@ -487,7 +493,8 @@ TEST_F(CorrecaoSegura, DesfazerPerguntaAntesEDizOQueFez) {
     j.Button2->click();
     ASSERT_EQ(Linhas(), escrito_);
     const QString id = QString::fromStdString(ListarRegistros(PastaDeCorrecoes()).front().id);
-    EXPECT_EQ(j.lblSituacao->text(), QString::fromUtf8("Correção aplicada; registro %1 (Correções… para desfazê-la).").arg(id));
+    EXPECT_EQ(j.lblSituacao->text(),
+              QString::fromUtf8("Correção aplicada; registro %1 (Correções… para desfazê-la).").arg(id));
 
     QStringList titulos;
     const Caixa anterior = TrocarCaixa([&](TipoCaixa tipo, const QString& titulo, const QString&) {
@@ -515,15 +522,18 @@ TEST_F(CorrecaoSegura, DesfazerPerguntaAntesEDizOQueFez) {
     QStringList escritas;
     for (const QString& l : linhas)
         if (l.contains(QString::fromUtf8("→"))) escritas << l.simplified();
-    EXPECT_EQ(escritas, QStringList({QString::fromUtf8("Item CCF COO Coluna Agora → Volta a"),
-                                     QString::fromUtf8("5 1 1 preço unitário 8,4 → 8"), QString::fromUtf8("3 1 1 desconto 1,2 → 1"),
-                                     QString::fromUtf8("3 1 1 acréscimo 1,3 → 1"), QString::fromUtf8("3 1 1 preço unitário 10,3 → 10")}));
+    EXPECT_EQ(escritas,
+              QStringList({QString::fromUtf8("Item CCF COO Coluna Agora → Volta a"),
+                           QString::fromUtf8("5 1 1 preço unitário 8,4 → 8"),
+                           QString::fromUtf8("3 1 1 desconto 1,2 → 1"), QString::fromUtf8("3 1 1 acréscimo 1,3 → 1"),
+                           QString::fromUtf8("3 1 1 preço unitário 10,3 → 10")}));
     EXPECT_EQ(Linhas(), escrito_);
 
     caixas.Limpar();
     caixas.Responder(true);
     j.DesfazerCorrecao(id.toStdString());
-    const QString feito = QString::fromUtf8("Correção %1 desfeita: 4 valores de volta no ECF BE01 em 13/01/2017.").arg(id);
+    const QString feito =
+        QString::fromUtf8("Correção %1 desfeita: 4 valores de volta no ECF BE01 em 13/01/2017.").arg(id);
     EXPECT_EQ(caixas.Mensagens(), QStringList({feito}));
     EXPECT_EQ(j.lblSituacao->text(), feito);
     EXPECT_EQ(Linhas(), antes_);

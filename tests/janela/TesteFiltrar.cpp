@@ -143,8 +143,7 @@ TEST_F(Filtrar, CuponsFaltandoNasDuasPassagens) {
         bool marcada;
         QStringList mensagens;
     } casos[] = {
-        {"lacuna de dois", "10 11 14", true,
-         {"Os itens ou o Cupom CCF :12 Está faltando.", "CCF :12 Está faltando."}},
+        {"lacuna de dois", "10 11 14", true, {"Os itens ou o Cupom CCF :12 Está faltando.", "CCF :12 Está faltando."}},
         {"caixa desmarcada", "10 11 14", false, {}},
         {"cupom sem itens", "10 11- 12", true, {"Os itens ou o Cupom CCF :11 Está faltando."}},
     };
@@ -155,8 +154,11 @@ TEST_F(Filtrar, CuponsFaltandoNasDuasPassagens) {
         int nf = 10;
         for (const QString& cupom : QString(c.cupons).split(' ')) {
             const bool semItens = cupom.endsWith('-');
-            const int id = fonte.AdicionarDocumento({.tpNota = "CF", .numFabricacao = "BE01", .numNF = nf++,
-                                                     .CCF = QString(cupom).remove('-').toLongLong(), .stMov = "E"});
+            const int id = fonte.AdicionarDocumento({.tpNota = "CF",
+                                                     .numFabricacao = "BE01",
+                                                     .numNF = nf++,
+                                                     .CCF = QString(cupom).remove('-').toLongLong(),
+                                                     .stMov = "E"});
             if (!semItens) {
                 fonte.AdicionarItem(id, Moeda("1"), Moeda("1"));
                 fonte.AdicionarItem(id, Moeda("2"), Moeda("1"));
@@ -210,7 +212,8 @@ TEST_F(Filtrar, TotaisDeOutraEntradaFicamCinza) {
     const QStringList cinza({"cinza", "cinza", "cinza", "cinza", "cinza"});
     const QString aviso = QString::fromUtf8("Em cinza, os totais de BE01 em 13/01/2017 (Arredondamento): pressione "
                                             "Filtrar para os da janela.");
-    const QString descricao = QString::fromUtf8("ECF BE01 em 13/01/2017 (Arredondamento), CRZ 2, COO 10 a 99: 3 totais diferem.");
+    const QString descricao =
+        QString::fromUtf8("ECF BE01 em 13/01/2017 (Arredondamento), CRZ 2, COO 10 a 99: 3 totais diferem.");
     ASSERT_EQ(j.lblSituacao->text(), descricao);
     const struct {
         const char* nome;

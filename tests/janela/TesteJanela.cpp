@@ -122,16 +122,18 @@ TEST(Janela, OrdemDeTabulacaoEFocoInicial) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
     EXPECT_EQ(QApplication::focusWidget(), j.Button1);
     QWidget* esperado[] = {j.DateTimePicker1, j.edtNumero, j.edtVB, j.edtCan, j.edtDesc, j.edtAcres, j.edtLiquido,
-                           j.edtVBECF, j.edtCanECF, j.edtDescECF, j.edtAcresECF, j.edtLiquidoECF,
-                           j.edtHostNameDestino, j.edtUsuarioDestino, j.edtSenhaDestino, j.edtDBDestino,
-                           j.lbledtiPorta, j.btnSeguranca, j.rgIAT->Item(0), j.Button2, j.CheckBox1,
+                           j.edtVBECF, j.edtCanECF, j.edtDescECF, j.edtAcresECF, j.edtLiquidoECF, j.edtHostNameDestino,
+                           j.edtUsuarioDestino, j.edtSenhaDestino, j.edtDBDestino, j.lbledtiPorta, j.btnSeguranca,
+                           j.rgIAT->Item(0), j.Button2, j.CheckBox1,
                            // The buttons added to the window come after every control it had, left to right
                            // ("Detalhes…" is disabled before a "Filtrar", "Copiar" without missing coupons),
                            // "Sobre a base…" last.
                            j.btnArquivo, j.btnPeriodo, j.btnCorrecoes, j.btnSobreABase, j.Button1};
     for (QWidget* w : esperado) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), w) << w->objectName().toStdString() << " got " << QApplication::focusWidget()->objectName().toStdString() << " " << QApplication::focusWidget()->metaObject()->className();
+        EXPECT_EQ(QApplication::focusWidget(), w)
+            << w->objectName().toStdString() << " got " << QApplication::focusWidget()->objectName().toStdString()
+            << " " << QApplication::focusWidget()->metaObject()->className();
     }
 }
 
@@ -141,8 +143,8 @@ TEST(Janela, ConexaoSeguraNaFaixaDosCampos) {
     TForm1 j;
     EXPECT_EQ(j.btnSeguranca->parentWidget(), j.Panel2);
     EXPECT_EQ(j.btnSeguranca->text(), QString::fromUtf8("TLS: Se houver…"));
-    for (const SegurancaDaConexao& s : {SegurancaDaConexao{ModoTls::Exigir, "/x/ca.pem"}, SegurancaDaConexao{ModoTls::Nao, ""},
-                                        SegurancaDaConexao{}}) {
+    for (const SegurancaDaConexao& s : {SegurancaDaConexao{ModoTls::Exigir, "/x/ca.pem"},
+                                        SegurancaDaConexao{ModoTls::Nao, ""}, SegurancaDaConexao{}}) {
         j.DefinirSeguranca(s);
         SCOPED_TRACE(j.btnSeguranca->text().toStdString());
         const QRect b = j.btnSeguranca->geometry();
@@ -221,8 +223,14 @@ TEST(Janela, CaixaDeErroAcrescentaPontoFinal) {
     const struct {
         const char* mensagem;
         const char* mostrada;
-    } casos[] = {{"SQL Error: x", "SQL Error: x."}, {"Fim.", "Fim."}, {"Fim!", "Fim!"}, {"a)", "a)"},
-                 {"a\r", "a\r"}, {"a ", "a "}, {"", ""}, {"abc/", "abc/."}};
+    } casos[] = {{"SQL Error: x", "SQL Error: x."},
+                 {"Fim.", "Fim."},
+                 {"Fim!", "Fim!"},
+                 {"a)", "a)"},
+                 {"a\r", "a\r"},
+                 {"a ", "a "},
+                 {"", ""},
+                 {"abc/", "abc/."}};
     for (const auto& c : casos) MostrarErro(QString::fromUtf8(c.mensagem));
     ASSERT_EQ(caixas.Todas().size(), std::size(casos));
     for (std::size_t i = 0; i < std::size(casos); ++i) {
@@ -251,7 +259,8 @@ TEST(Janela, DataDigitadaSobreOCampoInteiro) {
              QTest::keyClick(j.DateTimePicker1, Qt::Key_A, Qt::ControlModifier);
          }},
         // On the year, where a click alone would leave the cursor.
-        {"clique", [&] { QTest::mouseClick(texto, Qt::LeftButton, {}, QPoint(texto->width() - 8, texto->height() / 2)); }},
+        {"clique",
+         [&] { QTest::mouseClick(texto, Qt::LeftButton, {}, QPoint(texto->width() - 8, texto->height() / 2)); }},
         // The field keeps the focus after "Filtrar": a click there too.
         {"clique com o foco",
          [&] {
@@ -259,7 +268,8 @@ TEST(Janela, DataDigitadaSobreOCampoInteiro) {
              j.DateTimePicker1->setSelectedSection(QDateTimeEdit::DaySection);
              QTest::mouseClick(texto, Qt::LeftButton, {}, QPoint(texto->width() - 8, texto->height() / 2));
          }},
-        {"Tab", [&] {
+        {"Tab",
+         [&] {
              j.Button1->setFocus(Qt::OtherFocusReason);
              QTest::keyClick(j.Button1, Qt::Key_Tab);
          }},
@@ -289,7 +299,10 @@ TEST(Janela, DataQueNaoExisteRecusada) {
     QApplication::setActiveWindow(&j);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
     const auto recusa = [](const char* data, const char* mes, int dias, const char* continua) {
-        return QString::fromUtf8("A data %1 não existe: %2 tem %3 dias. A data continua %4.").arg(data, QString::fromUtf8(mes)).arg(dias).arg(continua);
+        return QString::fromUtf8("A data %1 não existe: %2 tem %3 dias. A data continua %4.")
+            .arg(data, QString::fromUtf8(mes))
+            .arg(dias)
+            .arg(continua);
     };
     // Enter ends the typing where it did not end by itself: with no serial number, a date taken
     // runs "Filtrar", which asks for one; a date refused runs nothing.
@@ -301,26 +314,29 @@ TEST(Janela, DataQueNaoExisteRecusada) {
         QDate depois;
         QString mensagem;  // empty: taken
     } casos[] = {
-        {"31022017", QDate(2017, 1, 13), QDateTimeEdit::NoSection, false, QDate(2017, 1, 13), recusa("31/02/2017", "fevereiro de 2017", 28, "13/01/2017")},
-        {"29022017", QDate(2017, 1, 13), QDateTimeEdit::NoSection, false, QDate(2017, 1, 13), recusa("29/02/2017", "fevereiro de 2017", 28, "13/01/2017")},
-        {"31042017", QDate(2017, 1, 13), QDateTimeEdit::NoSection, false, QDate(2017, 1, 13), recusa("31/04/2017", "abril de 2017", 30, "13/01/2017")},
+        {"31022017", QDate(2017, 1, 13), QDateTimeEdit::NoSection, false, QDate(2017, 1, 13),
+         recusa("31/02/2017", "fevereiro de 2017", 28, "13/01/2017")},
+        {"29022017", QDate(2017, 1, 13), QDateTimeEdit::NoSection, false, QDate(2017, 1, 13),
+         recusa("29/02/2017", "fevereiro de 2017", 28, "13/01/2017")},
+        {"31042017", QDate(2017, 1, 13), QDateTimeEdit::NoSection, false, QDate(2017, 1, 13),
+         recusa("31/04/2017", "abril de 2017", 30, "13/01/2017")},
         {"29022016", QDate(2017, 1, 13), QDateTimeEdit::NoSection, false, QDate(2016, 2, 29), {}},
         {"31122017", QDate(2017, 1, 13), QDateTimeEdit::NoSection, false, QDate(2017, 12, 31), {}},
         {"10012017", QDate(2017, 1, 13), QDateTimeEdit::NoSection, true, QDate(2017, 1, 10), {}},
         // The day alone, in a month too short for it.
-        {"31", QDate(2017, 2, 13), QDateTimeEdit::DaySection, true, QDate(2017, 2, 13), recusa("31/02/2017", "fevereiro de 2017", 28, "13/02/2017")},
+        {"31", QDate(2017, 2, 13), QDateTimeEdit::DaySection, true, QDate(2017, 2, 13),
+         recusa("31/02/2017", "fevereiro de 2017", 28, "13/02/2017")},
         {"28", QDate(2017, 2, 13), QDateTimeEdit::DaySection, true, QDate(2017, 2, 28), {}},
         // A year that makes the 29th of February not exist.
-        {"2017", QDate(2016, 2, 29), QDateTimeEdit::YearSection, false, QDate(2016, 2, 29), recusa("29/02/2017", "fevereiro de 2017", 28, "29/02/2016")},
+        {"2017", QDate(2016, 2, 29), QDateTimeEdit::YearSection, false, QDate(2016, 2, 29),
+         recusa("29/02/2017", "fevereiro de 2017", 28, "29/02/2016")},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.digitado);
         j.DateTimePicker1->setDate(c.antes);
         j.DateTimePicker1->setFocus(Qt::OtherFocusReason);
-        if (c.secao == QDateTimeEdit::NoSection)
-            QTest::keyClick(j.DateTimePicker1, Qt::Key_A, Qt::ControlModifier);
-        else
-            j.DateTimePicker1->setSelectedSection(c.secao);
+        if (c.secao == QDateTimeEdit::NoSection) QTest::keyClick(j.DateTimePicker1, Qt::Key_A, Qt::ControlModifier);
+        else j.DateTimePicker1->setSelectedSection(c.secao);
         caixas.Limpar();
         QTest::keyClicks(j.DateTimePicker1, c.digitado);
         if (c.enter) QTest::keyClick(j.DateTimePicker1, Qt::Key_Return);

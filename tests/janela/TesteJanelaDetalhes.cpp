@@ -45,8 +45,9 @@ TEST_F(Detalhes_, SecoesPreenchidasCopiarEExportar) {
     EXPECT_EQ(d->lblCabecalho->text(), QString::fromUtf8("BE01 — 13/01/2017 — Truncamento — CRZ 2 — COO 10 a 99"));
     EXPECT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
 
-    const QStringList leituras = {QString::fromUtf8("VB: faltam 14,60 nos itens. O cupom CCF 3 não está na base."),
-                                  QString::fromUtf8("Líquido: faltam 14,60 nos itens. O cupom CCF 3 não está na base.")};
+    const QStringList leituras = {
+        QString::fromUtf8("VB: faltam 14,60 nos itens. O cupom CCF 3 não está na base."),
+        QString::fromUtf8("Líquido: faltam 14,60 nos itens. O cupom CCF 3 não está na base.")};
     ASSERT_EQ(d->lstLeituras->count(), leituras.size());
     for (int i = 0; i < leituras.size(); ++i) EXPECT_EQ(d->lstLeituras->item(i)->text(), leituras[i]);
 
@@ -85,10 +86,11 @@ TEST_F(Detalhes_, SecoesPreenchidasCopiarEExportar) {
     ASSERT_TRUE(pasta.isValid());
     const QString caminho = pasta.filePath("cupons.csv");
     QString sugerido;
-    const EscolhaDeArquivo anterior = TrocarEscolhaDeArquivo([&](const QString&, const QString& sugestao, const QString&) {
-        sugerido = sugestao;
-        return caminho;
-    });
+    const EscolhaDeArquivo anterior =
+        TrocarEscolhaDeArquivo([&](const QString&, const QString& sugestao, const QString&) {
+            sugerido = sugestao;
+            return caminho;
+        });
     d->btnExportar->click();
     TrocarEscolhaDeArquivo(anterior);
     EXPECT_EQ(QFileInfo(sugerido).fileName(), "cupons_BE01_2017-01-13.csv");
@@ -142,11 +144,12 @@ TEST_F(Detalhes_, ExportarComecaEmDocumentosELembraAPasta) {
     ASSERT_NE(d, nullptr);
     QStringList sugeridos;
     const QStringList respostas = {outra.filePath("a.csv"), "", outra.filePath("b.csv")};
-    const EscolhaDeArquivo anterior = TrocarEscolhaDeArquivo([&](const QString&, const QString& sugestao, const QString&) {
-        const QString resposta = respostas.value(sugeridos.size());
-        sugeridos << sugestao;
-        return resposta;
-    });
+    const EscolhaDeArquivo anterior =
+        TrocarEscolhaDeArquivo([&](const QString&, const QString& sugestao, const QString&) {
+            const QString resposta = respostas.value(sugeridos.size());
+            sugeridos << sugestao;
+            return resposta;
+        });
     for (int i = 0; i < 3; ++i) d->btnExportar->click();
     TrocarEscolhaDeArquivo(anterior);
     qputenv("HOME", home);

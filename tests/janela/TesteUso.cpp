@@ -80,8 +80,8 @@ TEST_F(Uso, CoresDoVereditoLegiveisNoFundoDoCampo) {
         const QPalette p = campo->palette();
         const double razao = Contraste(p.color(QPalette::Text), p.color(QPalette::Base));
         std::printf("contrast %s %s on %s: %.2f:1\n", Cor(campo).toStdString().c_str(),
-                    p.color(QPalette::Text).name().toStdString().c_str(), p.color(QPalette::Base).name().toStdString().c_str(),
-                    razao);
+                    p.color(QPalette::Text).name().toStdString().c_str(),
+                    p.color(QPalette::Base).name().toStdString().c_str(), razao);
         EXPECT_GE(razao, 4.5);
     }
 }
@@ -113,7 +113,7 @@ TEST_F(Uso, TotaisSoParaLerECopiar) {
 // Enter where the day, the printer or the connection is typed runs "Filtrar" with what is typed.
 TEST_F(Uso, EnterRodaFiltrar) {
     Mostrar();
-    QWidget* campos[] = {j.DateTimePicker1, j.edtNumero,      j.edtHostNameDestino, j.edtUsuarioDestino,
+    QWidget* campos[] = {j.DateTimePicker1, j.edtNumero,    j.edtHostNameDestino, j.edtUsuarioDestino,
                          j.edtSenhaDestino, j.edtDBDestino, j.lbledtiPorta};
     for (QWidget* campo : campos) {
         for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Enter}) {
@@ -153,9 +153,12 @@ TEST_F(Uso, SemReducaoDizQueODiaNaoFoiVerificado) {
         {"BE01", QDate(2017, 1, 16),
          "Nenhuma Redução Z do ECF BE01 em 16/01/2017: há 1 cupom deste ECF neste dia e nenhuma Redução Z: a redução "
          "pode ter se perdido; confronte com o arquivo da impressora."},
-        {"BE01", QDate(2017, 1, 15), "Nenhuma Redução Z do ECF BE01 em 15/01/2017: nenhum cupom e nenhuma redução neste dia: loja fechada?"},
-        {"BE01", QDate(2017, 1, 17), "Nenhuma Redução Z do ECF BE01 em 17/01/2017: nenhum cupom e nenhuma redução neste dia: loja fechada?"},
-        {"BE02", QDate(2017, 1, 13), "Nenhuma Redução Z do ECF BE02 em 13/01/2017: nenhum cupom e nenhuma redução neste dia: loja fechada?"},
+        {"BE01", QDate(2017, 1, 15),
+         "Nenhuma Redução Z do ECF BE01 em 15/01/2017: nenhum cupom e nenhuma redução neste dia: loja fechada?"},
+        {"BE01", QDate(2017, 1, 17),
+         "Nenhuma Redução Z do ECF BE01 em 17/01/2017: nenhum cupom e nenhuma redução neste dia: loja fechada?"},
+        {"BE02", QDate(2017, 1, 13),
+         "Nenhuma Redução Z do ECF BE02 em 13/01/2017: nenhum cupom e nenhuma redução neste dia: loja fechada?"},
         {"XX123", QDate(2017, 1, 13),
          "Nenhuma Redução Z do ECF XX123 em 13/01/2017: não há ECF com este número de fabricação na base: confira."},
         {"DR0911BR000000275349", QDate(2017, 1, 13),
@@ -186,10 +189,11 @@ TEST_F(Uso, SemReducaoDizQueODiaNaoFoiVerificado) {
     if (!EsquemaMinimo()) {
         // After the reduction of 13/01 (COO 100): two coupons of 14/01, one of 16/01 and one of 17/01 that
         // is an invoice, another printer's coupon of 15/01.
-        Inserir(fonte, "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
-                       "VALUES (3, 'CF', 'BE01', '2017-01-14', 101, 4, 'E'), (4, 'CF', 'BE01', '2017-01-14', 102, 5, 'C'),"
-                       " (5, 'CF', 'BE01', '2017-01-16', 103, 6, 'E'), (6, 'NF', 'BE01', '2017-01-17', 104, NULL, 'E'),"
-                       " (7, 'CF', 'BE02', '2017-01-15', 41, 1, 'E')");
+        Inserir(fonte,
+                "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, dtMovimento, numNF, CCF, stMov) "
+                "VALUES (3, 'CF', 'BE01', '2017-01-14', 101, 4, 'E'), (4, 'CF', 'BE01', '2017-01-14', 102, 5, 'C'),"
+                " (5, 'CF', 'BE01', '2017-01-16', 103, 6, 'E'), (6, 'NF', 'BE01', '2017-01-17', 104, NULL, 'E'),"
+                " (7, 'CF', 'BE02', '2017-01-15', 41, 1, 'E')");
         for (const Caso& c : datados) conferir(c);
         // The documents' date dropped: the in-memory tables drop their optional columns together, and
         // the others (the items' numbers, the coupons' totals) tell nothing of a day without a reduction.
@@ -215,9 +219,10 @@ TEST_F(Uso, NumerosDeFabricacaoSugeridos) {
     };
     EXPECT_EQ(lista(), QStringList({"BE01", "BE02"}));
 
-    Inserir(fonte, "INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) "
-                   "VALUES (4, 3, 'DR0911BR000000275349', '2017-01-13', 1, 5, 0, 0),"
-                   " (5, 3, 'DR0911BR000000275349', '2017-01-14', 2, 6, 0, 0), (6, 4, 'AB01', '2017-01-13', 1, 5, 0, 0)");
+    Inserir(fonte,
+            "INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) "
+            "VALUES (4, 3, 'DR0911BR000000275349', '2017-01-13', 1, 5, 0, 0),"
+            " (5, 3, 'DR0911BR000000275349', '2017-01-14', 2, 6, 0, 0), (6, 4, 'AB01', '2017-01-13', 1, 5, 0, 0)");
     j.edtNumero->setText("BE01");
     j.Button1->click();
     EXPECT_EQ(lista(), QStringList({"AB01", "BE01", "BE02", "DR0911BR000000275349"}));

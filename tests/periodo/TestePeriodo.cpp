@@ -278,12 +278,17 @@ TEST_F(Periodo, CalendarioETabelaSaoOsDiasDoNucleo) {
     const QString dica = c.index(1, 12).data(Qt::ToolTipRole).toString();
     EXPECT_TRUE(dica.contains(DiferencasDaDica(kDr13))) << dica.toStdString();
     // The tooltip names the rule shown.
-    EXPECT_TRUE(dica.contains(QString::fromUtf8("Regra: Arredondamento (auto: nenhuma; regra provável)"))) << dica.toStdString();
+    EXPECT_TRUE(dica.contains(QString::fromUtf8("Regra: Arredondamento (auto: nenhuma; regra provável)")))
+        << dica.toStdString();
     const QString be13 = c.index(0, 12).data(Qt::ToolTipRole).toString();
     EXPECT_TRUE(be13.contains("CCF faltando: " + Ccfs(kBe13)));
-    EXPECT_TRUE(be13.contains(QString::fromUtf8("Regra: Truncamento (auto: nenhuma; regra provável)"))) << be13.toStdString();
+    EXPECT_TRUE(be13.contains(QString::fromUtf8("Regra: Truncamento (auto: nenhuma; regra provável)")))
+        << be13.toStdString();
     EXPECT_TRUE(be13.contains(DiferencasDaDica(kBe13))) << be13.toStdString();
-    EXPECT_TRUE(c.index(0, 14).data(Qt::ToolTipRole).toString().contains(EsquemaMinimo() ? "Sem redução (fechado?)" : "Fechado"));
+    EXPECT_TRUE(c.index(0, 14)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(EsquemaMinimo() ? "Sem redução (fechado?)" : "Fechado"));
     // BE's 27/01 says how many coupons it has where the database dates them; the days before a
     // printer's first reduction say so.
     EXPECT_TRUE(c.index(0, 26)
@@ -320,7 +325,8 @@ TEST_F(Periodo, CalendarioETabelaSaoOsDiasDoNucleo) {
               QString::fromUtf8(EsquemaMinimo() ? "sem redução (fechado?)" : "fechado"));
     EXPECT_EQ(m.index(LinhaDaTabela(BE, QDate(2017, 1, 28)), cErro).data().toString(), ReducaoFaltando());
     const int linhaBe13 = LinhaDaTabela(BE, QDate(2017, 1, 13));
-    EXPECT_EQ(m.index(linhaBe13, cRegra).data().toString(), QString::fromUtf8("Truncamento (auto: nenhuma; regra provável)"));
+    EXPECT_EQ(m.index(linhaBe13, cRegra).data().toString(),
+              QString::fromUtf8("Truncamento (auto: nenhuma; regra provável)"));
     EXPECT_EQ(m.index(linhaBe13, cDiferenca).data().toString(), Q(TextoEmDuasCasas(kBe13.NaRegra().diferencas[0])));
 
     EXPECT_TRUE(janela->lblResumo->text().startsWith(QString::fromUtf8(
@@ -391,12 +397,14 @@ TEST_F(Periodo, SoDivergenciasEOrdemPorValor) {
     janela->chkSoDivergencias->setChecked(true);
     // A day with coupons but no reduction is one to look at; a closed day is not. Where the
     // documents have no date, 27/01 cannot be told from a closed day: the gap in BE's CRZ on 28/01 is.
-    QStringList divergentes{"BE 13/01/2017", "BE 20/01/2017", "BE 27/01/2017", "BE 28/01/2017", "DR 13/01/2017", "DR 17/01/2017"};
+    QStringList divergentes{"BE 13/01/2017", "BE 20/01/2017", "BE 27/01/2017",
+                            "BE 28/01/2017", "DR 13/01/2017", "DR 17/01/2017"};
     if (EsquemaMinimo()) divergentes.removeAll("BE 27/01/2017");
     EXPECT_EQ(dias(), divergentes);
     // Money sorts as numbers: BE's 13/01 above DR's 17/01, its missing coupons worth more; a day without totals last.
     janela->tblDias->sortByColumn(cDiferenca, Qt::DescendingOrder);
-    QStringList porValor{"BE 13/01/2017", "DR 17/01/2017", "DR 13/01/2017", "BE 20/01/2017", "BE 28/01/2017", "BE 27/01/2017"};
+    QStringList porValor{"BE 13/01/2017", "DR 17/01/2017", "DR 13/01/2017",
+                         "BE 20/01/2017", "BE 28/01/2017", "BE 27/01/2017"};
     if (EsquemaMinimo()) porValor.removeAll("BE 27/01/2017");
     EXPECT_EQ(dias(), porValor);
     janela->chkSoDivergencias->setChecked(false);
@@ -463,7 +471,11 @@ TEST_F(Periodo, CancelarGuardaOsDiasFeitos) {
     // In the calendar: no fill, and the tooltip says so; BE's 15th (its sixth day) was not checked.
     EXPECT_EQ(CalendarioEmLetras(0), "---------gggrg_________________");
     EXPECT_EQ(CalendarioEmLetras(1), "--------_______________________");
-    EXPECT_TRUE(janela->Calendario().index(0, 14).data(Qt::ToolTipRole).toString().contains(QString::fromUtf8("Não verificado")));
+    EXPECT_TRUE(janela->Calendario()
+                    .index(0, 14)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(QString::fromUtf8("Não verificado")));
     // The summary counts only the days checked.
     EXPECT_EQ(janela->barProgresso->value(), 5);
     EXPECT_EQ(janela->barProgresso->maximum(), 45);
@@ -482,7 +494,8 @@ TEST_F(Periodo, CancelarGuardaOsDiasFeitos) {
     Verificar();
     EXPECT_EQ(janela->Modelo().rowCount(), 45);
     // Without "Cupons Faltando" only the reduction missing before 28/01 is marked.
-    EXPECT_EQ(CalendarioEmLetras(0), EsquemaMinimo() ? "---------gggrgfggggrgfggggfy*fgg" : "---------gggrgfggggrgfgggg.y*fgg");
+    EXPECT_EQ(CalendarioEmLetras(0),
+              EsquemaMinimo() ? "---------gggrgfggggrgfggggfy*fgg" : "---------gggrgfggggrgfgggg.y*fgg");
 }
 
 // "De" after "Até": the command line's words, and nothing to run until the dates are in order.
@@ -513,20 +526,24 @@ TEST_F(Periodo, ErroApareceUmaVezNaJanela) {
     const struct {
         const char* caso;
         std::function<void(TForm1&, BancoDeTeste&)> preparar;
-        int dias;  // printer-days shown
+        int dias;       // printer-days shown
         bool contados;  // the printer-days it ended counted under the text
     } casos[] = {
         {"connection refused", [](TForm1& j, BancoDeTeste&) { j.lbledtiPorta->setText("1"); }, 0, false},
         // Only the days with a reduction read the totals; the closed ones and those without a reduction do not.
-        {"missing privilege", [&](TForm1& j, BancoDeTeste& b) {
+        {"missing privilege",
+         [&](TForm1& j, BancoDeTeste& b) {
              Conectar(j, b);
              j.edtUsuarioDestino->setText(QString::fromStdString(semTotais.Usuario()));
              j.edtSenhaDestino->setText(ContaLimitada::kSenha);
-         }, 45, true},
-        {"missing table", [](TForm1& j, BancoDeTeste& b) {
+         },
+         45, true},
+        {"missing table",
+         [](TForm1& j, BancoDeTeste& b) {
              Conectar(j, b);
              b.Executar("DROP TABLE itens");
-         }, 45, false},
+         },
+         45, false},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.caso);
@@ -540,13 +557,15 @@ TEST_F(Periodo, ErroApareceUmaVezNaJanela) {
 
         Verificar();
         const auto& dias = janela->Modelo().Dias();
-        const auto comErro = std::count_if(dias.begin(), dias.end(), [](const DiaDoPeriodo& d) { return d.erro.has_value(); });
+        const auto comErro =
+            std::count_if(dias.begin(), dias.end(), [](const DiaDoPeriodo& d) { return d.erro.has_value(); });
         if (caso.contados) {
             EXPECT_GT(comErro, 1);
         }
         EXPECT_EQ(janela->lblErro->text(),
-                  texto + (caso.contados ? QString::fromUtf8("\n%1 impressora-dias não foram verificados por isso.").arg(comErro)
-                                         : QString()));
+                  texto + (caso.contados
+                               ? QString::fromUtf8("\n%1 impressora-dias não foram verificados por isso.").arg(comErro)
+                               : QString()));
         EXPECT_TRUE(caixas.Textos().isEmpty());
         EXPECT_EQ(janela->Modelo().rowCount(), caso.dias);
         if (caso.dias) {
@@ -643,21 +662,26 @@ TEST_F(Relatorios, PdfTemOResumoECadaDia) {
     const QString todo = linhas.join('\n');
 
     EXPECT_TRUE(todo.contains(QString::fromUtf8("Verificação do período")));
-    EXPECT_TRUE(todo.contains(QString("Servidor: %1:%2").arg(QString::fromStdString(Servidor().host)).arg(Servidor().porta)));
+    EXPECT_TRUE(
+        todo.contains(QString("Servidor: %1:%2").arg(QString::fromStdString(Servidor().host)).arg(Servidor().porta)));
     EXPECT_TRUE(todo.contains(QString("Banco: %1").arg(QString::fromStdString(banco.Nome()))));
     EXPECT_TRUE(todo.contains(QString::fromUtf8("Período: 01/01/2017 a 31/01/2017")));
     EXPECT_TRUE(todo.contains(QString::fromUtf8(
-        EsquemaMinimo() ? "Verificados: 45 · conferem: 33 · divergem: 5 · sem redução: 0 · fechados: 0 · com cupons faltando: 2"
-                        : "Verificados: 45 · conferem: 33 · divergem: 5 · sem redução: 1 · fechados: 6 · com cupons faltando: 2")));
+        EsquemaMinimo()
+            ? "Verificados: 45 · conferem: 33 · divergem: 5 · sem redução: 0 · fechados: 0 · com cupons faltando: 2"
+            : "Verificados: 45 · conferem: 33 · divergem: 5 · sem redução: 1 · fechados: 6 · com cupons faltando: 2")));
     // The legend, over as many lines as it takes, whole to its last item.
-    EXPECT_TRUE(linhas.join(' ').contains(QString::fromUtf8("· *: cupons faltando, ou reduções que faltam na sequência de CRZ · !: erro"))) << "the legend is cut\n"
-                                                                                                << todo.toStdString();
+    EXPECT_TRUE(linhas.join(' ').contains(
+        QString::fromUtf8("· *: cupons faltando, ou reduções que faltam na sequência de CRZ · !: erro")))
+        << "the legend is cut\n"
+        << todo.toStdString();
     if (!Servidor().senha.empty()) {
         EXPECT_FALSE(todo.contains(QString::fromStdString(Servidor().senha)));
     }
     const int paginas = static_cast<int>(texto.count('\f'));
     ASSERT_GE(paginas, 2);
-    for (int n = 1; n <= paginas; ++n) EXPECT_TRUE(todo.contains(QString::fromUtf8("Página %1 de %2").arg(n).arg(paginas)));
+    for (int n = 1; n <= paginas; ++n)
+        EXPECT_TRUE(todo.contains(QString::fromUtf8("Página %1 de %2").arg(n).arg(paginas)));
 
     // Every printer-day is a line that starts with its serial number and date and holds its
     // differences and situation in the table's order; a day that agrees by neither rule names the
@@ -668,11 +692,13 @@ TEST_F(Relatorios, PdfTemOResumoECadaDia) {
         for (int k = 0; k < kTotais; ++k) celulas << TextoDaCelula(d, cDiferenca + k);
         celulas << TextoDaCelula(d, cSituacao);
         celulas.removeAll("");
-        const auto linha = std::find_if(linhas.begin(), linhas.end(), [&](const QString& l) { return l.startsWith(inicio); });
+        const auto linha =
+            std::find_if(linhas.begin(), linhas.end(), [&](const QString& l) { return l.startsWith(inicio); });
         ASSERT_NE(linha, linhas.end()) << inicio.toStdString();
         // A situation of two words may go on to the row's second line, where nothing else wraps.
         const QString comASeguinte = *linha + (linha + 1 != linhas.end() ? " " + *(linha + 1) : QString());
-        EXPECT_TRUE(linha->contains(celulas.join(' ')) || (celulas.size() == 1 && comASeguinte.contains(celulas.front())))
+        EXPECT_TRUE(linha->contains(celulas.join(' ')) ||
+                    (celulas.size() == 1 && comASeguinte.contains(celulas.front())))
             << linha->toStdString();
         if (d.regraProvavel) {
             EXPECT_TRUE(linha->contains(QString::fromUtf8("(auto: nenhuma; regra provável)"))) << linha->toStdString();
@@ -887,7 +913,8 @@ TEST_F(Relatorios, JsonEAColunaArquivoEmCadaRelatorio) {
 
     {
         const QString caminho = pasta.filePath("BE.txt");
-        std::ofstream(caminho.toStdString(), std::ios::binary) << ArquivoDoProjeto(std::string("demo/") + BE + "_201701.txt");
+        std::ofstream(caminho.toStdString(), std::ios::binary)
+            << ArquivoDoProjeto(std::string("demo/") + BE + "_201701.txt");
         EscolhaDeArquivoParaAbrir anterior =
             TrocarEscolhaDeArquivoParaAbrir([&](const QString&, const QString&, const QString&) { return caminho; });
         QSignalSpy carregado(janela, &JanelaPeriodo::arquivoCarregado);
@@ -912,13 +939,15 @@ TEST_F(Relatorios, JsonEAColunaArquivoEmCadaRelatorio) {
     EXPECT_TRUE(linhas.at(0).endsWith(";situacao;erro;reducoes_faltando;arquivo")) << linhas.at(0).toStdString();
     for (const auto& [linha, texto] : arquivo) {
         EXPECT_TRUE(linhas.at(linha + 1).endsWith(";" + texto)) << linhas.at(linha + 1).toStdString();
-        EXPECT_TRUE(linhas.at(linha + 1).startsWith(QString::fromStdString(LinhaCsv(nucleo[static_cast<std::size_t>(linha)])).chopped(2)));
+        EXPECT_TRUE(linhas.at(linha + 1).startsWith(
+            QString::fromStdString(LinhaCsv(nucleo[static_cast<std::size_t>(linha)])).chopped(2)));
     }
 
     const nlohmann::ordered_json com = json("com-arquivo.json");
     for (const auto& [linha, texto] : arquivo) {
         const auto& dia = com.at("dias").at(static_cast<std::size_t>(linha));
-        EXPECT_EQ(dia.at("arquivo"), texto.isEmpty() ? nlohmann::ordered_json() : nlohmann::ordered_json(texto.toStdString()));
+        EXPECT_EQ(dia.at("arquivo"),
+                  texto.isEmpty() ? nlohmann::ordered_json() : nlohmann::ordered_json(texto.toStdString()));
     }
 
     const Planilha p(Exportar("com-arquivo.xlsx"));
@@ -928,16 +957,16 @@ TEST_F(Relatorios, JsonEAColunaArquivoEmCadaRelatorio) {
         EXPECT_EQ(p.celulas.count(y) ? p.celulas.at(y).valor : QString(), texto) << y.toStdString();
     }
 
-    const QString pdf = QString::fromStdString(Saida("pdftotext '" + Exportar("com-arquivo.pdf").toStdString() + "' -"))
-                            .simplified();
+    const QString pdf =
+        QString::fromStdString(Saida("pdftotext '" + Exportar("com-arquivo.pdf").toStdString() + "' -")).simplified();
     for (const char* t : {"Arquivo", "1 cupom falta no banco, 3 itens faltam no banco", "1 desconto de item"})
         EXPECT_TRUE(pdf.contains(QString::fromUtf8(t))) << t << "\n" << pdf.toStdString();
 }
 
 TEST_F(Relatorios, ArquivoQueNaoSePodeGravarMostraOErro) {
     const QString caminho = pasta.filePath("nao/existe.csv");
-    EscolhaDeArquivo anterior = TrocarEscolhaDeArquivo(
-        [&](const QString&, const QString&, const QString&) { return caminho; });
+    EscolhaDeArquivo anterior =
+        TrocarEscolhaDeArquivo([&](const QString&, const QString&, const QString&) { return caminho; });
     janela->btnExportar->click();
     TrocarEscolhaDeArquivo(std::move(anterior));
     EXPECT_TRUE(janela->lblErro->text().startsWith(QString::fromUtf8("Não foi possível gravar ") + caminho))

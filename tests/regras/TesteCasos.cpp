@@ -63,15 +63,45 @@ TEST(CasoCorrigirDia, CadaRespostaDaPreviaTerminaNoSeuDesfecho) {
         std::vector<O> oferecidas;
         bool forcado;  // the plan the outcome holds is the choice on purpose
     } casos[] = {
-        {"a plan that writes, cancelled", precoAlto, 5, {}, {R::Cancelar}, D::Cancelada, {{false, true, false, false}}, false},
-        {"a plan that writes, the first rows asked for instead", precoAlto, 5, {}, {R::CorrigirMesmoAssim},
-         D::ForcarDispensado, {{false, true, false, false}}, false},
-        {"a plan that writes, the other rule asked for", precoAlto, 5, {}, {R::MudarRegra}, D::MudarRegra,
-         {{false, true, false, false}}, false},
-        {"a refusal, cancelled", Base({{6, 600, "1", "10"}}), 6, {5}, {R::Cancelar}, D::Cancelada,
-         {{false, false, true, false}}, false},
-        {"a refusal, the first rows on purpose shown again, then cancelled", Base({{6, 600, "1", "10"}}), 6, {5},
-         {R::CorrigirMesmoAssim, R::Cancelar}, D::Cancelada, {{false, false, true, false}, {true, true, false, false}},
+        {"a plan that writes, cancelled",
+         precoAlto,
+         5,
+         {},
+         {R::Cancelar},
+         D::Cancelada,
+         {{false, true, false, false}},
+         false},
+        {"a plan that writes, the first rows asked for instead",
+         precoAlto,
+         5,
+         {},
+         {R::CorrigirMesmoAssim},
+         D::ForcarDispensado,
+         {{false, true, false, false}},
+         false},
+        {"a plan that writes, the other rule asked for",
+         precoAlto,
+         5,
+         {},
+         {R::MudarRegra},
+         D::MudarRegra,
+         {{false, true, false, false}},
+         false},
+        {"a refusal, cancelled",
+         Base({{6, 600, "1", "10"}}),
+         6,
+         {5},
+         {R::Cancelar},
+         D::Cancelada,
+         {{false, false, true, false}},
+         false},
+        {"a refusal, the first rows on purpose shown again, then cancelled",
+         Base({{6, 600, "1", "10"}}),
+         6,
+         {5},
+         {R::CorrigirMesmoAssim, R::Cancelar},
+         D::Cancelada,
+         {{false, false, true, false}, {true, true, false, false}},
          true},
         {"every total agrees: nothing asked", Base({}), 5, {}, {}, D::DadosOk, {}, false},
     };
@@ -83,7 +113,8 @@ TEST(CasoCorrigirDia, CadaRespostaDaPreviaTerminaNoSeuDesfecho) {
         Respostas porta(c.respostas);
         const std::vector<std::string> antes = Valores(fonte);
         casos::ResultadoDaCorrecao r;
-        casos::CorrigirDia(fabrica, Pedido{{"PX01", kDiaDaCorrecao}, Regra::Arredondamento, false, false, true}, porta, r);
+        casos::CorrigirDia(fabrica, Pedido{{"PX01", kDiaDaCorrecao}, Regra::Arredondamento, false, false, true}, porta,
+                           r);
         EXPECT_EQ(r.desfecho, c.desfecho);
         EXPECT_EQ(porta.oferecidas, c.oferecidas);
         EXPECT_EQ(r.registro.plano.forcado, c.forcado);

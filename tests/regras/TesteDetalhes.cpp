@@ -40,8 +40,8 @@ struct Dia {
         fonte.AdicionarItem({5, 2, Moeda("1"), Moeda("5.5"), Moeda("0"), Moeda("0.5"), Moeda("5"), "N"});
         fonte.AdicionarItem({9, 3, Moeda("1"), Moeda("3"), Moeda("0"), Moeda("0"), Moeda("3"), "N"});
     }
-    void Documento(int id, const char* tpNota, int coo, std::optional<std::int64_t> ccf, std::optional<std::string> stMov,
-                   const char* serie = "BE01") {
+    void Documento(int id, const char* tpNota, int coo, std::optional<std::int64_t> ccf,
+                   std::optional<std::string> stMov, const char* serie = "BE01") {
         fonte.AdicionarDocumento({id, tpNota, serie, coo, ccf, stMov, year(2017) / 1 / 13});
     }
     // An item of document `idMovimentacao`, with the next id, as the table's AUTO_INCREMENT gives it.
@@ -56,7 +56,8 @@ struct Dia {
     }
     void Reducao(const std::string& bruto, const std::string& canc, const std::string& desc, const std::string& acres) {
         fonte.reducoes.push_back({1, 1, "BE01", year(2017) / 1 / 12, 1, 9, Moeda("100"), Currency()});
-        fonte.reducoes.push_back({2, 1, "BE01", year(2017) / 1 / 13, 2, 100, Moeda("100") + Moeda(bruto), Moeda("100")});
+        fonte.reducoes.push_back({2, 1, "BE01", year(2017) / 1 / 13, 2, 100, Moeda("100") + Moeda(bruto),
+                                  Moeda("100")});
         fonte.totalizadores.push_back({2, "Can-T", Moeda(canc)});
         fonte.totalizadores.push_back({2, "DT", Moeda(desc)});
         fonte.totalizadores.push_back({2, "AT", Moeda(acres)});
@@ -82,7 +83,9 @@ TEST(Detalhar, CadaFatoComoCausaDaDiferenca) {
              d.Documento(4, "CF", 13, 4, "M");
              d.Item(4, "1", "7", "0", "0", "7", "N");
          },
-         "35.5", "7", "0.5",
+         "35.5",
+         "7",
+         "0.5",
          {"VB: faltam 7,00 nos itens. O documento COO 13 (CCF 4), fora da seleção por estado M, soma 7,00: com ele, "
           "VB confere.",
           "Cancelamentos: faltam 7,00 nos itens. O documento COO 13 (CCF 4), fora da seleção por estado M, soma "
@@ -93,7 +96,9 @@ TEST(Detalhar, CadaFatoComoCausaDaDiferenca) {
              d.Documento(4, "NF", 13, std::nullopt, "E");
              d.Item(4, "1", "7", "0", "0", "7", "N");
          },
-         "35.5", "0", "0.5",
+         "35.5",
+         "0",
+         "0.5",
          {"VB: faltam 7,00 nos itens. O documento COO 13, fora da seleção por tipo NF, soma 7,00: com ele, VB "
           "confere.",
           "Líquido: faltam 7,00 nos itens. O documento COO 13, fora da seleção por tipo NF, soma 7,00: com ele, "
@@ -104,12 +109,18 @@ TEST(Detalhar, CadaFatoComoCausaDaDiferenca) {
              d.Documento(4, "CF", 13, 4, std::nullopt);
              d.Item(4, "1", "7", "0", "0", "7", "N");
          },
-         "35.5", "0", "0.5",
+         "35.5",
+         "0",
+         "0.5",
          {"VB: faltam 7,00 nos itens. O documento COO 13 (CCF 4), fora da seleção por estado nulo, soma 7,00: com "
           "ele, VB confere.",
           "Líquido: faltam 7,00 nos itens. Nenhuma causa encontrada nos dados para 7,00: confronte com o arquivo da impressora."},
          {}},
-        {"a missing coupon", [](Dia& d) { d.CcfDoDocumento(3, 4); }, "37.5", "0", "0.5",
+        {"a missing coupon",
+         [](Dia& d) { d.CcfDoDocumento(3, 4); },
+         "37.5",
+         "0",
+         "0.5",
          {"VB: faltam 9,00 nos itens. O cupom CCF 3 não está na base.",
           "Líquido: faltam 9,00 nos itens. O cupom CCF 3 não está na base."},
          {}},
@@ -119,12 +130,17 @@ TEST(Detalhar, CadaFatoComoCausaDaDiferenca) {
              d.Documento(5, "CF", 14, 4, "E");
              d.Item(4, "1", "2", "0", "0", "2", "N");
          },
-         "36.5", "0", "0.5",
+         "36.5",
+         "0",
+         "0.5",
          {"VB: faltam 6,00 nos itens. O cupom CCF 4 não tem itens.",
           "Líquido: faltam 6,00 nos itens. O cupom CCF 4 não tem itens."},
          {4}},
-        {"a unit value that disagrees with the stored subtotal", [](Dia& d) { d.fonte.Item(9).valUn = Moeda("3.4"); },
-         "28.5", "0", "0.5",
+        {"a unit value that disagrees with the stored subtotal",
+         [](Dia& d) { d.fonte.Item(9).valUn = Moeda("3.4"); },
+         "28.5",
+         "0",
+         "0.5",
          {"VB: sobram 0,40 nos itens. O item 9 do cupom CCF 3, contado pelo subtotal gravado (3,00 em vez de 3,40), "
           "soma -0,40: com ele, VB confere.",
           "Líquido: sobram 0,40 nos itens. O item 9 do cupom CCF 3, contado pelo subtotal gravado (3,00 em vez de "
@@ -136,7 +152,9 @@ TEST(Detalhar, CadaFatoComoCausaDaDiferenca) {
              d.Documento(4, "CF", 13, 4, "M");
              d.Item(4, "1", "7", "0", "0", "7", "N");
          },
-         "35.5", "7", "0.5",
+         "35.5",
+         "7",
+         "0.5",
          {"VB: faltam 6,60 nos itens. O documento COO 13 (CCF 4), fora da seleção por estado M, soma 7,00 e o item 9 "
           "do cupom CCF 3, contado pelo subtotal gravado (3,00 em vez de 3,40), soma -0,40: juntos somam 6,60, e com "
           "eles VB confere.",
@@ -147,16 +165,26 @@ TEST(Detalhar, CadaFatoComoCausaDaDiferenca) {
          {3}},
         {"the reduction was made by the other rule",
          [](Dia& d) { d.Item(1, "1", "0.335", "0", "0", "0.34", "N"); },
-         "28.83", "0", "0.5", {"Todos os totais conferem em Truncamento: a impressora provavelmente trunca."}, {}},
+         "28.83",
+         "0",
+         "0.5",
+         {"Todos os totais conferem em Truncamento: a impressora provavelmente trunca."},
+         {}},
         {"one total agrees by the other rule",
          [](Dia& d) { d.Item(1, "1", "0.335", "0", "0", "0.34", "N"); },
-         "28.83", "0", "0.49",
+         "28.83",
+         "0",
+         "0.49",
          {"VB: sobram 0,01 nos itens. Em Truncamento, VB confere (28,83).",
           "Descontos: sobram 0,01 nos itens. Nenhuma causa encontrada nos dados para 0,01: confronte com o arquivo da impressora."},
          {}},
         // The reduction has more discount than the items: a discount the items lack, whose row the
         // database cannot tell.
-        {"a discount lost from the items", nullptr, "28.5", "0", "0.8",
+        {"a discount lost from the items",
+         nullptr,
+         "28.5",
+         "0",
+         "0.8",
          {"Descontos: faltam 0,30 nos itens. Um desconto de 0,30 que falta nos itens soma 0,30: com ele, Descontos confere.",
           "Líquido: sobram 0,30 nos itens. Um desconto de 0,30 que falta nos itens soma -0,30: com ele, Líquido confere.",
           "De que item é o desconto acima, os dados não dizem: confronte com o arquivo da impressora."},
@@ -168,14 +196,20 @@ TEST(Detalhar, CadaFatoComoCausaDaDiferenca) {
              d.Documento(4, "NF", 13, std::nullopt, "E");
              d.Item(4, "1", "7", "0", "0", "7", "N");
          },
-         "35.5", "0", "0.3",
+         "35.5",
+         "0",
+         "0.3",
          {"VB: faltam 7,00 nos itens. O documento COO 13, fora da seleção por tipo NF, soma 7,00: com ele, VB confere.",
           "Descontos: sobram 0,20 nos itens. Um desconto de 0,20 a mais nos itens soma -0,20: com ele, Descontos confere.",
           "Líquido: faltam 7,20 nos itens. O documento COO 13, fora da seleção por tipo NF, soma 7,00 e um desconto de "
           "0,20 a mais nos itens soma 0,20: juntos somam 7,20, e com eles Líquido confere.",
           "De que item é o desconto acima, os dados não dizem: confronte com o arquivo da impressora."},
          {}},
-        {"no cause in the data", nullptr, "29.5", "0", "0.5",
+        {"no cause in the data",
+         nullptr,
+         "29.5",
+         "0",
+         "0.5",
          {"VB: faltam 1,00 nos itens. Nenhuma causa encontrada nos dados para 1,00: confronte com o arquivo da impressora.",
           "Líquido: faltam 1,00 nos itens. Nenhuma causa encontrada nos dados para 1,00: confronte com o arquivo da impressora."},
          {}},
@@ -284,7 +318,6 @@ TEST(Detalhar, CuponsFaltandoNasDuasPassagensComOQueAFaixaGuarda) {
     EXPECT_EQ(d.cupons[1].itens, 0);
     ConferirComAVerificacao(d, dia.resultado);
 }
-
 
 TEST(Detalhar, TextoEJsonTrazemAsSeisSecoes) {
     Dia dia;

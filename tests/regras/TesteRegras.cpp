@@ -26,7 +26,9 @@ constexpr Currency Centavos(long long c) { return Currency::FromCount(c * 100); 
 // One printer's first reduction (COO 50): the day's coupons are those numbered 0 to 49.
 class Corrigir : public ::testing::Test {
 protected:
-    void Cupom(int id, std::optional<std::string> stMov) { fonte.AdicionarDocumento({id, "CF", "BE01", id, id, stMov, Dia(13)}); }
+    void Cupom(int id, std::optional<std::string> stMov) {
+        fonte.AdicionarDocumento({id, "CF", "BE01", id, id, stMov, Dia(13)});
+    }
 
     // "Filtrar", a reduction that differs from what it computed by the amounts given, "Filtrar"
     // again and "Corrigir", as the window runs them; with `mesmoAssim`, the seed's writes of
@@ -70,7 +72,8 @@ TEST_P(CorrigirQualificacao, LinhaRecebeOuNao) {
         fonte.movimentacao.clear();
         fonte.itens.clear();
         Cupom(1, q.stMov);
-        fonte.AdicionarItem({1, 1, Moeda("1"), Moeda("5"), Moeda(q.desconto), Moeda(q.desconto), Moeda("5"), q.cancelado});
+        fonte.AdicionarItem({1, 1, Moeda("1"), Moeda("5"), Moeda(q.desconto), Moeda(q.desconto), Moeda("5"),
+                             q.cancelado});
         Currency d[4] = {};
         d[q.correcao] = Centavos(10);
         const bool confere = CorrigirDiferencas(d[0], d[1], d[2], d[3], mesmoAssim);
@@ -79,7 +82,7 @@ TEST_P(CorrigirQualificacao, LinhaRecebeOuNao) {
         const std::array<const char*, 3> nada{"5", q.desconto, q.desconto};
         const std::array<const char*, 3> esperado =
             mesmoAssim ? (q.escrita ? std::array<const char*, 3>{escrito[q.correcao][0], escrito[q.correcao][1],
-                                                                  escrito[q.correcao][2]}
+                                                                 escrito[q.correcao][2]}
                                     : nada)
                        : q.normal.value_or(nada);
         const LinhaItem& i = fonte.Item(1);
@@ -96,28 +99,27 @@ TEST_P(CorrigirQualificacao, LinhaRecebeOuNao) {
 using Escrito = std::array<const char*, 3>;
 INSTANTIATE_TEST_SUITE_P(
     Regras, CorrigirQualificacao,
-    ::testing::Values(
-        Qualificacao{"cancelado_S", 0, "S", "E", "1", true, Escrito{"5.1", "1", "1"}},
-        Qualificacao{"valido_em_venda", 0, "N", "E", "1", false, {}},
-        Qualificacao{"valido_em_cupom_cancelado", 0, "N", "C", "1", true, Escrito{"5.1", "1", "1"}},
-        // Neither S nor N: no lookup happened yet in the seed's run, and an empty status is not
-        // "E"; the plan goes by the coupon's own status, under which the row counts in no total.
-        Qualificacao{"nulo_sem_consulta", 0, std::nullopt, "E", "1", true, {}},
-        Qualificacao{"outro_texto_sem_consulta", 0, "x", "E", "1", true, {}},
-        // The reduction's net sales stay: the plan's unit price brings back what its discount takes.
-        Qualificacao{"desconto_valido", 1, "N", "E", "1", true, Escrito{"5.1", "1", "1.1"}},
-        Qualificacao{"desconto_zero", 1, "N", "E", "0", false, {}},
-        Qualificacao{"desconto_cancelado", 1, "S", "E", "1", false, {}},
-        Qualificacao{"desconto_cupom_cancelado", 1, "N", "C", "1", false, {}},
-        Qualificacao{"desconto_minusculo", 1, "n", "E", "1", false, {}},
-        Qualificacao{"desconto_nulo_no_item", 1, std::nullopt, "E", "1", false, {}},
-        // And takes back what its surcharge adds.
-        Qualificacao{"acrescimo_valido", 2, "N", "E", "1", true, Escrito{"4.9", "1.1", "1"}},
-        Qualificacao{"acrescimo_cupom_cancelado", 2, "N", "C", "1", false, {}},
-        Qualificacao{"liquido_valido", 3, "N", "E", "1", true, Escrito{"5.1", "1", "1"}},
-        Qualificacao{"liquido_cancelado", 3, "S", "E", "1", false, {}},
-        Qualificacao{"liquido_cupom_cancelado", 3, "N", "C", "1", false, {}},
-        Qualificacao{"liquido_outro_texto", 3, "x", "E", "1", false, {}}),
+    ::testing::Values(Qualificacao{"cancelado_S", 0, "S", "E", "1", true, Escrito{"5.1", "1", "1"}},
+                      Qualificacao{"valido_em_venda", 0, "N", "E", "1", false, {}},
+                      Qualificacao{"valido_em_cupom_cancelado", 0, "N", "C", "1", true, Escrito{"5.1", "1", "1"}},
+                      // Neither S nor N: no lookup happened yet in the seed's run, and an empty status is not
+                      // "E"; the plan goes by the coupon's own status, under which the row counts in no total.
+                      Qualificacao{"nulo_sem_consulta", 0, std::nullopt, "E", "1", true, {}},
+                      Qualificacao{"outro_texto_sem_consulta", 0, "x", "E", "1", true, {}},
+                      // The reduction's net sales stay: the plan's unit price brings back what its discount takes.
+                      Qualificacao{"desconto_valido", 1, "N", "E", "1", true, Escrito{"5.1", "1", "1.1"}},
+                      Qualificacao{"desconto_zero", 1, "N", "E", "0", false, {}},
+                      Qualificacao{"desconto_cancelado", 1, "S", "E", "1", false, {}},
+                      Qualificacao{"desconto_cupom_cancelado", 1, "N", "C", "1", false, {}},
+                      Qualificacao{"desconto_minusculo", 1, "n", "E", "1", false, {}},
+                      Qualificacao{"desconto_nulo_no_item", 1, std::nullopt, "E", "1", false, {}},
+                      // And takes back what its surcharge adds.
+                      Qualificacao{"acrescimo_valido", 2, "N", "E", "1", true, Escrito{"4.9", "1.1", "1"}},
+                      Qualificacao{"acrescimo_cupom_cancelado", 2, "N", "C", "1", false, {}},
+                      Qualificacao{"liquido_valido", 3, "N", "E", "1", true, Escrito{"5.1", "1", "1"}},
+                      Qualificacao{"liquido_cancelado", 3, "S", "E", "1", false, {}},
+                      Qualificacao{"liquido_cupom_cancelado", 3, "N", "C", "1", false, {}},
+                      Qualificacao{"liquido_outro_texto", 3, "x", "E", "1", false, {}}),
     [](const ::testing::TestParamInfo<Qualificacao>& i) { return std::string(i.param.nome); });
 
 // The preview's warning that the other rule agrees comes from the check's own pass, as "Filtrar"
@@ -153,14 +155,20 @@ TEST(CuponsFaltando, NasDuasPassagens) {
         bool pedidos;
         std::vector<std::pair<PassoFaltando, std::int64_t>> faltando;
     } casos[] = {
-        {"lacuna de dois", {{10, true}, {11, true}, {14, true}}, true,
+        {"lacuna de dois",
+         {{10, true}, {11, true}, {14, true}},
+         true,
          {{PassoFaltando::Itens, 12}, {PassoFaltando::Cupons, 12}}},
         {"caixa desmarcada", {{10, true}, {11, true}, {14, true}}, false, {}},
         {"cupom sem itens", {{10, true}, {11, false}, {12, true}}, true, {{PassoFaltando::Itens, 11}}},
         {"sem lacuna", {{10, true}, {11, true}, {12, true}}, true, {}},
-        {"depois de zero", {{0, true}, {3, true}, {4, true}, {6, true}}, true,
+        {"depois de zero",
+         {{0, true}, {3, true}, {4, true}, {6, true}},
+         true,
          {{PassoFaltando::Itens, 5}, {PassoFaltando::Cupons, 5}}},
-        {"numeros repetidos e menores", {{5, true}, {5, true}, {4, true}, {9, true}}, true,
+        {"numeros repetidos e menores",
+         {{5, true}, {5, true}, {4, true}, {9, true}},
+         true,
          {{PassoFaltando::Itens, 6}, {PassoFaltando::Cupons, 6}}},
     };
     for (const auto& c : casos) {
@@ -222,8 +230,8 @@ TEST(PeriodoAutomatico, RegraProvavelDeCadaImpressora) {
     EXPECT_EQ(dias, (std::vector<std::string>{
                         "AR01 2 Arredondamento Arredondamento confere", "AR01 3 Arredondamento Arredondamento confere",
                         "AR01 4 Truncamento Truncamento confere", "AR01 5 ambas Arredondamento confere",
-                        "AR01 6 nenhuma Arredondamento diverge",
-                        "TR01 2 Arredondamento Arredondamento confere", "TR01 3 Truncamento Truncamento confere"}));
+                        "AR01 6 nenhuma Arredondamento diverge", "TR01 2 Arredondamento Arredondamento confere",
+                        "TR01 3 Truncamento Truncamento confere"}));
     EXPECT_EQ(resumo.conferem, 6);
     EXPECT_EQ(resumo.divergem, 1);
     const auto regras = resumo.RegrasProvaveis();

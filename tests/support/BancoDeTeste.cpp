@@ -52,8 +52,7 @@ BancoDeTeste::BancoDeTeste(const std::string& sufixo) {
     const unsigned tcp = MYSQL_PROTOCOL_SOCKET;
     mysql_optionsv(conexao_.get(), MYSQL_OPT_PROTOCOL, &tcp);
     mysql_optionsv(conexao_.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    if (!mysql_real_connect(conexao_.get(), nullptr, "root", "", nullptr, 0, s.socket.c_str(),
-                            CLIENT_MULTI_STATEMENTS))
+    if (!mysql_real_connect(conexao_.get(), nullptr, "root", "", nullptr, 0, s.socket.c_str(), CLIENT_MULTI_STATEMENTS))
         Falha(conexao_.get(), "connect");
     Executar("DROP DATABASE IF EXISTS `" + nome_ + "`; CREATE DATABASE `" + nome_ + "`; USE `" + nome_ + "`");
 }
@@ -113,7 +112,8 @@ std::optional<std::string> BancoDeTeste::Valor(const std::string& sql) {
 
 std::string DoDia(const std::string& m, const std::string& serie, const std::string& dia) {
     const std::string reducao = "r.numFabricacao = '" + serie + "' AND r.dtMovimento = '" + dia + "'";
-    return "(" + m + ".numFabricacao = '" + serie + "' AND " + m + ".numNF BETWEEN (SELECT COALESCE(MAX(p.COO) + 1, 0) " +
+    return "(" + m + ".numFabricacao = '" + serie + "' AND " + m +
+           ".numNF BETWEEN (SELECT COALESCE(MAX(p.COO) + 1, 0) " +
            "FROM reducoes p JOIN reducoes r ON (p.idEcf = r.idEcf AND p.CRZ < r.CRZ) WHERE " + reducao +
            ") AND (SELECT r.COO - 1 FROM reducoes r WHERE " + reducao + "))";
 }
@@ -157,7 +157,9 @@ int PortaSemServidor() {
     return ntohs(endereco.sin_port);
 }
 
-std::string CaminhoNoProjeto(const std::string& relativo) { return std::string(VERIFICAECF_SOURCE_DIR) + "/" + relativo; }
+std::string CaminhoNoProjeto(const std::string& relativo) {
+    return std::string(VERIFICAECF_SOURCE_DIR) + "/" + relativo;
+}
 
 std::string ArquivoDoProjeto(const std::string& relativo) {
     std::ifstream f(CaminhoNoProjeto(relativo), std::ios::binary);
@@ -173,12 +175,14 @@ namespace {
 std::string NomeDaConta(const BancoDeTeste& banco, int conexoes) {
     static std::atomic<int> contador{0};
     const std::string& nome = banco.Nome();
-    return "c" + std::to_string(conexoes) + "_" + std::to_string(contador++) + "_" + nome.substr(0, nome.find('_', nome.find('_') + 1));
+    return "c" + std::to_string(conexoes) + "_" + std::to_string(contador++) + "_" +
+           nome.substr(0, nome.find('_', nome.find('_') + 1));
 }
 
 }  // namespace
 
-ContaLimitada::ContaLimitada(BancoDeTeste& banco, int conexoes) : banco_(banco), usuario_(NomeDaConta(banco, conexoes)) {
+ContaLimitada::ContaLimitada(BancoDeTeste& banco, int conexoes)
+    : banco_(banco), usuario_(NomeDaConta(banco, conexoes)) {
     banco_.Executar("CREATE OR REPLACE USER '" + usuario_ + "'@'%' IDENTIFIED BY '" + kSenha +
                     "' WITH MAX_USER_CONNECTIONS " + std::to_string(conexoes) + "; GRANT ALL PRIVILEGES ON `" +
                     banco_.Nome() + "`.* TO '" + usuario_ + "'@'%'");
@@ -210,7 +214,8 @@ int ContaLimitada::Abertas(int esperadas) {
     // A client closes its connection without waiting for the server, which lets it go a moment later.
     int abertas = 0;
     for (int i = 0; i < 1000; ++i) {
-        abertas = std::stoi(*banco_.Valor("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = '" + usuario_ + "'"));
+        abertas = std::stoi(*banco_.Valor("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = '" +
+                                          usuario_ + "'"));
         if (abertas == esperadas) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -9,8 +9,10 @@
 const QStringList kItens13 = {
     QString::fromUtf8("5 | 13/01/2017 | acréscimo | 107 | 97 | 1 | 2,00 | 0,50 | 1,50 | 0,00 | 0,00 | 1,50 | 1,50"),
     "5 | 13/01/2017 | desconto | 108 | 98 | 1 | 2,00 | 0,50 | 0,00 | 0,00 | 1,50 | 0,00 | -1,50",
-    QString::fromUtf8("5 | 13/01/2017 | valor unitário | 108 | 98 | 2 | 3,79 | 4,69 | -0,90 | 0,00 | 0,00 | 0,00 | -0,90"),
-    QString::fromUtf8("5 | 13/01/2017 | valor unitário | 123 | 113 | 1 | 3,79 | 4,14 | -0,35 | -0,35 | 0,00 | 0,00 | 0,00"),
+    QString::fromUtf8(
+        "5 | 13/01/2017 | valor unitário | 108 | 98 | 2 | 3,79 | 4,69 | -0,90 | 0,00 | 0,00 | 0,00 | -0,90"),
+    QString::fromUtf8(
+        "5 | 13/01/2017 | valor unitário | 123 | 113 | 1 | 3,79 | 4,14 | -0,35 | -0,35 | 0,00 | 0,00 | 0,00"),
 };
 
 QStringList Linhas(const QTableView* t) {
@@ -40,7 +42,8 @@ QList<bool> EmDestaque(const QTableView* t) {
 }
 
 ArquivoEscolhido::ArquivoEscolhido(const QString& caminho)
-    : anterior_(TrocarEscolhaDeArquivoParaAbrir([this, caminho](const QString& titulo, const QString&, const QString& filtro) {
+    : anterior_(TrocarEscolhaDeArquivoParaAbrir([this, caminho](const QString& titulo, const QString&,
+                                                                const QString& filtro) {
           titulos << titulo + " | " + filtro;
           return caminho;
       })) {}

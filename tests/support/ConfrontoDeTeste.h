@@ -75,7 +75,9 @@ protected:
         QSignalSpy fim(&janela, &JanelaConfronto::confrontoTerminado);
         janela.btnArquivo->click();
         ASSERT_TRUE(fim.wait(60000));
-        ASSERT_EQ(escolha.titulos, QStringList{QString::fromUtf8("Arquivo da impressora | Arquivo da impressora (*.txt *.TXT);;Todos os arquivos (*)")});
+        ASSERT_EQ(escolha.titulos,
+                  QStringList{QString::fromUtf8(
+                      "Arquivo da impressora | Arquivo da impressora (*.txt *.TXT);;Todos os arquivos (*)")});
     }
 
     QTemporaryDir pasta;

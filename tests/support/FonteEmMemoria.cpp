@@ -49,19 +49,15 @@ Currency MoedaLida(Exato v) { return Variant(Real(v)).ToCurrency(); }
 std::uint32_t MarcaDaLinha(const LinhaMovimentacao& m, const LinhaItem* i) {
     auto texto = [](const auto& v) -> std::string {
         if (!v) return "-";
-        if constexpr (std::is_same_v<std::decay_t<decltype(*v)>, std::string>)
-            return *v;
-        else
-            return std::to_string(v->Count());
+        if constexpr (std::is_same_v<std::decay_t<decltype(*v)>, std::string>) return *v;
+        else return std::to_string(v->Count());
     };
     std::string t = std::to_string(m.idMovimentacao) + "|" + std::to_string(m.numNF) + "|" + m.tpNota + "|" +
-                    (m.CCF ? std::to_string(*m.CCF) : "-") +
-                    "|" + texto(m.stMov);
+                    (m.CCF ? std::to_string(*m.CCF) : "-") + "|" + texto(m.stMov);
     if (i)
         t += "|" + std::to_string(i->idItem) + "|" + texto(i->qtde) + "|" + texto(i->valUn) + "|" +
              texto(i->valAcrecimo) + "|" + texto(i->valDesconto) + "|" + texto(i->cancelado);
-    else
-        t += "|-|-|-|-|-|-";
+    else t += "|-|-|-|-|-|-";
     return static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(t.data()), static_cast<uInt>(t.size())));
 }
 
@@ -129,8 +125,7 @@ Valores ValoresDaLinha(const LinhaItem* i, const LinhaMovimentacao& m) {
 
     Valores v;
     const Exato exatos[kTotais] = {bruto.value_or(0), cancelamento == true ? bruto.value_or(0) : 0,
-                                   venda == true ? desconto.value_or(0) : 0,
-                                   venda == true ? acrescimo.value_or(0) : 0,
+                                   venda == true ? desconto.value_or(0) : 0, venda == true ? acrescimo.value_or(0) : 0,
                                    venda == true ? liquido.value_or(0) : 0};
     for (int k = 0; k < kTotais; ++k) v.valores[k] = Real(exatos[k]);
     v.contaComo = cancelamento == true ? 'C' : venda == true ? 'V' : '\0';
@@ -204,7 +199,8 @@ int FonteEmMemoria::AdicionarReducao(const std::string& serie, std::chrono::year
 
 void FonteEmMemoria::DefinirTotais(int idReducao, Currency canc, Currency desc, Currency acres, Currency liquido) {
     std::erase_if(totalizadores, [&](const LinhaTotalizador& t) {
-        return t.idReducao == idReducao && (t.codTotalizador == "Can-T" || t.codTotalizador == "DT" || t.codTotalizador == "AT");
+        return t.idReducao == idReducao &&
+               (t.codTotalizador == "Can-T" || t.codTotalizador == "DT" || t.codTotalizador == "AT");
     });
     totalizadores.push_back({idReducao, "Can-T", canc});
     totalizadores.push_back({idReducao, "DT", desc});
@@ -216,7 +212,8 @@ void FonteEmMemoria::DefinirTotais(int idReducao, Currency canc, Currency desc, 
 int FonteEmMemoria::AdicionarDocumento(LinhaMovimentacao m) {
     if (m.idMovimentacao == 0) {
         m.idMovimentacao = 1;
-        for (const LinhaMovimentacao& o : movimentacao) m.idMovimentacao = std::max(m.idMovimentacao, o.idMovimentacao + 1);
+        for (const LinhaMovimentacao& o : movimentacao)
+            m.idMovimentacao = std::max(m.idMovimentacao, o.idMovimentacao + 1);
     }
     movimentacao.push_back(m);
     return m.idMovimentacao;
@@ -247,7 +244,8 @@ const LinhaMovimentacao& FonteEmMemoria::Movimento(std::int64_t idMovimentacao) 
     throw std::logic_error("an item of no document (the foreign key forbids it): " + std::to_string(idMovimentacao));
 }
 
-std::vector<const LinhaMovimentacao*> FonteEmMemoria::DocumentosDaFaixa(const std::string& serie, FaixaCoo faixa) const {
+std::vector<const LinhaMovimentacao*> FonteEmMemoria::DocumentosDaFaixa(const std::string& serie,
+                                                                        FaixaCoo faixa) const {
     std::vector<const LinhaMovimentacao*> r;
     for (const LinhaMovimentacao& m : movimentacao)
         if (m.numFabricacao && MesmoTexto(*m.numFabricacao, serie) && m.numNF >= faixa.cooInicial &&
@@ -301,7 +299,8 @@ std::optional<ReducaoEncontrada> FonteEmMemoria::BuscarReducao(const std::string
 }
 
 std::vector<ReducaoDoBanco> FonteEmMemoria::ReducoesPorCrz(const std::string& serie, int crzDe, int crzAte,
-                                                         std::chrono::year_month_day de, std::chrono::year_month_day ate) {
+                                                           std::chrono::year_month_day de,
+                                                           std::chrono::year_month_day ate) {
     vagas_.OutraLeitura();
     std::vector<const LinhaReducao*> achadas;
     for (const LinhaReducao& r : reducoes)
@@ -328,7 +327,7 @@ std::vector<ValoresDoItem> FonteEmMemoria::ValoresDasColunas(const std::vector<C
 }
 
 std::vector<ReducaoDoPeriodo> FonteEmMemoria::ReducoesDoPeriodo(std::chrono::year_month_day de,
-                                                               std::chrono::year_month_day ate) {
+                                                                std::chrono::year_month_day ate) {
     vagas_.OutraLeitura();
     std::vector<const LinhaReducao*> achadas;
     for (const LinhaReducao& r : reducoes)
@@ -366,7 +365,8 @@ std::vector<std::string> FonteEmMemoria::NumerosDeFabricacao() {
     vagas_.OutraLeitura();
     std::vector<std::string> numeros;
     for (const LinhaReducao& r : reducoes) numeros.push_back(r.numFabricacao);
-    std::stable_sort(numeros.begin(), numeros.end(), [](const std::string& a, const std::string& b) { return Chave(a) < Chave(b); });
+    std::stable_sort(numeros.begin(), numeros.end(),
+                     [](const std::string& a, const std::string& b) { return Chave(a) < Chave(b); });
     numeros.erase(std::unique(numeros.begin(), numeros.end(), MesmoTexto), numeros.end());
     return numeros;
 }
@@ -374,7 +374,8 @@ std::vector<std::string> FonteEmMemoria::NumerosDeFabricacao() {
 CuponsDoDia FonteEmMemoria::ContarCuponsDoDia(const std::string& serie, std::chrono::year_month_day dia) {
     vagas_.OutraLeitura();
     CuponsDoDia c;
-    c.ecfConhecido = std::any_of(reducoes.begin(), reducoes.end(), [&](const LinhaReducao& r) { return MesmoTexto(r.numFabricacao, serie); }) ||
+    c.ecfConhecido = std::any_of(reducoes.begin(), reducoes.end(),
+                                 [&](const LinhaReducao& r) { return MesmoTexto(r.numFabricacao, serie); }) ||
                      std::any_of(movimentacao.begin(), movimentacao.end(), [&](const LinhaMovimentacao& m) {
                          return m.numFabricacao && MesmoTexto(*m.numFabricacao, serie);
                      });
@@ -427,7 +428,8 @@ CursorDeItens& FonteEmMemoria::AbrirItens(const std::string& serie, FaixaCoo fai
     }
     std::vector<std::size_t> ordem(linhas.size());
     for (std::size_t k = 0; k < ordem.size(); ++k) ordem[k] = k;
-    std::stable_sort(ordem.begin(), ordem.end(), [&](std::size_t a, std::size_t b) { return Ordem(ccfs[a]) < Ordem(ccfs[b]); });
+    std::stable_sort(ordem.begin(), ordem.end(),
+                     [&](std::size_t a, std::size_t b) { return Ordem(ccfs[a]) < Ordem(ccfs[b]); });
     std::vector<Linha> ordenadas;
     for (std::size_t k : ordem) ordenadas.push_back(linhas[k]);
     itensAbertos_.emplace(Linhas(vagas_.AbrirItens(), std::move(ordenadas)));
@@ -438,8 +440,9 @@ CursorDeCupons& FonteEmMemoria::AbrirCupons(const std::string& serie, FaixaCoo f
     std::vector<const LinhaMovimentacao*> docs;
     for (const LinhaMovimentacao* m : DocumentosDaFaixa(serie, faixa))
         if (Selecionado(*m)) docs.push_back(m);
-    std::stable_sort(docs.begin(), docs.end(),
-                     [](const LinhaMovimentacao* a, const LinhaMovimentacao* b) { return Ordem(a->CCF) < Ordem(b->CCF); });
+    std::stable_sort(docs.begin(), docs.end(), [](const LinhaMovimentacao* a, const LinhaMovimentacao* b) {
+        return Ordem(a->CCF) < Ordem(b->CCF);
+    });
     std::vector<Linha> linhas;
     for (const LinhaMovimentacao* m : docs) {
         Linha l;
@@ -487,7 +490,8 @@ std::vector<FonteEmMemoria::Linha> FonteEmMemoria::LinhasDosDocumentos(const std
             if (i) {
                 l.idProduto = i->idProduto;
                 l.qtde = i->qtde;
-                for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
+                for (ColunaItem c :
+                     {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
                     l.colunas[static_cast<int>(c)] = ColunaDe(*i, c);
                 l.cancelado = Char(i->cancelado);
                 if (!semOpcionais) l.numItem = i->numItem;
@@ -522,10 +526,8 @@ ValoresDoItem FonteEmMemoria::ValoresComTrocas(IdItem idItem,
         if (i.idItem != id) continue;
         LinhaItem trocado = i;
         for (const auto& [coluna, valor] : trocas) {
-            if (coluna == ColunaItem::cancelado)
-                trocado.cancelado = TextoDoCancelado(valor);
-            else
-                ColunaDe(trocado, coluna) = valor;
+            if (coluna == ColunaItem::cancelado) trocado.cancelado = TextoDoCancelado(valor);
+            else ColunaDe(trocado, coluna) = valor;
         }
         return ValoresDaLinha(&trocado, Movimento(i.idMovimentacao)).valores;
     }
@@ -607,7 +609,8 @@ std::vector<PrecoVisto> FonteEmMemoria::PrecosAnteriores(const std::string& seri
     // The COO after the printer's last reduction before the first day.
     const LinhaReducao* ultima = nullptr;
     for (const LinhaReducao& r : reducoes)
-        if (MesmoTexto(r.numFabricacao, serie) && r.dtMovimento < inicio && (!ultima || r.dtMovimento > ultima->dtMovimento))
+        if (MesmoTexto(r.numFabricacao, serie) && r.dtMovimento < inicio &&
+            (!ultima || r.dtMovimento > ultima->dtMovimento))
             ultima = &r;
     const FaixaCoo faixa{ultima ? ultima->COO + 1 : 0, cooAntes - 1};
     std::vector<PrecoVisto> precos;
@@ -615,29 +618,33 @@ std::vector<PrecoVisto> FonteEmMemoria::PrecosAnteriores(const std::string& seri
         if (!i.valUn || std::find(produtos.begin(), produtos.end(), i.idProduto) == produtos.end() ||
             !DoDia(i, serie, faixa))
             continue;
-        auto visto = std::find_if(precos.begin(), precos.end(),
-                                  [&](const PrecoVisto& p) { return p.idProduto == i.idProduto && p.valUn == *i.valUn; });
-        if (visto == precos.end())
-            precos.push_back({i.idProduto, *i.valUn, 1});
-        else
-            ++visto->linhas;
+        auto visto = std::find_if(precos.begin(), precos.end(), [&](const PrecoVisto& p) {
+            return p.idProduto == i.idProduto && p.valUn == *i.valUn;
+        });
+        if (visto == precos.end()) precos.push_back({i.idProduto, *i.valUn, 1});
+        else ++visto->linhas;
     }
     return precos;
 }
 
-std::string FonteEmMemoria::TravarDadosDoDia(const DiaDeEcf& dia, FaixaCoo faixa) { return MarcaDosDados(dia.serie, faixa); }
+std::string FonteEmMemoria::TravarDadosDoDia(const DiaDeEcf& dia, FaixaCoo faixa) {
+    return MarcaDosDados(dia.serie, faixa);
+}
 
 std::string FonteEmMemoria::MarcaDosDados(const std::string& serie, FaixaCoo faixa) {
     return TextoDaMarca(TravarDocumentos(serie, {faixa}, Tipos(serie, faixa)));
 }
 
-std::vector<std::string> FonteEmMemoria::TravarReducao(const DiaDeEcf& dia, FaixaCoo faixa) { return Tipos(dia.serie, faixa); }
+std::vector<std::string> FonteEmMemoria::TravarReducao(const DiaDeEcf& dia, FaixaCoo faixa) {
+    return Tipos(dia.serie, faixa);
+}
 
 std::vector<std::string> FonteEmMemoria::Tipos(const std::string& serie, FaixaCoo faixa) {
     vagas_.OutraLeitura();
     std::vector<std::string> tipos;
     for (const LinhaMovimentacao* m : DocumentosDaFaixa(serie, faixa))
-        if (std::none_of(tipos.begin(), tipos.end(), [&](const std::string& t) { return Chave(t) == Chave(m->tpNota); }))
+        if (std::none_of(tipos.begin(), tipos.end(),
+                         [&](const std::string& t) { return Chave(t) == Chave(m->tpNota); }))
             tipos.push_back(m->tpNota);
     return tipos;
 }
@@ -648,7 +655,8 @@ ParteDaMarca FonteEmMemoria::TravarDocumentos(const std::string& serie, const st
     ParteDaMarca p;
     for (const FaixaCoo& faixa : faixas)
         for (const LinhaMovimentacao* m : DocumentosDaFaixa(serie, faixa)) {
-            if (std::none_of(tipos.begin(), tipos.end(), [&](const std::string& t) { return Chave(t) == Chave(m->tpNota); }))
+            if (std::none_of(tipos.begin(), tipos.end(),
+                             [&](const std::string& t) { return Chave(t) == Chave(m->tpNota); }))
                 continue;
             bool comItem = false;
             for (const LinhaItem& i : itens)
@@ -669,8 +677,7 @@ LinhasDoItem FonteEmMemoria::ContarLinhasDoItem(IdItem idItem) {
     for (const LinhaItem& i : itens) {
         if (i.idItem != id) continue;
         ++l.linhas;
-        if (!primeira)
-            primeira = &i;
+        if (!primeira) primeira = &i;
         else if (i.idMovimentacao != primeira->idMovimentacao || i.idProduto != primeira->idProduto ||
                  i.qtde != primeira->qtde || i.valUn != primeira->valUn || i.valAcrecimo != primeira->valAcrecimo ||
                  i.valDesconto != primeira->valDesconto || i.subTotal != primeira->subTotal ||
@@ -704,6 +711,7 @@ std::vector<LinhaDoItem> FonteEmMemoria::LerItem(IdItem idItem, ColunaItem colun
     std::vector<LinhaDoItem> linhas;
     for (LinhaItem& i : itens)
         if (i.idItem == id)
-            linhas.push_back({coluna == ColunaItem::cancelado ? CanceladoDe(i) : ColunaDe(i, coluna), DoDia(i, serie, faixa)});
+            linhas.push_back({coluna == ColunaItem::cancelado ? CanceladoDe(i) : ColunaDe(i, coluna),
+                              DoDia(i, serie, faixa)});
     return linhas;
 }

@@ -74,8 +74,8 @@ public:
         return std::nullopt;
     }
     [[noreturn]] void Falhar(const std::string& o_que) const {
-        throw std::invalid_argument("not an INSERT the in-memory tables take (" + o_que + " at \"" +
-                                    s_.substr(i_, 40) + "\")");
+        throw std::invalid_argument("not an INSERT the in-memory tables take (" + o_que + " at \"" + s_.substr(i_, 40) +
+                                    "\")");
     }
 
 private:
@@ -95,7 +95,8 @@ std::int64_t Inteiro(const Valor& v, const std::string& coluna) {
     std::int64_t n = 0;
     if (!v) throw std::invalid_argument("NULL in " + coluna);
     const auto [fim, erro] = std::from_chars(v->data(), v->data() + v->size(), n);
-    if (erro != std::errc() || fim != v->data() + v->size()) throw std::invalid_argument(*v + " is no integer for " + coluna);
+    if (erro != std::errc() || fim != v->data() + v->size())
+        throw std::invalid_argument(*v + " is no integer for " + coluna);
     return n;
 }
 
@@ -157,15 +158,13 @@ const Colunas<LinhaTotalizador>& DosTotalizadores() {
 
 const Colunas<LinhaMovimentacao>& DaMovimentacao() {
     static const auto c = SemCaixa<LinhaMovimentacao>({
-        {"idMovimentacao",
-         [](LinhaMovimentacao& l, const Valor& v) { l.idMovimentacao = static_cast<int>(Inteiro(v, "idMovimentacao")); }},
+        {"idMovimentacao", [](LinhaMovimentacao& l,
+                              const Valor& v) { l.idMovimentacao = static_cast<int>(Inteiro(v, "idMovimentacao")); }},
         {"tpNota", [](LinhaMovimentacao& l, const Valor& v) { l.tpNota = v.value(); }},
         {"numFabricacao", [](LinhaMovimentacao& l, const Valor& v) { l.numFabricacao = v; }},
         {"numNF", [](LinhaMovimentacao& l, const Valor& v) { l.numNF = static_cast<int>(Inteiro(v, "numNF")); }},
-        {"CCF",
-         [](LinhaMovimentacao& l, const Valor& v) {
-             l.CCF = v ? std::optional<std::int64_t>(Inteiro(v, "CCF")) : std::nullopt;
-         }},
+        {"CCF", [](LinhaMovimentacao& l,
+                   const Valor& v) { l.CCF = v ? std::optional<std::int64_t>(Inteiro(v, "CCF")) : std::nullopt; }},
         {"stMov", [](LinhaMovimentacao& l, const Valor& v) { l.stMov = v; }},
         {"dtMovimento", [](LinhaMovimentacao& l, const Valor& v) { l.dtMovimento = Data(v, "dtMovimento"); }},
         {"valTotal", [](LinhaMovimentacao& l, const Valor& v) { l.valTotal = Dinheiro(v, 2, "valTotal").value(); }},
@@ -209,7 +208,8 @@ void Linhas(Leitor& l, const Colunas<Linha>& conhecidas, const Linha& inicial,
         const std::string nome = l.Palavra();
         const auto c = conhecidas.find(Minusculas(nome));
         if (c != conhecidas.end()) colunas.push_back(&c->second);
-        else if (std::any_of(alheias.begin(), alheias.end(), [&](const std::string& a) { return Minusculas(a) == Minusculas(nome); }))
+        else if (std::any_of(alheias.begin(), alheias.end(),
+                             [&](const std::string& a) { return Minusculas(a) == Minusculas(nome); }))
             colunas.push_back(&descartar);
         else l.Falhar("a column the in-memory table lacks: " + nome);
     } while (l.Ver(','));
@@ -238,23 +238,29 @@ void Inserir(FonteEmMemoria& fonte, const std::string& sql, const std::vector<st
         l.PalavraChave("INTO");
         const std::string tabela = Minusculas(l.Palavra());
         if (tabela == "reducoes")
-            Linhas<LinhaReducao>(l, DasReducoes(), {}, [&](LinhaReducao r) {
-                if (r.idReducao == 0) {
-                    r.idReducao = 1;
-                    for (const LinhaReducao& o : fonte.reducoes) r.idReducao = std::max(r.idReducao, o.idReducao + 1);
-                }
-                fonte.reducoes.push_back(std::move(r));
-            }, alheias);
+            Linhas<LinhaReducao>(
+                l, DasReducoes(), {},
+                [&](LinhaReducao r) {
+                    if (r.idReducao == 0) {
+                        r.idReducao = 1;
+                        for (const LinhaReducao& o : fonte.reducoes)
+                            r.idReducao = std::max(r.idReducao, o.idReducao + 1);
+                    }
+                    fonte.reducoes.push_back(std::move(r));
+                },
+                alheias);
         else if (tabela == "totalizadores")
-            Linhas<LinhaTotalizador>(l, DosTotalizadores(), {},
-                                     [&](LinhaTotalizador t) { fonte.totalizadores.push_back(std::move(t)); }, alheias);
+            Linhas<LinhaTotalizador>(
+                l, DosTotalizadores(), {}, [&](LinhaTotalizador t) { fonte.totalizadores.push_back(std::move(t)); },
+                alheias);
         else if (tabela == "movimentacao")
-            Linhas<LinhaMovimentacao>(l, DaMovimentacao(), SemEstado(),
-                                      [&](LinhaMovimentacao m) { fonte.AdicionarDocumento(std::move(m)); }, alheias);
+            Linhas<LinhaMovimentacao>(
+                l, DaMovimentacao(), SemEstado(), [&](LinhaMovimentacao m) { fonte.AdicionarDocumento(std::move(m)); },
+                alheias);
         else if (tabela == "itens")
-            Linhas<LinhaItem>(l, DosItens(), {}, [&](LinhaItem i) { fonte.AdicionarItem(std::move(i)); }, alheias);
-        else
-            l.Falhar("a table of its own: " + tabela);
+            Linhas<LinhaItem>(
+                l, DosItens(), {}, [&](LinhaItem i) { fonte.AdicionarItem(std::move(i)); }, alheias);
+        else l.Falhar("a table of its own: " + tabela);
         if (!l.Ver(';') && !l.Fim()) l.Falhar("';' expected");
     }
 }

@@ -38,13 +38,12 @@ private:
 }  // namespace
 
 FonteNasJanelas::FonteNasJanelas(FonteEmMemoria& fonte)
-    : anterior_(TrocarFabricacao(
-          {[&fonte](const DadosDeConexao& dados, AoConectar) -> std::unique_ptr<BancoDaJanela> {
-               return std::make_unique<BancoEmMemoria>(fonte, dados);
-           },
-           [&fonte](const DadosDeConexao& dados) -> std::shared_ptr<FabricaDeFontes> {
-               return std::make_shared<FabricaEmMemoria>(fonte, dados.destino);
-           }})) {}
+    : anterior_(TrocarFabricacao({[&fonte](const DadosDeConexao& dados, AoConectar) -> std::unique_ptr<BancoDaJanela> {
+                                      return std::make_unique<BancoEmMemoria>(fonte, dados);
+                                  },
+                                  [&fonte](const DadosDeConexao& dados) -> std::shared_ptr<FabricaDeFontes> {
+                                      return std::make_shared<FabricaEmMemoria>(fonte, dados.destino);
+                                  }})) {}
 
 FonteNasJanelas::~FonteNasJanelas() { TrocarFabricacao(std::move(anterior_)); }
 

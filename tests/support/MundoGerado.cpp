@@ -31,10 +31,10 @@ struct Produto {
     std::int64_t preco;  // ten-thousandths
     bool pesado;
 };
-const Produto kProdutos[] = {{1001, 17900, false}, {1002, 7490, false},  {1003, 12980, false}, {1004, 37900, false},
-                             {1005, 3790, false},  {1006, 6290, false},  {1007, 19990, false}, {1008, 2499, false},
-                             {1009, 79900, false}, {1010, 1999, false},  {2001, 119000, true}, {2002, 399000, true},
-                             {2003, 299000, true}, {2004, 49900, true},  {2005, 64990, true},  {2006, 279000, true}};
+const Produto kProdutos[] = {{1001, 17900, false}, {1002, 7490, false}, {1003, 12980, false}, {1004, 37900, false},
+                             {1005, 3790, false},  {1006, 6290, false}, {1007, 19990, false}, {1008, 2499, false},
+                             {1009, 79900, false}, {1010, 1999, false}, {2001, 119000, true}, {2002, 399000, true},
+                             {2003, 299000, true}, {2004, 49900, true}, {2005, 64990, true},  {2006, 279000, true}};
 
 struct Impressora {
     std::string serie;
@@ -44,18 +44,18 @@ struct Impressora {
 };
 
 enum class Falha {
-    Preco,              // a sold item's unit price off by some cents
-    PrecoDeCancelado,   // a cancelled item's
-    PesoCinco,          // a unit price 1,00 too high on a row of quantity 5
+    Preco,             // a sold item's unit price off by some cents
+    PrecoDeCancelado,  // a cancelled item's
+    PesoCinco,         // a unit price 1,00 too high on a row of quantity 5
     DescontoPerdido,
     AcrescimoPerdido,
     DescontoAMais,
     CupomPerdido,
-    OutraRegra,         // the reduction made by the other rule
+    OutraRegra,  // the reduction made by the other rule
     ValUnNulo,
     AcrescimoNulo,
     DescontoNulo,
-    Quantidade,         // a weighed item's quantity off
+    Quantidade,  // a weighed item's quantity off
     QtdeNula,
 };
 constexpr int kFalhas = 13;
@@ -126,8 +126,8 @@ std::vector<DiaDoMundo> GerarMundo(FonteEmMemoria& fonte, std::uint64_t semente)
             d.dia.regra = p.regra;
             const int cupons = static_cast<int>(s.Entre(6, 14));
             for (int c = 0; c < cupons; ++c) {
-                const int id = fonte.AdicionarDocumento(
-                    {0, "CF", p.serie, ++p.coo, ++p.ccf, s.Chance(6) ? "C" : "E", d.dia.dia.dia, Currency()});
+                const int id = fonte.AdicionarDocumento({0, "CF", p.serie, ++p.coo, ++p.ccf, s.Chance(6) ? "C" : "E",
+                                                         d.dia.dia.dia, Currency()});
                 d.documentos.push_back(id);
                 const int itens = static_cast<int>(s.Entre(1, 5));
                 // The first item of the day's first coupon is weighed and light: the order by quantity meets it first.
@@ -137,16 +137,18 @@ std::vector<DiaDoMundo> GerarMundo(FonteEmMemoria& fonte, std::uint64_t semente)
                     const Produto* produto = nullptr;
                     do produto = &kProdutos[s.Entre(0, std::size(kProdutos) - 1)];
                     while (produto->pesado != pesado);
-                    const std::int64_t qtde = primeiro ? s.Entre(50, 300)
-                                              : pesado ? s.Entre(50, 2500)
-                                              : s.Chance(75) ? 1000 : s.Entre(2, 5) * 1000;
+                    const std::int64_t qtde = primeiro       ? s.Entre(50, 300)
+                                              : pesado       ? s.Entre(50, 2500)
+                                              : s.Chance(75) ? 1000
+                                                             : s.Entre(2, 5) * 1000;
                     const bool cancelado = s.Chance(5);
                     const std::int64_t bruto = qtde * produto->preco / 100000;  // cents, about
                     const std::int64_t desconto =
                         !pesado && !cancelado && s.Chance(12) ? s.Entre(1, std::max<std::int64_t>(1, bruto / 10)) : 0;
                     const std::int64_t acrescimo = !pesado && !cancelado && s.Chance(4) ? s.Entre(1, 99) : 0;
-                    fonte.AdicionarItem({0, id, Milesimos(qtde), Currency::FromCount(produto->preco), Centavos(acrescimo),
-                                         Centavos(desconto), Centavos(bruto), cancelado ? "S" : "N", produto->id});
+                    fonte.AdicionarItem({0, id, Milesimos(qtde), Currency::FromCount(produto->preco),
+                                         Centavos(acrescimo), Centavos(desconto), Centavos(bruto),
+                                         cancelado ? "S" : "N", produto->id});
                 }
             }
             d.reducao = fonte.AdicionarReducao(p.serie, d.dia.dia.dia, p.crz++, p.coo, Currency(), {}, {}, {}, p.idEcf);
@@ -175,7 +177,8 @@ std::vector<DiaDoMundo> GerarMundo(FonteEmMemoria& fonte, std::uint64_t semente)
         for (const Falha f : d.falhas) {
             const auto uma = [&](const std::function<bool(const LinhaItem&)>& quais) -> LinhaItem* {
                 const std::vector<LinhaItem*> v = ItensDo(fonte, d, quais);
-                return v.empty() ? nullptr : v[static_cast<std::size_t>(s.Entre(0, static_cast<std::int64_t>(v.size()) - 1))];
+                return v.empty() ? nullptr
+                                 : v[static_cast<std::size_t>(s.Entre(0, static_cast<std::int64_t>(v.size()) - 1))];
             };
             LinhaItem* i = nullptr;
             switch (f) {
@@ -188,7 +191,9 @@ std::vector<DiaDoMundo> GerarMundo(FonteEmMemoria& fonte, std::uint64_t semente)
                         *i->valUn = *i->valUn + Centavos(s.Entre(1, 300));
                     break;
                 case Falha::PesoCinco:
-                    if ((i = uma([&](const LinhaItem& l) { return Vendido(fonte, l) && l.valUn && l.qtde == Milesimos(5000); })))
+                    if ((i = uma([&](const LinhaItem& l) {
+                             return Vendido(fonte, l) && l.valUn && l.qtde == Milesimos(5000);
+                         })))
                         *i->valUn = *i->valUn + Centavos(100);
                     break;
                 case Falha::DescontoPerdido:
@@ -204,9 +209,11 @@ std::vector<DiaDoMundo> GerarMundo(FonteEmMemoria& fonte, std::uint64_t semente)
                         *i->valDesconto = *i->valDesconto + Centavos(s.Entre(1, 50));
                     break;
                 case Falha::CupomPerdido: {
-                    const int doc = d.documentos[static_cast<std::size_t>(s.Entre(0, static_cast<std::int64_t>(d.documentos.size()) - 1))];
+                    const int doc = d.documentos[static_cast<std::size_t>(
+                        s.Entre(0, static_cast<std::int64_t>(d.documentos.size()) - 1))];
                     std::erase_if(fonte.itens, [&](const LinhaItem& l) { return l.idMovimentacao == doc; });
-                    std::erase_if(fonte.movimentacao, [&](const LinhaMovimentacao& m) { return m.idMovimentacao == doc; });
+                    std::erase_if(fonte.movimentacao,
+                                  [&](const LinhaMovimentacao& m) { return m.idMovimentacao == doc; });
                     std::erase(d.documentos, doc);
                     i = nullptr;
                     break;

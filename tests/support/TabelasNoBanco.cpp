@@ -60,10 +60,11 @@ private:
 
 void CarregarTabelas(BancoDeTeste& banco, const FonteEmMemoria& fonte) {
     banco.Executar("START TRANSACTION");
-    Insercao reducoes(banco, "INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial)");
+    Insercao reducoes(banco,
+                      "INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial)");
     for (const LinhaReducao& r : fonte.reducoes)
-        reducoes.Linha(std::to_string(r.idReducao) + ", " + std::to_string(r.idEcf) + ", " + Texto(r.numFabricacao) + ", " +
-                       Dia(r.dtMovimento) + ", " + std::to_string(r.CRZ) + ", " + std::to_string(r.COO) + ", " +
+        reducoes.Linha(std::to_string(r.idReducao) + ", " + std::to_string(r.idEcf) + ", " + Texto(r.numFabricacao) +
+                       ", " + Dia(r.dtMovimento) + ", " + std::to_string(r.CRZ) + ", " + std::to_string(r.COO) + ", " +
                        Numero(r.gt) + ", " + Numero(r.gtInicial));
     reducoes.Fim();
     Insercao totalizadores(banco, "INSERT INTO totalizadores (idReducao, codTotalizador, valor)");
@@ -73,18 +74,19 @@ void CarregarTabelas(BancoDeTeste& banco, const FonteEmMemoria& fonte) {
     // The optional columns go only into a database that has them.
     const bool opcionais = !EsquemaMinimo();
     Insercao movimentacao(banco, std::string("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, "
-                                             "CCF, stMov") + (opcionais ? ", dtMovimento, valTotal)" : ")"));
+                                             "CCF, stMov") +
+                                     (opcionais ? ", dtMovimento, valTotal)" : ")"));
     for (const LinhaMovimentacao& m : fonte.movimentacao)
-        movimentacao.Linha(std::to_string(m.idMovimentacao) + ", " + Texto(m.tpNota) + ", " + Texto(m.numFabricacao) + ", " +
-                           std::to_string(m.numNF) + ", " + Inteiro(m.CCF) + ", " + Texto(m.stMov) +
+        movimentacao.Linha(std::to_string(m.idMovimentacao) + ", " + Texto(m.tpNota) + ", " + Texto(m.numFabricacao) +
+                           ", " + std::to_string(m.numNF) + ", " + Inteiro(m.CCF) + ", " + Texto(m.stMov) +
                            (opcionais ? ", " + Dia(m.dtMovimento) + ", " + Numero(m.valTotal) : std::string()));
     movimentacao.Fim();
     Insercao itens(banco, std::string("INSERT INTO itens (idItem, idMovimentacao, ") + (opcionais ? "numItem, " : "") +
                               "idProduto, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado)");
     for (const LinhaItem& i : fonte.itens)
         itens.Linha(std::to_string(i.idItem) + ", " + std::to_string(i.idMovimentacao) + ", " +
-                    (opcionais ? std::to_string(i.numItem) + ", " : std::string()) + std::to_string(i.idProduto) + ", " +
-                    Numero(i.qtde) + ", " + Numero(i.valUn) + ", " + Numero(i.valAcrecimo) + ", " +
+                    (opcionais ? std::to_string(i.numItem) + ", " : std::string()) + std::to_string(i.idProduto) +
+                    ", " + Numero(i.qtde) + ", " + Numero(i.valUn) + ", " + Numero(i.valAcrecimo) + ", " +
                     Numero(i.valDesconto) + ", " + Numero(i.subTotal) + ", " + Texto(i.cancelado));
     itens.Fim();
     banco.Executar("COMMIT");

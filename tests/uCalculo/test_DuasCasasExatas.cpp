@@ -68,11 +68,18 @@ TEST(DuasCasasExatas, RegrasNosLimites) {
         std::optional<std::int64_t> arredondado;  // nothing: decided by the double
     };
     const Caso casos[] = {
-        {"2.3449990", 23400, 23400},   {"2.3450000", 23400, std::nullopt}, {"2.3550000", 23500, std::nullopt},
-        {"2.345000010", 23400, std::nullopt}, {"2.345000021", 23400, 23500},
-        {"2.344999999", 23400, std::nullopt}, {"2.3459999", 23400, 23500},
-        {"-2.3460000", -23400, -23500}, {"-0.0049990", 0, 0},           {"0.9999999", 9900, 10000},
-        {"999999.9950000", 9999999900, std::nullopt}, {"999999.996", 9999999900, 10000000000},
+        {"2.3449990", 23400, 23400},
+        {"2.3450000", 23400, std::nullopt},
+        {"2.3550000", 23500, std::nullopt},
+        {"2.345000010", 23400, std::nullopt},
+        {"2.345000021", 23400, 23500},
+        {"2.344999999", 23400, std::nullopt},
+        {"2.3459999", 23400, 23500},
+        {"-2.3460000", -23400, -23500},
+        {"-0.0049990", 0, 0},
+        {"0.9999999", 9900, 10000},
+        {"999999.9950000", 9999999900, std::nullopt},
+        {"999999.996", 9999999900, 10000000000},
     };
     for (const Caso& c : casos) {
         const DecimalCurto d = *LerDecimalCurto(c.texto);
@@ -113,7 +120,8 @@ TEST(DuasCasasExatas, IgualAoDoubleEmTodaAFaixa) {
         for (std::uint64_t centavos = 0; centavos < 100; ++centavos)
             for (std::int64_t passo = -40; passo <= 40; ++passo)
                 conferir(texto(false, inteiro,
-                               static_cast<std::uint64_t>(static_cast<std::int64_t>(centavos * 10000000 + 5000000) + passo),
+                               static_cast<std::uint64_t>(static_cast<std::int64_t>(centavos * 10000000 + 5000000) +
+                                                          passo),
                                9));
     // Away from the half cents the double decides only exact halves: under one value in a hundred.
     comparados = peloDouble = 0;

@@ -19,7 +19,6 @@
 
 namespace {
 
-
 double Arredonda(double v) { return TCalculo::Arredondamento(v, -2).Real(); }
 double Trunca(double v, TRoundToRange digit = -2) { return TCalculo::Truncamento(v, digit).Real(); }
 
@@ -139,7 +138,7 @@ TEST(ArredondamentoSimples, RoundsHalfAwayFromZero) {
         std::int8_t expoente;
         long double esperado;
     } casos[] = {
-        {2.5L, 0, 3.0L},  {-2.5L, 0, -3.0L}, {2.4999L, 0, 2.0L},  {1250.0L, 2, 1300.0L},
+        {2.5L, 0, 3.0L},         {-2.5L, 0, -3.0L},     {2.4999L, 0, 2.0L}, {1250.0L, 2, 1300.0L},
         {-1250.0L, 2, -1300.0L}, {1249.9L, 2, 1200.0L}, {0.4L, 0, 0.0L},
     };
     for (const auto& c : casos) EXPECT_EQ(ArredondamentoSimples(c.valor, c.expoente), c.esperado) << c.valor;
@@ -197,13 +196,9 @@ TEST(Truncamento, CutsAtTheCurrentSeparator) {
 TEST(Truncamento, ExponentFormsAreCutSoundly) {
     ComSeparador virgula(',');
     const Caso casos[] = {
-        {0.0000123, 0},        // the text 1,23E-5 has no digit among two decimals
-        {-0.0000123, -0.0},
-        {1e15, 1e15},          // from 10^15 up there is nothing to cut
-        {1.5e15, 1.5e15},
-        {-1.5e15, -1.5e15},
-        {123456789012345678.0, 123456789012346000.0},
-        {1e300, 1e300},
+        {0.0000123, 0},                    // the text 1,23E-5 has no digit among two decimals
+        {-0.0000123, -0.0}, {1e15, 1e15},  // from 10^15 up there is nothing to cut
+        {1.5e15, 1.5e15},   {-1.5e15, -1.5e15}, {123456789012345678.0, 123456789012346000.0}, {1e300, 1e300},
     };
     for (const auto& c : casos) {
         const double r = Trunca(c.valor);

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 TEST(MoedaParaTexto, ShowsEveryDecimalTheValueHasAndNoMore) {
     ComSeparador virgula(',');
     const struct {

@@ -115,16 +115,10 @@ TEST(VariantComparacao, NullIsBelowEveryNumber) {
         Variant direita;
         bool maior;
     } casos[] = {
-        {Variant(), Variant(0), false},
-        {Variant(), Variant(), false},
-        {Variant(0), Variant(), true},
-        {Moeda(-10000), Variant(), true},
-        {Variant(0.01), Variant(0), true},
-        {Moeda(1), Variant(0), true},
+        {Variant(), Variant(0), false},       {Variant(), Variant(), false},     {Variant(0), Variant(), true},
+        {Moeda(-10000), Variant(), true},     {Variant(0.01), Variant(0), true}, {Moeda(1), Variant(0), true},
         {Moeda(0), Variant(-0.00001), false},  // compared as Currency: both are the count 0
-        {Variant(2.5), Variant(2), true},
-        {Variant(2), Variant(2.5), false},
-        {Variant(3), Variant(2), true},
+        {Variant(2.5), Variant(2), true},     {Variant(2), Variant(2.5), false}, {Variant(3), Variant(2), true},
         {Variant(2), Variant(2), false},
     };
     for (const auto& c : casos) EXPECT_EQ(c.esquerda > c.direita, c.maior);

@@ -80,10 +80,14 @@ struct Caso {
         reducao = banco.AdicionarReducao(kSerie, Dia(13), 5, 19, Moeda("37.49"), Moeda("7"), Moeda("0.5"), Moeda("0"));
         doc11 = banco.AdicionarDocumento({0, "CF", kSerie, 11, 1, "E", Dia(13), Moeda("25")});
         doc12 = banco.AdicionarDocumento({0, "CF", kSerie, 12, 2, "E", Dia(13), Moeda("4.99")});
-        item11a = banco.AdicionarItem({0, doc11, Moeda("2"), Moeda("10"), Moeda("0"), Moeda("0"), Moeda("20"), "N", 1, 1});
-        item11b = banco.AdicionarItem({0, doc11, Moeda("1"), Moeda("5.5"), Moeda("0"), Moeda("0.5"), Moeda("5.5"), "N", 2, 2});
-        item12a = banco.AdicionarItem({0, doc12, Moeda("1.25"), Moeda("3.99"), Moeda("0"), Moeda("0"), Moeda("4.99"), "N", 3, 1});
-        item12b = banco.AdicionarItem({0, doc12, Moeda("1"), Moeda("7"), Moeda("0"), Moeda("0"), Moeda("7"), "S", 4, 2});
+        item11a =
+            banco.AdicionarItem({0, doc11, Moeda("2"), Moeda("10"), Moeda("0"), Moeda("0"), Moeda("20"), "N", 1, 1});
+        item11b = banco.AdicionarItem({0, doc11, Moeda("1"), Moeda("5.5"), Moeda("0"), Moeda("0.5"), Moeda("5.5"), "N",
+                                       2, 2});
+        item12a = banco.AdicionarItem({0, doc12, Moeda("1.25"), Moeda("3.99"), Moeda("0"), Moeda("0"), Moeda("4.99"),
+                                       "N", 3, 1});
+        item12b =
+            banco.AdicionarItem({0, doc12, Moeda("1"), Moeda("7"), Moeda("0"), Moeda("0"), Moeda("7"), "S", 4, 2});
 
         arquivo.identificacao.numeroFabricacao = kSerie;
         DiaEcf& d = arquivo.dias.emplace_back();
@@ -92,13 +96,15 @@ struct Caso {
         d.reducao.dataMovimento = Dia(13);
         d.reducao.vendaBruta = Moeda("37.49");
         d.cooReducaoAnterior = 10;
-        for (const auto& [codigo, valor] : {std::pair<const char*, const char*>{"01T1800", "29.99"},
-                                            {"AT", "0"}, {"Can-T", "7"}, {"DT", "0.5"}})
+        for (const auto& [codigo, valor] :
+             {std::pair<const char*, const char*>{"01T1800", "29.99"}, {"AT", "0"}, {"Can-T", "7"}, {"DT", "0.5"}})
             d.totalizadores.push_back({1, 5, codigo, Moeda(valor)});
-        d.documentos.cupons.push_back(Cupom(11, 1, "25", {Item(11, 1, 1, {2000, 3}, {1000, 2}, "0", 'N'),
-                                                          Item(11, 1, 2, {1000, 3}, {550, 2}, "0.5", 'N')}));
-        d.documentos.cupons.push_back(Cupom(12, 2, "4.99", {Item(12, 2, 1, {1250, 3}, {399, 2}, "0", 'N'),
-                                                            Item(12, 2, 2, {1000, 3}, {700, 2}, "0", 'S')}));
+        d.documentos.cupons.push_back(Cupom(11, 1, "25",
+                                            {Item(11, 1, 1, {2000, 3}, {1000, 2}, "0", 'N'),
+                                             Item(11, 1, 2, {1000, 3}, {550, 2}, "0.5", 'N')}));
+        d.documentos.cupons.push_back(Cupom(12, 2, "4.99",
+                                            {Item(12, 2, 1, {1250, 3}, {399, 2}, "0", 'N'),
+                                             Item(12, 2, 2, {1000, 3}, {700, 2}, "0", 'S')}));
     }
 
     static RegistroE15 Item(int coo, int ccf, int n, NumeroDecimal qtde, NumeroDecimal valUn, const char* desconto,
@@ -156,7 +162,8 @@ TEST(Confronto, UmDiaPorTipoDeAchadoComOQueMoveEmCadaTotal) {
              c.filtro.de = Dia(13);
              c.filtro.ate = Dia(14);
          },
-         {"redução falta no arquivo: - | - [0 0 0 0 0]"}, false},
+         {"redução falta no arquivo: - | - [0 0 0 0 0]"},
+         false},
         {"a total of the reduction: the discounts, and so the net sales",
          [](Caso& c) { c.banco.DefinirTotais(c.reducao, Moeda("7"), Moeda("0.8"), Moeda("0"), Moeda("29.69")); },
          {"total da redução 2: 0.5 | 0.8 [0 0 0.3 0 0]", "total da redução 4: 29.99 | 29.69 [0 0 0 0 -0.3]"}},
@@ -175,14 +182,18 @@ TEST(Confronto, UmDiaPorTipoDeAchadoComOQueMoveEmCadaTotal) {
              c.banco.AdicionarItem({0, d, Moeda("1"), Moeda("2"), Moeda("0"), Moeda("0"), Moeda("2"), "N", 5, 1});
          },
          // Without the coupons' stored totals, the database's side has no amount.
-         {EsquemaMinimo() ? "cupom falta no arquivo coo 13: - | - [-2 0 0 0 -2]" : "cupom falta no arquivo coo 13: - | 2 [-2 0 0 0 -2]"}},
-        {"another coupon number", [](Caso& c) { c.Documento(c.doc12).CCF = 7; }, {"CCF do cupom coo 12: 2 | 7 [0 0 0 0 0]"}},
+         {EsquemaMinimo() ? "cupom falta no arquivo coo 13: - | - [-2 0 0 0 -2]"
+                          : "cupom falta no arquivo coo 13: - | 2 [-2 0 0 0 -2]"}},
+        {"another coupon number",
+         [](Caso& c) { c.Documento(c.doc12).CCF = 7; },
+         {"CCF do cupom coo 12: 2 | 7 [0 0 0 0 0]"}},
         {"a coupon cancelled in the database only",
          [](Caso& c) { c.Documento(c.doc11).stMov = "C"; },
          {"cancelamento do cupom coo 11: 0 | 1 [0 -25.5 0.5 0 25]"}},
         {"the coupon's stored total, listed apart: it moves no total",
          [](Caso& c) { c.Documento(c.doc11).valTotal = Moeda("24"); },
-         EsquemaMinimo() ? std::vector<std::string>{} : std::vector<std::string>{"à parte: total guardado do cupom coo 11: 25 | 24 [0 0 0 0 0]"}},
+         EsquemaMinimo() ? std::vector<std::string>{}
+                         : std::vector<std::string>{"à parte: total guardado do cupom coo 11: 25 | 24 [0 0 0 0 0]"}},
         {"the stored total apart from an item's finding",
          [](Caso& c) {
              c.Documento(c.doc12).valTotal = Moeda("5");
@@ -197,19 +208,25 @@ TEST(Confronto, UmDiaPorTipoDeAchadoComOQueMoveEmCadaTotal) {
          {EsquemaMinimo() ? "número de itens coo 11: 2 | 1 [5.5 0 0.5 0 5]"
                           : "item falta no banco coo 11 item 2: - | - [5.5 0 0.5 0 5]"}},
         {"an item the printer never sold",
-         [](Caso& c) { c.banco.AdicionarItem({0, c.doc11, Moeda("1"), Moeda("1"), Moeda("0"), Moeda("0"), Moeda("1"), "N", 6, 3}); },
+         [](Caso& c) {
+             c.banco.AdicionarItem({0, c.doc11, Moeda("1"), Moeda("1"), Moeda("0"), Moeda("0"), Moeda("1"), "N", 6, 3});
+         },
          {EsquemaMinimo() ? "número de itens coo 11: 2 | 3 [-1 0 0 0 -1]"
                           : "item falta no arquivo coo 11 item 3: - | - [-1 0 0 0 -1]"}},
-        {"a quantity", [](Caso& c) { c.banco.Item(c.item11a).qtde = Moeda("3"); },
+        {"a quantity",
+         [](Caso& c) { c.banco.Item(c.item11a).qtde = Moeda("3"); },
          {"quantidade coo 11 item 1: 2 | 3 [-10 0 0 0 -10]"}},
         {"a unit price, by the printer's rounding",
          [](Caso& c) { c.banco.Item(c.item12a).valUn = Moeda("4"); },
          {"valor unitário coo 12 item 1: 3.99 | 4 [-0.01 0 0 0 -0.01]"}},
-        {"a discount lost", [](Caso& c) { c.banco.Item(c.item11b).valDesconto = Moeda("0"); },
+        {"a discount lost",
+         [](Caso& c) { c.banco.Item(c.item11b).valDesconto = Moeda("0"); },
          {"desconto coo 11 item 2: 0.5 | 0 [0 0 0.5 0 -0.5]"}},
-        {"a surcharge the printer never added", [](Caso& c) { c.banco.Item(c.item11a).valAcrecimo = Moeda("1"); },
+        {"a surcharge the printer never added",
+         [](Caso& c) { c.banco.Item(c.item11a).valAcrecimo = Moeda("1"); },
          {"acréscimo coo 11 item 1: 0 | 1 [-1 0 0 -1 -1]"}},
-        {"an item's cancellation", [](Caso& c) { c.banco.Item(c.item12b).cancelado = "N"; },
+        {"an item's cancellation",
+         [](Caso& c) { c.banco.Item(c.item12b).cancelado = "N"; },
          {"cancelamento do item coo 12 item 2: 1 | 0 [0 7 0 0 -7]"}},
         {"two columns of one item: the amounts go with the first",
          [](Caso& c) {
@@ -222,7 +239,8 @@ TEST(Confronto, UmDiaPorTipoDeAchadoComOQueMoveEmCadaTotal) {
              for (CupomEcf& cupom : c.arquivo.dias[0].documentos.cupons)
                  for (RegistroE15& i : cupom.itens) i.arredondamentoOuTruncamento = 'T';
          },
-         {}, false},
+         {},
+         false},
     };
     for (const Esperado& e : casos) {
         SCOPED_TRACE(e.nome);
@@ -328,8 +346,9 @@ TEST(Confronto, CorrigirPeloArquivoGravaOsValoresDoArquivo) {
     std::vector<std::string> depois;
     const Confronto corrigido = Confrontar(c.banco, c.arquivo, c.filtro);
     for (const Achado& a : corrigido.dias.at(0).achados) depois.push_back(Linha(a));
-    EXPECT_EQ(depois, std::vector<std::string>{EsquemaMinimo() ? "número de itens coo 12: 2 | 1 [6.99 7 0 0 -0.01]"
-                                                               : "item falta no banco coo 12 item 2: - | - [7 7 0 0 0]"});
+    EXPECT_EQ(depois,
+              std::vector<std::string>{EsquemaMinimo() ? "número de itens coo 12: 2 | 1 [6.99 7 0 0 -0.01]"
+                                                       : "item falta no banco coo 12 item 2: - | - [7 7 0 0 0]"});
 }
 
 }  // namespace
@@ -380,7 +399,8 @@ TEST(ConfrontoNoBanco, CorrigirPeloArquivoGravaOCancelamentoDoItem) {
             const auto bandeiras = [&] {
                 if (banco) return banco->Linhas("SELECT idItem, cancelado FROM itens ORDER BY idItem");
                 std::vector<std::string> l;
-                for (const LinhaItem& i : c.banco.itens) l.push_back(std::to_string(i.idItem) + "|" + i.cancelado.value_or("NULL"));
+                for (const LinhaItem& i : c.banco.itens)
+                    l.push_back(std::to_string(i.idItem) + "|" + i.cancelado.value_or("NULL"));
                 return l;
             };
             const std::vector<std::string> original = bandeiras();
@@ -409,7 +429,8 @@ TEST(ConfrontoNoBanco, CorrigirPeloArquivoGravaOCancelamentoDoItem) {
                 EXPECT_EQ(Texto(previsao.depois), Texto(registro.plano.reducao));
                 const std::vector<std::string> linhas = LinhasDaPrevisao(registro.plano, previsao);
                 EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [&](const std::string& l) {
-                    return l.find("cancelado") != std::string::npos && l.find(" " + de + " → " + para + " ") != std::string::npos;
+                    return l.find("cancelado") != std::string::npos &&
+                           l.find(" " + de + " → " + para + " ") != std::string::npos;
                 })) << ::testing::PrintToString(linhas);
                 EXPECT_EQ(AplicarComRegistro(*fonte, pasta, destino, registro), "");
             }
@@ -425,10 +446,10 @@ TEST(ConfrontoNoBanco, CorrigirPeloArquivoGravaOCancelamentoDoItem) {
             std::ifstream arquivo(pasta + "/" + registro.id + ".json");
             std::stringstream texto;
             texto << arquivo.rdbuf();
-            for (const std::string& campo : {std::string("\"coluna\": \"cancelado\""), "\"antigo\": \"" + de + "\"",
-                                             "\"novo\": \"" + para + "\"",
-                                             "UPDATE itens SET cancelado = '" + de + "' WHERE idItem = " + id +
-                                                 " AND cancelado = '" + para + "';"})
+            for (const std::string& campo :
+                 {std::string("\"coluna\": \"cancelado\""), "\"antigo\": \"" + de + "\"", "\"novo\": \"" + para + "\"",
+                  "UPDATE itens SET cancelado = '" + de + "' WHERE idItem = " + id + " AND cancelado = '" + para +
+                      "';"})
                 EXPECT_NE(texto.str().find(campo), std::string::npos) << campo << "\n" << texto.str();
             RegistroDeCorrecao lido = LerRegistro(pasta, registro.id);
             ASSERT_EQ(lido.plano.alteracoes.size(), 1u);
@@ -463,13 +484,19 @@ struct Mes {
         for (int d = 0; d < 10; ++d) {
             const int base = 10 + 10 * d;
             const auto dia = Dia(static_cast<unsigned>(13 + d));
-            reducoes.push_back(banco.AdicionarReducao(kSerie, dia, 5 + d, base + 9, Moeda("37.49"), Moeda("7"), Moeda("0.5"), Moeda("0")));
+            reducoes.push_back(banco.AdicionarReducao(kSerie, dia, 5 + d, base + 9, Moeda("37.49"), Moeda("7"),
+                                                      Moeda("0.5"), Moeda("0")));
             cupons1.push_back(banco.AdicionarDocumento({0, "CF", kSerie, base + 1, 2 * d + 1, "E", dia, Moeda("25")}));
-            cupons2.push_back(banco.AdicionarDocumento({0, "CF", kSerie, base + 2, 2 * d + 2, "E", dia, Moeda("4.99")}));
-            itens1.push_back(banco.AdicionarItem({0, cupons1.back(), Moeda("2"), Moeda("10"), Moeda("0"), Moeda("0"), Moeda("20"), "N", 1, 1}));
-            banco.AdicionarItem({0, cupons1.back(), Moeda("1"), Moeda("5.5"), Moeda("0"), Moeda("0.5"), Moeda("5.5"), "N", 2, 2});
-            banco.AdicionarItem({0, cupons2.back(), Moeda("1.25"), Moeda("3.99"), Moeda("0"), Moeda("0"), Moeda("4.99"), "N", 3, 1});
-            banco.AdicionarItem({0, cupons2.back(), Moeda("1"), Moeda("7"), Moeda("0"), Moeda("0"), Moeda("7"), "S", 4, 2});
+            cupons2.push_back(banco.AdicionarDocumento({0, "CF", kSerie, base + 2, 2 * d + 2, "E", dia,
+                                                        Moeda("4.99")}));
+            itens1.push_back(banco.AdicionarItem({0, cupons1.back(), Moeda("2"), Moeda("10"), Moeda("0"), Moeda("0"),
+                                                  Moeda("20"), "N", 1, 1}));
+            banco.AdicionarItem({0, cupons1.back(), Moeda("1"), Moeda("5.5"), Moeda("0"), Moeda("0.5"), Moeda("5.5"),
+                                 "N", 2, 2});
+            banco.AdicionarItem({0, cupons2.back(), Moeda("1.25"), Moeda("3.99"), Moeda("0"), Moeda("0"), Moeda("4.99"),
+                                 "N", 3, 1});
+            banco.AdicionarItem({0, cupons2.back(), Moeda("1"), Moeda("7"), Moeda("0"), Moeda("0"), Moeda("7"), "S", 4,
+                                 2});
 
             DiaEcf& e = arquivo.dias.emplace_back();
             e.reducao.crz = 5 + d;
@@ -477,14 +504,16 @@ struct Mes {
             e.reducao.dataMovimento = dia;
             e.reducao.vendaBruta = Moeda("37.49");
             e.cooReducaoAnterior = base;
-            for (const auto& [codigo, valor] : {std::pair<const char*, const char*>{"01T1800", "29.99"},
-                                                {"AT", "0"}, {"Can-T", "7"}, {"DT", "0.5"}})
+            for (const auto& [codigo, valor] :
+                 {std::pair<const char*, const char*>{"01T1800", "29.99"}, {"AT", "0"}, {"Can-T", "7"}, {"DT", "0.5"}})
                 e.totalizadores.push_back({1, 5 + d, codigo, Moeda(valor)});
             const int c1 = 2 * d + 1, c2 = 2 * d + 2;
-            e.documentos.cupons.push_back(Caso::Cupom(base + 1, c1, "25", {Caso::Item(base + 1, c1, 1, {2000, 3}, {1000, 2}, "0", 'N'),
-                                                                           Caso::Item(base + 1, c1, 2, {1000, 3}, {550, 2}, "0.5", 'N')}));
-            e.documentos.cupons.push_back(Caso::Cupom(base + 2, c2, "4.99", {Caso::Item(base + 2, c2, 1, {1250, 3}, {399, 2}, "0", 'N'),
-                                                                             Caso::Item(base + 2, c2, 2, {1000, 3}, {700, 2}, "0", 'S')}));
+            e.documentos.cupons.push_back(Caso::Cupom(base + 1, c1, "25",
+                                                      {Caso::Item(base + 1, c1, 1, {2000, 3}, {1000, 2}, "0", 'N'),
+                                                       Caso::Item(base + 1, c1, 2, {1000, 3}, {550, 2}, "0.5", 'N')}));
+            e.documentos.cupons.push_back(Caso::Cupom(base + 2, c2, "4.99",
+                                                      {Caso::Item(base + 2, c2, 1, {1250, 3}, {399, 2}, "0", 'N'),
+                                                       Caso::Item(base + 2, c2, 2, {1000, 3}, {700, 2}, "0", 'S')}));
         }
         banco.AdicionarReducao(kSerie, Dia(23), 15, 119, Moeda("0"));
         banco.Item(itens1[1]).qtde = Moeda("3");
@@ -532,14 +561,17 @@ TEST(ConfrontoNoBanco, DuasConexoesDaoOsMesmosAchadosNaMesmaOrdem) {
 
     const std::vector<std::string> esperado = Linhas(Confrontar(m.banco, m.arquivo, m.filtro));
     // Eleven reductions, and a finding on each day that has one of its own.
-    ASSERT_EQ(std::count_if(esperado.begin(), esperado.end(), [](const std::string& l) { return l.starts_with("CRZ "); }), 11);
+    ASSERT_EQ(std::count_if(esperado.begin(), esperado.end(),
+                            [](const std::string& l) { return l.starts_with("CRZ "); }),
+              11);
     ASSERT_GE(esperado.size(), 11u + 9u);
     EXPECT_EQ(Linhas(Confrontar(uma.fonte, m.arquivo, m.filtro)), esperado);
     std::vector<int> avisos;
-    const Confronto duas = Confrontar({&uma.fonte, &outra.fonte}, m.arquivo, m.filtro, std::nullopt, [&](int feitos, int total) {
-        avisos.push_back(feitos);
-        EXPECT_EQ(total, 11);
-    });
+    const Confronto duas =
+        Confrontar({&uma.fonte, &outra.fonte}, m.arquivo, m.filtro, std::nullopt, [&](int feitos, int total) {
+            avisos.push_back(feitos);
+            EXPECT_EQ(total, 11);
+        });
     EXPECT_EQ(Linhas(duas), esperado);
     EXPECT_EQ(avisos, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
 
@@ -632,8 +664,16 @@ struct DiaComSubtotal {
                 t[kDesc] += Moeda(i.desconto);
                 subtotal += bruto - Moeda(i.desconto);
             }
-            RegistroE15 r{1, 11, 1, static_cast<int>(n + 1), "1", "PRODUTO", q, "UN", u, Moeda(i.desconto), {},
-                          bruto - Moeda(i.desconto), "01T1800", i.cancelamento, {}, {}, {}, 'A', ' '};
+            RegistroE15 r{1,         11,
+                          1,         static_cast<int>(n + 1),
+                          "1",       "PRODUTO",
+                          q,         "UN",
+                          u,         Moeda(i.desconto),
+                          {},        bruto - Moeda(i.desconto),
+                          "01T1800", i.cancelamento,
+                          {},        {},
+                          {},        'A',
+                          ' '};
             e15.push_back(r);
         }
         const Currency desconto = Moeda(c.descontoDoCupom), acrescimo = Moeda(c.acrescimoDoCupom);
@@ -645,7 +685,8 @@ struct DiaComSubtotal {
 
         banco.AdicionarReducao(kSerie, Dia(12), 4, 9, Moeda("0"));
         banco.AdicionarReducao(kSerie, Dia(13), 5, 19, t[kVB], t[kCanc], t[kDesc], t[kAcres]);
-        const int doc = banco.AdicionarDocumento({0, "CF", kSerie, 11, 1, "E", Dia(13), c.valTotal ? Moeda(c.valTotal) : liquido});
+        const int doc =
+            banco.AdicionarDocumento({0, "CF", kSerie, 11, 1, "E", Dia(13), c.valTotal ? Moeda(c.valTotal) : liquido});
         for (std::size_t n = 0; n < c.itens.size(); ++n) {
             const ItemDoCupom& i = c.itens[n];
             itens.push_back(banco.AdicionarItem({0, doc, Moeda(i.qtde), Moeda(i.valUn), Moeda(i.acrescimoNoBanco),
@@ -663,10 +704,25 @@ struct DiaComSubtotal {
         escritor.Escrever(RegistroE12{1, 4, 10, 1, Dia(12), Dia(12), std::nullopt, Moeda("0"), 'N'});
         escritor.Escrever(RegistroE12{1, 5, 20, 1, Dia(13), Dia(13), std::nullopt, t[kVB], 'N'});
         for (const auto& [codigo, valor] : {std::pair<const char*, Currency>{"01T1800", t[kLiquido]},
-                                            {"AT", t[kAcres]}, {"Can-T", t[kCanc]}, {"DT", t[kDesc]}})
+                                            {"AT", t[kAcres]},
+                                            {"Can-T", t[kCanc]},
+                                            {"DT", t[kDesc]}})
             escritor.Escrever(RegistroE13{1, 5, codigo, valor});
-        escritor.Escrever(RegistroE14{1, 1, 11, Dia(13), subtotal, Moeda(c.desconto), c.tipoDesconto, Moeda(c.acrescimo),
-                                      c.tipoAcrescimo, liquido, false, {}, c.ordem, "", ""});
+        escritor.Escrever(RegistroE14{1,
+                                      1,
+                                      11,
+                                      Dia(13),
+                                      subtotal,
+                                      Moeda(c.desconto),
+                                      c.tipoDesconto,
+                                      Moeda(c.acrescimo),
+                                      c.tipoAcrescimo,
+                                      liquido,
+                                      false,
+                                      {},
+                                      c.ordem,
+                                      "",
+                                      ""});
         for (const RegistroE15& r : e15) escritor.Escrever(r);
         escritor.Fechar();
     }
@@ -679,7 +735,8 @@ std::vector<std::string> Escritas(const PlanoDeCorrecao& plano, const FonteEmMem
     for (const Alteracao& a : plano.alteracoes) {
         std::string item = TextoDoId(a.idItem);
         for (const LinhaItem& i : banco.itens)
-            if (std::to_string(i.idItem) == item) item = (a.coo == 11 ? "" : "coo " + std::to_string(a.coo) + " ") + "item " + std::to_string(i.numItem);
+            if (std::to_string(i.idItem) == item)
+                item = (a.coo == 11 ? "" : "coo " + std::to_string(a.coo) + " ") + "item " + std::to_string(i.numItem);
         l.push_back(item + " " + NomeDaColuna(a.coluna) + " " + Texto(a.antigo) + " -> " + Texto(a.novo));
     }
     return l;
@@ -692,8 +749,8 @@ struct Confrontado {
     std::vector<std::string> achados, guardados, escritas, avisos, causas;
     bool conferiaAntes = false;
 };
-Confrontado ConfrontarECorrigir(FonteDeVendas& fonte, const FonteEmMemoria& linhas, const std::filesystem::path& caminho,
-                               const FiltroEcf& filtro) {
+Confrontado ConfrontarECorrigir(FonteDeVendas& fonte, const FonteEmMemoria& linhas,
+                                const std::filesystem::path& caminho, const FiltroEcf& filtro) {
     Confrontado r;
     const ArquivoEcf arquivo = LerArquivoEcf(caminho, filtro);
     const DiaDeEcf dia{kSerie, Dia(13)};
@@ -735,7 +792,9 @@ TEST(ConfrontoNoBanco, DescontoEAcrescimoNoSubtotalPorCupom) {
         std::vector<std::string> achados, escritas;
     } casos[] = {
         {"a value discount, the file's shares in the database: nothing differs",
-         {{{"1", "10", "0.5"}, {"1", "10", "0.5"}}, 'V', "1", ' ', "0", ' ', "1"}, {}, {}},
+         {{{"1", "10", "0.5"}, {"1", "10", "0.5"}}, 'V', "1", ' ', "0", ' ', "1"},
+         {},
+         {}},
         {"the discount the database lost",
          {{{"1", "10"}, {"1", "10"}}, 'V', "1", ' ', "0", ' ', "1"},
          {"desconto no subtotal coo 11: 1 | 0 [0 0 1 0 -1]"},
@@ -745,7 +804,9 @@ TEST(ConfrontoNoBanco, DescontoEAcrescimoNoSubtotalPorCupom) {
          {"desconto no subtotal coo 11: 1 | 0.5 [0 0 0.5 0 -0.5]"},
          {"item 1 valDesconto 0.5 -> 0.75", "item 2 valDesconto 0 -> 0.25"}},
         {"the store's own spread, its sum the file's",
-         {{{"1", "10", "1"}, {"1", "10"}}, 'V', "1", ' ', "0", ' ', "1"}, {}, {}},
+         {{{"1", "10", "1"}, {"1", "10"}}, 'V', "1", ' ', "0", ' ', "1"},
+         {},
+         {}},
         {"more on the items than on the subtotal",
          {{{"1", "10", "0.9"}, {"1", "10", "0.9"}}, 'V', "1", ' ', "0", ' ', "1"},
          {"desconto no subtotal coo 11: 1 | 1.8 [0 0 -0.8 0 0.8]"},
@@ -755,7 +816,9 @@ TEST(ConfrontoNoBanco, DescontoEAcrescimoNoSubtotalPorCupom) {
          {"desconto no subtotal coo 11: 0.4 | 0.6 [0 0 -0.2 0 0.2]"},
          {"item 1 valDesconto 0 -> 0.2", "item 2 valDesconto 0.6 -> 0.2"}},
         {"the item's own discount with the subtotal's, added up",
-         {{{"1", "10", "0.8", "0", 'N', "0.3"}, {"1", "10", "0.5"}}, 'V', "1", ' ', "0", ' ', "1"}, {}, {}},
+         {{{"1", "10", "0.8", "0", 'N', "0.3"}, {"1", "10", "0.5"}}, 'V', "1", ' ', "0", ' ', "1"},
+         {},
+         {}},
         {"a percentage discount: 10% of 20,00",
          {{{"1", "10"}, {"1", "10"}}, 'P', "10", ' ', "0", ' ', "2"},
          {"desconto no subtotal coo 11: 2 | 0 [0 0 2 0 -2]"},
@@ -775,11 +838,13 @@ TEST(ConfrontoNoBanco, DescontoEAcrescimoNoSubtotalPorCupom) {
         {"a discount and a surcharge, the discount first: 10% of 20,00, then 10% of 18,00",
          {{{"1", "10"}, {"1", "10"}}, 'P', "10", 'P', "10", 'D', "2", "1.8"},
          {"desconto no subtotal coo 11: 2 | 0 [0 0 2 0 -2]", "acréscimo no subtotal coo 11: 1.8 | 0 [1.8 0 0 1.8 1.8]"},
-         {"item 1 valDesconto 0 -> 1", "item 2 valDesconto 0 -> 1", "item 1 valAcrecimo 0 -> 0.9", "item 2 valAcrecimo 0 -> 0.9"}},
+         {"item 1 valDesconto 0 -> 1", "item 2 valDesconto 0 -> 1", "item 1 valAcrecimo 0 -> 0.9",
+          "item 2 valAcrecimo 0 -> 0.9"}},
         {"a discount and a surcharge, the surcharge first: 10% of 20,00, then 10% of 22,00",
          {{{"1", "10"}, {"1", "10"}}, 'P', "10", 'P', "10", 'A', "2.2", "2"},
          {"desconto no subtotal coo 11: 2.2 | 0 [0 0 2.2 0 -2.2]", "acréscimo no subtotal coo 11: 2 | 0 [2 0 0 2 2]"},
-         {"item 1 valDesconto 0 -> 1.1", "item 2 valDesconto 0 -> 1.1", "item 1 valAcrecimo 0 -> 1", "item 2 valAcrecimo 0 -> 1"}},
+         {"item 1 valDesconto 0 -> 1.1", "item 2 valDesconto 0 -> 1.1", "item 1 valAcrecimo 0 -> 1",
+          "item 2 valAcrecimo 0 -> 1"}},
         {"a cancelled item takes no share; the store's share on it moves no total",
          {{{"1", "10", "0.33"}, {"1", "10", "0.33", "0", 'S'}, {"1", "10", "0.34"}}, 'V', "1", ' ', "0", ' ', "1"},
          {"desconto no subtotal coo 11: 1 | 0.67 [0 0 0.33 0 -0.33]", "desconto coo 11 item 2: 0 | 0.33 [0 0 0 0 0]"},
@@ -806,9 +871,10 @@ TEST(ConfrontoNoBanco, DescontoEAcrescimoNoSubtotalPorCupom) {
         EXPECT_EQ(c.guardados, std::vector<std::string>{});
         EXPECT_EQ(c.avisos, std::vector<std::string>{});
         // The preview says how each subtotal's difference is written.
-        EXPECT_EQ(c.causas.size(), c.achados.size() - std::count_if(c.achados.begin(), c.achados.end(), [](const std::string& a) {
-                                       return !a.starts_with("desconto no subtotal") && !a.starts_with("acréscimo no subtotal");
-                                   }));
+        EXPECT_EQ(c.causas.size(),
+                  c.achados.size() - std::count_if(c.achados.begin(), c.achados.end(), [](const std::string& a) {
+                      return !a.starts_with("desconto no subtotal") && !a.starts_with("acréscimo no subtotal");
+                  }));
     }
 }
 
@@ -829,14 +895,16 @@ TEST(ConfrontoNoBanco, TotalGuardadoDoCupomFicaAParteEAPreviaDizQueFica) {
         return;
     }
     EXPECT_EQ(c.guardados, std::vector<std::string>{"total guardado do cupom coo 11: 19 | 20 [0 0 0 0 0]"});
-    EXPECT_EQ(c.causas, std::vector<std::string>{
-                            "cupom COO 11: desconto no subtotal 1,00 no arquivo, 0,00 nos itens: os itens do cupom passam a "
-                            "somar o do arquivo, a diferença repartida pelo valor de cada item, a centavos, os centavos que "
-                            "sobram aos maiores itens primeiro."});
-    EXPECT_EQ(c.avisos, std::vector<std::string>{
-                            "Continua diferente depois da correção: cupom COO 11: total guardado do cupom 19,00 no arquivo, "
-                            "20,00 no banco (a correção pelo arquivo não grava totais guardados dos cupons, que não movem os "
-                            "cinco totais)."});
+    EXPECT_EQ(c.causas,
+              std::vector<std::string>{
+                  "cupom COO 11: desconto no subtotal 1,00 no arquivo, 0,00 nos itens: os itens do cupom passam a "
+                  "somar o do arquivo, a diferença repartida pelo valor de cada item, a centavos, os centavos que "
+                  "sobram aos maiores itens primeiro."});
+    EXPECT_EQ(c.avisos,
+              std::vector<std::string>{
+                  "Continua diferente depois da correção: cupom COO 11: total guardado do cupom 19,00 no arquivo, "
+                  "20,00 no banco (a correção pelo arquivo não grava totais guardados dos cupons, que não movem os "
+                  "cinco totais)."});
 }
 
 // The day, in a file written byte by byte from the layout (not by the project's writer):
@@ -844,13 +912,14 @@ TEST(ConfrontoNoBanco, TotalGuardadoDoCupomFicaAParteEAPreviaDizQueFica) {
 // holding 0,50 on each; coupon COO 12 of 15,00 and 5,00 with 5% of surcharge and then 10% of
 // discount (21,00 x 10% = 2,10), which the database lost.
 TEST(ConfrontoNoBanco, ArquivoEscritoCampoACampoComDescontoEAcrescimoNoSubtotal) {
-    const std::string cabeca = std::string("BE01") + std::string(16, ' ') + " " + "MODELO" + std::string(14, ' ') + "01";
+    const std::string cabeca =
+        std::string("BE01") + std::string(16, ' ') + " " + "MODELO" + std::string(14, ' ') + "01";
     std::vector<std::string> linhas = {
         // E01: type, serial, additional MF, ECF type, brand, model, SB version, its date and time,
         // sequence, CNPJ, command, first and last CRZ, first and last day, library and act versions.
-        "E01BE01" + std::string(16, ' ') + " " + "ECF-IF " + "MARCA" + std::string(15, ' ') + "MODELO" + std::string(14, ' ') +
-            "01.00.00  " + "20160301" + "101500" + "001" + "11222333000181" + "RFD" + "000004" + "000005" + "20170112" +
-            "20170113" + "01.00.00" + std::string(15, ' '),
+        "E01BE01" + std::string(16, ' ') + " " + "ECF-IF " + "MARCA" + std::string(15, ' ') + "MODELO" +
+            std::string(14, ' ') + "01.00.00  " + "20160301" + "101500" + "001" + "11222333000181" + "RFD" + "000004" +
+            "000005" + "20170112" + "20170113" + "01.00.00" + std::string(15, ' '),
         // E12: CRZ, COO, CRO, day of movement, issued on, at, gross sales, ISSQN discount.
         "E12" + cabeca + "000004" + "000010" + "000001" + "20170112" + "20170112" + "220000" + "00000000000000" + "N",
         "E12" + cabeca + "000005" + "000020" + "000001" + "20170113" + "20170113" + "220000" + "00000000004100" + "N",
@@ -867,14 +936,15 @@ TEST(ConfrontoNoBanco, ArquivoEscritoCampoACampoComDescontoEAcrescimoNoSubtotal)
         // E15: COO, CCF, item, code, description, quantity, unit, unit price, discount, surcharge,
         // net total, totalizer, cancelled, quantity and value cancelled, surcharge cancelled,
         // rounding, the quantity's and the price's decimals.
-        "E15" + cabeca + "000011" + "000001" + "001" + "1001          " + "ARROZ" + std::string(95, ' ') + "0001000" + "UN " +
-            "00001000" + "00000000" + "00000000" + "00000000001000" + "01T1800" + "N" + "0000000" + "0000000000000" +
-            "0000000000000" + "A" + "3" + "2",
+        "E15" + cabeca + "000011" + "000001" + "001" + "1001          " + "ARROZ" + std::string(95, ' ') + "0001000" +
+            "UN " + "00001000" + "00000000" + "00000000" + "00000000001000" + "01T1800" + "N" + "0000000" +
+            "0000000000000" + "0000000000000" + "A" + "3" + "2",
     };
     // The other items differ from that one only in their COO, CCF and number (47 to 61), code and
     // description (62 to 175), and unit price and net total (186 to 193, 210 to 223).
     for (const auto& [documento, codigo, preco, total] :
-         {std::tuple<std::string, std::string, std::string, std::string>{"000011000001002", "1002          FEIJAO", "00001000", "00000000001000"},
+         {std::tuple<std::string, std::string, std::string, std::string>{"000011000001002", "1002          FEIJAO",
+                                                                         "00001000", "00000000001000"},
           {"000012000002001", "1003          CAFE", "00001500", "00000000001500"},
           {"000012000002002", "1004          ACUCAR", "00000500", "00000000000500"}}) {
         std::string l = linhas.back();
@@ -884,7 +954,8 @@ TEST(ConfrontoNoBanco, ArquivoEscritoCampoACampoComDescontoEAcrescimoNoSubtotal)
         l.replace(209, 14, total);
         linhas.push_back(l);
     }
-    const std::map<std::string, std::size_t> tamanhos = {{"E01", 166}, {"E12", 101}, {"E13", 72}, {"E14", 191}, {"E15", 267}};
+    const std::map<std::string, std::size_t> tamanhos = {
+        {"E01", 166}, {"E12", 101}, {"E13", 72}, {"E14", 191}, {"E15", 267}};
     char modelo[] = "/tmp/verificaecf-campos.XXXXXX";
     ASSERT_NE(mkdtemp(modelo), nullptr);
     const std::filesystem::path caminho = std::filesystem::path(modelo) / "BE01.txt";
@@ -919,8 +990,9 @@ TEST(ConfrontoNoBanco, ArquivoEscritoCampoACampoComDescontoEAcrescimoNoSubtotal)
     EXPECT_EQ(c.achados, (std::vector<std::string>{"desconto no subtotal coo 12: 2.1 | 0 [0 0 2.1 0 -2.1]",
                                                    "acréscimo no subtotal coo 12: 1 | 0 [1 0 0 1 1]"}));
     // 2,10 by 15,00 and 5,00 is 1,575 and 0,525: 1,57 and 0,52, and the cent left to the larger.
-    EXPECT_EQ(c.escritas, (std::vector<std::string>{"coo 12 item 1 valDesconto 0 -> 1.58", "coo 12 item 2 valDesconto 0 -> 0.52",
-                                                    "coo 12 item 1 valAcrecimo 0 -> 0.75", "coo 12 item 2 valAcrecimo 0 -> 0.25"}));
+    EXPECT_EQ(c.escritas,
+              (std::vector<std::string>{"coo 12 item 1 valDesconto 0 -> 1.58", "coo 12 item 2 valDesconto 0 -> 0.52",
+                                        "coo 12 item 1 valAcrecimo 0 -> 0.75", "coo 12 item 2 valAcrecimo 0 -> 0.25"}));
     EXPECT_EQ(c.guardados, std::vector<std::string>{});
     std::filesystem::remove_all(modelo);
 }
@@ -962,7 +1034,8 @@ TEST(Confronto, PartesDoSubtotalPeloMaiorItemACentavos) {
         std::vector<Currency> valores;
         for (const char* v : c.valores) valores.push_back(Moeda(v));
         std::string partes;
-        for (const Currency& p : PartesDoSubtotal(Moeda(c.valor), valores)) partes += (partes.empty() ? "" : " ") + Texto(p);
+        for (const Currency& p : PartesDoSubtotal(Moeda(c.valor), valores))
+            partes += (partes.empty() ? "" : " ") + Texto(p);
         EXPECT_EQ(partes, c.partes) << c.valor;
     }
 }

@@ -49,11 +49,13 @@ protected:
         }
         return *fonte_;
     }
-    Resultado Verificar(const std::string& serie = "PX01", year_month_day dia = kDia, Regra regra = Regra::Arredondamento) {
+    Resultado Verificar(const std::string& serie = "PX01", year_month_day dia = kDia,
+                        Regra regra = Regra::Arredondamento) {
         Pedido p{{serie, dia}, regra, true};
         return ::Verificar(Fonte().fonte, p);
     }
-    PlanoDeCorrecao Planejar(const std::string& serie = "PX01", year_month_day dia = kDia, Regra regra = Regra::Arredondamento) {
+    PlanoDeCorrecao Planejar(const std::string& serie = "PX01", year_month_day dia = kDia,
+                             Regra regra = Regra::Arredondamento) {
         const TravaDoDia trava(Fonte().fonte, {serie, dia});
         return PlanejarCorrecao(Fonte().fonte, Verificar(serie, dia, regra));
     }
@@ -114,12 +116,15 @@ TEST_F(Correcao, DemonstracaoPrecosAltosVoltamAoHabitual) {
 // documents up to the day's first COO, from its last reduction older than 31 days on.
 TEST_F(Correcao, PrecoHabitualDosDiasAnteriores) {
     Dia(banco, Base({{2, 900, "1", "4", "0", "0", 'N', {"4.4"}}}), 5);
-    std::string anteriores = "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES ";
-    std::string itens = "INSERT INTO itens (idItem, idMovimentacao, idProduto, qtde, valUn, subTotal, cancelado) VALUES ";
+    std::string anteriores =
+        "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES ";
+    std::string itens =
+        "INSERT INTO itens (idItem, idMovimentacao, idProduto, qtde, valUn, subTotal, cancelado) VALUES ";
     for (int i = 0; i < 4; ++i) {
         anteriores += std::string(i ? ", " : "") + "(" + std::to_string(100 + i) + ", 'CF', 'PX01', " +
                       std::to_string(5 + i) + ", " + std::to_string(90 + i) + ", 'E')";
-        itens += std::string(i ? ", " : "") + "(" + std::to_string(100 + i) + ", " + std::to_string(100 + i) + ", 900, 1, 4, 4, 'N')";
+        itens += std::string(i ? ", " : "") + "(" + std::to_string(100 + i) + ", " + std::to_string(100 + i) +
+                 ", 900, 1, 4, 4, 'N')";
     }
     banco.Executar(anteriores + ";" + itens);
     const PlanoDeCorrecao plano = Planejar();
@@ -128,9 +133,10 @@ TEST_F(Correcao, PrecoHabitualDosDiasAnteriores) {
               "Item 7: 4,4 → 4, o preço habitual do produto 900 (4 itens dos 31 dias anteriores).\n");
 
     // Older than 31 days, the same rows are no reference: the first qualifying row takes it.
-    banco.Executar("UPDATE reducoes SET dtMovimento = '2016-12-01' WHERE idReducao = 1;"
-                   "INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) VALUES "
-                   "(3, 1, 'PX01', '2016-12-02', 0, 9, 0, 0)");
+    banco.Executar(
+        "UPDATE reducoes SET dtMovimento = '2016-12-01' WHERE idReducao = 1;"
+        "INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) VALUES "
+        "(3, 1, 'PX01', '2016-12-02', 0, 9, 0, 0)");
     EXPECT_EQ(Escritas(Planejar().alteracoes), std::vector<std::string>{"1:valUn:2.00->1.60"});
 }
 
@@ -244,7 +250,14 @@ TEST_F(Correcao, CasasDaColunaDoBanco) {
 // Two correctors of one printer-day: the second waits for the first, then finds the data changed
 // and writes nothing; the day ends corrected once.
 TEST_F(Correcao, DoisCorretoresAoMesmoTempoSoUmGrava) {
-    Dia(banco, [] { auto v = Base({}); v[3].falha.valUn = "2.5"; return v; }(), 5);
+    Dia(
+        banco,
+        [] {
+            auto v = Base({});
+            v[3].falha.valUn = "2.5";
+            return v;
+        }(),
+        5);
     auto corrigir = [&](std::promise<void>* verificou, std::shared_future<void> seguir) -> std::string {
         FonteConectada f(Servidor().Dados(banco.Nome()));
         const Resultado r = ::Verificar(f.fonte, Pedido{{"PX01", kDia}, Regra::Arredondamento});
@@ -276,7 +289,14 @@ TEST_F(Correcao, DoisCorretoresAoMesmoTempoSoUmGrava) {
 // A writer that takes no lock (an older version, another tool) changes the day between the plan
 // and its writes: the locked read again before the first write rolls everything back.
 TEST_F(Correcao, DadosMudadosEntreOPlanoEAEscritaNaoGravamNada) {
-    Dia(banco, [] { auto v = Base({}); v[3].falha.valUn = "2.5"; return v; }(), 5);
+    Dia(
+        banco,
+        [] {
+            auto v = Base({});
+            v[3].falha.valUn = "2.5";
+            return v;
+        }(),
+        5);
     const PlanoDeCorrecao plano = Planejar();
     ASSERT_FALSE(plano.alteracoes.empty());
     // The plan carries the mark of the rows it was read from, which the write compares.
@@ -322,9 +342,11 @@ TEST_F(Correcao, ItensSemChavePrimaria) {
         FonteConectada f(Servidor().Dados(b.Nome()));
         const DiaDeEcf dia{"PX01", kDia};
         b.Executar("UPDATE reducoes SET gt = gt + 2 WHERE idReducao = 2");
-        if (!iguais) b.Executar("UPDATE totalizadores SET valor = valor + 2 WHERE idReducao = 2 AND codTotalizador = 'Can-T'");
+        if (!iguais)
+            b.Executar("UPDATE totalizadores SET valor = valor + 2 WHERE idReducao = 2 AND codTotalizador = 'Can-T'");
         const TravaDoDia trava(f.fonte, dia);
-        const PlanoDeCorrecao plano = PlanejarCorrecao(f.fonte, ::Verificar(f.fonte, Pedido{dia, Regra::Arredondamento}));
+        const PlanoDeCorrecao plano =
+            PlanejarCorrecao(f.fonte, ::Verificar(f.fonte, Pedido{dia, Regra::Arredondamento}));
         ASSERT_FALSE(plano.alteracoes.empty());
         ASSERT_EQ(TextoDoId(plano.alteracoes.front().idItem), "1");
         const std::string avisos = Juntas(AvisosDaPrevisao(plano, PreverCorrecao(f.fonte, plano)));
@@ -334,14 +356,16 @@ TEST_F(Correcao, ItensSemChavePrimaria) {
             EXPECT_EQ(b.Linhas("SELECT valUn FROM itens WHERE idItem = 1 ORDER BY valUn"),
                       (std::vector<std::string>{"1.5000", "2.0000"}));
         } else {
-            EXPECT_NE(avisos.find("O item 1 não é único na tabela itens, que não tem chave primária"), std::string::npos)
+            EXPECT_NE(avisos.find("O item 1 não é único na tabela itens, que não tem chave primária"),
+                      std::string::npos)
                 << avisos;
             const auto antes = b.Linhas("SELECT * FROM itens ORDER BY idItem, cancelado");
             try {
                 AplicarCorrecao(f.fonte, plano);
                 FAIL() << "wrote a row that is not unique";
             } catch (const Erro& e) {
-                EXPECT_EQ(e.Texto(), "O item 1 não é único na tabela itens, que não tem chave primária: nada foi gravado");
+                EXPECT_EQ(e.Texto(),
+                          "O item 1 não é único na tabela itens, que não tem chave primária: nada foi gravado");
             }
             EXPECT_EQ(b.Linhas("SELECT * FROM itens ORDER BY idItem, cancelado"), antes);
         }

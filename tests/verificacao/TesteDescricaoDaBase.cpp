@@ -62,8 +62,11 @@ TEST(DescricaoDaBase, ColunasIndicesEChaveComoAsTabelasOsTem) {
     EXPECT_EQ(Indice(d, UsoDoIndice::DocumentosDoDia).nome, "");
     EXPECT_TRUE(d.chaveDosItens.empty());
     const std::string t = TextoDaDescricao(d);
-    EXPECT_NE(t.find("faltam itens.subTotal. Sem elas o programa não verifica nem corrige esta base"), std::string::npos) << t;
-    EXPECT_NE(t.find("movimentacao (numFabricacao, numNF)     falta: para os documentos de um dia"), std::string::npos) << t;
+    EXPECT_NE(t.find("faltam itens.subTotal. Sem elas o programa não verifica nem corrige esta base"),
+              std::string::npos)
+        << t;
+    EXPECT_NE(t.find("movimentacao (numFabricacao, numNF)     falta: para os documentos de um dia"), std::string::npos)
+        << t;
     EXPECT_NE(t.find("Chave primária de itens: nenhuma"), std::string::npos) << t;
 }
 

@@ -25,9 +25,11 @@ protected:
     void Reducao(const std::string& bruto, const std::string& canc, const std::string& desc, const std::string& acres) {
         banco.Executar("INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) "
                        "VALUES (1, 1, 'BE01', '2017-01-12', 1, 9, 100, 0),"
-                       " (2, 1, 'BE01', '2017-01-13', 2, 100, 100 + " + bruto + ", 100);"
-                       "INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES (2, 'Can-T', " + canc +
-                       "), (2, 'DT', " + desc + "), (2, 'AT', " + acres + ")");
+                       " (2, 1, 'BE01', '2017-01-13', 2, 100, 100 + " +
+                       bruto +
+                       ", 100);"
+                       "INSERT INTO totalizadores (idReducao, codTotalizador, valor) VALUES (2, 'Can-T', " +
+                       canc + "), (2, 'DT', " + desc + "), (2, 'AT', " + acres + ")");
     }
 
     // "Filtrar" with both passes and both rules, then the details of what it found.
@@ -82,7 +84,8 @@ TEST_F(Detalhar, EmPartesEmTresConexoesComoEmUma) {
     EXPECT_EQ(tres.marca, fonte.MarcaDosDados(kSerieEmPartes, resultado.Faixa()));
     ConferirComAVerificacao(tres, resultado);
     EXPECT_EQ(tres.faltando.size(), 7u);
-    EXPECT_EQ(RetratoDoPlano(PlanejarCorrecao(fontes.Todas(), resultado)), RetratoDoPlano(PlanejarCorrecao(fonte, resultado)));
+    EXPECT_EQ(RetratoDoPlano(PlanejarCorrecao(fontes.Todas(), resultado)),
+              RetratoDoPlano(PlanejarCorrecao(fonte, resultado)));
 }
 
 // An account the server lets have two connections at a time: the day is read with two sources,

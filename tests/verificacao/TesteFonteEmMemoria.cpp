@@ -62,7 +62,8 @@ static_assert(ColunasDoCursor<CursorDeCuponsFiscais>() ==
 // documents outside the range.
 void Tabelas(FonteEmMemoria& f) {
     f.AdicionarReducao("BE01", Dia(12), 1, 9, Moeda("100"));
-    const int id = f.AdicionarReducao("BE01", Dia(13), 2, 99, Moeda("131.57"), Moeda("7.5"), Moeda("0.33"), Moeda("1.1"));
+    const int id =
+        f.AdicionarReducao("BE01", Dia(13), 2, 99, Moeda("131.57"), Moeda("7.5"), Moeda("0.33"), Moeda("1.1"));
     f.totalizadores.push_back({id, "can-x", Moeda("0.25")});
     f.totalizadores.push_back({id, "01T1800", Moeda("12.34")});
     f.AdicionarReducao("DR02", Dia(13), 7, 40, Moeda("5"), {}, {}, {}, 2);
@@ -78,35 +79,60 @@ void Tabelas(FonteEmMemoria& f) {
         std::optional<std::string> stMov;
     };
     const Doc docs[] = {
-        {"CF", "BE01", 10, 1, "E"},  {"CF", "BE01", 11, 2, "C"},  {"CF", "BE01", 12, 3, "M"},
-        {"CF", "BE01", 13, 4, std::nullopt}, {"NF", "BE01", 14, std::nullopt, "E"}, {"cf", "be01", 15, 6, "e"},
-        {"CF", "BE01", 16, std::nullopt, "E"}, {"CF", "BE01", 17, 8, "E"}, {"CF", "BE01", 18, 11, "E"},
-        {"CF", std::nullopt, 19, 12, "E"}, {"CF", "BE01", 100, 13, "E"}, {"CF", "DR02", 20, 14, "E"},
-        {"CF", "BE01 ", 21, 15, "E"}, {"CF", "BE01", 22, 16, "m"}, {"C", "BE01", 23, 17, "E"},
+        {"CF", "BE01", 10, 1, "E"},
+        {"CF", "BE01", 11, 2, "C"},
+        {"CF", "BE01", 12, 3, "M"},
+        {"CF", "BE01", 13, 4, std::nullopt},
+        {"NF", "BE01", 14, std::nullopt, "E"},
+        {"cf", "be01", 15, 6, "e"},
+        {"CF", "BE01", 16, std::nullopt, "E"},
+        {"CF", "BE01", 17, 8, "E"},
+        {"CF", "BE01", 18, 11, "E"},
+        {"CF", std::nullopt, 19, 12, "E"},
+        {"CF", "BE01", 100, 13, "E"},
+        {"CF", "DR02", 20, 14, "E"},
+        {"CF", "BE01 ", 21, 15, "E"},
+        {"CF", "BE01", 22, 16, "m"},
+        {"C", "BE01", 23, 17, "E"},
         {"CF", "BE01", 24, 18, "X"},
     };
     for (const Doc& d : docs)
-        f.AdicionarDocumento({0, d.tpNota, d.serie, d.coo, d.ccf, d.stMov, Dia(13), Currency::FromCount(d.coo * 1234500)});
+        f.AdicionarDocumento({0, d.tpNota, d.serie, d.coo, d.ccf, d.stMov, Dia(13),
+                              Currency::FromCount(d.coo * 1234500)});
 
     struct Item {
         int doc;
         const char *qtde, *valUn, *acres, *desc, *sub, *cancelado;  // nullptr: NULL
     };
     const Item itens[] = {
-        {1, "2", "10", "0", "0", "20", "N"},         {1, "1.235", "3.3333", "0.01", "0.02", "4.11", "N"},
-        {1, "0.333", "0.0015", "0", "0", "0", "S"},  {1, "3", nullptr, "0", "0", "0", "N"},
-        {1, nullptr, "2", "0", "0", "0", "N"},       {1, "1", "2.5", nullptr, "0.5", "2", "N"},
-        {1, "1", "2.5", "0.1", nullptr, "2.6", "N"}, {1, "1", "4", "0", "0", "4", nullptr},
-        {1, "1", "4", "0", "0", "4", "x"},           {1, "1", "4", "0", "0", "4", "n"},
-        {2, "1.5", "7.7777", "0.5", "0.25", "12", "N"}, {2, "1", "1", "0", "0", "1", "S"},
-        {3, "1", "7", "0", "0", "7", "N"},           {4, "2.5", "1.01", "0", "0.1", "2.42", "N"},
-        {4, "1", "1", "0", "0", "1", "S"},           {5, "1", "7", "0", "0", "7", "N"},
-        {6, "4", "0.9999", "0", "0.3", "3.7", "n"},  {7, "1", "1.005", "0", "0", "1", "N"},
-        {9, "999999.999", "9999.9999", "99.99", "12.34", "1", "N"}, {10, "1", "3", "0", "0", "3", "N"},
-        {11, "1", "3", "0", "0", "3", "N"},          {12, "1", "3", "0", "0", "3", "N"},
-        {13, "1", "0.1234", "0", "0", "0.12", "N"},  {14, "1", "5", "0", "0", "5", "N"},
-        {15, "1", "5", "0", "0", "5", "N"},          {16, "1", "5", "0", "0", "5", "N"},
-        {9, "0", "5", "0", "0", "0", "N"},           {9, "-1", "5", "0", "0", "-5", "N"},
+        {1, "2", "10", "0", "0", "20", "N"},
+        {1, "1.235", "3.3333", "0.01", "0.02", "4.11", "N"},
+        {1, "0.333", "0.0015", "0", "0", "0", "S"},
+        {1, "3", nullptr, "0", "0", "0", "N"},
+        {1, nullptr, "2", "0", "0", "0", "N"},
+        {1, "1", "2.5", nullptr, "0.5", "2", "N"},
+        {1, "1", "2.5", "0.1", nullptr, "2.6", "N"},
+        {1, "1", "4", "0", "0", "4", nullptr},
+        {1, "1", "4", "0", "0", "4", "x"},
+        {1, "1", "4", "0", "0", "4", "n"},
+        {2, "1.5", "7.7777", "0.5", "0.25", "12", "N"},
+        {2, "1", "1", "0", "0", "1", "S"},
+        {3, "1", "7", "0", "0", "7", "N"},
+        {4, "2.5", "1.01", "0", "0.1", "2.42", "N"},
+        {4, "1", "1", "0", "0", "1", "S"},
+        {5, "1", "7", "0", "0", "7", "N"},
+        {6, "4", "0.9999", "0", "0.3", "3.7", "n"},
+        {7, "1", "1.005", "0", "0", "1", "N"},
+        {9, "999999.999", "9999.9999", "99.99", "12.34", "1", "N"},
+        {10, "1", "3", "0", "0", "3", "N"},
+        {11, "1", "3", "0", "0", "3", "N"},
+        {12, "1", "3", "0", "0", "3", "N"},
+        {13, "1", "0.1234", "0", "0", "0.12", "N"},
+        {14, "1", "5", "0", "0", "5", "N"},
+        {15, "1", "5", "0", "0", "5", "N"},
+        {16, "1", "5", "0", "0", "5", "N"},
+        {9, "0", "5", "0", "0", "0", "N"},
+        {9, "-1", "5", "0", "0", "-5", "N"},
     };
     auto valor = [](const char* t) { return t ? std::optional<Currency>(Moeda(t)) : std::nullopt; };
     // Three products, so that each has rows of more than one price.
@@ -147,8 +173,12 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
         for (Currency c : f.TotaisDaReducao()) t += " " + Numero(c);
         l.push_back(t);
     };
-    for (const auto& [serie, dia] : {std::pair<std::string, unsigned>{"BE01", 13}, {"be01 ", 12}, {"BE01", 14},
-                                     {"DR02", 13}, {"AA03", 14}, {"BE01", 20}}) {
+    for (const auto& [serie, dia] : {std::pair<std::string, unsigned>{"BE01", 13},
+                                     {"be01 ", 12},
+                                     {"BE01", 14},
+                                     {"DR02", 13},
+                                     {"AA03", 14},
+                                     {"BE01", 20}}) {
         const auto r = f.BuscarReducao(serie, Dia(dia));
         l.push_back("reducao " + serie + " " + std::to_string(dia) + ": " +
                     (r ? std::to_string(r->crz) + " " + std::to_string(r->faixa.cooInicial) + "-" +
@@ -157,15 +187,16 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
         totais("  totais");
     }
     for (const ReducaoDoPeriodo& r : f.ReducoesDoPeriodo(Dia(12), Dia(14)))
-        l.push_back("periodo " + r.dia.serie + " " + DiaIso(r.dia.dia) + " crz " + std::to_string(r.crz) + " depois de " +
-                    (r.crzAnterior ? std::to_string(*r.crzAnterior) : "nenhuma"));
+        l.push_back("periodo " + r.dia.serie + " " + DiaIso(r.dia.dia) + " crz " + std::to_string(r.crz) +
+                    " depois de " + (r.crzAnterior ? std::to_string(*r.crzAnterior) : "nenhuma"));
     for (ColunaOpcional c : kColunasOpcionais)
         l.push_back(std::string("coluna ") + NomeDaColunaOpcional(c).coluna + ": " + (f.Tem(c) ? "sim" : "nao"));
     for (const std::string& n : f.NumerosDeFabricacao()) l.push_back("numero " + n);
-    for (const auto& [serie, dia] : {std::pair<std::string, unsigned>{"BE01", 12}, {"BE01", 13}, {"be01 ", 14},
-                                     {"BE01", 20}, {"XX99", 13}}) {
+    for (const auto& [serie, dia] :
+         {std::pair<std::string, unsigned>{"BE01", 12}, {"BE01", 13}, {"be01 ", 14}, {"BE01", 20}, {"XX99", 13}}) {
         const CuponsDoDia c = f.ContarCuponsDoDia(serie, Dia(dia));
-        l.push_back("cupons de " + serie + " no dia " + std::to_string(dia) + ": " + (c.ecfConhecido ? "conhecido, " : "desconhecido, ") +
+        l.push_back("cupons de " + serie + " no dia " + std::to_string(dia) + ": " +
+                    (c.ecfConhecido ? "conhecido, " : "desconhecido, ") +
                     (c.cupons ? std::to_string(*c.cupons) : "sem datas"));
     }
 
@@ -203,9 +234,11 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
                            fiscal = std::is_same_v<Cursor, CursorDeCuponsFiscais>;
             std::vector<std::pair<std::size_t, std::int64_t>> comItem;
             while (docs.Proxima()) {
-                std::string s = std::string(todas ? "" : plano ? "plano " : "fiscal ") + "documento " +
-                                std::to_string(docs.IdMovimentacao()) + " " + std::to_string(docs.Ccf()) + " " +
-                                std::to_string(docs.Coo()) + " ";
+                std::string s = std::string(todas   ? ""
+                                            : plano ? "plano "
+                                                    : "fiscal ") +
+                                "documento " + std::to_string(docs.IdMovimentacao()) + " " +
+                                std::to_string(docs.Ccf()) + " " + std::to_string(docs.Coo()) + " ";
                 if constexpr (!fiscal) s += "[" + docs.TipoNota() + "] ";
                 s += "[" + docs.Estado().value_or("NULL") + "] " + std::to_string(docs.Selecionado());
                 if constexpr (!fiscal)
@@ -236,7 +269,8 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
                     s += " produto";
                     if constexpr (!fiscal) s += " " + std::to_string(docs.IdProduto());
                     s += " " + Opcional(docs.Quantidade());
-                    for (ColunaItem c : {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
+                    for (ColunaItem c :
+                         {ColunaItem::valUn, ColunaItem::valDesconto, ColunaItem::valAcrecimo, ColunaItem::qtde})
                         s += " " + Opcional(docs.Coluna(c));
                     s += " [" + docs.Cancelado().value_or("NULL") + "]";
                     comItem.emplace_back(l.size(), docs.IdItem().valor);
@@ -272,8 +306,8 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
     for (int dias : {0, 31}) {
         std::vector<std::string> precos;
         for (const PrecoVisto& p : f.PrecosAnteriores("BE01", Dia(13), dias, 24, {1000, 1002, 7}))
-            precos.push_back("preco " + std::to_string(dias) + " " + std::to_string(p.idProduto) + " " + Numero(p.valUn) +
-                             " " + std::to_string(p.linhas));
+            precos.push_back("preco " + std::to_string(dias) + " " + std::to_string(p.idProduto) + " " +
+                             Numero(p.valUn) + " " + std::to_string(p.linhas));
         std::sort(precos.begin(), precos.end());
         l.insert(l.end(), precos.begin(), precos.end());
     }
@@ -288,11 +322,15 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
     }
     // The reductions by CRZ or by day, each with its range and totals.
     for (const auto& [serie, crzDe, crzAte, de, ate] :
-         {std::tuple<std::string, int, int, unsigned, unsigned>{"BE01", 1, 2, 1, 1}, {"be01 ", 3, 9, 12, 12},
-          {"BE01", 0, -1, 13, 20}, {"DR02", 1, 9, 1, 31}, {"AA03", 2, 9, 1, 31}}) {
+         {std::tuple<std::string, int, int, unsigned, unsigned>{"BE01", 1, 2, 1, 1},
+          {"be01 ", 3, 9, 12, 12},
+          {"BE01", 0, -1, 13, 20},
+          {"DR02", 1, 9, 1, 31},
+          {"AA03", 2, 9, 1, 31}}) {
         for (const ReducaoDoBanco& r : f.ReducoesPorCrz(serie, crzDe, crzAte, Dia(de), Dia(ate))) {
             std::string s = "por crz " + serie + " " + std::to_string(r.crz) + " coo " + std::to_string(r.coo) + " " +
-                            DiaIso(r.dia) + " " + std::to_string(r.faixa.cooInicial) + "-" + std::to_string(r.faixa.cooFinal);
+                            DiaIso(r.dia) + " " + std::to_string(r.faixa.cooInicial) + "-" +
+                            std::to_string(r.faixa.cooFinal);
             for (Currency c : r.totais) s += " " + Numero(c);
             l.push_back(s);
         }
@@ -306,7 +344,8 @@ std::vector<std::string> Ler(FonteDeVendas& f) {
     colunas.push_back({Moeda("-1"), Moeda("0.0015"), Moeda("0"), Moeda("0"), "N", "E"});
     // More rows than one query takes.
     for (int n = 0; n < 450; ++n)
-        colunas.push_back({Currency::FromCount(n * 10), Currency::FromCount(n * 3 + 1), Moeda("0"), Moeda("0.01"), "N", "E"});
+        colunas.push_back({Currency::FromCount(n * 10), Currency::FromCount(n * 3 + 1), Moeda("0"), Moeda("0.01"), "N",
+                           "E"});
     std::string valores;
     for (const ValoresDoItem& v : f.ValoresDasColunas(colunas))
         for (double d : v) valores += Numero(d) + " ";
@@ -345,9 +384,9 @@ std::vector<std::string> Gravar(FonteDeVendas& f) {
     f.ReverterGravacao();
     ler();
     f.IniciarGravacao();
-    gravar(1, ColunaItem::valUn, "10.5", "11");  // no longer holds the value: no row
-    gravar(1, ColunaItem::valUn, "10", "10");    // the same value still counts as a row
-    gravar(6, ColunaItem::valAcrecimo, "0", "1"); // NULL never equals
+    gravar(1, ColunaItem::valUn, "10.5", "11");    // no longer holds the value: no row
+    gravar(1, ColunaItem::valUn, "10", "10");      // the same value still counts as a row
+    gravar(6, ColunaItem::valAcrecimo, "0", "1");  // NULL never equals
     gravar(7, ColunaItem::valDesconto, "0", "1");
     gravar(999, ColunaItem::valUn, "0", "1");
     gravar(2, ColunaItem::valDesconto, "0.02", "0.035");
@@ -389,7 +428,8 @@ TEST_F(FonteEmMemoriaComoOServidor, CadaLeituraDaInterface) {
 TEST_F(FonteEmMemoriaComoOServidor, CuponsDoDiaSemADataDosDocumentos) {
     banco.Executar("ALTER TABLE movimentacao DROP COLUMN IF EXISTS dtMovimento");
     memoria.semOpcionais = true;
-    for (const auto& [serie, conhecido] : {std::pair<std::string, bool>{"BE01", true}, {"XX99", false}, {"DR02", true}}) {
+    for (const auto& [serie, conhecido] :
+         {std::pair<std::string, bool>{"BE01", true}, {"XX99", false}, {"DR02", true}}) {
         SCOPED_TRACE(serie);
         for (FonteDeVendas* f : {static_cast<FonteDeVendas*>(&servidor.fonte), static_cast<FonteDeVendas*>(&memoria)}) {
             const CuponsDoDia c = f->ContarCuponsDoDia(serie, Dia(14));
@@ -476,10 +516,8 @@ TEST_F(FonteEmMemoriaComoOServidor, MarcaMudaComAsLinhasDaFaixa) {
             EXPECT_EQ(f->TravarDadosDoDia({"BE01", Dia(13)}, {10, 99}), antes);
             f->ReverterGravacao();
             EXPECT_EQ(MarcaEmPartes(*f), antes);
-            if (f == &memoria)
-                c.mudar(memoria);
-            else
-                banco.Executar(c.sql);
+            if (f == &memoria) c.mudar(memoria);
+            else banco.Executar(c.sql);
             const std::string depois = f->MarcaDosDados("BE01", {10, 99});
             EXPECT_EQ(depois != antes, c.muda);
             EXPECT_EQ(MarcaDosDocumentos(*f, {10, 99}), depois);
@@ -576,9 +614,11 @@ TEST_F(FonteEmMemoriaComoOServidor, CursorInvalidadoLevantaEmCadaFonte) {
             EXPECT_THROW(i.Proxima(), std::logic_error);
         }
         for (const std::function<void()>& outra : std::vector<std::function<void()>>{
-                 [&] { f.ReducoesDoPeriodo(Dia(1), Dia(31)); }, [&] { f.NumerosDeFabricacao(); },
-                 [&] { f.Esquema(); }, [&] { f.ItensTransacionais(); }, [&] { f.MarcaDosDados("BE01", faixa); },
-                 [&] { f.TravarDadosDoDia({"BE01", Dia(13)}, faixa); },
+                 [&] { f.ReducoesDoPeriodo(Dia(1), Dia(31)); }, [&] { f.NumerosDeFabricacao(); }, [&] { f.Esquema(); },
+                 [&] { f.ItensTransacionais(); }, [&] { f.MarcaDosDados("BE01", faixa); },
+                 [&] {
+                     f.TravarDadosDoDia({"BE01", Dia(13)}, faixa);
+                 },
                  [&] { f.PrecosAnteriores("BE01", Dia(13), 31, 24, {1000}); },
                  [&] { f.Gravar(IdItem{1}, ColunaItem::valUn, Moeda("1"), Moeda("1")); }}) {
             CursorDeCupons& c = f.AbrirCupons("BE01", faixa);

@@ -40,9 +40,7 @@ Regra RegraDe(const std::string& nome) { return nome == "Arredondamento" ? Regra
 
 class Nucleo : public ::testing::Test {
 protected:
-    void SetUp() override {
-        banco.CarregarDemo();
-    }
+    void SetUp() override { banco.CarregarDemo(); }
 
     BancoDeTeste banco;
     FonteDoBanco servidor{banco};
@@ -82,7 +80,9 @@ TEST_F(Nucleo, DiasDaDemonstracaoPorRegra) {
             const Currency d =
                 Dinheiro(TextoDaJanela(c.dia.Por(c.regra).diferencas[static_cast<std::size_t>(k)]).c_str());
             EXPECT_EQ(r.Diferenca(t), d) << k;
-            EXPECT_EQ(r.VereditoDe(t), d == Currency() ? Veredito::Igual : d > Currency() ? Veredito::Menor : Veredito::Maior);
+            EXPECT_EQ(r.VereditoDe(t), d == Currency()  ? Veredito::Igual
+                                       : d > Currency() ? Veredito::Menor
+                                                        : Veredito::Maior);
         }
         const auto numeros = [&](const std::vector<int>& ccfs) {
             return c.cupons ? std::vector<std::int64_t>(ccfs.begin(), ccfs.end()) : std::vector<std::int64_t>{};
@@ -155,10 +155,16 @@ TEST(DuasCasas, ZeroSemARegraOsDemaisPelaRegra) {
         std::int64_t decimosDeMilesimo;
     };
     const Caso casos[] = {
-        {0.0, Regra::Arredondamento, 0},    {-0.0, Regra::Arredondamento, 0}, {0.0, Regra::Truncamento, 0},
-        {-0.0, Regra::Truncamento, 0},      {1.006, Regra::Arredondamento, 10100}, {1.006, Regra::Truncamento, 10000},
-        {-2.999, Regra::Arredondamento, -30000}, {-2.999, Regra::Truncamento, -29900},
-        {0.004, Regra::Arredondamento, 0},  {0.009, Regra::Truncamento, 0},
+        {0.0, Regra::Arredondamento, 0},
+        {-0.0, Regra::Arredondamento, 0},
+        {0.0, Regra::Truncamento, 0},
+        {-0.0, Regra::Truncamento, 0},
+        {1.006, Regra::Arredondamento, 10100},
+        {1.006, Regra::Truncamento, 10000},
+        {-2.999, Regra::Arredondamento, -30000},
+        {-2.999, Regra::Truncamento, -29900},
+        {0.004, Regra::Arredondamento, 0},
+        {0.009, Regra::Truncamento, 0},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(DuasCasas(c.valor, c.regra).Count(), c.decimosDeMilesimo) << c.valor << " " << NomeDaRegra(c.regra);
@@ -219,7 +225,8 @@ TEST_F(Nucleo, PeriodoComDiasSemReducaoEARegraDeCadaImpressora) {
 
 TEST_F(Nucleo, ErroDeUmDiaNaoParaOPeriodoMasAConexaoPerdidaPara) {
     banco.Executar("ALTER TABLE itens MODIFY valUn DOUBLE; UPDATE itens i JOIN movimentacao m USING (idMovimentacao) "
-                   "SET i.valUn = 1e300 WHERE " + DoDia("m", DR, "2017-01-10"));
+                   "SET i.valUn = 1e300 WHERE " +
+                   DoDia("m", DR, "2017-01-10"));
     PedidoDePeriodo p{Janeiro(9), Janeiro(12), {DR}, ModoIat::Arredondamento, false};
     std::vector<std::string> situacoes;
     VerificarPeriodo(fonte, p, [&](const DiaDoPeriodo& d, int, int) { situacoes.push_back(SituacaoDoDia(d)); });
@@ -257,7 +264,8 @@ TEST_F(Nucleo, ErroDeUmDiaNaoParaOPeriodoMasAConexaoPerdidaPara) {
 
 // Each printer-day as a line of every fact the period reports of it.
 std::string LinhaCompleta(const DiaDoPeriodo& d) {
-    std::string l = d.dia.serie.substr(0, 2) + " " + TextoIso(d.dia.dia) + " " + SituacaoDoDia(d) + " " + TextoDaRegra(d);
+    std::string l =
+        d.dia.serie.substr(0, 2) + " " + TextoIso(d.dia.dia) + " " + SituacaoDoDia(d) + " " + TextoDaRegra(d);
     for (int k = 0; k < kTotais; ++k)
         l += " " + MoedaParaTexto(d.resultado.totaisReducao[k]) + "/" + MoedaParaTexto(d.resultado.totaisItens[k]);
     for (std::int64_t c : d.resultado.faltandoItens) l += " i" + std::to_string(c);
@@ -267,7 +275,8 @@ std::string LinhaCompleta(const DiaDoPeriodo& d) {
 
 TEST_F(Nucleo, PeriodoEmDuasConexoesEntregaOsMesmosDiasNaMesmaOrdem) {
     banco.Executar("ALTER TABLE itens MODIFY valUn DOUBLE; UPDATE itens i JOIN movimentacao m USING (idMovimentacao) "
-                   "SET i.valUn = 1e300 WHERE " + DoDia("m", DR, "2017-01-10"));
+                   "SET i.valUn = 1e300 WHERE " +
+                   DoDia("m", DR, "2017-01-10"));
     // A second source on a connection of its own, as the period's second thread uses it.
     FonteDoBanco outra(banco);
     const PedidoDePeriodo pedidos[] = {{Janeiro(1), Janeiro(31), {}, ModoIat::Automatico, true},
@@ -292,7 +301,8 @@ TEST_F(Nucleo, PeriodoEmDuasConexoesEntregaOsMesmosDiasNaMesmaOrdem) {
     try {
         VerificarPeriodo({&fonte, &outra.fonte}, p, [&](const DiaDoPeriodo&, int n, int) {
             EXPECT_EQ(n, ++feitos);
-            if (feitos == 3) root.Executar("KILL CONNECTION " + std::to_string(mysql_thread_id(outra.conexao.Handle())));
+            if (feitos == 3)
+                root.Executar("KILL CONNECTION " + std::to_string(mysql_thread_id(outra.conexao.Handle())));
         });
         FAIL() << "no error";
     } catch (const Erro& e) {

@@ -61,15 +61,22 @@ protected:
     void TearDown() override { fs::remove_all(raiz); }
 
     // A record as the program writes it, of two writes on printer `serie`'s 13/01/2017 (COO 10 to 20).
-    RegistroDeCorrecao Gravado(EstadoDoRegistro estado = EstadoDoRegistro::Aplicada, const std::string& serie = "BE01") {
+    RegistroDeCorrecao Gravado(EstadoDoRegistro estado = EstadoDoRegistro::Aplicada,
+                               const std::string& serie = "BE01") {
         RegistroDeCorrecao r;
         r.destino = {"127.0.0.1", 3306, "pdv", "caixa"};
         r.plano.dia = {serie, std::chrono::year(2017) / 1 / 13};
         r.plano.faixa = {10, 20};
-        r.plano.alteracoes = {{IdItem{1}, 1, 10, ColunaItem::valUn, Currency::FromCount(50000),
-                               Currency::FromCount(60000), kCanc, {}},
-                              {IdItem{2}, 1, 10, ColunaItem::valUn, Currency::FromCount(100000),
-                               Currency::FromCount(120000), kLiquido, {}}};
+        r.plano.alteracoes = {
+            {IdItem{1}, 1, 10, ColunaItem::valUn, Currency::FromCount(50000), Currency::FromCount(60000), kCanc, {}},
+            {IdItem{2},
+             1,
+             10,
+             ColunaItem::valUn,
+             Currency::FromCount(100000),
+             Currency::FromCount(120000),
+             kLiquido,
+             {}}};
         GravarRegistro(pasta, r);
         MarcarRegistro(pasta, r, estado);
         return r;
@@ -101,21 +108,19 @@ TEST_F(ArquivosDeRegistro, ArquivoAdulteradoERecusadoComSeuNome) {
     } casos[] = {
         {"an old value edited", editado([](json& j) { j["alteracoes"][0]["antigo"] = "1.0000"; }), true,
          "o selo não confere"},
-        {"a write added on another item",
-         editado([](json& j) {
+        {"a write added on another item", editado([](json& j) {
              json a = j["alteracoes"][0];
              a["idItem"] = 999;
              j["alteracoes"].push_back(a);
          }),
          true, "o selo não confere"},
-        {"the undo script edited",
-         editado([](json& j) { j["desfazer_sql"] = "DELETE FROM itens;"; }), true, "script de desfazer"},
+        {"the undo script edited", editado([](json& j) { j["desfazer_sql"] = "DELETE FROM itens;"; }), true,
+         "script de desfazer"},
         {"an inner id that leaves the folder", editado([](json& j) { j["id"] = "../fora/20170113-120000"; }), true,
          "o id escrito nele não é o nome do arquivo"},
         {"truncated", original.substr(0, original.size() / 2), false, "não é JSON válido"},
-        {"a decimal past 64 bits",
-         editado([](json& j) { j["alteracoes"][0]["novo"] = "99999999999999999999.0000"; }), false,
-         "valor fora do alcance: \"99999999999999999999.0000\""},
+        {"a decimal past 64 bits", editado([](json& j) { j["alteracoes"][0]["novo"] = "99999999999999999999.0000"; }),
+         false, "valor fora do alcance: \"99999999999999999999.0000\""},
         {"a decimal of five places", editado([](json& j) { j["reducao"][0] = "1.00001"; }), false, "valor inválido"},
         {"a malformed day", editado([](json& j) { j["dia"] = "2017-1x-13"; }), false, "dia inválido: \"2017-1x-13\""},
         {"a day that does not exist", editado([](json& j) { j["dia"] = "2017-02-30"; }), false, "dia inválido"},
@@ -126,10 +131,9 @@ TEST_F(ArquivosDeRegistro, ArquivoAdulteradoERecusadoComSeuNome) {
          "\"idItem\" não é"},
         {"an unknown column", editado([](json& j) { j["alteracoes"][1]["coluna"] = "subTotal"; }), false,
          "coluna inválida"},
-        {"a cancel flag written as a number", editado([](json& j) { j["alteracoes"][1]["coluna"] = "cancelado"; }), false,
-         "valor inválido: \"10.00\""},
-        {"a cancel flag neither S nor N",
-         editado([](json& j) {
+        {"a cancel flag written as a number", editado([](json& j) { j["alteracoes"][1]["coluna"] = "cancelado"; }),
+         false, "valor inválido: \"10.00\""},
+        {"a cancel flag neither S nor N", editado([](json& j) {
              j["alteracoes"][1]["coluna"] = "cancelado";
              j["alteracoes"][1]["antigo"] = "s";
              j["alteracoes"][1]["novo"] = "N";
@@ -154,7 +158,8 @@ TEST_F(ArquivosDeRegistro, ArquivoAdulteradoERecusadoComSeuNome) {
                 ConferirParaDesfazer(lido, lido.destino);
                 ADD_FAILURE() << "accepted without the user's say";
             } catch (const Erro& e) {
-                EXPECT_NE(e.Texto().find("registro alterado fora do programa ou de outra instalação"), std::string::npos)
+                EXPECT_NE(e.Texto().find("registro alterado fora do programa ou de outra instalação"),
+                          std::string::npos)
                     << e.Texto();
                 EXPECT_NE(e.Texto().find(c.motivo), std::string::npos) << e.Texto();
             }
@@ -204,9 +209,10 @@ TEST_F(ArquivosDeRegistro, IdQueNaoEDeRegistroNaoAbreArquivo) {
     const RegistroDeCorrecao bom = Gravado();
     fs::create_directories(raiz + "/fora");
     fs::copy_file(pasta + "/" + bom.id + ".json", raiz + "/fora/" + bom.id + ".json");
-    for (const std::string& id : std::vector<std::string>{"../fora/" + bom.id, bom.id + "/../" + bom.id, "/etc/passwd", std::string(""),
-                                 bom.id + ".json", bom.id.substr(0, 14), bom.id + "-0", bom.id + "-1x", bom.id + "-",
-                                 bom.id + "-12345678901", "2017011a-120000", std::string("20170113-120000\n")}) {
+    for (const std::string& id :
+         std::vector<std::string>{"../fora/" + bom.id, bom.id + "/../" + bom.id, "/etc/passwd", std::string(""),
+                                  bom.id + ".json", bom.id.substr(0, 14), bom.id + "-0", bom.id + "-1x", bom.id + "-",
+                                  bom.id + "-12345678901", "2017011a-120000", std::string("20170113-120000\n")}) {
         SCOPED_TRACE(id);
         try {
             LerRegistro(pasta, id);
@@ -274,15 +280,16 @@ TEST_F(ArquivosDeRegistro, SoOSeloDaInstalacaoDispensaOAceite) {
          [&](const std::string& id) { return SeladoCom(forjado(id), outra, nossa->Id()); }, SeloDoRegistro::Alterado,
          "o selo não confere com o conteúdo"},
         {"sealed under another installation's key", "20170113-120003",
-         [&](const std::string& id) { return SeladoCom(forjado(id), outra, outra.Id()); }, SeloDoRegistro::NaoVerificavel,
-         "selado com outra chave"},
+         [&](const std::string& id) { return SeladoCom(forjado(id), outra, outra.Id()); },
+         SeloDoRegistro::NaoVerificavel, "selado com outra chave"},
         {"its seal left as it was", "20170113-120004", [&](const std::string& id) { return forjado(id).dump(2); },
          SeloDoRegistro::Alterado, "o selo não confere com o conteúdo"},
         {"an undone record edited back to applied", desfeito.id, [&](const std::string&) { return editado.dump(2); },
          SeloDoRegistro::Alterado, "o selo não confere com o conteúdo"},
         // The seal is as safe as the key's file: whoever reads it seals what they like.
         {"sealed under this installation's own key", "20170113-120005",
-         [&](const std::string& id) { return SeladoCom(forjado(id), *nossa, nossa->Id()); }, SeloDoRegistro::Confere, ""},
+         [&](const std::string& id) { return SeladoCom(forjado(id), *nossa, nossa->Id()); }, SeloDoRegistro::Confere,
+         ""},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -303,9 +310,11 @@ TEST_F(ArquivosDeRegistro, SoOSeloDaInstalacaoDispensaOAceite) {
             ADD_FAILURE() << "accepted without the user's say";
         } catch (const Erro& e) {
             EXPECT_NE(e.Texto().find("não é desfeito sem que se aceite o que ele diz: registro " +
-                                     std::string(c.selo == SeloDoRegistro::Alterado ? "alterado fora do programa ou de outra instalação"
-                                                 : c.selo == SeloDoRegistro::NaoVerificavel ? "não verificável"
-                                                                                            : "sem selo desta instalação")),
+                                     std::string(c.selo == SeloDoRegistro::Alterado
+                                                     ? "alterado fora do programa ou de outra instalação"
+                                                 : c.selo == SeloDoRegistro::NaoVerificavel
+                                                     ? "não verificável"
+                                                     : "sem selo desta instalação")),
                       std::string::npos)
                 << e.Texto();
         }
@@ -449,7 +458,11 @@ TEST_F(ArquivosDeRegistro, ChaveDaInstalacao) {
         {"the key lost", [&] { fs::remove(arquivo); }, "esta instalação não tem chave", true},
         {"another key in its place", [] {}, "selado com outra chave", true},
         {"a damaged key", [&] { Escrever(arquivo, "curta"); }, "não pode ser lida: não tem 32 bytes", false},
-        {"a link in its place", [&] { fs::remove(arquivo); fs::create_symlink(raiz + "/correcoes/" + r.id + ".json", arquivo); },
+        {"a link in its place",
+         [&] {
+             fs::remove(arquivo);
+             fs::create_symlink(raiz + "/correcoes/" + r.id + ".json", arquivo);
+         },
          "não pode ser lida", false},
     };
     for (const auto& c : casos) {
@@ -532,10 +545,8 @@ TEST_F(ArquivosDeRegistro, CaminhoPlantadoNuncaEAberto) {
     for (const auto& l : links) {
         SCOPED_TRACE(l.caso);
         const auto plantar = [&](const std::string& caminho) {
-            if (l.duro)
-                fs::create_hard_link(fora, caminho);
-            else
-                fs::create_symlink(fora, caminho);
+            if (l.duro) fs::create_hard_link(fora, caminho);
+            else fs::create_symlink(fora, caminho);
         };
         RegistroDeCorrecao r = Gravado();
         plantar(pasta + "/" + r.id + ".json.tmp");
@@ -590,7 +601,9 @@ protected:
         if (estado != EstadoDoRegistro::Pendente) MarcarRegistro(pasta, r, estado);
         return r;
     }
-    std::vector<std::string> Valores() { return banco.Linhas("SELECT idItem, valUn, valDesconto, valAcrecimo FROM itens ORDER BY idItem"); }
+    std::vector<std::string> Valores() {
+        return banco.Linhas("SELECT idItem, valUn, valDesconto, valAcrecimo FROM itens ORDER BY idItem");
+    }
     void PorNaBase(const Alteracao& a, Currency v) {
         banco.Executar(std::string("UPDATE itens SET ") + NomeDaColuna(a.coluna) + " = " + DecimalExato(v, '.') +
                        " WHERE idItem = " + TextoDoId(a.idItem));
@@ -633,7 +646,8 @@ TEST_F(RegistrosNaBase, ItemDeOutroDiaNuncaEDesfeito) {
     EXPECT_EQ(LerRegistro(pasta, r.id).estado, EstadoDoRegistro::Aplicada);
 
     // A record whose printer-day no longer covers its COO range is refused as well.
-    for (std::size_t k = 0; k + 1 < r.plano.alteracoes.size(); ++k) PorNaBase(r.plano.alteracoes[k], r.plano.alteracoes[k].antigo);
+    for (std::size_t k = 0; k + 1 < r.plano.alteracoes.size(); ++k)
+        PorNaBase(r.plano.alteracoes[k], r.plano.alteracoes[k].antigo);
     RegistroDeCorrecao outro = Plano(EstadoDoRegistro::Aplicada);
     banco.Executar("UPDATE reducoes SET COO = COO + 1 WHERE numFabricacao = '" + std::string(DR) +
                    "' AND dtMovimento = '2017-01-13'");
@@ -679,7 +693,9 @@ TEST_F(RegistrosNaBase, PendenteLidoNasLinhas) {
         RegistroDeCorrecao r = Plano(c.estado);
         ASSERT_GE(r.plano.alteracoes.size(), 2u);
         const int n = c.novos < 0 ? static_cast<int>(r.plano.alteracoes.size()) : c.novos;
-        for (int k = 0; k < n; ++k) PorNaBase(r.plano.alteracoes[static_cast<std::size_t>(k)], r.plano.alteracoes[static_cast<std::size_t>(k)].novo);
+        for (int k = 0; k < n; ++k)
+            PorNaBase(r.plano.alteracoes[static_cast<std::size_t>(k)],
+                      r.plano.alteracoes[static_cast<std::size_t>(k)].novo);
         const auto antes = Valores();
         RegistroDeCorrecao lido = LerRegistro(pasta, r.id);
         const Desfazimento d = Desfazer(fonte, pasta, destino, lido);

@@ -58,8 +58,9 @@ void Corrigir(FonteDeVendas& fonte, FabricaDeFontes& fabrica, const std::optiona
         // The choice on purpose is shown once more, with its own warning, before it writes.
         r.previsao = PreverCorrecao(fonte, plano);
         // It offers no other choice than to write it.
-        resposta = porta.Confirmar(Previa(plano, *r.previsao)) == RespostaDaPrevia::Cancelar ? RespostaDaPrevia::Cancelar
-                                                                                              : RespostaDaPrevia::Corrigir;
+        resposta = porta.Confirmar(Previa(plano, *r.previsao)) == RespostaDaPrevia::Cancelar
+                       ? RespostaDaPrevia::Cancelar
+                       : RespostaDaPrevia::Corrigir;
     }
     if (resposta == RespostaDaPrevia::Cancelar) {
         r.desfecho = DesfechoDaCorrecao::Cancelada;

@@ -64,8 +64,7 @@ struct ResultadoDaCorrecao {
 // Corrects the printer-day that `verificado` checked on the principal source, as the check left
 // it: the printer-day's lock (where it found a reduction) from the plan's first read to its writes,
 // the plan, its preview and, as answered, the writes with their record.
-void CorrigirDia(FabricaDeFontes& fabrica, const Resultado& verificado, PortaDaCorrecao& porta,
-                 ResultadoDaCorrecao& r);
+void CorrigirDia(FabricaDeFontes& fabrica, const Resultado& verificado, PortaDaCorrecao& porta, ResultadoDaCorrecao& r);
 // Checks the printer-day on the principal source connected anew, under its lock, then corrects it.
 void CorrigirDia(FabricaDeFontes& fabrica, const Pedido& pedido, PortaDaCorrecao& porta, ResultadoDaCorrecao& r);
 

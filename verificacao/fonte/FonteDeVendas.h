@@ -61,15 +61,32 @@ inline NomeDeColuna NomeDaColunaOpcional(ColunaOpcional c) {
 }
 // The columns of the four tables every point-of-sale database has: all the program relies on.
 inline constexpr NomeDeColuna kColunasPrometidas[] = {
-    {"reducoes", "idReducao"},        {"reducoes", "idEcf"},           {"reducoes", "numFabricacao"},
-    {"reducoes", "dtMovimento"},      {"reducoes", "CRZ"},             {"reducoes", "COO"},
-    {"reducoes", "gt"},               {"reducoes", "gtInicial"},       {"totalizadores", "idReducao"},
-    {"totalizadores", "codTotalizador"}, {"totalizadores", "valor"},  {"movimentacao", "idMovimentacao"},
-    {"movimentacao", "tpNota"},       {"movimentacao", "numFabricacao"}, {"movimentacao", "numNF"},
-    {"movimentacao", "CCF"},          {"movimentacao", "stMov"},       {"itens", "idItem"},
-    {"itens", "idMovimentacao"},      {"itens", "idProduto"},          {"itens", "qtde"},
-    {"itens", "valUn"},               {"itens", "valAcrecimo"},        {"itens", "valDesconto"},
-    {"itens", "subTotal"},            {"itens", "cancelado"},
+    {"reducoes", "idReducao"},
+    {"reducoes", "idEcf"},
+    {"reducoes", "numFabricacao"},
+    {"reducoes", "dtMovimento"},
+    {"reducoes", "CRZ"},
+    {"reducoes", "COO"},
+    {"reducoes", "gt"},
+    {"reducoes", "gtInicial"},
+    {"totalizadores", "idReducao"},
+    {"totalizadores", "codTotalizador"},
+    {"totalizadores", "valor"},
+    {"movimentacao", "idMovimentacao"},
+    {"movimentacao", "tpNota"},
+    {"movimentacao", "numFabricacao"},
+    {"movimentacao", "numNF"},
+    {"movimentacao", "CCF"},
+    {"movimentacao", "stMov"},
+    {"itens", "idItem"},
+    {"itens", "idMovimentacao"},
+    {"itens", "idProduto"},
+    {"itens", "qtde"},
+    {"itens", "valUn"},
+    {"itens", "valAcrecimo"},
+    {"itens", "valDesconto"},
+    {"itens", "subTotal"},
+    {"itens", "cancelado"},
 };
 inline constexpr const char* kTabelasDeVendas[] = {"reducoes", "totalizadores", "movimentacao", "itens"};
 
@@ -231,7 +248,9 @@ struct ParteDaMarca {
 };
 
 // A mark as MarcaDosDados and TravarDadosDoDia write it.
-inline std::string TextoDaMarca(const ParteDaMarca& m) { return std::to_string(m.linhas) + "/" + std::to_string(m.soma); }
+inline std::string TextoDaMarca(const ParteDaMarca& m) {
+    return std::to_string(m.linhas) + "/" + std::to_string(m.soma);
+}
 
 // A unit price of a product and how many item rows hold it.
 struct PrecoVisto {

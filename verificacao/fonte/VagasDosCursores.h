@@ -23,8 +23,7 @@ public:
         Ficha() = default;
         // Raises std::logic_error where a later read invalidated the cursor (or it was never opened).
         void Conferir() const {
-            if (!vaga_ || vaga_->geracao != geracao_)
-                throw std::logic_error(kCursorInvalidado);
+            if (!vaga_ || vaga_->geracao != geracao_) throw std::logic_error(kCursorInvalidado);
         }
         // The cursor was read past its last row: reads other than the slot's own leave it valid.
         void AoFim() const {
