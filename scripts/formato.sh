@@ -3,8 +3,8 @@
 #   scripts/formato.sh [FILE ...]           lists them (every tracked .cpp, .h and .h.in when no FILE)
 #   scripts/formato.sh --check [FILE ...]   the same, and exits 1 when there is one
 #   scripts/formato.sh --diff [FILE ...]    shows what would change
-# It never rewrites a file: `clang-format -i FILE` does, for the lines of a file one is editing
-# (`git clang-format` for only the lines of a change), never for the whole tree at once.
+# It never rewrites a file: `clang-format -i FILE` or `git clang-format` (the lines of a change) do.
+# scripts/test.sh runs --check: the whole tree follows .clang-format.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

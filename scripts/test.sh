@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 
 CMAKE_ARGS="-DVERIFICAECF_WERROR=ON ${CMAKE_ARGS:-}" scripts/setup.sh
 
+# The layout of every C++ file is .clang-format's (setup.sh installs clang-format).
+scripts/formato.sh --check
+
 . scripts/mariadb-private.sh
 dir=$(mktemp -d /tmp/verificaecf-test-db.XXXXXX)
 cleanup() { mariadb_stop "$dir"; rm -rf "$dir"; }
