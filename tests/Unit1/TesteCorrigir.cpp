@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+#include "CorrecaoDeTeste.h"
 #include "DiaEmPartes.h"
 #include "JanelaCorrecoes.h"
 #include "JanelaDeTeste.h"
@@ -20,30 +21,14 @@
 // a whole run of each on the MariaDB factory. The rest runs on the in-memory tables.
 namespace {
 
-// The printer's first reduction: COO 50, so the day's coupons are those numbered 0 to 49.
-class Corrigir : public JanelaComBanco {
+class Corrigir : public CorrigirDeTeste<JanelaComBanco> {
 protected:
-    void SetUp() override {
-        JanelaComBanco::SetUp();
-        banco.Executar("INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) "
-                       "VALUES (1, 1, 'BE01', '2017-01-13', 1, 50, 0, 0)");
-    }
-
-    void Cupom(int id, const std::string& stMov, const std::string& numero = "BE01", int numNF = -1) {
-        banco.Executar("INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES (" +
-                       std::to_string(id) + ", 'CF', '" + numero + "', " + std::to_string(numNF < 0 ? id : numNF) +
-                       ", " + std::to_string(id) + ", " + stMov + ")");
-    }
-
-    // Items as "(idItem, idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado)".
-    void Itens(const std::string& valores) {
-        banco.Executar("INSERT INTO itens (idItem, idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, "
-                       "cancelado) VALUES " +
-                       valores);
-    }
-
-    std::vector<std::string> Linhas() {
+    void Executar(const std::string& sql) override { banco.Executar(sql); }
+    std::vector<std::string> Linhas() override {
         return banco.Linhas("SELECT idItem, valUn, valAcrecimo, valDesconto, subTotal FROM itens ORDER BY idItem");
+    }
+    void Diferencas(Currency canc, Currency desc, Currency acres, Currency liquido) override {
+        DefinirDiferencas(banco, j, 1, canc, desc, acres, liquido);
     }
 };
 
@@ -125,28 +110,7 @@ TEST_F(JanelaComBanco, CorrigirUmDiaEmPartes) {
 
 // ---- The preview, the record and undoing ----
 
-// Two coupons, one correction of each kind: cancellations on item 5, the rest on item 3.
-class CorrecaoSegura : public Corrigir {
-protected:
-    void SetUp() override {
-        Corrigir::SetUp();
-        Cupom(1, "'E'");
-        Cupom(2, "'C'");
-        Itens("(1, 1, 3, 1, 0, 0, 3, 'N'), (2, 2, 0.5, 10, 0, 0, 5, 'N'), (3, 1, 1, 10, 1, 1, 10, 'N'),"
-              "(4, 1, 2, 20, 2, 2, 40, 'N'), (5, 1, 0.25, 8, 0, 0, 2, 'S')");
-        antes_ = Linhas();
-    }
-    void Preparar() {
-        j.Button1->click();
-        DefinirDiferencas(banco, j, 1, Centavos(10), Centavos(20), Centavos(30), Centavos(40));
-        j.Button1->click();
-        ASSERT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
-    }
-    const std::vector<std::string> escrito_{"1|1.0000|0.00|0.00|3.00", "2|10.0000|0.00|0.00|5.00",
-                                            "3|10.3000|1.30|1.20|10.00", "4|20.0000|2.00|2.00|40.00",
-                                            "5|8.4000|0.00|0.00|2.00"};
-    std::vector<std::string> antes_;
-};
+class CorrecaoSegura : public CorrecaoSeguraDe<Corrigir> {};
 
 TEST_F(CorrecaoSegura, RegistroGravadoAntesEDesfazerRestauraExatamente) {
     Preparar();

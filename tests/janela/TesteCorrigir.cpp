@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "CorrecaoDeTeste.h"
 #include "InsercoesEmMemoria.h"
 #include "JanelaCorrecoes.h"
 #include "JanelaDeTeste.h"
@@ -36,41 +37,28 @@ std::string Coluna(const std::optional<Currency>& valor, int casas) {
     return d.substr(0, d.size() - 4 + casas);
 }
 
-// The printer's first reduction: COO 50, so the day's coupons are those numbered 0 to 49.
-class Corrigir : public JanelaEmMemoria {
+class Corrigir : public CorrigirDeTeste<JanelaEmMemoria> {
 protected:
     void SetUp() override {
-        JanelaEmMemoria::SetUp();
         // The records name the fields' database: one of this test's own, as each has on the server.
         j.edtDBDestino->setText(QString::fromStdString(banco));
-        Inserir(fonte, "INSERT INTO reducoes (idReducao, idEcf, numFabricacao, dtMovimento, CRZ, COO, gt, gtInicial) "
-                       "VALUES (1, 1, 'BE01', '2017-01-13', 1, 50, 0, 0)");
+        CorrigirDeTeste::SetUp();
     }
-
-    void Cupom(int id, const std::string& stMov, const std::string& numero = "BE01", int numNF = -1) {
-        Inserir(fonte, "INSERT INTO movimentacao (idMovimentacao, tpNota, numFabricacao, numNF, CCF, stMov) VALUES (" +
-                           std::to_string(id) + ", 'CF', '" + numero + "', " + std::to_string(numNF < 0 ? id : numNF) +
-                           ", " + std::to_string(id) + ", " + stMov + ")");
-    }
-
-    // Items as "(idItem, idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, cancelado)".
-    void Itens(const std::string& valores) {
-        Inserir(fonte, "INSERT INTO itens (idItem, idMovimentacao, qtde, valUn, valAcrecimo, valDesconto, subTotal, "
-                       "cancelado) VALUES " +
-                           valores);
+    void Executar(const std::string& sql) override { Inserir(fonte, sql); }
+    void Diferencas(Currency canc, Currency desc, Currency acres, Currency liquido) override {
+        DefinirDiferencas(fonte, j, 1, canc, desc, acres, liquido);
     }
 
     // Filtrar, then a reduction that differs from what it computed by the amounts given, then Corrigir.
     void CorrigirDiferencas(Currency canc, Currency desc, Currency acres, Currency liquido) {
         j.Button1->click();
-        DefinirDiferencas(fonte, j, 1, canc, desc, acres, liquido);
+        Diferencas(canc, desc, acres, liquido);
         j.Button1->click();
         ASSERT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
         j.Button2->click();
     }
 
-    // "idItem|valUn|valAcrecimo|valDesconto|subTotal" of each item, by idItem.
-    std::vector<std::string> Linhas() const {
+    std::vector<std::string> Linhas() override {
         std::vector<LinhaItem> itens = fonte.itens;
         std::ranges::sort(itens, {}, &LinhaItem::idItem);
         std::vector<std::string> r;
@@ -227,28 +215,7 @@ TEST_F(Corrigir, UsaONumeroDeSerieDoUltimoFiltrar) {
 
 // ---- The preview, the record and undoing ----
 
-// Two coupons, one correction of each kind: cancellations on item 5, the rest on item 3.
-class CorrecaoSegura : public Corrigir {
-protected:
-    void SetUp() override {
-        Corrigir::SetUp();
-        Cupom(1, "'E'");
-        Cupom(2, "'C'");
-        Itens("(1, 1, 3, 1, 0, 0, 3, 'N'), (2, 2, 0.5, 10, 0, 0, 5, 'N'), (3, 1, 1, 10, 1, 1, 10, 'N'),"
-              "(4, 1, 2, 20, 2, 2, 40, 'N'), (5, 1, 0.25, 8, 0, 0, 2, 'S')");
-        antes_ = Linhas();
-    }
-    void Preparar() {
-        j.Button1->click();
-        DefinirDiferencas(fonte, j, 1, Centavos(10), Centavos(20), Centavos(30), Centavos(40));
-        j.Button1->click();
-        ASSERT_TRUE(caixas.Todas().empty()) << caixas.Textos().join("|").toStdString();
-    }
-    const std::vector<std::string> escrito_{"1|1.0000|0.00|0.00|3.00", "2|10.0000|0.00|0.00|5.00",
-                                            "3|10.3000|1.30|1.20|10.00", "4|20.0000|2.00|2.00|40.00",
-                                            "5|8.4000|0.00|0.00|2.00"};
-    std::vector<std::string> antes_;
-};
+class CorrecaoSegura : public CorrecaoSeguraDe<Corrigir> {};
 
 TEST_F(CorrecaoSegura, PreviaMostraCadaEscritaEOsTotaisAntesEDepois) {
     Preparar();
