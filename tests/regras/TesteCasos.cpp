@@ -48,11 +48,7 @@ TEST(CasoCorrigirDia, CadaRespostaDaPreviaTerminaNoSeuDesfecho) {
     using R = RespostaDaPrevia;
     using D = casos::DesfechoDaCorrecao;
     using O = Respostas::Oferta;
-    const auto precoAlto = [] {
-        auto v = Base({});
-        v[3].falha.valUn = "2.5";
-        return v;
-    }();
+    const auto precoAlto = ComPrecoAlto();
     const struct {
         const char* caso;
         std::vector<ItemVendido> itens;

@@ -45,11 +45,7 @@ TEST(CorrigirComCausas, PlanoConheceAsCausas) {
     SetDecimalSeparator(',');
     const CasoDeCausa casos[] = {
         {"a sold item's price too high: that row back to its usual price, not the first row by quantity",
-         [] {
-             auto v = Base({});
-             v[3].falha.valUn = "2.5";
-             return v;
-         }(),
+         ComPrecoAlto(),
          5,
          {},
          {},

@@ -21,6 +21,12 @@ std::vector<ItemVendido> Base(std::vector<ItemVendido> extra) {
     return v;
 }
 
+std::vector<ItemVendido> ComPrecoAlto() {
+    std::vector<ItemVendido> v = Base({});
+    v[3].falha.valUn = "2.5";
+    return v;
+}
+
 void CarregarDia(FonteEmMemoria& fonte, const std::vector<ItemVendido>& itens, int cupons,
                  const std::vector<std::pair<int, const char*>>& estados, const std::vector<int>& perdidos) {
     const auto estado = [&](int c) {

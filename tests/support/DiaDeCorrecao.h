@@ -31,6 +31,8 @@ struct ItemVendido {
 
 // Five sales of product 500 at 2,00 and one of 600, the usual background of the cases, then `extra`.
 std::vector<ItemVendido> Base(std::vector<ItemVendido> extra);
+// The background with the fourth sale's price typed as 2,50 in the tables: a price too high.
+std::vector<ItemVendido> ComPrecoAlto();
 
 // Adds the day to the tables: the reduction before it (the 12th, COO 9) and the day's (COO 100)
 // from every coupon completed; `cupons` coupons of status "E" unless `estados` gives another

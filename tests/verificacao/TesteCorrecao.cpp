@@ -250,14 +250,7 @@ TEST_F(Correcao, CasasDaColunaDoBanco) {
 // Two correctors of one printer-day: the second waits for the first, then finds the data changed
 // and writes nothing; the day ends corrected once.
 TEST_F(Correcao, DoisCorretoresAoMesmoTempoSoUmGrava) {
-    Dia(
-        banco,
-        [] {
-            auto v = Base({});
-            v[3].falha.valUn = "2.5";
-            return v;
-        }(),
-        5);
+    Dia(banco, ComPrecoAlto(), 5);
     auto corrigir = [&](std::promise<void>* verificou, std::shared_future<void> seguir) -> std::string {
         FonteConectada f(Servidor().Dados(banco.Nome()));
         const Resultado r = ::Verificar(f.fonte, Pedido{{"PX01", kDia}, Regra::Arredondamento});
@@ -289,14 +282,7 @@ TEST_F(Correcao, DoisCorretoresAoMesmoTempoSoUmGrava) {
 // A writer that takes no lock (an older version, another tool) changes the day between the plan
 // and its writes: the locked read again before the first write rolls everything back.
 TEST_F(Correcao, DadosMudadosEntreOPlanoEAEscritaNaoGravamNada) {
-    Dia(
-        banco,
-        [] {
-            auto v = Base({});
-            v[3].falha.valUn = "2.5";
-            return v;
-        }(),
-        5);
+    Dia(banco, ComPrecoAlto(), 5);
     const PlanoDeCorrecao plano = Planejar();
     ASSERT_FALSE(plano.alteracoes.empty());
     // The plan carries the mark of the rows it was read from, which the write compares.
